@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quillvane needs to build, run and test.
+# Run as root on Debian 12. Safe to run again.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+
+BUILD_PKGS=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev qt6-declarative-dev
+  qt6-svg-dev qt6-speech-dev qt6-speech-flite-plugin qt6-image-formats-plugins
+  qtkeychain-qt6-dev libpugixml-dev libsqlite3-dev zlib1g-dev
+  libgmime-3.0-dev
+  fonts-dejavu-core
+)
+TEST_PKGS=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  python3 python3-aiosmtpd openssl
+  dovecot-core dovecot-pop3d
+  gnome-keyring dbus libsecret-tools
+  xvfb xauth x11-utils
+  libxml2-utils sqlite3 zip unzip
+  postfix
+)
+
+want=("${BUILD_PKGS[@]}")
+if [ "${1:-}" = "--with-tests" ]; then want+=("${TEST_PKGS[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+
+# postfix is only used for its smtp-sink/smtp-source test tools: no mail system.
+echo "postfix postfix/main_mailer_type select No configuration" | debconf-set-selections
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"

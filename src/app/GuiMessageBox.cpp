@@ -1,0 +1,22 @@
+#include "app/GuiMessageBox.h"
+
+#include "framework/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace qv {
+
+void InstallGuiMessageBox()
+{
+    SetMessageBoxSink([](const MessageBoxRequest& r) {
+        QMessageBox box(QApplication::activeWindow());
+        box.setIcon(QMessageBox::Warning);
+        box.setText(r.message);
+        box.setInformativeText(r.explanation);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    });
+}
+
+} // namespace qv

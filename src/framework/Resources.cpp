@@ -1,0 +1,31 @@
+#include "framework/Resources.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifndef QV_DATA_DIR
+#define QV_DATA_DIR "/usr/local/share/quillvane"
+#endif
+
+namespace qv {
+
+QString DataDirectory()
+{
+    const QString over = qEnvironmentVariable("QV_DATA_DIR_OVERRIDE");
+    if (!over.isEmpty())
+        return QDir::cleanPath(over);
+    return QStringLiteral(QV_DATA_DIR);
+}
+
+QString ResourcePath(const QString& relativePath)
+{
+    if (relativePath.isEmpty() || QDir::isAbsolutePath(relativePath))
+        return QString();
+    const QString root = QDir::cleanPath(DataDirectory());
+    const QString full = QDir::cleanPath(root + u'/' + relativePath);
+    if (!full.startsWith(root + u'/'))
+        return QString();
+    return QFileInfo::exists(full) ? full : QString();
+}
+
+} // namespace qv

@@ -1,0 +1,102 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace qv::test {
+
+MessageRecorder::MessageRecorder()
+{
+    previous_ = SetMessageBoxSink([this](const MessageBoxRequest& r) { messages_.push_back(r); });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageBoxSink(std::move(previous_));
+}
+
+TempHome::TempHome()
+{
+    const char* names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"};
+    for (const char* n : names) {
+        savedNames_ << QString::fromLatin1(n);
+        savedValues_ << qgetenv(n);
+    }
+    QDir(dir_.path()).mkpath(QStringLiteral("config"));
+    QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    QDir(dir_.path()).mkpath(QStringLiteral("cache"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("cache"))));
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+TempHome::~TempHome()
+{
+    for (int i = 0; i < savedNames_.size(); ++i) {
+        if (savedValues_[i].isNull())
+            qunsetenv(savedNames_[i].toLatin1().constData());
+        else
+            qputenv(savedNames_[i].toLatin1().constData(), savedValues_[i]);
+    }
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(data);
+}
+
+QString SourceDir()
+{
+    return qEnvironmentVariable("QV_TEST_SOURCE_DIR") + QStringLiteral("/tests");
+}
+
+QString FixtureValue(const QString& fixture, const QString& key)
+{
+    QFile f(qEnvironmentVariable("QV_FIXTURE_DIR") + u'/' + fixture + QStringLiteral(".env"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith(key + u'='))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs,
+               const QByteArray& input)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace qv::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "framework/MessageBox.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <vector>
+
+namespace qv::test {
+
+// Records every message box shown while it lives, instead of showing it.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const std::vector<MessageBoxRequest>& Messages() const { return messages_; }
+    void Clear() { messages_.clear(); }
+
+private:
+    std::vector<MessageBoxRequest> messages_;
+    MessageBoxSink previous_;
+};
+
+// A private temporary folder, removed with everything in it at the end of
+// the test. Also points the per-user locations (XDG config, data, cache,
+// runtime) there, so the program under test never touches the real ones.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString Path() const { return dir_.path(); }
+    QString File(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QStringList savedNames_;
+    QList<QByteArray> savedValues_;
+};
+
+// Reads a file whole; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& data);
+
+// Folder of the source tree's tests/ (for fixture data files).
+QString SourceDir();
+
+// Value "key=value" from the info file a fixture writes into
+// $QV_FIXTURE_DIR/<fixture>.env; empty when missing.
+QString FixtureValue(const QString& fixture, const QString& key);
+
+// Runs a program with arguments (no shell), returns its exit code, and
+// stores its standard output and error. -1 when it could not start or timed out.
+int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
+               QByteArray* err = nullptr, int timeoutMs = 60000, const QByteArray& input = QByteArray());
+
+} // namespace qv::test
