@@ -15,10 +15,19 @@ public:
     int ErrorNumber() const { return errorNumber_; }
     // Name of the kind, as shown in error trails and crash reports.
     virtual QString KindName() const { return QStringLiteral("RuntimeException"); }
+    // Throws a copy of this exception as its own kind.
+    [[noreturn]] virtual void Raise() const { throw *this; }
+
+    // The error trail: one line end and one location label for each routine
+    // that passed this exception on (see util/ErrorTrail.h). It lives and dies
+    // with the exception object.
+    const QString& Trail() const { return trail_; }
+    void SetTrail(const QString& trail) { trail_ = trail; }
 
 private:
     QString message_;
     int errorNumber_;
+    QString trail_;
 };
 
 #define QV_EXCEPTION_KIND(Name)                                                                          \
@@ -26,6 +35,7 @@ private:
     public:                                                                                              \
         using RuntimeException::RuntimeException;                                                        \
         QString KindName() const override { return QStringLiteral(#Name); }                             \
+        [[noreturn]] void Raise() const override { throw *this; }                                        \
     };
 
 QV_EXCEPTION_KIND(NilObjectException)
@@ -40,6 +50,8 @@ QV_EXCEPTION_KIND(KeyNotFoundException)
 QV_EXCEPTION_KIND(TypeMismatchException)
 QV_EXCEPTION_KIND(DatabaseException)
 QV_EXCEPTION_KIND(ThreadEndException)
+// A user-interface call made from a thread other than the user-interface thread.
+QV_EXCEPTION_KIND(ThreadAccessingUIException)
 
 #undef QV_EXCEPTION_KIND
 
