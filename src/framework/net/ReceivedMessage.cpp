@@ -1,0 +1,322 @@
+// GMime pulls in GLib, whose headers use names that Qt defines as macros
+// (signals, slots): it must come before every Qt header.
+#include <gmime/gmime.h>
+
+// Qt and our own headers after GMime.
+#include "framework/net/ReceivedMessage.h"
+
+#include <QStringDecoder>
+#include <cerrno>
+#include <iconv.h>
+#include <mutex>
+
+namespace qv
+{
+
+namespace
+{
+
+// Deeper MIME nesting than this is not a real message; GMime's parser
+// recurses per level, so such a message is read flat instead.
+constexpr int kMaximumNestingHints = 200;
+constexpr int kMaximumDepth = 64;
+
+GMimeParserOptions* ParserOptions()
+{
+    static GMimeParserOptions* options = [] {
+        g_mime_init();
+        GMimeParserOptions* o = g_mime_parser_options_new();
+        // Bounces come from "MAILER-DAEMON" with or without a domain.
+        g_mime_parser_options_set_allow_addresses_without_domain(o, TRUE);
+        g_mime_parser_options_set_address_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+        g_mime_parser_options_set_parameter_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+        g_mime_parser_options_set_rfc2047_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+        // Undeclared 8-bit header text: UTF-8 when valid, else Latin-1.
+        static const char* fallback[] = { "utf-8", "iso-8859-1", nullptr };
+        g_mime_parser_options_set_fallback_charsets(o, fallback);
+        return o;
+    }();
+    return options;
+}
+
+template <typename T> struct GObjectRef {
+    T* p = nullptr;
+    explicit GObjectRef(T* object)
+        : p(object)
+    {
+    }
+    ~GObjectRef()
+    {
+        if (p)
+            g_object_unref(p);
+    }
+    GObjectRef(const GObjectRef&) = delete;
+    GObjectRef& operator=(const GObjectRef&) = delete;
+};
+
+QString Utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// Bytes in an unknown or undeclared charset: UTF-8 when they are valid
+// UTF-8, otherwise Latin-1 (every byte sequence is valid Latin-1).
+QString GuessText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+// Converts with iconv; an invalid byte becomes U+FFFD and conversion goes on.
+// Returns false when the charset is unknown to iconv.
+bool IconvToUtf8(const QByteArray& charset, const QByteArray& bytes, QString* out)
+{
+    const char* name = g_mime_charset_iconv_name(charset.constData());
+    iconv_t cd = iconv_open("UTF-8", name);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    QByteArray result;
+    result.reserve(bytes.size() + bytes.size() / 2 + 16);
+    char buffer[4096];
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    while (true) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, inLeft ? &in : nullptr, &inLeft, &outPtr, &outLeft);
+        result.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
+        if (rc != static_cast<size_t>(-1)) {
+            if (inLeft == 0)
+                break;
+            continue;
+        }
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ, or EINVAL for a sequence cut off at the end: mark it and
+        // skip one byte.
+        result.append("\xEF\xBF\xBD");
+        if (inLeft == 0)
+            break;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    *out = QString::fromUtf8(result);
+    return true;
+}
+
+QString DecodeCharset(const QByteArray& bytes, const char* declared)
+{
+    const QByteArray charset = QByteArray(declared ? declared : "").trimmed().toLower();
+    if (charset.isEmpty() || charset == "us-ascii" || charset == "ascii" || charset == "utf-8" || charset == "utf8")
+        return GuessText(bytes);
+    QString text;
+    if (IconvToUtf8(charset, bytes, &text))
+        return text;
+    return GuessText(bytes);
+}
+
+QByteArray PartContent(GMimePart* part)
+{
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content)
+        return {};
+    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, stream.p);
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
+    return QByteArray(reinterpret_cast<const char*>(array->data), static_cast<qsizetype>(array->len));
+}
+
+QString ObjectText(GMimeObject* object)
+{
+    char* text = g_mime_object_to_string(object, nullptr);
+    QString result = GuessText(QByteArray(text ? text : ""));
+    g_free(text);
+    return result;
+}
+
+void AppendText(QString* target, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (!target->isEmpty())
+        target->append(QStringLiteral("\n\n"));
+    target->append(text);
+}
+
+bool IsAttachment(GMimeObject* object)
+{
+    const char* disposition = g_mime_object_get_disposition(object);
+    return disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+}
+
+void Walk(GMimeObject* object, ReceivedMessage* message, bool inReport, int depth)
+{
+    if (!object || depth > kMaximumDepth)
+        return;
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (GMIME_IS_MULTIPART(object)) {
+        const bool report = g_mime_content_type_is_type(type, "multipart", "report");
+        if (report)
+            message->IsDeliveryReport = true;
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        const int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; ++i)
+            Walk(g_mime_multipart_get_part(multipart, i), message, inReport || report, depth + 1);
+        return;
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        // An attached or returned message: kept whole, not searched.
+        if (inReport && message->ReturnedMessage.isEmpty()) {
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            if (inner)
+                message->ReturnedMessage = ObjectText(GMIME_OBJECT(inner));
+        }
+        return;
+    }
+    if (!GMIME_IS_PART(object))
+        return;
+    GMimePart* part = GMIME_PART(object);
+    const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+    if (g_mime_content_type_is_type(type, "message", "delivery-status")
+        || g_mime_content_type_is_type(type, "message", "global-delivery-status")) {
+        const QString status = DecodeCharset(PartContent(part), charset);
+        AppendText(&message->DeliveryStatus, status);
+        message->IsDeliveryReport = true;
+        return;
+    }
+    if (inReport
+        && (g_mime_content_type_is_type(type, "text", "rfc822-headers")
+            || g_mime_content_type_is_type(type, "message", "global-headers"))) {
+        if (message->ReturnedMessage.isEmpty())
+            message->ReturnedMessage = DecodeCharset(PartContent(part), charset);
+        return;
+    }
+    if (IsAttachment(object) || !g_mime_content_type_is_type(type, "text", "*"))
+        return;
+    QString* target = nullptr;
+    if (g_mime_content_type_is_type(type, "text", "plain"))
+        target = &message->BodyPlainText;
+    else if (g_mime_content_type_is_type(type, "text", "html"))
+        target = &message->BodyHTML;
+    else if (g_mime_content_type_is_type(type, "text", "enriched")
+        || g_mime_content_type_is_type(type, "text", "richtext"))
+        target = &message->BodyEnriched;
+    if (target)
+        AppendText(target, DecodeCharset(PartContent(part), charset));
+}
+
+void ReadHeaders(GMimeObject* object, ReceivedMessage* message)
+{
+    GMimeHeaderList* list = g_mime_object_get_header_list(object);
+    const int count = list ? g_mime_header_list_get_count(list) : 0;
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
+        const QString name = Utf8(g_mime_header_get_name(header));
+        // The raw value keeps the folding and the encoded words: unfold and
+        // decode it ourselves so every field reads the same way.
+        QByteArray raw(g_mime_header_get_raw_value(header));
+        raw.replace("\r\n", "").replace('\n', "").replace('\r', "");
+        char* decoded = g_mime_utils_header_decode_text(ParserOptions(), raw.trimmed().constData());
+        message->Headers.append({ name, Utf8(decoded) });
+        g_free(decoded);
+    }
+}
+
+void ReadFrom(GMimeMessage* mime, ReceivedMessage* message)
+{
+    InternetAddressList* from = g_mime_message_get_from(mime);
+    const int count = from ? internet_address_list_length(from) : 0;
+    for (int i = 0; i < count && message->FromAddress.isEmpty(); ++i) {
+        InternetAddress* address = internet_address_list_get_address(from, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+            message->FromAddress = Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+            message->FromName = Utf8(internet_address_get_name(address));
+        }
+    }
+    if (message->FromAddress.isEmpty())
+        message->FromAddress = message->Header(QStringLiteral("From")).trimmed();
+}
+
+int NestingHints(const QByteArray& source)
+{
+    // Cheap over-estimate of nesting depth: every multipart or embedded
+    // message needs one of these words in a Content-Type field.
+    int hints = 0;
+    const QByteArray lower = source.toLower();
+    for (const char* word : { "multipart/", "message/rfc822", "message/global" }) {
+        qsizetype at = 0;
+        while ((at = lower.indexOf(word, at)) >= 0) {
+            ++at;
+            if (++hints > kMaximumNestingHints)
+                return hints;
+        }
+    }
+    return hints;
+}
+
+void ParseFlat(const QByteArray& source, ReceivedMessage* message)
+{
+    qsizetype end = source.indexOf("\r\n\r\n");
+    qsizetype bodyStart = end < 0 ? -1 : end + 4;
+    const qsizetype lfEnd = source.indexOf("\n\n");
+    if (lfEnd >= 0 && (end < 0 || lfEnd < end)) {
+        end = lfEnd;
+        bodyStart = lfEnd + 2;
+    }
+    const QByteArray head = end < 0 ? source : source.left(end + 1);
+    GObjectRef<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(head.constData(), static_cast<size_t>(head.size())));
+    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
+    GObjectRef<GMimeObject> part(g_mime_parser_construct_part(parser.p, ParserOptions()));
+    if (part.p)
+        ReadHeaders(part.p, message);
+    message->Subject = message->Header(QStringLiteral("Subject"));
+    message->FromAddress = message->Header(QStringLiteral("From")).trimmed();
+    if (bodyStart >= 0)
+        message->BodyPlainText = GuessText(source.mid(bodyStart));
+}
+
+} // namespace
+
+ReceivedMessage ReceivedMessage::Parse(const QByteArray& source)
+{
+    ReceivedMessage message;
+    message.RawBytes = source;
+    message.RawSource = GuessText(source);
+    GMimeParserOptions* options = ParserOptions();
+
+    if (NestingHints(source) > kMaximumNestingHints) {
+        ParseFlat(source, &message);
+        return message;
+    }
+
+    GObjectRef<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(source.constData(), static_cast<size_t>(source.size())));
+    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
+    g_mime_parser_set_format(parser.p, GMIME_FORMAT_MESSAGE);
+    GObjectRef<GMimeMessage> mime(g_mime_parser_construct_message(parser.p, options));
+    if (!mime.p) {
+        ParseFlat(source, &message);
+        return message;
+    }
+    ReadHeaders(GMIME_OBJECT(mime.p), &message);
+    message.Subject = Utf8(g_mime_message_get_subject(mime.p));
+    ReadFrom(mime.p, &message);
+    Walk(g_mime_message_get_mime_part(mime.p), &message, false, 0);
+    if (!message.DeliveryStatus.isEmpty())
+        AppendText(&message.BodyPlainText, message.DeliveryStatus);
+    return message;
+}
+
+QString ReceivedMessage::Header(const QString& name) const
+{
+    for (const auto& field : Headers) {
+        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
+            return field.second;
+    }
+    return {};
+}
+
+} // namespace qv
