@@ -353,6 +353,22 @@ bool FolderItem::CreateAsFolder(bool privateFolder)
     return succeed();
 }
 
+bool FolderItem::EnsurePrivateFolder()
+{
+    requireItem();
+    const QByteArray p = enc(path_);
+    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(errno);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return fail(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return fail(EACCES);
+    if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0)
+        return fail(errno);
+    return succeed();
+}
+
 bool FolderItem::Delete()
 {
     requireItem();
@@ -628,21 +644,6 @@ FolderItem standardFolder(QStandardPaths::StandardLocation where)
     return path.isEmpty() ? FolderItem() : FolderItem(path);
 }
 
-// Makes path a folder only this user can enter: created 0700 when missing;
-// an existing one must be a real folder (no link) owned by the user, and
-// loses any group or other permission bits.
-bool ensurePrivateFolder(const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st;
-    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(p.constData(), 0700) != 0)
-        return false;
-    return true;
-}
 } // namespace
 
 FolderItem Temporary()
@@ -652,9 +653,11 @@ FolderItem Temporary()
         return FolderItem();
     const QString product = cache + QStringLiteral("/Quillvane");
     const QString temp = product + QStringLiteral("/Temporary");
-    if (!ensurePrivateFolder(product) || !ensurePrivateFolder(temp))
+    FolderItem productFolder(product);
+    FolderItem tempFolder(temp);
+    if (!productFolder.EnsurePrivateFolder() || !tempFolder.EnsurePrivateFolder())
         return FolderItem();
-    return FolderItem(temp);
+    return tempFolder;
 }
 
 FolderItem ApplicationData() { return standardFolder(QStandardPaths::GenericDataLocation); }

@@ -108,6 +108,11 @@ public:
     // Creates the folder (0700 when private is true, otherwise 0777 less
     // the umask). Fails with InvalidName when something is already there.
     bool CreateAsFolder(bool privateFolder = false);
+    // Makes the item a folder only this user can enter: created 0700 when
+    // missing; an existing one must be a real folder (not a link) owned by
+    // the user, and loses any group or other permission bits. Fails with
+    // AccessDenied otherwise.
+    bool EnsurePrivateFolder();
     // Deletes a file, a link (not its target) or an empty folder.
     bool Delete();
     // Deletes the item and, for a folder, everything inside it.
