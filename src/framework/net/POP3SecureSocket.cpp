@@ -1,0 +1,467 @@
+#include "framework/net/POP3SecureSocket.h"
+
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace qv
+{
+
+namespace
+{
+
+bool StartsWithOk(const QByteArray& line) { return line.size() >= 3 && qstrnicmp(line.constData(), "+OK", 3) == 0; }
+
+// The reply text after the status indicator, for messages to the user.
+// Control characters of a hostile server are replaced; the length is capped.
+QString ReplyText(const QByteArray& line)
+{
+    qsizetype start = line.startsWith("-ERR") ? 4 : (line.startsWith('-') ? 1 : 0);
+    QByteArray text = line.mid(start, 300).trimmed();
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    }
+    return QString::fromUtf8(text);
+}
+
+bool HasLineBreakOrNul(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+}
+
+} // namespace
+
+POP3SecureSocket::POP3SecureSocket(QObject* parent)
+    : QObject(parent)
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &POP3SecureSocket::OnTimeout);
+}
+
+POP3SecureSocket::~POP3SecureSocket() { Close(); }
+
+void POP3SecureSocket::AddCACertificates(const QList<QSslCertificate>& certificates) { extraCAs_.append(certificates); }
+
+bool POP3SecureSocket::IsConnected() const { return socket_ && stage_ != Stage::Idle && stage_ != Stage::Connecting; }
+
+void POP3SecureSocket::Connect()
+{
+    if (stage_ != Stage::Idle) {
+        emit ServerError(kInvalidStateError, tr("The connection to the server is already open."), 0);
+        return;
+    }
+    if (Address.trimmed().isEmpty()) {
+        emit ServerError(kNameResolutionError, tr("No server address was given."), 0);
+        return;
+    }
+    if (Port < 1 || Port > 65535) {
+        emit ServerError(kInvalidPortError, tr("The port %1 is not a valid port number (1 to 65535).").arg(Port), 0);
+        return;
+    }
+
+    socket_ = new QSslSocket(this);
+    connect(socket_, &QSslSocket::connected, this, &POP3SecureSocket::OnConnected);
+    connect(socket_, &QSslSocket::encrypted, this, &POP3SecureSocket::OnEncrypted);
+    connect(socket_, &QSslSocket::readyRead, this, &POP3SecureSocket::OnReadyRead);
+    connect(socket_, &QSslSocket::errorOccurred, this, &POP3SecureSocket::OnSocketError);
+    connect(socket_, &QSslSocket::sslErrors, this, &POP3SecureSocket::OnSslErrors);
+    connect(socket_, &QSslSocket::disconnected, this, &POP3SecureSocket::OnDisconnected);
+    sslErrors_.clear();
+    stage_ = Stage::Connecting;
+    ArmTimer(ConnectTimeoutMs);
+
+    const QString host = Address.trimmed();
+    const auto port = static_cast<quint16>(Port);
+    if (Secure) {
+        // Every stored security choice means TLS 1.2 or later, with the
+        // peer's chain and host name verified; errors are never ignored.
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!extraCAs_.isEmpty())
+            config.addCaCertificates(extraCAs_);
+        socket_->setSslConfiguration(config);
+        socket_->connectToHostEncrypted(host, port);
+    } else {
+        socket_->connectToHost(host, port);
+    }
+}
+
+void POP3SecureSocket::ListMessages() { Enqueue({ Kind::List }); }
+
+void POP3SecureSocket::RetrieveMessage(int number) { Enqueue({ Kind::Retr, number }); }
+
+void POP3SecureSocket::DeleteMessage(int number) { Enqueue({ Kind::Dele, number }); }
+
+void POP3SecureSocket::DisconnectFromServer()
+{
+    if (stage_ == Stage::Idle || quitQueued_)
+        return;
+    if (stage_ == Stage::Connecting) {
+        Disconnect();
+        return;
+    }
+    // Requests not yet sent are given up; the one in progress finishes.
+    queue_.clear();
+    queue_.push_back({ Kind::Quit });
+    quitQueued_ = true;
+    SendNext();
+}
+
+void POP3SecureSocket::Disconnect()
+{
+    if (stage_ == Stage::Idle)
+        return;
+    Drop();
+    emit Disconnected();
+}
+
+void POP3SecureSocket::Close() { Drop(); }
+
+void POP3SecureSocket::Enqueue(Command command)
+{
+    if (stage_ == Stage::Idle) {
+        emit ServerError(kInvalidStateError, tr("There is no connection to the server."), 0);
+        return;
+    }
+    if (quitQueued_)
+        return;
+    queue_.push_back(command);
+    SendNext();
+}
+
+void POP3SecureSocket::SendNext()
+{
+    if (stage_ != Stage::Ready || queue_.empty())
+        return;
+    current_ = queue_.front();
+    queue_.pop_front();
+    switch (current_.kind) {
+    case Kind::List:
+        stage_ = Stage::Command;
+        Send("LIST");
+        break;
+    case Kind::Retr:
+        stage_ = Stage::Command;
+        Send("RETR " + QByteArray::number(current_.number));
+        break;
+    case Kind::Dele:
+        stage_ = Stage::Command;
+        Send("DELE " + QByteArray::number(current_.number));
+        break;
+    case Kind::Quit:
+        stage_ = Stage::Quitting;
+        Send("QUIT");
+        break;
+    }
+    ArmTimer(ReadTimeoutMs);
+}
+
+void POP3SecureSocket::Send(const QByteArray& line)
+{
+    if (socket_)
+        socket_->write(line + "\r\n");
+}
+
+void POP3SecureSocket::ArmTimer(int ms) { timer_.start(std::max(ms, 1)); }
+
+void POP3SecureSocket::OnConnected()
+{
+    if (Secure || stage_ != Stage::Connecting)
+        return; // a secure connection counts as open once the handshake is done
+    stage_ = Stage::Greeting;
+    emit ConnectionEstablished();
+}
+
+void POP3SecureSocket::OnEncrypted()
+{
+    if (stage_ != Stage::Connecting)
+        return;
+    stage_ = Stage::Greeting;
+    emit ConnectionEstablished();
+}
+
+void POP3SecureSocket::OnSslErrors(const QList<QSslError>& errors)
+{
+    // Kept for the message only: not ignoring them makes the handshake fail.
+    sslErrors_ = errors;
+}
+
+void POP3SecureSocket::OnSocketError()
+{
+    if (!socket_ || stage_ == Stage::Idle)
+        return;
+    const QAbstractSocket::SocketError error = socket_->error();
+    const QString host = Address.trimmed();
+    if (error == QAbstractSocket::RemoteHostClosedError && stage_ != Stage::Connecting)
+        return; // a closed connection raises Disconnected
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        Fail(kNameResolutionError, tr("The server name %1 could not be resolved.").arg(host));
+        break;
+    case QAbstractSocket::ConnectionRefusedError:
+        Fail(kConnectionRefusedError, tr("The server %1 refused the connection on port %2.").arg(host).arg(Port));
+        break;
+    case QAbstractSocket::AddressInUseError:
+        Fail(kAddressInUseError, tr("The local address is already in use."));
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        Fail(kTimeoutError, tr("The connection to %1 timed out.").arg(host));
+        break;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: {
+        QStringList reasons;
+        for (const QSslError& e : sslErrors_)
+            reasons << e.errorString();
+        if (reasons.isEmpty())
+            reasons << socket_->errorString();
+        Fail(kTlsError, tr("The secure connection to %1 could not be established: %2").arg(host, reasons.join(u"; ")));
+        break;
+    }
+    default:
+        Fail(kNetworkError, tr("The connection to %1 failed: %2").arg(host, socket_->errorString()));
+        break;
+    }
+}
+
+void POP3SecureSocket::OnDisconnected()
+{
+    if (stage_ == Stage::Idle)
+        return;
+    if (stage_ == Stage::Connecting) {
+        Fail(
+            kNetworkError, tr("The server %1 closed the connection before it was established.").arg(Address.trimmed()));
+        return;
+    }
+    Drop();
+    emit Disconnected();
+}
+
+void POP3SecureSocket::OnTimeout()
+{
+    if (stage_ == Stage::Idle)
+        return;
+    if (stage_ == Stage::Quitting) {
+        // The server did not close after QUIT: close from this side.
+        Disconnect();
+        return;
+    }
+    if (stage_ == Stage::Ready)
+        return;
+    const bool connecting = stage_ == Stage::Connecting || stage_ == Stage::Greeting;
+    const int seconds = std::max(1, (connecting ? ConnectTimeoutMs : ReadTimeoutMs) / 1000);
+    Fail(kTimeoutError,
+        connecting ? tr("The server %1 did not answer within %2 seconds.").arg(Address.trimmed()).arg(seconds)
+                   : tr("The server stopped answering for %1 seconds.").arg(seconds));
+}
+
+void POP3SecureSocket::OnReadyRead()
+{
+    if (!socket_ || stage_ == Stage::Idle || stage_ == Stage::Connecting)
+        return;
+    buffer_.append(socket_->readAll());
+    if (stage_ != Stage::Greeting)
+        ArmTimer(ReadTimeoutMs);
+    // An event handler below may run a nested event loop (a message box):
+    // data arriving then is only buffered, and the outer loop reads it.
+    if (reading_)
+        return;
+    reading_ = true;
+    // Every event handler may also drop the connection or delete this
+    // object: after each line, stop when that happened.
+    QPointer<POP3SecureSocket> self(this);
+    const quint64 generation = generation_;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype limit = inMultiLine_ ? kMaximumDataLine : kMaximumStatusLine;
+        const qsizetype end = buffer_.indexOf('\n', std::max(pos, scanFrom_));
+        if (end < 0) {
+            if (buffer_.size() - pos > limit) {
+                Fail(kProtocolError, tr("The server sent a line longer than %1 bytes.").arg(limit));
+                return;
+            }
+            break;
+        }
+        qsizetype length = end - pos;
+        if (length > limit) {
+            Fail(kProtocolError, tr("The server sent a line longer than %1 bytes.").arg(limit));
+            return;
+        }
+        if (length > 0 && buffer_.at(pos + length - 1) == '\r')
+            --length;
+        const QByteArray line(buffer_.constData() + pos, length);
+        pos = end + 1;
+        scanFrom_ = pos;
+        if (inMultiLine_)
+            HandleDataLine(line);
+        else
+            HandleStatusLine(line);
+        if (!self || generation_ != generation)
+            return;
+    }
+    buffer_.remove(0, pos);
+    scanFrom_ = buffer_.size();
+    reading_ = false;
+    if (stage_ == Stage::Ready && queue_.empty())
+        timer_.stop();
+}
+
+void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
+{
+    const bool ok = StartsWithOk(line);
+    const bool err = line.startsWith('-');
+    if (!ok && !err) {
+        if (stage_ == Stage::Ready)
+            return; // nothing asked: ignore what the server chatters
+        Fail(kProtocolError, tr("The server's reply was not understood: %1").arg(ReplyText(line.left(80))));
+        return;
+    }
+    QPointer<POP3SecureSocket> self(this);
+    switch (stage_) {
+    case Stage::Greeting:
+        timer_.stop();
+        if (err) {
+            stage_ = Stage::Ready;
+            emit ServerError(kOtherError, ReplyText(line), 0);
+            if (self)
+                SendNext();
+            return;
+        }
+        if (Secure && !socket_->isEncrypted()) {
+            Fail(kTlsError, tr("The connection is not encrypted."));
+            return;
+        }
+        if (HasLineBreakOrNul(username)) {
+            stage_ = Stage::Ready;
+            emit ServerError(kUserError, tr("The user name contains a line break."), 0);
+            if (self)
+                SendNext();
+            return;
+        }
+        stage_ = Stage::User;
+        Send("USER " + username.toUtf8());
+        ArmTimer(ReadTimeoutMs);
+        return;
+    case Stage::User:
+        if (err) {
+            stage_ = Stage::Ready;
+            emit ServerError(kUserError, ReplyText(line), 0);
+            if (self)
+                SendNext();
+            return;
+        }
+        if (HasLineBreakOrNul(password)) {
+            stage_ = Stage::Ready;
+            emit ServerError(kPassError, tr("The password contains a line break."), 0);
+            if (self)
+                SendNext();
+            return;
+        }
+        stage_ = Stage::Pass;
+        Send("PASS " + password.toUtf8());
+        return;
+    case Stage::Pass:
+        stage_ = Stage::Ready;
+        if (err)
+            emit ServerError(kPassError, ReplyText(line), 0);
+        else
+            emit LoginSuccessful();
+        if (self)
+            SendNext();
+        return;
+    case Stage::Command:
+        if (ok && (current_.kind == Kind::List || current_.kind == Kind::Retr)) {
+            inMultiLine_ = true;
+            data_.clear();
+            if (current_.kind == Kind::List)
+                data_ = line + "\r\n";
+            return;
+        }
+        stage_ = Stage::Ready;
+        if (ok) {
+            emit MessageDeleted(current_.number);
+        } else {
+            const int code = current_.kind == Kind::List ? kListError
+                : current_.kind == Kind::Retr            ? kRetrError
+                                                         : kDeleError;
+            emit ServerError(code, ReplyText(line), 0);
+        }
+        if (self)
+            SendNext();
+        return;
+    case Stage::Quitting:
+        // The server closes the connection after its reply; close from this
+        // side too, so Disconnected follows at once.
+        if (socket_->state() == QAbstractSocket::ConnectedState)
+            socket_->disconnectFromHost();
+        return;
+    default:
+        return;
+    }
+}
+
+void POP3SecureSocket::HandleDataLine(const QByteArray& line)
+{
+    if (line == ".") {
+        FinishMultiLine();
+        return;
+    }
+    // RFC 1939 §3: a line beginning with the termination octet is byte-stuffed.
+    if (line.startsWith('.'))
+        data_.append(line.constData() + 1, line.size() - 1);
+    else
+        data_.append(line);
+    data_.append("\r\n");
+    if (data_.size() > MaximumMessageSize) {
+        Fail(kProtocolError,
+            tr("The server's reply is larger than the limit of %1 MB.").arg(MaximumMessageSize / (1024 * 1024)));
+    }
+}
+
+void POP3SecureSocket::FinishMultiLine()
+{
+    inMultiLine_ = false;
+    stage_ = Stage::Ready;
+    QByteArray data;
+    data.swap(data_);
+    QPointer<POP3SecureSocket> self(this);
+    if (current_.kind == Kind::List) {
+        data.append(".\r\n");
+        emit ListReceived(QString::fromUtf8(data));
+    } else {
+        auto message = std::make_shared<const ReceivedMessage>(ReceivedMessage::Parse(data));
+        emit MessageReceived(current_.number, message);
+    }
+    if (self)
+        SendNext();
+}
+
+void POP3SecureSocket::Fail(int code, const QString& message)
+{
+    Drop();
+    emit ServerError(code, message, 0);
+}
+
+void POP3SecureSocket::Drop()
+{
+    stage_ = Stage::Idle;
+    ++generation_;
+    reading_ = false;
+    timer_.stop();
+    queue_.clear();
+    quitQueued_ = false;
+    inMultiLine_ = false;
+    buffer_.clear();
+    scanFrom_ = 0;
+    data_.clear();
+    if (socket_) {
+        QSslSocket* socket = socket_;
+        socket_ = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "framework/net/ReceivedMessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <memory>
+
+class QSslSocket;
+
+namespace qv
+{
+
+// A POP3 client (RFC 1939) over TCP, plain or TLS from the first byte, driven
+// by events on the caller's thread. One command is outstanding at a time;
+// commands asked for while one is outstanding wait their turn.
+//
+// Connect() opens the connection; on the server's greeting the socket logs in
+// with USER and PASS and raises LoginSuccessful. ListMessages, RetrieveMessage
+// and DeleteMessage send LIST, RETR and DELE; their replies arrive in
+// ListReceived, MessageReceived and MessageDeleted. DisconnectFromServer
+// sends QUIT; the end of the connection raises Disconnected.
+//
+// Secure connections always verify the server's certificate chain and host
+// name and negotiate TLS 1.2 or later. The password is sent only after the
+// greeting arrived over a verified, encrypted channel: a certificate error
+// fails the connection (ServerError with kTlsError) before USER is sent.
+//
+// Errors are reported through ServerError(code, message, 0):
+//  - an error reply ("-ERR"): code kPassError, kUserError, kDeleError,
+//    kListError, kTopError, kRetrError or kOtherError, message the server's
+//    reply text; the connection stays open;
+//  - a socket failure: a code of 100 and up (below), message a readable
+//    explanation; the connection is already closed when the event comes, and
+//    no Disconnected follows.
+// A connection lost or closed by the server raises Disconnected instead.
+class POP3SecureSocket : public QObject
+{
+    Q_OBJECT
+public:
+    // Error-reply codes, by the command that was answered.
+    static constexpr int kOtherError = 0;
+    static constexpr int kPassError = 1;
+    static constexpr int kUserError = 2;
+    static constexpr int kDeleError = 3;
+    static constexpr int kListError = 4;
+    static constexpr int kTopError = 5;
+    static constexpr int kRetrError = 6;
+    // Socket failure codes (the framework's TCP socket codes, then ours).
+    static constexpr int kNameResolutionError = 103;
+    static constexpr int kAddressInUseError = 105;
+    static constexpr int kInvalidStateError = 106;
+    static constexpr int kInvalidPortError = 107;
+    static constexpr int kOutOfMemoryError = 108;
+    static constexpr int kConnectionRefusedError = 110;
+    static constexpr int kTimeoutError = 111;
+    static constexpr int kTlsError = 112;
+    static constexpr int kProtocolError = 113;
+    static constexpr int kNetworkError = 114;
+
+    // RFC 1939 §3 allows status lines of 512 octets; some servers send more.
+    static constexpr qsizetype kMaximumStatusLine = 8 * 1024;
+    // Lines of multi-line replies (RFC 5322 §2.1.1 says 998 octets; real mail
+    // breaks that, so the bound is generous but finite).
+    static constexpr qsizetype kMaximumDataLine = 1024 * 1024;
+
+    explicit POP3SecureSocket(QObject* parent = nullptr);
+    ~POP3SecureSocket() override;
+
+    // Connection settings, read by Connect().
+    QString Address;
+    int Port = 110;
+    QString username;
+    QString password;
+    bool Secure = false;
+    // The stored security choice (0-3). Every value means TLS 1.2 or later.
+    int ConnectionType = 0;
+
+    // Time allowed for the TCP connection, the TLS handshake and the greeting.
+    int ConnectTimeoutMs = 30000;
+    // Time allowed for a reply to go quiet before the connection is dropped.
+    int ReadTimeoutMs = 60000;
+    // A multi-line reply (one message, or the LIST) larger than this fails the
+    // connection with kProtocolError.
+    qsizetype MaximumMessageSize = 64 * 1024 * 1024;
+
+    // Certificates trusted besides the system's (for a private CA).
+    void AddCACertificates(const QList<QSslCertificate>& certificates);
+
+    void Connect();
+    void ListMessages();
+    void RetrieveMessage(int number);
+    void DeleteMessage(int number);
+    // Sends QUIT (once); the server then closes the connection. Before the
+    // login has finished it drops the connection at once.
+    void DisconnectFromServer();
+    // Drops the connection at once (no QUIT), raising Disconnected when a
+    // connection was open.
+    void Disconnect();
+    // Drops the connection without any event and releases the socket.
+    void Close();
+    bool IsConnected() const;
+
+signals:
+    void ConnectionEstablished();
+    void LoginSuccessful();
+    // The whole LIST reply: status line, listing lines, terminating ".".
+    void ListReceived(const QString& data);
+    void MessageReceived(int number, std::shared_ptr<const ReceivedMessage> message);
+    void MessageDeleted(int number);
+    void ServerError(int code, const QString& message, int detail);
+    void Disconnected();
+
+private:
+    enum class Stage { Idle, Connecting, Greeting, User, Pass, Ready, Command, Quitting };
+    enum class Kind { List, Retr, Dele, Quit };
+    struct Command {
+        Kind kind;
+        int number = 0;
+    };
+
+    void Enqueue(Command command);
+    void SendNext();
+    void Send(const QByteArray& line);
+    void OnConnected();
+    void OnEncrypted();
+    void OnReadyRead();
+    void OnSocketError();
+    void OnSslErrors(const QList<QSslError>& errors);
+    void OnDisconnected();
+    void OnTimeout();
+    void HandleStatusLine(const QByteArray& line);
+    void HandleDataLine(const QByteArray& line);
+    void FinishMultiLine();
+    void Fail(int code, const QString& message);
+    void Drop();
+    void ArmTimer(int ms);
+
+    QSslSocket* socket_ = nullptr;
+    QTimer timer_;
+    QList<QSslCertificate> extraCAs_;
+    QList<QSslError> sslErrors_;
+    Stage stage_ = Stage::Idle;
+    std::deque<Command> queue_;
+    Command current_ { Kind::List };
+    bool quitQueued_ = false;
+    bool inMultiLine_ = false;
+    bool reading_ = false;
+    // Counts dropped connections, so a handler can tell that its connection
+    // ended during an event it raised.
+    quint64 generation_ = 0;
+    QByteArray buffer_;
+    qsizetype scanFrom_ = 0;
+    QByteArray data_;
+};
+
+} // namespace qv

@@ -1,0 +1,497 @@
+#include "framework/net/POP3SecureSocket.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+using qv::POP3SecureSocket;
+using qv::ReceivedMessage;
+using qv::test::FixtureValue;
+
+namespace
+{
+
+// Runs the event loop until done() holds; the deadline only guards against a
+// hung test, it measures nothing.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer guard(30000);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+QList<QSslCertificate> TestCA() { return QSslCertificate::fromPath(FixtureValue("ca", "ca_cert")); }
+
+// Drives one check the way the mailbox checker does: log in, LIST, RETR every
+// listed number one at a time, DELE the chosen numbers from the highest down,
+// QUIT. Records every event as a line of text.
+class Session
+{
+public:
+    explicit Session(POP3SecureSocket& socket, std::vector<int> toDelete = {})
+        : s_(socket)
+        , toDelete_(toDelete)
+    {
+        QObject::connect(&s_, &POP3SecureSocket::ConnectionEstablished, [this] { events.push_back("connected"); });
+        QObject::connect(&s_, &POP3SecureSocket::LoginSuccessful, [this] {
+            events.push_back("login");
+            s_.ListMessages();
+        });
+        QObject::connect(&s_, &POP3SecureSocket::ListReceived, [this](const QString& data) {
+            events.push_back("list");
+            listData = data;
+            const QStringList lines = data.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            for (qsizetype i = 1; i < lines.size() && lines[i] != QLatin1String("."); ++i)
+                pending_.push_back(lines[i].section(QLatin1Char(' '), 0, 0).toInt());
+            Next();
+        });
+        QObject::connect(&s_, &POP3SecureSocket::MessageReceived,
+            [this](int number, std::shared_ptr<const ReceivedMessage> message) {
+                events.push_back("message " + std::to_string(number));
+                messages[number] = message;
+                Next();
+            });
+        QObject::connect(&s_, &POP3SecureSocket::MessageDeleted, [this](int number) {
+            events.push_back("deleted " + std::to_string(number));
+            Next();
+        });
+        QObject::connect(&s_, &POP3SecureSocket::ServerError, [this](int code, const QString& message, int) {
+            events.push_back("error " + std::to_string(code));
+            errorMessage = message;
+            if (s_.IsConnected())
+                s_.DisconnectFromServer();
+            else
+                ended = true;
+        });
+        QObject::connect(&s_, &POP3SecureSocket::Disconnected, [this] {
+            events.push_back("disconnected");
+            ended = true;
+        });
+    }
+
+    bool Run()
+    {
+        s_.Connect();
+        return WaitFor([this] { return ended; });
+    }
+
+    std::vector<std::string> events;
+    QString listData;
+    QString errorMessage;
+    std::map<int, std::shared_ptr<const ReceivedMessage>> messages;
+    bool ended = false;
+
+private:
+    void Next()
+    {
+        if (!pending_.empty()) {
+            const int n = pending_.front();
+            pending_.erase(pending_.begin());
+            s_.RetrieveMessage(n);
+        } else if (!toDelete_.empty()) {
+            const int n = toDelete_.back();
+            toDelete_.pop_back();
+            s_.DeleteMessage(n);
+        } else {
+            s_.DisconnectFromServer();
+        }
+    }
+
+    POP3SecureSocket& s_;
+    std::vector<int> toDelete_;
+    std::vector<int> pending_;
+};
+
+// A mailbox of this test's own on the dovecot fixture.
+QString MakeMailbox(const QString& user, const std::vector<QByteArray>& messages)
+{
+    const QString home = FixtureValue("pop3", "home_root") + "/" + user;
+    const QString maildir = home + "/Maildir";
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& d : { home, maildir, maildir + "/new", maildir + "/cur", maildir + "/tmp" }) {
+        QDir().mkpath(d);
+        QFile::setPermissions(d, all);
+    }
+    for (size_t i = 0; i < messages.size(); ++i) {
+        // Maildir names sort in delivery order, so message i is number i + 1.
+        const QString path = QStringLiteral("%1/new/%2.m%3.localhost").arg(maildir).arg(1800000000 + i).arg(i);
+        qv::test::WriteAll(path, messages[i]);
+        QFile::setPermissions(path, all & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    }
+    return maildir;
+}
+
+QString UniqueUser(const char* name)
+{
+    return QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+}
+
+void UseFixture(POP3SecureSocket& s, bool secure, const QString& user = {})
+{
+    s.Address = FixtureValue("pop3", "host");
+    s.Port = FixtureValue("pop3", secure ? "tls_port" : "port").toInt();
+    s.Secure = secure;
+    s.username = user.isEmpty() ? FixtureValue("pop3", "user") : user;
+    s.password = FixtureValue("pop3", "password");
+    s.AddCACertificates(TestCA());
+}
+
+using Events = std::vector<std::string>;
+
+TEST(POP3SecureSocket, ReadsTheSeededMailboxPlainAndSecure)
+{
+    for (const bool secure : { false, true }) {
+        SCOPED_TRACE(secure ? "TLS" : "plain");
+        POP3SecureSocket s;
+        UseFixture(s, secure);
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(session.events, (Events { "connected", "login", "list", "message 1", "message 2", "disconnected" }));
+        EXPECT_TRUE(session.listData.startsWith(QStringLiteral("+OK")));
+        EXPECT_TRUE(session.listData.endsWith(QStringLiteral("\r\n.\r\n")));
+        ASSERT_EQ(session.messages.size(), 2u);
+        EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("Seed message 1"));
+        EXPECT_EQ(session.messages[1]->FromAddress, QStringLiteral("one@example.test"));
+        EXPECT_EQ(session.messages[2]->BodyPlainText, QStringLiteral("Second seeded body.\r\n"));
+        EXPECT_FALSE(s.IsConnected());
+    }
+}
+
+TEST(POP3SecureSocket, WrongPasswordIsReportedAsPassError)
+{
+    POP3SecureSocket s;
+    UseFixture(s, true);
+    s.password = QStringLiteral("not the password");
+    Session session(s);
+    ASSERT_TRUE(session.Run());
+    // The connection stays open after an error reply; QUIT then ends it.
+    EXPECT_EQ(session.events, (Events { "connected", "error 1", "disconnected" }));
+}
+
+TEST(POP3SecureSocket, RetrievesParsesAndDeletesHighestFirst)
+{
+    const QByteArray bounce = qv::test::ReadAll(qv::test::SourceDir() + "/framework/net/mail/postfix-bounce.eml");
+    ASSERT_FALSE(bounce.isEmpty());
+    QByteArray bounceCrlf = bounce;
+    bounceCrlf.replace("\r\n", "\n").replace("\n", "\r\n");
+    const std::vector<QByteArray> messages = {
+        "From: a@example.com\r\nSubject: =?ISO-8859-1?Q?K=F6ln?=\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+        "Content-Transfer-Encoding: 8bit\r\n\r\nGr\xFC\xDF\x65 aus K\xF6ln\r\n",
+        "From: b@example.com\r\nSubject: qp\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\nunsubscribe =C3=A9l=C3=A8ve@example.com=\r\n now\r\n",
+        "From: c@example.com\r\nSubject: b64\r\nContent-Type: text/html; charset=utf-8\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nPHA+w6l0w6k8L3A+\r\n",
+        // Lines starting with a dot travel byte-stuffed and must come back as they were.
+        "From: d@example.com\r\nSubject: dots\r\n\r\n.\r\n..two\r\n. leading\r\nend\r\n",
+        bounceCrlf,
+    };
+    const QString user = UniqueUser("dele");
+    const QString maildir = MakeMailbox(user, messages);
+
+    {
+        POP3SecureSocket s;
+        UseFixture(s, false, user);
+        Session session(s, { 1, 3, 5 });
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(session.events,
+            (Events { "connected", "login", "list", "message 1", "message 2", "message 3", "message 4", "message 5",
+                "deleted 5", "deleted 3", "deleted 1", "disconnected" }));
+        ASSERT_EQ(session.messages.size(), messages.size());
+        for (size_t i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(session.messages[int(i) + 1]->RawBytes, messages[i]) << "message " << i + 1;
+        EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("Köln"));
+        EXPECT_EQ(session.messages[1]->BodyPlainText, QStringLiteral("Grüße aus Köln\r\n"));
+        EXPECT_EQ(session.messages[2]->BodyPlainText, QStringLiteral("unsubscribe élève@example.com now\r\n"));
+        EXPECT_EQ(session.messages[3]->BodyHTML, QStringLiteral("<p>été</p>"));
+        EXPECT_EQ(session.messages[4]->BodyPlainText, QStringLiteral(".\r\n..two\r\n. leading\r\nend\r\n"));
+        EXPECT_TRUE(session.messages[5]->IsDeliveryReport);
+        EXPECT_EQ(session.messages[5]->FromAddress, QStringLiteral("MAILER-DAEMON@example.test"));
+        EXPECT_TRUE(session.messages[5]->DeliveryStatus.contains(QStringLiteral("jane.roe@example.test")));
+    }
+    {
+        // QUIT committed the deletions: 2 and 4 are left, renumbered 1 and 2.
+        POP3SecureSocket s;
+        UseFixture(s, true, user);
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        ASSERT_EQ(session.messages.size(), 2u);
+        EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("qp"));
+        EXPECT_EQ(session.messages[2]->Subject, QStringLiteral("dots"));
+    }
+}
+
+TEST(POP3SecureSocket, EmptyMailboxListsNothing)
+{
+    const QString user = UniqueUser("empty");
+    MakeMailbox(user, {});
+    POP3SecureSocket s;
+    UseFixture(s, false, user);
+    Session session(s);
+    ASSERT_TRUE(session.Run());
+    EXPECT_EQ(session.events, (Events { "connected", "login", "list", "disconnected" }));
+    EXPECT_TRUE(session.listData.endsWith(QStringLiteral("\r\n.\r\n")));
+}
+
+TEST(POP3SecureSocket, ErrorRepliesCarryTheCommandsCode)
+{
+    // RETR and DELE of a number the mailbox does not have.
+    POP3SecureSocket s;
+    UseFixture(s, false);
+    std::vector<std::string> events;
+    QObject::connect(&s, &POP3SecureSocket::LoginSuccessful, [&] { s.RetrieveMessage(99); });
+    QObject::connect(&s, &POP3SecureSocket::ServerError, [&](int code, const QString&, int) {
+        events.push_back("error " + std::to_string(code));
+        if (code == POP3SecureSocket::kRetrError)
+            s.DeleteMessage(99);
+        else
+            s.DisconnectFromServer();
+    });
+    bool ended = false;
+    QObject::connect(&s, &POP3SecureSocket::Disconnected, [&] { ended = true; });
+    s.Connect();
+    ASSERT_TRUE(WaitFor([&] { return ended; }));
+    EXPECT_EQ(events, (Events { "error 6", "error 3" }));
+}
+
+// A TLS server with a certificate the client must refuse; it records every
+// byte that reaches it after a handshake.
+class BadTlsServer
+{
+public:
+    BadTlsServer(const QString& certFile, const QString& keyFile)
+    {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate::fromPath(certFile).value(0));
+        QFile keyFileIo(keyFile);
+        keyFileIo.open(QIODevice::ReadOnly);
+        const QByteArray pem = keyFileIo.readAll();
+        QSslKey key(pem, QSsl::Ec);
+        if (key.isNull())
+            key = QSslKey(pem, QSsl::Rsa);
+        config.setPrivateKey(key);
+        server.setSslConfiguration(config);
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket* c = server.nextPendingConnection()) {
+                auto* ssl = static_cast<QSslSocket*>(c);
+                QObject::connect(ssl, &QSslSocket::encrypted, [ssl] { ssl->write("+OK ready\r\n"); });
+                QObject::connect(ssl, &QSslSocket::readyRead, [this, ssl] { received += ssl->readAll(); });
+            }
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+    QSslServer server;
+    QByteArray received;
+};
+
+TEST(POP3SecureSocket, UntrustedCertificatesFailBeforeAnyLogin)
+{
+    struct Bad {
+        const char* name;
+        const char* cert;
+        const char* key;
+        const char* host;
+    };
+    const Bad cases[] = {
+        { "self-signed", "untrusted_cert", "untrusted_key", "127.0.0.1" },
+        { "other host name", "wronghost_cert", "wronghost_key", "localhost" },
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        BadTlsServer server(FixtureValue("ca", c.cert), FixtureValue("ca", c.key));
+        ASSERT_TRUE(server.server.isListening());
+        POP3SecureSocket s;
+        s.Address = QString::fromLatin1(c.host);
+        s.Port = server.server.serverPort();
+        s.Secure = true;
+        s.username = QStringLiteral("someone");
+        s.password = QStringLiteral("secret-password");
+        s.AddCACertificates(TestCA());
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(session.events, (Events { "error 112" }));
+        EXPECT_TRUE(session.errorMessage.contains(QStringLiteral("secure connection")))
+            << session.errorMessage.toStdString();
+        EXPECT_FALSE(s.IsConnected());
+        // Let anything the client might have sent arrive, then check.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_FALSE(server.received.contains("USER"));
+        EXPECT_FALSE(server.received.contains("secret-password"));
+    }
+
+    // The real server's certificate, but its CA not trusted.
+    POP3SecureSocket s;
+    s.Address = FixtureValue("pop3", "host");
+    s.Port = FixtureValue("pop3", "tls_port").toInt();
+    s.Secure = true;
+    s.username = FixtureValue("pop3", "user");
+    s.password = FixtureValue("pop3", "password");
+    Session session(s);
+    ASSERT_TRUE(session.Run());
+    EXPECT_EQ(session.events, (Events { "error 112" }));
+}
+
+// A scripted server for replies a real server does not give. Each received
+// line is answered by reply(line); the greeting goes first.
+class ScriptedServer
+{
+public:
+    ScriptedServer(QByteArray greeting, std::function<QByteArray(const QByteArray&)> reply)
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this, greeting, reply] {
+            QTcpSocket* c = server.nextPendingConnection();
+            c->write(greeting);
+            QObject::connect(c, &QTcpSocket::readyRead, [this, c, reply] {
+                while (c->canReadLine()) {
+                    const QByteArray line = c->readLine().trimmed();
+                    lines.push_back(line);
+                    c->write(reply(line));
+                }
+            });
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+    QTcpServer server;
+    std::vector<QByteArray> lines;
+};
+
+QByteArray LoginThen(const QByteArray& line, const QByteArray& retr)
+{
+    if (line.startsWith("USER") || line.startsWith("PASS"))
+        return "+OK\r\n";
+    if (line == "LIST")
+        return "+OK\r\n1 100\r\n.\r\n";
+    if (line.startsWith("RETR"))
+        return retr;
+    return "+OK bye\r\n";
+}
+
+TEST(POP3SecureSocket, HostileRepliesFailCleanly)
+{
+    static const char kEscapes[] = "-ERR \0\x1b[2J go away\r\n";
+    struct Hostile {
+        const char* name;
+        QByteArray greeting;
+        QByteArray retr;
+        int code;
+    };
+    const QByteArray longLine(POP3SecureSocket::kMaximumDataLine + 10, 'x');
+    const QByteArray bigMessage = "+OK\r\n" + QByteArray(3000, 'y').append("\r\n").repeated(1000);
+    const Hostile cases[] = {
+        { "garbage greeting", "HELLO THERE\r\n", "", POP3SecureSocket::kProtocolError },
+        { "endless status line", QByteArray(POP3SecureSocket::kMaximumStatusLine + 1, 'A'), "",
+            POP3SecureSocket::kProtocolError },
+        { "endless message line", "+OK\r\n", "+OK\r\n" + longLine, POP3SecureSocket::kProtocolError },
+        { "message over the size limit", "+OK\r\n", bigMessage, POP3SecureSocket::kProtocolError },
+        { "NUL and escapes in the greeting", QByteArray(kEscapes, sizeof kEscapes - 1), "",
+            POP3SecureSocket::kOtherError },
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(c.greeting, [&c](const QByteArray& line) { return LoginThen(line, c.retr); });
+        POP3SecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = server.server.serverPort();
+        s.MaximumMessageSize = 1024 * 1024;
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        ASSERT_FALSE(session.events.empty());
+        EXPECT_NE(std::find(session.events.begin(), session.events.end(), "error " + std::to_string(c.code)),
+            session.events.end());
+        EXPECT_FALSE(session.errorMessage.isEmpty());
+        EXPECT_FALSE(session.errorMessage.contains(QChar(0x1b)));
+        EXPECT_FALSE(s.IsConnected());
+    }
+}
+
+TEST(POP3SecureSocket, LineBreakInCredentialsIsNeverSent)
+{
+    ScriptedServer server("+OK\r\n", [](const QByteArray& line) { return LoginThen(line, ""); });
+    for (const bool inPassword : { false, true }) {
+        POP3SecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = server.server.serverPort();
+        s.username = inPassword ? QStringLiteral("user") : QStringLiteral("user\r\nDELE 1");
+        s.password = inPassword ? QStringLiteral("pw\r\nDELE 1") : QStringLiteral("pw");
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(session.events, (Events { "connected", inPassword ? "error 1" : "error 2", "disconnected" }));
+    }
+    for (const QByteArray& line : server.lines)
+        EXPECT_FALSE(line.startsWith("DELE")) << line.toStdString();
+}
+
+TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
+{
+    QTcpServer silent; // accepts and never answers
+    silent.listen(QHostAddress::LocalHost);
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const int closedPort = closed.serverPort();
+    closed.close();
+    ScriptedServer mute("+OK\r\n", [](const QByteArray&) { return QByteArray(); });
+
+    struct Failure {
+        const char* name;
+        QString address;
+        int port;
+        Events events;
+    };
+    const Failure cases[] = {
+        { "no address", QString(), 110, { "error 103" } },
+        { "port 0", QStringLiteral("127.0.0.1"), 0, { "error 107" } },
+        { "port 70000", QStringLiteral("127.0.0.1"), 70000, { "error 107" } },
+        { "refused", QStringLiteral("127.0.0.1"), closedPort, { "error 110" } },
+        { "no greeting", QStringLiteral("127.0.0.1"), silent.serverPort(), { "connected", "error 111" } },
+        { "no reply to USER", QStringLiteral("127.0.0.1"), mute.server.serverPort(), { "connected", "error 111" } },
+    };
+    for (const Failure& c : cases) {
+        SCOPED_TRACE(c.name);
+        POP3SecureSocket s;
+        s.Address = c.address;
+        s.Port = c.port;
+        s.ConnectTimeoutMs = 300;
+        s.ReadTimeoutMs = 300;
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(session.events, c.events);
+        EXPECT_FALSE(s.IsConnected());
+    }
+}
+
+TEST(POP3SecureSocket, DisconnectDuringDownloadStopsEvents)
+{
+    // Done pressed while a message is arriving: QUIT, drop, close; nothing
+    // more is raised afterwards.
+    POP3SecureSocket s;
+    UseFixture(s, false);
+    int after = 0;
+    bool closed = false;
+    QObject::connect(&s, &POP3SecureSocket::LoginSuccessful, [&] {
+        s.RetrieveMessage(1);
+        s.DisconnectFromServer();
+        s.Disconnect();
+        s.Close();
+        closed = true;
+    });
+    QObject::connect(&s, &POP3SecureSocket::MessageReceived, [&] { ++after; });
+    QObject::connect(&s, &POP3SecureSocket::ServerError, [&] { ++after; });
+    s.Connect();
+    ASSERT_TRUE(WaitFor([&] { return closed; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(s.IsConnected());
+}
+
+} // namespace
