@@ -1,0 +1,53 @@
+#pragma once
+
+#include "framework/net/MailAddress.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace qv
+{
+
+// The one place where outgoing header fields are written. Whatever a value
+// holds (contact data, merged variables, document fields, custom headers),
+// no CR, LF or NUL from it reaches the message: line breaks and other
+// control characters become spaces before encoding. Non-ASCII text goes out
+// as RFC 2047 encoded words; addresses are written from parsed mailboxes
+// only. Lines are folded at white space to 76 characters where the text
+// allows (RFC 5322 §2.1.1) and never exceed 998.
+class MailHeaderWriter
+{
+public:
+    // A field name of printable ASCII (33-126) without ":" (RFC 5322 §3.6.8).
+    static bool IsValidName(const QString& name);
+
+    // The text with every CR, LF, NUL and other control character except
+    // tab turned into a space (a CR LF pair into one).
+    static QString CleanText(const QString& text);
+
+    // "Name: value" CRLF for unstructured text: cleaned, encoded when it is
+    // not plain ASCII (or when a word is too long to fold), then folded.
+    // latin1Preferred chooses ISO-8859-1 over UTF-8 for encoded words when
+    // the text fits it.
+    static QByteArray TextField(const QString& name, const QString& value, bool latin1Preferred = true);
+
+    // "Name: mailbox, mailbox" CRLF from parsed mailboxes.
+    static QByteArray AddressField(
+        const QString& name, const QList<MailAddress>& addresses, bool latin1Preferred = true);
+
+    // "Name: value" CRLF for a value already in header syntax (a date, a
+    // message id, MIME parameters built by the caller). Any CR, LF or NUL
+    // left in it is replaced, never passed on.
+    static QByteArray RawField(const QString& name, const QByteArray& value);
+
+    // Folds one unfolded header line (without its CRLF) at white space.
+    static QByteArray Fold(const QByteArray& line);
+
+    // An RFC 2045 parameter value: a token when it is one, otherwise a
+    // quoted-string of the cleaned ASCII text (non-ASCII as encoded words,
+    // which mail readers accept for file names).
+    static QByteArray ParameterValue(const QString& value);
+};
+
+} // namespace qv

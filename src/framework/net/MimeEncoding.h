@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qv
+{
+
+// Transfer encodings of Internet mail, written to the RFCs they cite. All
+// functions are pure; none fails: bytes that cannot be decoded are kept as
+// they stand.
+class MimeEncoding
+{
+public:
+    // Lone CR, lone LF and CRLF all become CRLF.
+    static QByteArray NormalizeLineEnds(const QByteArray& data);
+
+    // RFC 2045 §6.7 quoted-printable of text: the input's line ends (any
+    // form) become hard CRLF breaks, encoded lines are at most 76 octets
+    // (soft breaks "=" CRLF), "=", controls and 8-bit octets are escaped, and
+    // white space before a line end is escaped so it survives transport.
+    static QByteArray QuotedPrintableEncode(const QByteArray& data);
+    // Decodes quoted-printable; soft breaks are removed, malformed escapes
+    // kept literally.
+    static QByteArray QuotedPrintableDecode(const QByteArray& data);
+
+    // Base64 in lines of 76 characters, each ended by CRLF (RFC 2045 §6.8).
+    static QByteArray Base64Lines(const QByteArray& data);
+
+    // Where an encoded word stands: in unstructured text (Subject,
+    // Organization, custom headers) or in a phrase (a display name), where
+    // RFC 2047 §5(3) allows fewer characters unencoded.
+    enum class WordContext { Text, Phrase };
+
+    // RFC 2047 encoded words for the whole text, Q encoding, separated by
+    // single spaces, each word at most 75 characters (§2) and never splitting
+    // a character. The charset is ISO-8859-1 when the text fits it and
+    // latin1Preferred is true, otherwise UTF-8. An empty text gives one empty
+    // word (charset and encoding with nothing between).
+    static QByteArray EncodeWords(const QString& text, WordContext context, bool latin1Preferred = true);
+
+    // Decodes every encoded word (Q or B; ISO-8859-1, US-ASCII, UTF-8 and the
+    // other charsets Qt knows) in a header text; white space between two
+    // adjacent encoded words is dropped (RFC 2047 §6.2). Other text is read
+    // as UTF-8.
+    static QString DecodeWords(const QString& text);
+
+    // True when every character is printable ASCII or white space.
+    static bool IsAscii(const QString& text);
+    // True when every character is in ISO-8859-1.
+    static bool FitsLatin1(const QString& text);
+};
+
+} // namespace qv
