@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <exception>
+#include <functional>
+
+namespace qv
+{
+
+// A cooperative thread: its body runs on the user-interface thread, in
+// slices, between the events of the event loop. No operating-system thread
+// is involved, so the data it shares with windows needs no lock.
+//
+// The body is a step function: Step() does one small piece of work and
+// returns Continue (more to do) or Done. Every return from Step() is a yield
+// point. A slice calls Step() repeatedly until its time budget is spent
+// (Priority() milliseconds, default 5), then hands control back to the event
+// loop; a zero-time timer starts the next slice. Subclasses override Step(),
+// or any thread runs a function given to SetBody().
+//
+// Kill() stops the thread at its next yield point: Step() is not called
+// again. Sleep(ms) and Suspend() take effect at the next yield point too.
+// An exception thrown by Step() ends the thread; it is kept (LastException,
+// LastError) and reported through the Failed signal, and written as a
+// warning when nothing is connected to Failed: it is never lost silently.
+//
+// States follow the framework's thread: Running, Waiting (not used here),
+// Suspended, Sleeping and NotRunning.
+class CooperativeThread : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Running = 0, Waiting = 1, Suspended = 2, Sleeping = 3, NotRunning = 4 };
+    enum class StepResult { Continue, Done };
+
+    explicit CooperativeThread(QObject* parent = nullptr);
+    ~CooperativeThread() override;
+
+    // Runs the body from its start. Ignored while the thread is running,
+    // sleeping or suspended.
+    void Run();
+    // Stops the thread at its next yield point (at once when it is not
+    // inside Step()). Finished is emitted.
+    void Kill();
+    // Pauses between slices until Resume().
+    void Suspend();
+    void Resume();
+    // Waits ms milliseconds before the next slice (from inside Step(): after
+    // the current step). Wakes early with Resume().
+    void Sleep(int ms);
+
+    State GetState() const { return state_; }
+    bool IsRunning() const { return state_ != State::NotRunning; }
+    // True after Kill() until the next Run().
+    bool WasKilled() const { return killed_; }
+
+    // Milliseconds of work per slice, 1 to 100 (default 5).
+    int Priority() const { return priority_; }
+    void SetPriority(int priority);
+
+    // A body for threads that are not subclassed.
+    void SetBody(std::function<StepResult()> body) { body_ = std::move(body); }
+
+    // The exception that ended the last run, if any.
+    std::exception_ptr LastException() const { return lastException_; }
+    QString LastError() const { return lastError_; }
+
+signals:
+    void Started();
+    // Emitted whenever a run ends: done, killed, or failed.
+    void Finished();
+    // Emitted (before Finished) when Step() threw; message is what() or the
+    // program exception's message.
+    void Failed(const QString& message);
+
+protected:
+    // One piece of work. The default calls the body given to SetBody(), or
+    // returns Done when there is none.
+    virtual StepResult Step();
+
+private:
+    void slice();
+    void finish();
+    void schedule(int delayMs);
+
+    QTimer timer_;
+    State state_ = State::NotRunning;
+    int priority_ = 5;
+    bool inStep_ = false;
+    bool killed_ = false;
+    bool killPending_ = false;
+    int sleepPending_ = -1;
+    bool suspendPending_ = false;
+    std::function<StepResult()> body_;
+    std::exception_ptr lastException_;
+    QString lastError_;
+};
+
+} // namespace qv

@@ -1,0 +1,204 @@
+#include "framework/CooperativeThread.h"
+#include "framework/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using State = CooperativeThread::State;
+using StepResult = CooperativeThread::StepResult;
+
+namespace
+{
+
+// Spins the event loop until done() or the time limit.
+bool RunUntil(const std::function<bool()>& done, int limitMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+void BusyFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) { }
+}
+
+// A subclassed thread: counts to a limit.
+class Counter : public CooperativeThread
+{
+public:
+    int count = 0;
+    int limit = 0;
+
+protected:
+    StepResult Step() override
+    {
+        ++count;
+        return limit > 0 && count >= limit ? StepResult::Done : StepResult::Continue;
+    }
+};
+
+} // namespace
+
+TEST(CooperativeThread, TwoThreadsInterleaveOnTheUIThread)
+{
+    QString log;
+    int eventsBetween = 0;
+    const Qt::HANDLE ui = QThread::currentThreadId();
+    bool allOnUi = true;
+    CooperativeThread a;
+    CooperativeThread b;
+    int na = 0;
+    int nb = 0;
+    auto body = [&](QChar mark, int& n) {
+        return [&, mark]() {
+            allOnUi = allOnUi && QThread::currentThreadId() == ui;
+            log += mark;
+            BusyFor(2); // longer than the one-millisecond budget: one step a slice
+            return ++n < 20 ? StepResult::Continue : StepResult::Done;
+        };
+    };
+    a.SetBody(body(u'a', na));
+    b.SetBody(body(u'b', nb));
+    a.SetPriority(1);
+    b.SetPriority(1);
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&]() { ++eventsBetween; });
+    other.start(0);
+
+    int finished = 0;
+    QObject::connect(&a, &CooperativeThread::Finished, [&]() { ++finished; });
+    QObject::connect(&b, &CooperativeThread::Finished, [&]() { ++finished; });
+    a.Run();
+    b.Run();
+    EXPECT_EQ(a.GetState(), State::Running);
+    ASSERT_TRUE(RunUntil([&]() { return finished == 2; }));
+    EXPECT_EQ(na, 20);
+    EXPECT_EQ(nb, 20);
+    EXPECT_TRUE(allOnUi);
+    // Neither ran to its end before the other started, and other events ran
+    // between the slices.
+    EXPECT_LT(log.indexOf(u'b'), log.lastIndexOf(u'a'));
+    EXPECT_LT(log.indexOf(u'a'), log.lastIndexOf(u'b'));
+    EXPECT_GE(eventsBetween, 10);
+    EXPECT_EQ(a.GetState(), State::NotRunning);
+    EXPECT_FALSE(a.WasKilled());
+}
+
+TEST(CooperativeThread, KillStopsAtTheNextYield)
+{
+    Counter c;
+    c.Run();
+    ASSERT_TRUE(RunUntil([&]() { return c.count > 100; }));
+    bool finished = false;
+    QObject::connect(&c, &CooperativeThread::Finished, [&]() { finished = true; });
+    c.Kill();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(c.WasKilled());
+    EXPECT_EQ(c.GetState(), State::NotRunning);
+    const int stoppedAt = c.count;
+    RunUntil([]() { return false; }, 30);
+    EXPECT_EQ(c.count, stoppedAt);
+
+    // Killed from inside its own step: that step finishes, no other runs.
+    int steps = 0;
+    CooperativeThread self;
+    self.SetBody([&]() {
+        if (++steps == 3)
+            self.Kill();
+        return StepResult::Continue;
+    });
+    self.Run();
+    ASSERT_TRUE(RunUntil([&]() { return !self.IsRunning(); }));
+    EXPECT_EQ(steps, 3);
+    EXPECT_TRUE(self.WasKilled());
+
+    // It can run again afterwards.
+    c.limit = c.count + 5;
+    c.Run();
+    ASSERT_TRUE(RunUntil([&]() { return !c.IsRunning(); }));
+    EXPECT_EQ(c.count, c.limit);
+    EXPECT_FALSE(c.WasKilled());
+}
+
+TEST(CooperativeThread, SleepSuspendResume)
+{
+    int steps = 0;
+    CooperativeThread t;
+    t.SetBody([&]() {
+        ++steps;
+        if (steps == 2)
+            t.Sleep(60);
+        return steps < 1000000 ? StepResult::Continue : StepResult::Done;
+    });
+    t.Run();
+    ASSERT_TRUE(RunUntil([&]() { return t.GetState() == State::Sleeping; }));
+    EXPECT_EQ(steps, 2);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(RunUntil([&]() { return steps > 2; }));
+    EXPECT_GE(clock.elapsed(), 50);
+    EXPECT_EQ(t.GetState(), State::Running);
+
+    t.Suspend();
+    EXPECT_EQ(t.GetState(), State::Suspended);
+    const int frozen = steps;
+    RunUntil([]() { return false; }, 30);
+    EXPECT_EQ(steps, frozen);
+    t.Resume();
+    EXPECT_EQ(t.GetState(), State::Running);
+    ASSERT_TRUE(RunUntil([&]() { return steps > frozen; }));
+    t.Run(); // ignored while running
+    EXPECT_GT(steps, frozen);
+    t.Kill();
+    EXPECT_EQ(t.GetState(), State::NotRunning);
+}
+
+TEST(CooperativeThread, AnExceptionIsReportedNotLost)
+{
+    struct {
+        std::function<void()> raise;
+        QString message;
+    } cases[] = {
+        { []() { throw std::runtime_error("disk on fire"); }, QStringLiteral("disk on fire") },
+        { []() { throw NilObjectException(QStringLiteral("no list")); },
+            QStringLiteral("NilObjectException: no list") },
+        { []() { throw 42; }, QStringLiteral("unknown exception") },
+    };
+    for (const auto& c : cases) {
+        int steps = 0;
+        CooperativeThread t;
+        t.SetBody([&]() {
+            if (++steps == 2)
+                c.raise();
+            return StepResult::Continue;
+        });
+        QString failed;
+        bool finished = false;
+        QObject::connect(&t, &CooperativeThread::Failed, [&](const QString& m) { failed = m; });
+        QObject::connect(&t, &CooperativeThread::Finished, [&]() { finished = true; });
+        t.Run();
+        ASSERT_TRUE(RunUntil([&]() { return finished; }));
+        EXPECT_EQ(failed, c.message);
+        EXPECT_EQ(t.LastError(), c.message);
+        EXPECT_TRUE(t.LastException() != nullptr);
+        EXPECT_EQ(steps, 2);
+        EXPECT_EQ(t.GetState(), State::NotRunning);
+    }
+
+    // Without a receiver the exception is still kept and rethrowable.
+    CooperativeThread lone;
+    lone.SetBody([]() -> StepResult { throw std::logic_error("kept"); });
+    lone.Run();
+    ASSERT_TRUE(RunUntil([&]() { return !lone.IsRunning(); }));
+    EXPECT_THROW(std::rethrow_exception(lone.LastException()), std::logic_error);
+}
