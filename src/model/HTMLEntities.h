@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace qv
+{
+
+// Decodes HTML character references: numeric ones (&#233; &#xE9;) and the
+// named ones of XML and Latin-1 (&amp; &lt; &gt; &quot; &apos; &nbsp; ...
+// &yuml;). An unknown or malformed reference is kept as written.
+QString DecodeHTMLEntities(const QString& text);
+
+} // namespace qv

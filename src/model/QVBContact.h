@@ -1,0 +1,114 @@
+#pragma once
+
+#include "framework/Date.h"
+#include "model/PackedTexts.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace qv
+{
+
+class QVBContact;
+// Contacts are reference objects: a list holds references to its contacts,
+// and a lookup hands out the list's own contact, so changes made through it
+// change the list.
+using QVBContactRef = std::shared_ptr<QVBContact>;
+
+// One recipient: address, names, status, subscription date, twelve custom
+// field values, and two run-time items (the identifier its list gave it and
+// the flag that leaves it out of the mailing being prepared).
+//
+// The texts are kept packed in one block (see PackedTexts); read them through
+// the getters (a QString copy) or the ...View getters (no copy).
+class QVBContact
+{
+public:
+    static constexpr int kCustomFieldCount = 12;
+
+    // A contact with empty texts, UniqueID 0 and the current date.
+    QVBContact();
+    // A new shared contact made by the constructor.
+    static QVBContactRef Create() { return std::make_shared<QVBContact>(); }
+
+    // An independent copy of every property, the UniqueID and the date (an
+    // absent date stays absent) included.
+    QVBContactRef duplicateMe() const;
+
+    // "unnamed contact", the first name, the last name, or both joined by one
+    // space; nothing is trimmed.
+    QString GetContactName() const;
+
+    QString EMailAddress() const { return texts_.Text(kEMail); }
+    QStringView EMailAddressView() const { return texts_.View(kEMail); }
+    void SetEMailAddress(QStringView value);
+    QString FirstName() const { return texts_.Text(kFirst); }
+    QStringView FirstNameView() const { return texts_.View(kFirst); }
+    void SetFirstName(QStringView value) { texts_.Set(kFirst, value); }
+    QString LastName() const { return texts_.Text(kLast); }
+    QStringView LastNameView() const { return texts_.View(kLast); }
+    void SetLastName(QStringView value) { texts_.Set(kLast, value); }
+    QString Status() const { return texts_.Text(kStatus); }
+    QStringView StatusView() const { return texts_.View(kStatus); }
+    void SetStatus(QStringView value) { texts_.Set(kStatus, value); }
+    QString AddressBookUID() const { return texts_.Text(kABUID); }
+    QStringView AddressBookUIDView() const { return texts_.View(kABUID); }
+    void SetAddressBookUID(QStringView value) { texts_.Set(kABUID, value); }
+
+    // Custom field i (0 to 11); an index outside gives the empty text and
+    // setting it does nothing.
+    QString CustomFieldValue(int i) const { return texts_.Text(customSlot(i)); }
+    QStringView CustomFieldValueView(int i) const { return texts_.View(customSlot(i)); }
+    void SetCustomFieldValue(int i, QStringView value);
+    // All twelve values, in order.
+    QStringList CustomFieldValues() const;
+
+    // Sets every text at once: address book id, address, first name, last
+    // name, status, then the twelve custom fields (missing entries empty).
+    struct Texts {
+        QStringView AddressBookUID, EMailAddress, FirstName, LastName, Status;
+        std::array<QStringView, kCustomFieldCount> CustomFieldValues;
+    };
+    void SetTexts(const Texts& texts);
+
+    std::optional<Date> dateSubscribed() const
+    {
+        if (std::isnan(date_))
+            return std::nullopt;
+        return Date::FromTotalSeconds(date_);
+    }
+    void SetDateSubscribed(const std::optional<Date>& date) { date_ = date ? date->TotalSeconds() : std::nan(""); }
+
+    bool IgnoreDuringMail() const { return ignoreDuringMail_; }
+    void SetIgnoreDuringMail(bool value) { ignoreDuringMail_ = value; }
+
+    int32_t UniqueID() const { return uniqueID_; }
+    void SetUniqueID(int32_t id);
+
+    // Heap and object bytes of this contact (for memory accounting).
+    size_t MemoryBytes() const { return sizeof(*this) + texts_.HeapBytes(); }
+
+    // Changes of the address or identifier of a contact that some list holds
+    // advance these counters, so the lists' lookup indexes know to rebuild.
+    static uint64_t KeyEpoch();
+
+private:
+    template <class> friend class RecordArray;
+
+    enum Slot { kABUID, kEMail, kFirst, kLast, kStatus, kCustom0 };
+    static int customSlot(int i) { return i >= 0 && i < kCustomFieldCount ? kCustom0 + i : -1; }
+    void keyChanged() const;
+
+    PackedTexts<kCustom0 + kCustomFieldCount> texts_;
+    double date_; // NaN: absent
+    int32_t uniqueID_ = 0;
+    uint16_t listedCount_ = 0; // number of lists holding this contact
+    bool ignoreDuringMail_ = false;
+};
+
+} // namespace qv

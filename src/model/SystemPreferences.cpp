@@ -1,0 +1,174 @@
+#include "model/SystemPreferences.h"
+
+#include "framework/TextCompare.h"
+#include "util/ShowMessage.h"
+#include "util/ValueHelpers.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace qv
+{
+
+namespace
+{
+
+constexpr char kDefaultSettingsName[] = "com.orvintasoft.quillvane.xml";
+
+// Values are kept as tagged texts so their kind survives the text store:
+// "b:true", "s:<text>", "i:<integer>", "f:<double>".
+PreferencesStoredValue Decode(const QString& stored)
+{
+    if (stored.size() < 2 || stored[1] != QLatin1Char(':'))
+        return std::monostate {};
+    const QString body = stored.mid(2);
+    switch (stored[0].unicode()) {
+    case 'b':
+        return body == QLatin1String("true");
+    case 's':
+        return body;
+    case 'i':
+    case 'f': {
+        bool ok = false;
+        const double v = body.toDouble(&ok);
+        if (!ok)
+            return std::monostate {};
+        return PreferencesNumber { v, stored[0] == QLatin1Char('f') };
+    }
+    default:
+        return std::monostate {};
+    }
+}
+
+QString FormatFloat(double v)
+{
+    // "-#.0#####": at least one and at most six decimals.
+    QString text = QString::number(v, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
+        text.chop(1);
+    if (text == QLatin1String("-0.0"))
+        text = QStringLiteral("0.0");
+    return text;
+}
+
+} // namespace
+
+QString SystemPreferencesPath()
+{
+    const FolderItem config = SpecialFolder::Preferences();
+    if (config.IsNil())
+        return QString();
+    return QDir(config.NativePath()).filePath(QStringLiteral("com.orvintasoft.quillvane.conf"));
+}
+
+PreferencesStoredValue ReadPreferencesValue(const QString& key)
+{
+    const QString path = SystemPreferencesPath();
+    if (path.isEmpty())
+        return std::monostate {};
+    QSettings store(path, QSettings::IniFormat);
+    if (store.status() != QSettings::NoError)
+        return std::monostate {};
+    const QVariant v = store.value(QStringLiteral("values/") + key);
+    if (!v.isValid())
+        return std::monostate {};
+    return Decode(v.toString());
+}
+
+bool PreferencesValueAsBoolean(const PreferencesStoredValue& value, bool defaultValue)
+{
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b;
+    if (const QString* s = std::get_if<QString>(&value))
+        return !(TextEquals(*s, u"false") || TextEquals(*s, u"no") || TextEquals(*s, u"0") || TextEquals(*s, u"off"));
+    if (const PreferencesNumber* n = std::get_if<PreferencesNumber>(&value))
+        return n->value != 0;
+    return defaultValue;
+}
+
+QString PreferencesValueAsString(const PreferencesStoredValue& value, const QString& defaultValue)
+{
+    if (const bool* b = std::get_if<bool>(&value))
+        return YesNoText(*b);
+    if (const QString* s = std::get_if<QString>(&value))
+        return *s;
+    if (const PreferencesNumber* n = std::get_if<PreferencesNumber>(&value))
+        return n->isFloat ? FormatFloat(n->value) : QString::number(static_cast<qint64>(n->value));
+    return defaultValue;
+}
+
+double PreferencesValueAsDouble(const PreferencesStoredValue& value, double defaultValue)
+{
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b ? 1 : 0;
+    if (const QString* s = std::get_if<QString>(&value))
+        return LeadingNumber(*s);
+    if (const PreferencesNumber* n = std::get_if<PreferencesNumber>(&value))
+        return n->isFloat ? n->value : static_cast<double>(static_cast<qint64>(n->value));
+    return defaultValue;
+}
+
+QVariant GetPreferencesValue(const QString& key, const QVariant& defaultValue)
+{
+    const int kind = defaultValue.metaType().id();
+    switch (kind) {
+    case QMetaType::Bool:
+        return PreferencesValueAsBoolean(ReadPreferencesValue(key), defaultValue.toBool());
+    case QMetaType::QString:
+        return PreferencesValueAsString(ReadPreferencesValue(key), defaultValue.toString());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return PreferencesValueAsDouble(ReadPreferencesValue(key), defaultValue.toDouble());
+    default:
+        ShowMessage(
+            QStringLiteral("Unhandled Variant Type in GetPreferencesValue().\n\nType: ") + QString::number(kind));
+        return defaultValue;
+    }
+}
+
+void SetPreferencesValue(const QString& key, int kind, const QVariant& value)
+{
+    const QString path = SystemPreferencesPath();
+    if (path.isEmpty())
+        return;
+    QString stored;
+    switch (kind) {
+    case 0:
+        stored = value.toBool() ? QStringLiteral("b:true") : QStringLiteral("b:false");
+        break;
+    case 1:
+        if (!value.toString().isEmpty())
+            stored = QStringLiteral("s:") + value.toString();
+        break;
+    case 2:
+        // Taken as a whole number to decide removal: values between -1 and 1
+        // remove the key.
+        if (static_cast<qint64>(value.toDouble()) != 0)
+            stored = QStringLiteral("f:") + QString::number(value.toDouble(), 'g', 17);
+        break;
+    default:
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings store(path, QSettings::IniFormat);
+    if (stored.isEmpty())
+        store.remove(QStringLiteral("values/") + key);
+    else
+        store.setValue(QStringLiteral("values/") + key, stored);
+    store.sync();
+}
+
+FolderItem ProgramSettingsFile(const QString& name)
+{
+    const FolderItem config = SpecialFolder::Preferences();
+    if (config.IsNil())
+        return FolderItem();
+    return config.Child(name.isEmpty() ? QString::fromLatin1(kDefaultSettingsName) : name);
+}
+
+} // namespace qv

@@ -1,0 +1,287 @@
+#include "model/XMLFiles.h"
+
+#include "framework/UrlCoding.h"
+#include "model/LargeXMLPrompt.h"
+#include "model/SystemPreferences.h"
+#include "util/ShowMessage.h"
+#include "util/TempFiles.h"
+#include "util/ValueHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <string>
+
+namespace qv
+{
+
+namespace
+{
+
+LargeXMLPromptHook& PromptHook()
+{
+    static LargeXMLPromptHook hook;
+    return hook;
+}
+
+void AppendValueElement(pugi::xml_node parent, const char* name, const char* text)
+{
+    pugi::xml_node element = parent.append_child(name);
+    if (text && *text)
+        element.append_child(pugi::node_pcdata).set_value(text);
+}
+
+// Streams the serialised document into a file, remembering any write error.
+class FileWriter : public pugi::xml_writer
+{
+public:
+    explicit FileWriter(QFile& file)
+        : file_(file)
+    {
+    }
+    void write(const void* data, size_t size) override
+    {
+        if (ok_ && file_.write(static_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+            ok_ = false;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QFile& file_;
+    bool ok_ = true;
+};
+
+bool WriteDocument(const pugi::xml_document& document, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    FileWriter writer(file);
+    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    const bool flushed = file.flush();
+    file.close();
+    return writer.ok() && flushed && file.error() == QFileDevice::NoError;
+}
+
+// Reads the file into a buffer that the document then owns and parses in
+// place (no second copy). Only regular files are read.
+pugi::xml_parse_result LoadFileInto(pugi::xml_document& document, const QString& path)
+{
+    pugi::xml_parse_result failed;
+    failed.status = pugi::status_io_error;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        failed.status = QFileInfo::exists(path) && !QFileInfo(path).isFile() ? pugi::status_io_error
+                                                                             : pugi::status_file_not_found;
+        return failed;
+    }
+    const qint64 size = file.size();
+    if (size <= 0) {
+        return document.load_buffer("", 0, kXMLParseOptions, pugi::encoding_auto);
+    }
+    void* buffer = pugi::get_memory_allocation_function()(static_cast<size_t>(size));
+    if (!buffer) {
+        failed.status = pugi::status_out_of_memory;
+        return failed;
+    }
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(static_cast<char*>(buffer) + done, size - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done != size) {
+        pugi::get_memory_deallocation_function()(buffer);
+        return failed;
+    }
+    return document.load_buffer_inplace_own(buffer, static_cast<size_t>(size), kXMLParseOptions, pugi::encoding_auto);
+}
+
+XmlDocumentRef NewDocument() { return std::make_shared<pugi::xml_document>(); }
+
+XMLData RootReader(const XmlDocumentRef& document)
+{
+    const pugi::xml_node root = document->document_element();
+    if (!root)
+        return XMLData();
+    return XMLData(document, root);
+}
+
+} // namespace
+
+LargeXMLPromptHook SetLargeXMLPrompt(LargeXMLPromptHook hook)
+{
+    LargeXMLPromptHook previous = std::move(PromptHook());
+    PromptHook() = std::move(hook);
+    return previous;
+}
+
+const LargeXMLPromptHook& LargeXMLPrompt() { return PromptHook(); }
+
+QString FormatXMLNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    QString text = QString::number(std::fabs(value), 'f', 1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = text.left(point);
+    QString fraction = text.mid(point + 1);
+    if (whole == QLatin1String("0"))
+        whole.clear();
+    if (fraction == QLatin1String("0"))
+        fraction.clear();
+    QString result = whole + QLatin1Char('.') + fraction;
+    if (value < 0 && result != QLatin1String("."))
+        result.prepend(QLatin1Char('-'));
+    return result;
+}
+
+void AppendXMLTextElement(pugi::xml_node parent, const char* name, QStringView value, bool encode)
+{
+    if (encode) {
+        std::string encoded;
+        AppendEncodingToURL(value, encoded);
+        AppendValueElement(parent, name, encoded.c_str());
+    } else {
+        AppendValueElement(parent, name, value.toUtf8().constData());
+    }
+}
+
+void AppendXMLIntegerElement(pugi::xml_node parent, const char* name, int32_t value)
+{
+    AppendValueElement(parent, name, std::to_string(value).c_str());
+}
+
+void AppendXMLDoubleElement(pugi::xml_node parent, const char* name, double value)
+{
+    AppendValueElement(parent, name, FormatXMLNumber(value).toLatin1().constData());
+}
+
+void AppendXMLDateElement(pugi::xml_node parent, const char* name, const std::optional<Date>& value)
+{
+    if (value)
+        AppendXMLDoubleElement(parent, name, value->TotalSeconds());
+}
+
+void AppendXMLColorElement(pugi::xml_node parent, const char* name, uint32_t value)
+{
+    AppendValueElement(parent, name, std::to_string(value).c_str());
+}
+
+void AppendXMLBooleanElement(pugi::xml_node parent, const char* name, bool value)
+{
+    AppendValueElement(parent, name, value ? "True" : "False");
+}
+
+void AppendXMLStringArray(
+    pugi::xml_node parent, const char* containerName, const char* itemName, const QStringList& values, bool encode)
+{
+    if (values.isEmpty())
+        return;
+    pugi::xml_node container = parent.append_child(containerName);
+    for (const QString& value : values)
+        AppendXMLTextElement(container, itemName, value, encode);
+}
+
+XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* outcome)
+{
+    auto report = [&](XMLFileOutcome o) {
+        if (outcome)
+            *outcome = o;
+    };
+    if (file.IsNil() || !file.Exists()) {
+        report(XMLFileOutcome::Missing);
+        return XMLData();
+    }
+
+    // No resource forks here: the size is the file's length.
+    const double size = static_cast<double>(file.Length());
+    if (size > kLargeXMLFileLimit) {
+        bool skip = false;
+        if (GetPreferencesValue(QStringLiteral("WarnLargeXML"), true).toBool()) {
+            if (const LargeXMLPromptHook& ask = LargeXMLPrompt()) {
+                const LargeXMLAnswer answer = ask(file.DisplayName(), FormatByteSize(size));
+                if (answer.RememberDecision) {
+                    SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
+                    SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, !answer.StillLoad);
+                }
+                skip = !answer.StillLoad;
+            } else {
+                // Nobody can be asked: decline, and say why.
+                skip = true;
+                ShowMessage(QStringLiteral("The XML file \"") + file.DisplayName()
+                    + QStringLiteral("\" is over 50 MB in size (") + FormatByteSize(size)
+                    + QStringLiteral(") and was not loaded.\n\nDefaults will be used if applicable."));
+            }
+        } else {
+            skip = GetPreferencesValue(QStringLiteral("SkipLargeFile"), false).toBool();
+        }
+        if (skip) {
+            report(XMLFileOutcome::Skipped);
+            return XMLData();
+        }
+    }
+
+    XmlDocumentRef document = NewDocument();
+    const pugi::xml_parse_result result = LoadFileInto(*document, file.NativePath());
+    if (!result) {
+        if (showErrors)
+            ShowMessage(QStringLiteral("The file \"") + file.DisplayName()
+                + QStringLiteral("\" could not be read.\n\nThe current user may not have permissions to read "
+                                 "this file, or the XML syntax could be invalid. Defaults will be used if "
+                                 "applicable.\n\nError Code:")
+                + QString::number(static_cast<int>(result.status)));
+        report(XMLFileOutcome::Failed);
+        return XMLData();
+    }
+    XMLData reader = RootReader(document);
+    report(reader.Exists() ? XMLFileOutcome::Loaded : XMLFileOutcome::Failed);
+    return reader;
+}
+
+bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bool quiet, const QString& macType,
+    const QString& macCreator)
+{
+    if (destination.IsNil())
+        return false;
+    FolderItem temp = NewTempFile(QString());
+    if (temp.IsNil() || !document || !WriteDocument(*document, temp.NativePath())) {
+        if (!temp.IsNil())
+            temp.Delete();
+        if (!quiet)
+            ShowMessage(QLatin1Char('"') + destination.DisplayName()
+                + QStringLiteral("\" to be saved due to an XML error.\n\nPlease inform Orvinta Software of "
+                                 "this error."));
+        return false;
+    }
+    // Type and creator codes are recorded where the file system can keep them.
+    if (!macCreator.isEmpty())
+        temp.SetCreatorCode(macCreator);
+    if (!macType.isEmpty())
+        temp.SetTypeCode(macType);
+    const bool replaced = ReplaceFileWithTemp(temp, destination, quiet);
+    if (!replaced && temp.Exists())
+        temp.Delete();
+    return replaced;
+}
+
+XMLData ParseXMLString(const QString& text, bool showErrors)
+{
+    if (text.isEmpty())
+        return XMLData();
+    XmlDocumentRef document = NewDocument();
+    const QByteArray utf8 = text.toUtf8();
+    const pugi::xml_parse_result result = document->load_buffer(
+        utf8.constData(), static_cast<size_t>(utf8.size()), kXMLParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        if (showErrors)
+            ShowMessage(QStringLiteral("The string could not be parsed as XML.\n\nDefaults will be used if "
+                                       "applicable.\n\nError Code:")
+                + QString::number(static_cast<int>(result.status)));
+        return XMLData();
+    }
+    return RootReader(document);
+}
+
+} // namespace qv

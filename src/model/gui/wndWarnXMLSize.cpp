@@ -1,0 +1,120 @@
+#include "model/gui/wndWarnXMLSize.h"
+
+#include "framework/Resources.h"
+#include "model/LargeXMLPrompt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace qv
+{
+
+wndWarnXMLSize::wndWarnXMLSize(QWidget* parent)
+    : QDialog(parent)
+{
+    // A movable modal dialog without close, minimise or maximise buttons,
+    // fixed in size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QString());
+    setFixedSize(458, 169);
+    CreateControls();
+}
+
+void wndWarnXMLSize::CreateControls()
+{
+    cvsAppIcon_ = new QLabel(this);
+    cvsAppIcon_->setGeometry(16, 14, 64, 64);
+    cvsAppIcon_->setFocusPolicy(Qt::NoFocus);
+    const QString icon = ResourcePath(QStringLiteral("imgGeneral/picAppIcon.png"));
+    if (!icon.isEmpty())
+        cvsAppIcon_->setPixmap(QPixmap(icon).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    lblWarning_ = new QLabel(this);
+    lblWarning_->setGeometry(92, 14, 346, 48);
+    lblWarning_->setWordWrap(true);
+    lblWarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont bold = lblWarning_->font();
+    bold.setBold(true);
+    lblWarning_->setFont(bold);
+    lblWarning_->setText(QStringLiteral("The XML file \"[FILENAME]\" is over 50 MB in size ([FILESIZE]). Are you sure "
+                                        "you wish to load it?"));
+
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+
+    lblSmallInfo_ = new QLabel(this);
+    lblSmallInfo_->setGeometry(92, 70, 346, 39);
+    lblSmallInfo_->setWordWrap(true);
+    lblSmallInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSmallInfo_->setFont(small);
+    lblSmallInfo_->setText(QStringLiteral("Loading files too large into memory can cause significant computer "
+                                          "slowdown, or even crashes. If you choose not to load this file, defaults "
+                                          "will be used."));
+
+    btnNo_ = new QPushButton(QStringLiteral("No"), this);
+    btnNo_->setGeometry(359, 129, 75, 24);
+    btnNo_->setDefault(true);
+    btnNo_->setAutoDefault(true);
+
+    btnYes_ = new QPushButton(QStringLiteral("Yes"), this);
+    btnYes_->setGeometry(272, 129, 75, 24);
+    btnYes_->setAutoDefault(false);
+
+    chkRemember_ = new QCheckBox(QStringLiteral("Remember this decision"), this);
+    chkRemember_->setFont(small);
+    chkRemember_->setGeometry(92, 131, 168, 20);
+    chkRemember_->adjustSize();
+    if (chkRemember_->width() > 176)
+        chkRemember_->resize(176, chkRemember_->height());
+
+    setTabOrder(btnNo_, btnYes_);
+    setTabOrder(btnYes_, chkRemember_);
+
+    connect(chkRemember_, &QCheckBox::toggled, this, [this] { chkRemember_Action(); });
+    connect(btnYes_, &QPushButton::clicked, this, [this] { btnYes_Action(); });
+    connect(btnNo_, &QPushButton::clicked, this, [this] { btnNo_Action(); });
+    btnNo_->setFocus();
+
+    // The File menu's close command closes the window like "No".
+    auto* close = new QAction(this);
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+    addAction(close);
+}
+
+void wndWarnXMLSize::chkRemember_Action() { RememberDecision = chkRemember_->isChecked(); }
+
+void wndWarnXMLSize::btnYes_Action()
+{
+    StillLoad = true;
+    accept();
+}
+
+void wndWarnXMLSize::btnNo_Action()
+{
+    StillLoad = false;
+    reject();
+}
+
+void InstallLargeXMLWindowPrompt()
+{
+    SetLargeXMLPrompt([](const QString& displayName, const QString& sizeText) {
+        wndWarnXMLSize window;
+        QString text = window.lblWarning()->text();
+        for (const auto& [placeholder, value] : { std::pair { QStringLiteral("[FILENAME]"), displayName },
+                 std::pair { QStringLiteral("[FILESIZE]"), sizeText } }) {
+            const qsizetype at = text.indexOf(placeholder);
+            if (at >= 0)
+                text.replace(at, placeholder.size(), value);
+        }
+        window.lblWarning()->setText(text);
+        window.exec();
+        return LargeXMLAnswer { window.StillLoad, window.RememberDecision };
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace qv
+{
+
+// The modal question asked before an XML file of more than 50 MB is loaded.
+// Its creator fills the file's name and size into lblWarning's text
+// ("[FILENAME]", "[FILESIZE]"), shows it modally (exec) and then reads
+// StillLoad (the user chose Yes) and RememberDecision (the check box as it
+// stood when the window closed). "No" is the default button; any way of
+// closing other than Yes leaves StillLoad false.
+class wndWarnXMLSize : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit wndWarnXMLSize(QWidget* parent = nullptr);
+
+    bool StillLoad = false;
+    bool RememberDecision = false;
+
+    QLabel* cvsAppIcon() const { return cvsAppIcon_; }
+    QLabel* lblWarning() const { return lblWarning_; }
+    QLabel* lblSmallInfo() const { return lblSmallInfo_; }
+    QCheckBox* chkRemember() const { return chkRemember_; }
+    QPushButton* btnYes() const { return btnYes_; }
+    QPushButton* btnNo() const { return btnNo_; }
+
+    void chkRemember_Action();
+    void btnYes_Action();
+    void btnNo_Action();
+
+private:
+    void CreateControls();
+
+    QLabel* cvsAppIcon_ = nullptr;
+    QLabel* lblWarning_ = nullptr;
+    QLabel* lblSmallInfo_ = nullptr;
+    QCheckBox* chkRemember_ = nullptr;
+    QPushButton* btnYes_ = nullptr;
+    QPushButton* btnNo_ = nullptr;
+};
+
+// Makes ReadXMLFile ask through this window.
+void InstallLargeXMLWindowPrompt();
+
+} // namespace qv

@@ -1,0 +1,137 @@
+#include "../../support/TestSupport.h"
+#include "model/LargeXMLPrompt.h"
+#include "model/SystemPreferences.h"
+#include "model/XMLFiles.h"
+#include "model/gui/wndWarnXMLSize.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace
+{
+
+// Runs action on the modal window once it is shown.
+void WhenShown(std::function<void(wndWarnXMLSize*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<wndWarnXMLSize*>(w); window && window->isVisible()) {
+                action(window);
+                return;
+            }
+        ADD_FAILURE() << "warning window not shown";
+    });
+}
+
+void PressReturn(QWidget* w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// The window's File > Close command.
+void CloseCommand(QWidget* w)
+{
+    for (QAction* a : w->actions())
+        if (a->shortcut() == QKeySequence(QKeySequence::Close)) {
+            a->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no close command";
+}
+
+} // namespace
+
+TEST(wndWarnXMLSize, LayoutAndStartState)
+{
+    wndWarnXMLSize w;
+    EXPECT_EQ(w.size(), QSize(458, 169));
+    EXPECT_FALSE(w.StillLoad);
+    EXPECT_FALSE(w.RememberDecision);
+    EXPECT_FALSE(w.chkRemember()->isChecked());
+    EXPECT_TRUE(w.btnNo()->isDefault());
+    EXPECT_FALSE(w.btnYes()->isDefault());
+    EXPECT_EQ(w.chkRemember()->text(), QStringLiteral("Remember this decision"));
+    EXPECT_TRUE(w.lblWarning()->text().contains(QStringLiteral("[FILENAME]")));
+    // No caption is clipped.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*> { w.btnNo(), w.btnYes() })
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 12) << b->text().toStdString();
+    EXPECT_GE(w.chkRemember()->width(), w.chkRemember()->sizeHint().width());
+}
+
+TEST(wndWarnXMLSize, AnswersFollowTheControls)
+{
+    struct Case {
+        const char* what;
+        std::function<void(wndWarnXMLSize*)> act;
+        bool stillLoad;
+        bool remember;
+    } cases[] = {
+        { "Return", [](wndWarnXMLSize* w) { PressReturn(w); }, false, false },
+        { "tick, untick, Yes",
+            [](wndWarnXMLSize* w) {
+                w->chkRemember()->click();
+                w->chkRemember()->click();
+                w->btnYes()->click();
+            },
+            true, false },
+        { "tick, close command",
+            [](wndWarnXMLSize* w) {
+                w->chkRemember()->click();
+                CloseCommand(w);
+            },
+            false, true },
+        { "tick, Yes",
+            [](wndWarnXMLSize* w) {
+                w->chkRemember()->click();
+                w->btnYes()->click();
+            },
+            true, true },
+    };
+    for (const Case& c : cases) {
+        wndWarnXMLSize w;
+        WhenShown(c.act);
+        w.exec();
+        EXPECT_EQ(w.StillLoad, c.stillLoad) << c.what;
+        EXPECT_EQ(w.RememberDecision, c.remember) << c.what;
+    }
+}
+
+TEST(wndWarnXMLSize, ReadXMLFileAsksThroughTheWindow)
+{
+    TempHome home;
+    InstallLargeXMLWindowPrompt();
+    const QString path = home.File(QStringLiteral("huge.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<a>");
+        f.write(QByteArray(52428800, 'x'));
+        f.write("</a>");
+    }
+    QString shownText;
+    WhenShown([&](wndWarnXMLSize* w) {
+        shownText = w->lblWarning()->text();
+        w->chkRemember()->click();
+        w->btnNo()->click();
+    });
+    EXPECT_FALSE(ReadXMLFile(FolderItem(path), true).Exists());
+    EXPECT_EQ(shownText,
+        QStringLiteral("The XML file \"huge.xml\" is over 50 MB in size (50.0 MB). Are you sure you "
+                       "wish to load it?"));
+    // Remembered: the next read neither asks nor loads.
+    EXPECT_FALSE(ReadXMLFile(FolderItem(path), true).Exists());
+    EXPECT_TRUE(GetPreferencesValue(QStringLiteral("SkipLargeFile"), false).toBool());
+    SetLargeXMLPrompt({});
+}

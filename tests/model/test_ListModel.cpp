@@ -1,0 +1,265 @@
+#include "framework/TextCompare.h"
+#include "model/ContactList.h"
+#include "model/VariableList.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace qv;
+
+namespace
+{
+
+QVBContactRef MakeContact(ContactList& list, const QString& email)
+{
+    auto c = QVBContact::Create();
+    c->SetEMailAddress(email);
+    c->SetUniqueID(list.generateNewContactUID());
+    return c;
+}
+
+int ScanEMail(const ContactList& list, const QString& email)
+{
+    for (int i = 0; i < list.MyContacts().Count(); ++i)
+        if (TextEquals(list.MyContacts()[i]->EMailAddressView(), email))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TEST(ListModel, ContactNameRules)
+{
+    struct Case {
+        const char16_t* first;
+        const char16_t* last;
+        const char16_t* expected;
+    } cases[] = {
+        { u"", u"", u"unnamed contact" },
+        { u"Ann", u"", u"Ann" },
+        { u"", u"Lee", u"Lee" },
+        { u"Ann", u"Lee", u"Ann Lee" },
+        { u" ", u"", u" " },
+        { u"Zoë", u"Ødegård", u"Zoë Ødegård" },
+    };
+    for (const Case& c : cases) {
+        QVBContact contact;
+        contact.SetFirstName(QStringView(c.first));
+        contact.SetLastName(QStringView(c.last));
+        EXPECT_EQ(contact.GetContactName(), QString::fromUtf16(c.expected));
+    }
+}
+
+TEST(ListModel, NewContactAndFields)
+{
+    QVBContact c;
+    EXPECT_EQ(c.UniqueID(), 0);
+    EXPECT_FALSE(c.IgnoreDuringMail());
+    ASSERT_TRUE(c.dateSubscribed().has_value());
+    EXPECT_LE(std::abs(c.dateSubscribed()->TotalSeconds() - Date::Now().TotalSeconds()), 2.0);
+    EXPECT_EQ(c.CustomFieldValues().size(), 12);
+    for (int i = 0; i < 12; ++i)
+        c.SetCustomFieldValue(i, QStringLiteral("v%1").arg(i));
+    c.SetCustomFieldValue(12, u"ignored");
+    c.SetCustomFieldValue(-1, u"ignored");
+    c.SetCustomFieldValue(5, u"");
+    c.SetEMailAddress(u"a@b.c");
+    c.SetStatus(u"OK");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(c.CustomFieldValue(i), i == 5 ? QString() : QStringLiteral("v%1").arg(i));
+    EXPECT_EQ(c.CustomFieldValue(12), QString());
+    EXPECT_EQ(c.EMailAddress(), QStringLiteral("a@b.c"));
+    EXPECT_EQ(c.Status(), QStringLiteral("OK"));
+    c.SetDateSubscribed(std::nullopt);
+    EXPECT_FALSE(c.dateSubscribed().has_value());
+}
+
+TEST(ListModel, LookupsFollowFirstMatchIgnoringCase)
+{
+    ContactList list;
+    for (const char* e : { "a@x.org", "B@X.org", "b@x.ORG", "", "straße@x.org" })
+        list.MyContacts().Append(MakeContact(list, QString::fromUtf8(e)));
+    struct Case {
+        const char* query;
+        int expected;
+    } cases[] = { { "A@X.ORG", 0 }, { "b@x.org", 1 }, { "", 3 }, { "STRASSE@x.org", -1 }, { "STRAßE@X.ORG", 4 },
+        { "a@x.org ", -1 } };
+    for (const Case& c : cases) {
+        const QString q = QString::fromUtf8(c.query);
+        EXPECT_EQ(list.returnContactArrayPosFromEMail(q), c.expected) << c.query;
+        EXPECT_EQ(list.HasContact(q, u"EMailAddress"), c.expected >= 0);
+        EXPECT_EQ(list.HasContact(q, u"FirstName"), c.expected >= 0); // the field name is not looked at
+        const QVBContactRef found = list.GetContactByEmail(q);
+        if (c.expected < 0)
+            EXPECT_EQ(found, nullptr);
+        else
+            EXPECT_EQ(found, list.MyContacts()[c.expected]);
+    }
+    // The record handed out is the list's own.
+    list.GetContactByEmail(u"B@x.org")->SetStatus(u"Imported");
+    EXPECT_EQ(list.MyContacts()[1]->Status(), QStringLiteral("Imported"));
+    EXPECT_EQ(list.returnContactArrayPosFromUniqueID(3), 2);
+    EXPECT_EQ(list.returnContactArrayPosFromUniqueID(-1), -1);
+}
+
+TEST(ListModel, EmptyListsAnswerMissing)
+{
+    ContactList contacts;
+    VariableList variables;
+    EXPECT_EQ(contacts.returnContactArrayPosFromEMail(u""), -1);
+    EXPECT_EQ(contacts.returnContactArrayPosFromUniqueID(0), -1);
+    EXPECT_FALSE(contacts.HasContact(u"", u""));
+    EXPECT_EQ(contacts.GetContactByEmail(u"x"), nullptr);
+    EXPECT_EQ(variables.returnVariableArrayPosFromUniqueID(-1), -1);
+    EXPECT_THROW(contacts.MyContacts().at(0), OutOfBoundsException);
+    EXPECT_THROW(contacts.MyContacts().Append(nullptr), NilObjectException);
+}
+
+TEST(ListModel, IdentifiersOnlyGrowAndTravelWithCopies)
+{
+    ContactList list;
+    VariableList vars;
+    EXPECT_EQ(list.generateNewContactUID(), 1);
+    EXPECT_EQ(list.generateNewContactUID(), 2);
+    EXPECT_EQ(vars.generateNewVariableUID(), 1);
+    list.MyContacts().Append(MakeContact(list, QStringLiteral("x@y.z"))); // id 3
+    list.MyContacts().Remove(0);
+    EXPECT_EQ(list.generateNewContactUID(), 4); // never reused
+
+    auto copy = list.duplicateMe();
+    EXPECT_EQ(copy->generateNewContactUID(), list.generateNewContactUID());
+
+    // A negative identifier is found when a record carries it.
+    auto odd = QVBContact::Create();
+    odd->SetUniqueID(-1);
+    list.MyContacts().Append(odd);
+    EXPECT_EQ(list.returnContactArrayPosFromUniqueID(-1), 0);
+}
+
+TEST(ListModel, CopiesAreIndependent)
+{
+    ContactList list;
+    list.Name = QStringLiteral("Customers");
+    list.UniqueID = 7;
+    list.UniqueWebID = QStringLiteral("cust");
+    list.WebIDSecret = QStringLiteral("s3cret");
+    list.FieldNames[3] = QStringLiteral("City");
+    auto dated = MakeContact(list, QStringLiteral("a@b.c"));
+    dated->SetCustomFieldValue(3, u"Oslo");
+    dated->SetIgnoreDuringMail(true);
+    dated->SetAddressBookUID(u"AB-1");
+    auto undated = MakeContact(list, QStringLiteral("d@e.f"));
+    undated->SetDateSubscribed(std::nullopt);
+    list.MyContacts().Append(dated);
+    list.MyContacts().Append(undated);
+
+    auto copy = list.duplicateMe();
+    ASSERT_EQ(copy->MyContacts().Count(), 2);
+    EXPECT_EQ(copy->Name, list.Name);
+    EXPECT_EQ(copy->UniqueID, 7);
+    EXPECT_EQ(copy->UniqueWebID, list.UniqueWebID);
+    EXPECT_EQ(copy->WebIDSecret, list.WebIDSecret);
+    EXPECT_EQ(copy->FieldNames, list.FieldNames);
+    EXPECT_EQ(copy->MasterItemCount(), list.MasterItemCount());
+    for (int i = 0; i < 2; ++i) {
+        const auto& a = list.MyContacts()[i];
+        const auto& b = copy->MyContacts()[i];
+        EXPECT_NE(a, b);
+        EXPECT_EQ(a->UniqueID(), b->UniqueID());
+        EXPECT_EQ(a->EMailAddress(), b->EMailAddress());
+        EXPECT_EQ(a->CustomFieldValues(), b->CustomFieldValues());
+        EXPECT_EQ(a->dateSubscribed(), b->dateSubscribed());
+        EXPECT_EQ(a->IgnoreDuringMail(), b->IgnoreDuringMail());
+        EXPECT_EQ(a->AddressBookUID(), b->AddressBookUID());
+    }
+    EXPECT_FALSE(copy->MyContacts()[1]->dateSubscribed().has_value());
+
+    copy->MyContacts()[0]->SetStatus(u"Bounced");
+    copy->MyContacts()[0]->SetCustomFieldValue(3, u"Bergen");
+    copy->MyContacts()[0]->SetDateSubscribed(Date::FromTotalSeconds(5));
+    copy->MyContacts()[0]->SetEMailAddress(u"changed@b.c");
+    copy->FieldNames[3] = QStringLiteral("Town");
+    EXPECT_EQ(list.MyContacts()[0]->Status(), QString());
+    EXPECT_EQ(list.MyContacts()[0]->CustomFieldValue(3), QStringLiteral("Oslo"));
+    EXPECT_NE(list.MyContacts()[0]->dateSubscribed()->TotalSeconds(), 5);
+    EXPECT_EQ(list.FieldNames[3], QStringLiteral("City"));
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"a@b.c"), 0);
+    EXPECT_EQ(copy->returnContactArrayPosFromEMail(u"a@b.c"), -1);
+
+    VariableList vars;
+    auto v = QVBVariable::Create(QStringLiteral("hello"));
+    v->SetUniqueID(vars.generateNewVariableUID());
+    vars.MyVariables().Append(v);
+    auto vcopy = vars.duplicateMe();
+    vcopy->MyVariables()[0]->SetValue(QStringLiteral("changed"));
+    EXPECT_EQ(vars.MyVariables()[0]->Value(), QStringLiteral("hello"));
+    EXPECT_EQ(vcopy->MyVariables()[0]->UniqueID(), 1);
+}
+
+// Seeded random edits through every path that changes the array or a key;
+// after each step every lookup must equal a plain scan.
+TEST(ListModel, IndexesMatchScanThroughRandomEdits)
+{
+    std::mt19937 rng(20261213);
+    ContactList list;
+    const QString pool[] = { QStringLiteral("a@x"), QStringLiteral("A@X"), QStringLiteral("b@x"),
+        QStringLiteral("ÄÖ@x"), QStringLiteral("äö@X"), QString(), QStringLiteral("c@x") };
+    auto pick = [&] { return pool[rng() % std::size(pool)]; };
+    std::vector<QVBContactRef> outside; // contacts held by callers after removal
+    for (int step = 0; step < 600; ++step) {
+        auto& arr = list.MyContacts();
+        const int n = arr.Count();
+        switch (rng() % 8) {
+        case 0:
+        case 1:
+            arr.Append(MakeContact(list, pick()));
+            break;
+        case 2:
+            arr.Insert(n == 0 ? 0 : static_cast<int>(rng() % (n + 1)), MakeContact(list, pick()));
+            break;
+        case 3:
+            if (n > 0) {
+                const int i = static_cast<int>(rng() % n);
+                outside.push_back(arr[i]);
+                arr.Remove(i);
+            }
+            break;
+        case 4:
+            if (n > 0)
+                arr.Replace(static_cast<int>(rng() % n), MakeContact(list, pick()));
+            break;
+        case 5:
+            if (n > 0) // a caller changes the address of a contact it got from the list
+                arr[static_cast<int>(rng() % n)]->SetEMailAddress(pick());
+            break;
+        case 6:
+            if (n > 0) // or reuses an identifier
+                arr[static_cast<int>(rng() % n)]->SetUniqueID(static_cast<int32_t>(rng() % 5));
+            break;
+        case 7:
+            if (!outside.empty()) // a removed contact changes: no list cares
+                outside.back()->SetEMailAddress(pick());
+            break;
+        }
+        ASSERT_TRUE(list.MyContacts().checkInvariants()) << "step " << step;
+        for (const QString& q : pool)
+            ASSERT_EQ(list.returnContactArrayPosFromEMail(q), ScanEMail(list, q)) << "step " << step;
+    }
+}
+
+TEST(ListModel, KeyHashAgreesWithTextEquality)
+{
+    // Letters whose case forms differ in size or plane must still hash alike.
+    const char16_t* pairs[][2] = { { u"ǅ", u"ǆ" }, { u"Σ", u"ς" }, { u"K", u"\u212A" }, { u"𐐀", u"𐐨" }, { u"ß", u"ẞ" },
+        { u"İ", u"i" }, { u"ΐ", u"ΐ" }, { u"Ａ", u"ａ" } };
+    int equalPairs = 0;
+    for (const auto& p : pairs) {
+        const QStringView a(p[0]), b(p[1]);
+        if (TextEquals(a, b)) {
+            ++equalPairs;
+            EXPECT_EQ(TextKeyHash(a), TextKeyHash(b)) << a.toString().toStdString();
+        }
+    }
+    EXPECT_GE(equalPairs, 4);
+    EXPECT_EQ(TextKeyHash(u"MiXeD@Example.ORG"), TextKeyHash(u"mixed@example.org"));
+}
