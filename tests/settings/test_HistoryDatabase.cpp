@@ -330,6 +330,13 @@ TEST_F(HistoryDatabaseTest, TableOperations)
     ASSERT_EQ(messages.Messages().size(), 1u);
     messages.Clear();
 
+    // One statement at a time: a second one is refused, not run.
+    db.SQLExecute(QStringLiteral("DELETE FROM mailings; DROP TABLE options"));
+    EXPECT_NE(db.LastErrorCode, 0);
+    EXPECT_TRUE(db.HasTable(QStringLiteral("options")));
+    EXPECT_TRUE(db.VacuumDB());
+    messages.Clear();
+
     db.InsertRecord(odd, { { QStringLiteral("id"), 1 }, { QStringLiteral("sub ject"), QStringLiteral("x") } });
     EXPECT_EQ(db.LastErrorCode, 0);
     struct SetCase {

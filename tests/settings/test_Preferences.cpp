@@ -1,0 +1,182 @@
+#include "settings/Preferences.h"
+#include "settings/TransportableValue.h"
+#include "support/TestSupport.h"
+#include "util/ErrorTrail.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qv::test::MessageRecorder;
+using qv::test::ReadAll;
+using qv::test::RunProgram;
+using qv::test::TempHome;
+using qv::test::WriteAll;
+
+namespace
+{
+
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Preferences::SetStore(nullptr);
+        ErrorTrail::ClearRecentMessages();
+    }
+    void TearDown() override { Preferences::SetStore(nullptr); }
+    QString Folder() const { return home.Path() + QStringLiteral("/config/Quillvane"); }
+    QString FilePath() const { return Folder() + QStringLiteral("/com.orvintasoft.quillvanedata.xml"); }
+    void WriteFile(const QByteArray& bytes)
+    {
+        QDir().mkpath(Folder());
+        WriteAll(FilePath(), bytes);
+    }
+    QStringList SetAside() const { return QDir(Folder()).entryList({ QStringLiteral("*.damaged-*") }, QDir::Files); }
+
+    TempHome home;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, FirstRunGivesDefaultsAndSavesAnEmptyStore)
+{
+    EXPECT_EQ(Preferences::File().NativePath(), FilePath());
+    Preferences::Load();
+    EXPECT_FALSE(Preferences::Store());
+    Preferences::Save(); // nothing was ever created: nothing is written
+    EXPECT_FALSE(QFileInfo::exists(FilePath()));
+
+    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("Last_Update_Check"), 0.0), 0.0);
+    EXPECT_EQ(Preferences::GetString(QStringLiteral("x"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(Preferences::Store()->Count(), 0); // defaults are not stored
+    Preferences::Save();
+    const QByteArray saved = ReadAll(FilePath());
+    EXPECT_TRUE(saved.contains("<TransportableItem><dictionary")) << saved.toStdString();
+    EXPECT_EQ(QFileInfo(FilePath()).permissions() & 0x0077, 0) << "readable by others";
+    EXPECT_EQ(QFileInfo(Folder()).permissions() & 0x0077, 0);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(PreferencesTest, TypedValuesSaveAndLoad)
+{
+    const QString odd = QString::fromUtf8("SkipVersion-2.1.4 <&>\"' \xc3\xa9\xf0\x9f\x99\x82");
+    Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 800);
+    Preferences::SetDouble(QStringLiteral("Last_Update_Check"), 3.8912345678901e9);
+    Preferences::SetBoolean(odd, true);
+    Preferences::SetString(QStringLiteral("text"), QStringLiteral(" line\r\nbreak "));
+    Preferences::SetInteger(QStringLiteral("retyped"), 5);
+
+    // An item of another kind gives the default; setting replaces the kind.
+    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("retyped"), -1.0), -1.0);
+    Preferences::SetDouble(QStringLiteral("retyped"), 2.5);
+    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("retyped"), -1), -1);
+    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("retyped"), -1.0), 2.5);
+
+    Preferences::Save();
+    Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 1); // replaced by the next Load
+    Preferences::Load();
+    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 800);
+    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("Last_Update_Check"), 0), 3.8912345678901e9);
+    EXPECT_TRUE(Preferences::GetBoolean(odd, false));
+    EXPECT_EQ(Preferences::GetString(QStringLiteral("text"), QString()), QStringLiteral(" line\r\nbreak "));
+    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("retyped"), 0), 2.5);
+
+    // The file is well-formed XML to an independent reader, with one item a key.
+    QByteArray out;
+    QByteArray err;
+    const QString reader = QStringLiteral("import sys,xml.etree.ElementTree as E\n"
+                                          "d=E.parse(sys.argv[1]).getroot().find('dictionary')\n"
+                                          "for i in d: print(i[0].text + '=' + i[1].tag)\n");
+    ASSERT_EQ(RunProgram(QStringLiteral("python3"), { QStringLiteral("-c"), reader, FilePath() }, &out, &err), 0)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains("Main_Window_Width=integer\nLast_Update_Check=double\n")) << out.toStdString();
+    EXPECT_EQ(RunProgram(QStringLiteral("xmllint"), { QStringLiteral("--noout"), FilePath() }), 0);
+
+    // With no file, Load leaves the store alone.
+    QFile::remove(FilePath());
+    Preferences::Load();
+    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 800);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(PreferencesTest, KindsThePreferencesDoNotStoreReadAsDefaults)
+{
+    WriteFile("<?xml version=\"1.0\"?><TransportableItem><dictionary>"
+              "<item><key>big</key><int64>12</int64></item>"
+              "<item><key>c</key><color>1,2,3</color></item>"
+              "</dictionary></TransportableItem>");
+    Preferences::Load();
+    ASSERT_TRUE(Preferences::Store());
+    EXPECT_EQ(Preferences::Store()->Count(), 2);
+    EXPECT_EQ(Preferences::GetString(QStringLiteral("big"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("big"), 7), 7);
+    Preferences::Save(); // kept as they were
+    Preferences::SetStore(nullptr);
+    Preferences::Load();
+    EXPECT_EQ(Preferences::Store()->Value(QStringLiteral("big"))->Type(), TransportableItem::kTypeInt64);
+}
+
+TEST_F(PreferencesTest, DamagedFileIsSetAsideAndStartUpGoesOn)
+{
+    const QByteArray damaged[] = {
+        "",
+        "<TransportableItem><dictionary><item><key>a</key>",
+        "\x00\x01garbage",
+        "<TransportableItem><string>lone text</string></TransportableItem>",
+        "<TransportableItem><date>2020</date></TransportableItem>",
+        "<TransportableItem><dictionary><item><integer>1</integer></item></dictionary></TransportableItem>",
+        "<TransportableItem><dictionary><item><key>c</key><color>1,2</color></item></dictionary></TransportableItem>",
+        "<TransportableItem/>",
+    };
+    for (const QByteArray& bytes : damaged) {
+        SCOPED_TRACE(bytes.toStdString());
+        for (const QString& f : SetAside())
+            QFile::remove(Folder() + u'/' + f);
+        Preferences::SetStore(nullptr);
+        WriteFile(bytes);
+
+        EXPECT_NO_THROW(Preferences::Load());
+        EXPECT_FALSE(Preferences::Store());
+        EXPECT_FALSE(QFileInfo::exists(FilePath()));
+        const QStringList aside = SetAside();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(ReadAll(Folder() + u'/' + aside[0]), bytes);
+        EXPECT_TRUE(ErrorTrail::RecentMessages().value(0).startsWith(QStringLiteral("Preferences.Load:")));
+
+        // The run goes on with an empty store, and a save keeps the damaged copy.
+        EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 640), 640);
+        Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 900);
+        Preferences::Save();
+        EXPECT_EQ(ReadAll(Folder() + u'/' + aside[0]), bytes);
+        Preferences::SetStore(nullptr);
+        Preferences::Load();
+        EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 900);
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(PreferencesTest, UnreadableFileAndUnwritableStoreKeepTheOldFile)
+{
+    // A folder where the file should be cannot be read.
+    QDir().mkpath(FilePath());
+    Preferences::Load();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(
+        messages.Messages()[0].message.startsWith(QStringLiteral("Error: Could not read preferences file.\n\n")));
+    QDir().rmdir(FilePath());
+    messages.Clear();
+
+    // A store that cannot be written leaves the old file byte-identical.
+    const QByteArray old = "<TransportableItem><dictionary><item><key>a</key><array><string>x</string><date/>"
+                           "</array></item></dictionary></TransportableItem>";
+    WriteFile(old);
+    Preferences::Load();
+    ASSERT_TRUE(Preferences::Store());
+    EXPECT_NO_THROW(Preferences::Save());
+    EXPECT_EQ(ReadAll(FilePath()), old);
+    EXPECT_TRUE(ErrorTrail::RecentMessages().value(0).startsWith(QStringLiteral("Preferences.Save:")));
+}
