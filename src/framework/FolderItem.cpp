@@ -678,4 +678,17 @@ FolderItem Trash()
 
 } // namespace SpecialFolder
 
+FolderItem GetTemporaryFolderItem()
+{
+    const FolderItem folder = SpecialFolder::Temporary();
+    if (!folder)
+        return FolderItem();
+    QByteArray name = enc(folder.NativePath()) + "/tmp-XXXXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return FolderItem();
+    ::close(fd);
+    return FolderItem(QFile::decodeName(name));
+}
+
 } // namespace qv

@@ -198,4 +198,9 @@ FolderItem UserHome();
 FolderItem Trash();
 } // namespace SpecialFolder
 
+// A new, empty temporary file (mode 0600, created exclusively) in
+// SpecialFolder::Temporary(). The caller writes it and deletes it when done.
+// Nil when no file can be created.
+FolderItem GetTemporaryFolderItem();
+
 } // namespace qv

@@ -169,8 +169,6 @@ bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet)
         err = copyAll(in, out);
         ::close(in);
     }
-    if (!err && ::fsync(out) != 0)
-        err = errno;
     if (!err) {
         if (existed) {
             // Owner and group first: a change of owner clears set-id bits.
@@ -181,6 +179,9 @@ bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet)
         }
         copyCodes(tempPath, target, existed, out);
     }
+    // Data and attributes reach the disk before the name does.
+    if (!err && ::fsync(out) != 0)
+        err = errno;
     if (::close(out) != 0 && !err)
         err = errno;
     if (err)

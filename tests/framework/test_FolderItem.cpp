@@ -237,6 +237,13 @@ TEST_F(FolderItemTest, SpecialFolders)
     EXPECT_EQ(temp.Permissions(), 0700);
     EXPECT_EQ(temp.Parent().Permissions(), 0700);
 
+    FolderItem scratch = GetTemporaryFolderItem();
+    ASSERT_FALSE(scratch.IsNil());
+    EXPECT_EQ(scratch.Parent(), temp);
+    EXPECT_EQ(scratch.Permissions(), 0600);
+    EXPECT_NE(GetTemporaryFolderItem(), scratch);
+    ASSERT_TRUE(scratch.Delete());
+
     // A loosened folder is tightened again; a link in its place is refused.
     ASSERT_TRUE(FolderItem(temp).SetPermissions(0755));
     EXPECT_EQ(SpecialFolder::Temporary().Permissions(), 0700);

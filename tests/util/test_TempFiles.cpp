@@ -132,8 +132,9 @@ TEST_F(TempFilesTest, ReplaceKeepsModeAndCodes)
     const bool codes = dest.SetTypeCode(QStringLiteral("XML?")); // false where no xattrs
 
     FolderItem temp = MakeTemp("newer");
-    if (codes)
+    if (codes) {
         ASSERT_TRUE(temp.SetCreatorCode(QStringLiteral("QVEC")));
+    }
     const QString owner = dest.Owner();
     const QString group = dest.Group();
     ASSERT_TRUE(ReplaceFileWithTemp(temp, dest, true));
