@@ -1,0 +1,778 @@
+#include "framework/net/SMTPSecureSocket.h"
+
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+
+namespace qv
+{
+
+namespace
+{
+
+constexpr qsizetype kChunk = 64 * 1024;
+constexpr qsizetype kLongestReplyLine = 4096; // RFC 5321 §4.5.3.1.5 allows 512
+constexpr int kMostReplyLines = 1000;
+
+} // namespace
+
+struct SMTPSecureSocket::Transaction {
+    std::shared_ptr<EmailMessage> message;
+    QByteArray data; // dot-stuffed, terminated
+    qsizetype written = 0;
+    QList<QByteArray> rcpts;
+    qsizetype rcptsSent = 0; // without pipelining: RCPT commands sent so far
+    int envelopeReplies = 0; // with pipelining: MAIL and RCPT replies still to come
+    bool failed = false; // reported already
+    bool dataStarted = false; // DATA answered 354
+    bool dotSent = false;
+};
+
+SMTPSecureSocket::SMTPSecureSocket(QObject* parent)
+    : QObject(parent)
+    , connectTimer_(new QTimer(this))
+    , readTimer_(new QTimer(this))
+{
+    qRegisterMetaType<std::shared_ptr<qv::EmailMessage>>();
+    connectTimer_->setSingleShot(true);
+    readTimer_->setSingleShot(true);
+    connect(connectTimer_, &QTimer::timeout, this, &SMTPSecureSocket::OnTimeout);
+    connect(readTimer_, &QTimer::timeout, this, &SMTPSecureSocket::OnTimeout);
+}
+
+SMTPSecureSocket::~SMTPSecureSocket()
+{
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+    }
+}
+
+QByteArray SMTPSecureSocket::DotStuff(const QByteArray& source)
+{
+    QByteArray out;
+    out.reserve(source.size() + source.size() / 40 + 8);
+    const char* p = source.constData();
+    const qsizetype n = source.size();
+    bool lineStart = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\r' || c == '\n') {
+            out.append("\r\n", 2);
+            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+                ++i;
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == '.')
+            out.append('.');
+        out.append(c);
+        lineStart = false;
+    }
+    if (!lineStart)
+        out.append("\r\n", 2);
+    out.append(".\r\n", 3);
+    return out;
+}
+
+void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message)
+{
+    if (message)
+        queue_.push_back(std::move(message));
+}
+
+void SMTPSecureSocket::DeleteAllMessages()
+{
+    queue_.clear();
+    started_ = 0;
+}
+
+bool SMTPSecureSocket::IsConnected() const { return socket_ && !finished_; }
+
+bool SMTPSecureSocket::IsEncrypted() const { return socket_ && socket_->isEncrypted(); }
+
+void SMTPSecureSocket::SendMail()
+{
+    if (!finished_) {
+        if (state_ == State::Quitting)
+            sendAgain_ = true; // a new session once this one has closed
+        else if (state_ == State::Ready)
+            Advance();
+        return;
+    }
+    Connect();
+}
+
+void SMTPSecureSocket::DisconnectFromServer()
+{
+    if (finished_ || quitRequested_)
+        return;
+    quitRequested_ = true;
+    sendAgain_ = false;
+    // Done from the event loop, never inside the caller's handler.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (finished_)
+                return;
+            if (!greeted_ || state_ == State::Connecting) {
+                endedOnRequest_ = true;
+                Finish(LostConnection, tr("Disconnected before the session began."));
+                return;
+            }
+            if (writing_) {
+                // The server has not got the end of this message: dropping the
+                // connection makes it discard the message.
+                endedOnRequest_ = true;
+                Finish(LostConnection, tr("Disconnected while a message was being sent."));
+                return;
+            }
+            Advance();
+        },
+        Qt::QueuedConnection);
+}
+
+void SMTPSecureSocket::Connect()
+{
+    const int port = Port == 0 ? 25 : Port;
+    finished_ = false;
+    greeted_ = false;
+    quitRequested_ = false;
+    endedOnRequest_ = false;
+    sendAgain_ = false;
+    tlsStarted_ = false;
+    lastError_ = NoError;
+    lastErrorText_.clear();
+    sslErrorText_.clear();
+    input_.clear();
+    replyLines_.clear();
+    pending_.clear();
+    active_.clear();
+    writing_ = nullptr;
+    started_ = 0;
+    caps_.clear();
+    authMechanisms_.clear();
+    state_ = State::Connecting;
+
+    socket_ = new QSslSocket(this);
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setProtocol(QSsl::TlsV1_2OrLater);
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!ExtraCaCertificates.isEmpty())
+        conf.addCaCertificates(ExtraCaCertificates);
+    socket_->setSslConfiguration(conf);
+    socket_->setPeerVerifyName(Address);
+    connect(socket_, &QSslSocket::connected, this, &SMTPSecureSocket::OnConnected);
+    connect(socket_, &QSslSocket::encrypted, this, &SMTPSecureSocket::OnEncrypted);
+    connect(socket_, &QSslSocket::readyRead, this, &SMTPSecureSocket::OnReadyRead);
+    connect(socket_, &QSslSocket::bytesWritten, this, &SMTPSecureSocket::OnBytesWritten);
+    connect(socket_, &QSslSocket::errorOccurred, this, &SMTPSecureSocket::OnSocketError);
+    connect(socket_, &QSslSocket::disconnected, this, &SMTPSecureSocket::OnDisconnected);
+    connect(socket_, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        QStringList texts;
+        for (const QSslError& e : errors)
+            texts << e.errorString();
+        sslErrorText_ = texts.join(QStringLiteral("; "));
+        // Not ignored: the handshake fails and the connection is reported.
+    });
+
+    if (port < 1 || port > 65535) {
+        QMetaObject::invokeMethod(
+            this, [this] { Finish(PortOutOfRange, tr("The port is out of range.")); }, Qt::QueuedConnection);
+        return;
+    }
+    connectTimer_->start(ConnectTimeoutMs);
+    if (Secure && ConnectionType != 3)
+        socket_->connectToHostEncrypted(Address, static_cast<quint16>(port));
+    else
+        socket_->connectToHost(Address, static_cast<quint16>(port));
+}
+
+void SMTPSecureSocket::OnConnected()
+{
+    if (Secure && ConnectionType != 3)
+        return; // wait for the handshake
+    connectTimer_->stop();
+    state_ = State::Session;
+    pending_.push_back({ Cmd::Greeting, nullptr });
+    ArmReadTimer();
+}
+
+void SMTPSecureSocket::OnEncrypted()
+{
+    if (!tlsStarted_) {
+        // Implicit TLS: the greeting comes now.
+        connectTimer_->stop();
+        state_ = State::Session;
+        pending_.push_back({ Cmd::Greeting, nullptr });
+        ArmReadTimer();
+        return;
+    }
+    // STARTTLS done: forget what was said in the clear and greet again.
+    caps_.clear();
+    authMechanisms_.clear();
+    Send("EHLO " + HeloName(), Cmd::Ehlo);
+}
+
+void SMTPSecureSocket::ArmReadTimer()
+{
+    if (!pending_.empty() || writing_)
+        readTimer_->start(ReadTimeoutMs);
+    else
+        readTimer_->stop();
+}
+
+void SMTPSecureSocket::OnTimeout()
+{
+    if (finished_)
+        return;
+    Finish(TimedOut,
+        state_ == State::Connecting ? tr("The server did not accept the connection in time.")
+                                    : tr("The server did not answer in time."));
+}
+
+void SMTPSecureSocket::OnBytesWritten()
+{
+    if (finished_)
+        return;
+    if (writing_)
+        WriteBody();
+    ArmReadTimer();
+}
+
+void SMTPSecureSocket::OnSocketError()
+{
+    if (finished_ || !socket_)
+        return;
+    const auto e = socket_->error();
+    switch (e) {
+    case QAbstractSocket::RemoteHostClosedError:
+        Finish(
+            greeted_ ? LostConnection : (tlsStarted_ || (Secure && ConnectionType != 3) ? TlsFailed : LostConnection),
+            tr("The server closed the connection."));
+        return;
+    case QAbstractSocket::ConnectionRefusedError:
+        Finish(ConnectionRefused, socket_->errorString());
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        Finish(NameResolutionFailed, socket_->errorString());
+        return;
+    case QAbstractSocket::AddressInUseError:
+        Finish(AddressInUse, socket_->errorString());
+        return;
+    case QAbstractSocket::SocketTimeoutError:
+        Finish(TimedOut, socket_->errorString());
+        return;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        Finish(TlsFailed, sslErrorText_.isEmpty() ? socket_->errorString() : sslErrorText_);
+        return;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+    case QAbstractSocket::OperationError:
+        Finish(InvalidState, socket_->errorString());
+        return;
+    case QAbstractSocket::SocketResourceError:
+        Finish(OutOfMemory, socket_->errorString());
+        return;
+    default:
+        Finish(greeted_ ? LostConnection : DriverInitFailed, socket_->errorString());
+        return;
+    }
+}
+
+void SMTPSecureSocket::OnDisconnected()
+{
+    if (finished_)
+        return;
+    Finish(LostConnection, tr("The server closed the connection."));
+}
+
+void SMTPSecureSocket::OnReadyRead()
+{
+    if (finished_ || !socket_)
+        return;
+    input_ += socket_->readAll();
+    qsizetype start = 0;
+    while (!finished_) {
+        const qsizetype eol = input_.indexOf("\r\n", start);
+        if (eol < 0)
+            break;
+        const QByteArray line = input_.mid(start, eol - start);
+        start = eol + 2;
+        if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0]))
+            || !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2]))
+            || (line.size() > 3 && line[3] != ' ' && line[3] != '-') || line.size() > kLongestReplyLine) {
+            input_.clear();
+            FailSession(BadServerReply,
+                tr("The server sent a malformed reply: %1").arg(QString::fromUtf8(line.left(200)).toHtmlEscaped()));
+            return;
+        }
+        const QString text = QString::fromUtf8(line);
+        emit TranscriptLine(QStringLiteral("S: ") + text);
+        replyLines_ << text;
+        if (replyLines_.size() > kMostReplyLines) {
+            FailSession(BadServerReply, tr("The server sent an overlong reply."));
+            return;
+        }
+        if (line.size() > 3 && line[3] == '-')
+            continue;
+        Reply r;
+        r.code = line.left(3).toInt();
+        r.text = replyLines_.join(QStringLiteral("\r\n"));
+        r.firstLineText = replyLines_.front().mid(4);
+        replyLines_.clear();
+        if (start < input_.size() && !pending_.empty() && pending_.front().cmd == Cmd::StartTls) {
+            // RFC 3207 §5: nothing may follow the 220 before the handshake;
+            // bytes here were injected in the clear.
+            input_.clear();
+            FailSession(BadServerReply, tr("The server sent data before the TLS handshake."));
+            return;
+        }
+        HandleReply(r);
+        if (finished_ || !socket_)
+            return;
+    }
+    input_.remove(0, start);
+    if (input_.size() > kLongestReplyLine) {
+        input_.clear();
+        FailSession(BadServerReply, tr("The server sent an overlong reply line."));
+        return;
+    }
+    ArmReadTimer();
+}
+
+void SMTPSecureSocket::Send(const QByteArray& line, Cmd cmd, Transaction* t, const QString& shown)
+{
+    if (!socket_ || finished_)
+        return;
+    emit TranscriptLine(QStringLiteral("C: ") + (shown.isEmpty() ? QString::fromUtf8(line) : shown));
+    socket_->write(line + "\r\n");
+    pending_.push_back({ cmd, t });
+    ArmReadTimer();
+}
+
+void SMTPSecureSocket::SendQuit()
+{
+    if (state_ == State::Quitting || finished_)
+        return;
+    state_ = State::Quitting;
+    endedOnRequest_ = true;
+    Send("QUIT", Cmd::Quit);
+}
+
+void SMTPSecureSocket::FailSession(int code, const QString& why) { Finish(code, why); }
+
+std::shared_ptr<EmailMessage> SMTPSecureSocket::TakeFromQueue(const std::shared_ptr<EmailMessage>& message)
+{
+    if (!queue_.empty() && queue_.front() == message) {
+        queue_.pop_front();
+        if (started_ > 0)
+            --started_;
+    }
+    return message;
+}
+
+void SMTPSecureSocket::ReportFailure(Transaction* t, int code, const QString& text)
+{
+    if (t->failed)
+        return;
+    t->failed = true;
+    emit ServerError(code, text, TakeFromQueue(t->message));
+}
+
+void SMTPSecureSocket::ReportSent(Transaction* t)
+{
+    t->failed = true; // reported
+    emit MessageSent(TakeFromQueue(t->message));
+}
+
+void SMTPSecureSocket::ReportSessionFailure(const Reply& r)
+{
+    std::shared_ptr<EmailMessage> head;
+    if (!queue_.empty() && started_ == 0) {
+        head = queue_.front();
+        queue_.pop_front();
+    }
+    emit ServerError(r.code, r.text, head);
+    if (!finished_)
+        SendQuit();
+}
+
+QByteArray SMTPSecureSocket::HeloName() const
+{
+    // An address literal (RFC 5321 §4.1.3) is always valid, whatever the
+    // machine calls itself.
+    const QHostAddress local = socket_ ? socket_->localAddress() : QHostAddress(QHostAddress::LocalHost);
+    if (local.protocol() == QAbstractSocket::IPv6Protocol)
+        return "[IPv6:" + local.toString().toLatin1() + ']';
+    return '[' + local.toString().toLatin1() + ']';
+}
+
+void SMTPSecureSocket::HandleReply(const Reply& r)
+{
+    if (pending_.empty()) {
+        if (r.code == 421) {
+            ReportSessionFailure(r);
+            return;
+        }
+        FailSession(BadServerReply, tr("The server sent a reply nobody asked for: %1").arg(r.text));
+        return;
+    }
+    const Pending p = pending_.front();
+    pending_.pop_front();
+    const bool positive = r.code >= 200 && r.code < 300;
+    const bool pipelined = caps_.contains(QStringLiteral("PIPELINING"));
+
+    switch (p.cmd) {
+    case Cmd::Greeting:
+        if (r.code != 220) {
+            ReportSessionFailure(r);
+            return;
+        }
+        greeted_ = true;
+        emit ConnectionEstablished(r.firstLineText);
+        if (finished_)
+            return;
+        Send("EHLO " + HeloName(), Cmd::Ehlo);
+        return;
+    case Cmd::Quit:
+        if (socket_)
+            socket_->disconnectFromHost();
+        return;
+    case Cmd::Ehlo:
+        if (!positive) {
+            if (r.code == 421) {
+                ReportSessionFailure(r);
+                return;
+            }
+            Send("HELO " + HeloName(), Cmd::Helo); // RFC 5321 §3.2
+            return;
+        }
+        for (const QString& line : r.text.split(QStringLiteral("\r\n")).mid(1)) {
+            const QStringList words = line.mid(4).split(u' ', Qt::SkipEmptyParts);
+            if (words.isEmpty())
+                continue;
+            const QString key = words.front().toUpper();
+            caps_.insert(key);
+            if (key == QLatin1String("AUTH"))
+                for (const QString& m : words.mid(1))
+                    authMechanisms_ << m.toUpper();
+        }
+        AfterEhlo();
+        return;
+    case Cmd::Helo:
+        if (!positive) {
+            ReportSessionFailure(r);
+            return;
+        }
+        AfterEhlo();
+        return;
+    case Cmd::StartTls:
+        if (r.code != 220) {
+            FailSession(StartTlsUnavailable, tr("The server refused STARTTLS: %1").arg(r.text));
+            return;
+        }
+        tlsStarted_ = true;
+        socket_->startClientEncryption();
+        return;
+    case Cmd::AuthPlain:
+    case Cmd::AuthFinal:
+        if (r.code != 235) {
+            ReportSessionFailure(r);
+            return;
+        }
+        SessionReady();
+        return;
+    case Cmd::AuthLoginUser:
+        if (r.code != 334) {
+            ReportSessionFailure(r);
+            return;
+        }
+        Send(Username.toUtf8().toBase64(), Cmd::AuthLoginPass, nullptr, QStringLiteral("********"));
+        return;
+    case Cmd::AuthLoginPass:
+        if (r.code != 334) {
+            ReportSessionFailure(r);
+            return;
+        }
+        Send(Password.toUtf8().toBase64(), Cmd::AuthFinal, nullptr, QStringLiteral("********"));
+        return;
+    case Cmd::Mail:
+    case Cmd::Rcpt: {
+        Transaction* t = p.t;
+        if (!positive)
+            ReportFailure(t, r.code, r.text);
+        if (finished_ || state_ == State::Quitting)
+            return;
+        if (r.code == 421) {
+            SendQuit();
+            return;
+        }
+        if (pipelined) {
+            if (--t->envelopeReplies > 0)
+                return;
+        } else if (!t->failed && !quitRequested_ && t->rcptsSent < t->rcpts.size()) {
+            Send("RCPT TO:<" + t->rcpts.at(t->rcptsSent++) + '>', Cmd::Rcpt, t);
+            return;
+        }
+        // A refused message, or a session being ended, leaves no half-made
+        // transaction behind; an unreported one stays in the queue.
+        if (t->failed || quitRequested_)
+            Send("RSET", Cmd::Rset, t);
+        else
+            Send("DATA", Cmd::Data, t);
+        return;
+    }
+    case Cmd::Data: {
+        Transaction* t = p.t;
+        if (r.code != 354) {
+            ReportFailure(t, r.code, r.text);
+            if (finished_ || state_ == State::Quitting)
+                return;
+            if (r.code == 421)
+                SendQuit();
+            else
+                Send("RSET", Cmd::Rset, t);
+            return;
+        }
+        if (quitRequested_ || state_ == State::Quitting) {
+            // Sending "." now would deliver an empty message: drop the
+            // connection instead, and the server discards the transaction.
+            endedOnRequest_ = true;
+            Finish(LostConnection, tr("Disconnected before a message was sent."));
+            return;
+        }
+        t->dataStarted = true;
+        writing_ = t;
+        emit TranscriptLine(QStringLiteral("C: [message, %1 bytes]").arg(t->data.size()));
+        emit SendProgress(0, t->data.size());
+        if (!finished_ && writing_ == t)
+            WriteBody();
+        return;
+    }
+    case Cmd::DataEnd: {
+        Transaction* t = p.t;
+        if (r.code == 250)
+            ReportSent(t);
+        else
+            ReportFailure(t, r.code, r.text);
+        if (finished_)
+            return;
+        FinishTransaction(t);
+        if (r.code == 421) {
+            SendQuit();
+            return;
+        }
+        Advance();
+        return;
+    }
+    case Cmd::Rset:
+        FinishTransaction(p.t);
+        Advance();
+        return;
+    }
+}
+
+void SMTPSecureSocket::AfterEhlo()
+{
+    const bool mustStartTls = Secure && ConnectionType == 3 && !tlsStarted_;
+    if (mustStartTls) {
+        if (!caps_.contains(QStringLiteral("STARTTLS"))) {
+            FailSession(StartTlsUnavailable, tr("The server does not offer STARTTLS."));
+            return;
+        }
+        Send("STARTTLS", Cmd::StartTls);
+        return;
+    }
+    if (!Username.isEmpty()) {
+        StartAuth();
+        return;
+    }
+    SessionReady();
+}
+
+void SMTPSecureSocket::StartAuth()
+{
+    if (!socket_->isEncrypted() && !AllowPlainTextAuth) {
+        FailSession(AuthenticationUnavailable, tr("The connection is not encrypted; the password was not sent."));
+        return;
+    }
+    QString mechanism;
+    const QString preferred = PreferredAuthMechanism.toUpper();
+    if (!preferred.isEmpty() && authMechanisms_.contains(preferred))
+        mechanism = preferred;
+    else if (authMechanisms_.contains(QStringLiteral("PLAIN")))
+        mechanism = QStringLiteral("PLAIN");
+    else if (authMechanisms_.contains(QStringLiteral("LOGIN")))
+        mechanism = QStringLiteral("LOGIN");
+    if (mechanism.isEmpty()) {
+        FailSession(
+            AuthenticationUnavailable, tr("The server offers no login method this program knows (PLAIN, LOGIN)."));
+        return;
+    }
+    if (mechanism == QLatin1String("PLAIN")) {
+        // RFC 4616: authzid NUL authcid NUL passwd.
+        const QByteArray token = ('\0' + Username.toUtf8() + '\0' + Password.toUtf8()).toBase64();
+        Send("AUTH PLAIN " + token, Cmd::AuthPlain, nullptr, QStringLiteral("AUTH PLAIN ********"));
+    } else {
+        Send("AUTH LOGIN", Cmd::AuthLoginUser);
+    }
+}
+
+void SMTPSecureSocket::SessionReady()
+{
+    state_ = State::Ready;
+    Advance();
+}
+
+bool SMTPSecureSocket::StartNextTransaction()
+{
+    while (started_ < static_cast<int>(queue_.size())) {
+        std::shared_ptr<EmailMessage> message = queue_.at(started_);
+        ++started_;
+        auto t = std::make_unique<Transaction>();
+        t->message = message;
+        QString why;
+        if (!message->CanBeSent(&why)) {
+            --started_;
+            queue_.erase(queue_.begin() + started_);
+            emit ServerError(553, QStringLiteral("553 ") + why, message);
+            if (finished_)
+                return true;
+            continue;
+        }
+        const bool utf8 = message->NeedsUtf8();
+        if (utf8 && !caps_.contains(QStringLiteral("SMTPUTF8"))) {
+            --started_;
+            queue_.erase(queue_.begin() + started_);
+            emit ServerError(
+                553, tr("553 The server does not accept addresses with non-ASCII characters (no SMTPUTF8)."), message);
+            if (finished_)
+                return true;
+            continue;
+        }
+        t->data = DotStuff(message->Source());
+        QByteArray mail = "MAIL FROM:<" + message->MailFrom() + '>';
+        if (caps_.contains(QStringLiteral("SIZE")))
+            mail += " SIZE=" + QByteArray::number(t->data.size());
+        bool eightBit = false;
+        for (const char c : t->data)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                eightBit = true;
+                break;
+            }
+        if (eightBit && caps_.contains(QStringLiteral("8BITMIME")))
+            mail += " BODY=8BITMIME";
+        if (utf8)
+            mail += " SMTPUTF8";
+        Transaction* raw = t.get();
+        active_.push_back(std::move(t));
+        raw->rcpts = message->EnvelopeRecipients();
+        if (caps_.contains(QStringLiteral("PIPELINING"))) {
+            raw->envelopeReplies = 1 + static_cast<int>(raw->rcpts.size());
+            Send(mail, Cmd::Mail, raw);
+            for (const QByteArray& a : raw->rcpts)
+                Send("RCPT TO:<" + a + '>', Cmd::Rcpt, raw);
+        } else {
+            Send(mail, Cmd::Mail, raw);
+        }
+        return true;
+    }
+    return false;
+}
+
+void SMTPSecureSocket::FinishTransaction(Transaction* t)
+{
+    for (auto it = active_.begin(); it != active_.end(); ++it)
+        if (it->get() == t) {
+            active_.erase(it);
+            return;
+        }
+}
+
+void SMTPSecureSocket::WriteBody()
+{
+    Transaction* t = writing_;
+    while (t && !finished_ && socket_ && socket_->bytesToWrite() < kChunk) {
+        const qsizetype n = std::min(kChunk, t->data.size() - t->written);
+        socket_->write(t->data.constData() + t->written, n);
+        t->written += n;
+        const bool last = t->written == t->data.size();
+        if (last) {
+            writing_ = nullptr;
+            t->dotSent = true;
+            pending_.push_back({ Cmd::DataEnd, t });
+            // RFC 2920 §3.1: the next envelope may follow the message data.
+            if (caps_.contains(QStringLiteral("PIPELINING")) && !quitRequested_)
+                StartNextTransaction();
+        }
+        emit SendProgress(t->written, t->data.size() - t->written);
+        if (last)
+            break;
+    }
+    ArmReadTimer();
+}
+
+void SMTPSecureSocket::Advance()
+{
+    if (finished_ || state_ != State::Ready)
+        return;
+    if (!pending_.empty() || writing_)
+        return;
+    if (quitRequested_) {
+        SendQuit();
+        return;
+    }
+    if (StartNextTransaction())
+        return;
+    emit MailSent();
+    if (finished_ || state_ != State::Ready || !pending_.empty())
+        return;
+    if (!quitRequested_ && StartNextTransaction())
+        return; // the handler queued more
+    SendQuit();
+}
+
+void SMTPSecureSocket::Finish(int code, const QString& why)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    connectTimer_->stop();
+    readTimer_->stop();
+    // Messages whose data went out but were never confirmed are reported:
+    // the server may or may not have them. Those still in their envelope
+    // stay queued.
+    const bool requested = endedOnRequest_ && code == LostConnection;
+    for (auto& t : active_) {
+        if (t->failed || !t->message)
+            continue;
+        if (t->dataStarted && !requested) {
+            const int c = code == TimedOut ? TimedOut : LostConnection;
+            t->failed = true;
+            emit ServerError(c, QStringLiteral("%1 %2").arg(c).arg(why), TakeFromQueue(t->message));
+        }
+    }
+    active_.clear();
+    pending_.clear();
+    writing_ = nullptr;
+    started_ = 0;
+    state_ = State::Idle;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+    }
+    lastError_ = code;
+    lastErrorText_ = why;
+    emit Error();
+    if (sendAgain_ && finished_) {
+        sendAgain_ = false;
+        Connect();
+    }
+}
+
+} // namespace qv

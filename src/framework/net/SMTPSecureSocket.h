@@ -1,0 +1,226 @@
+#pragma once
+
+#include "framework/net/EmailMessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+class QSslSocket;
+class QTimer;
+
+namespace qv
+{
+
+// SMTP client (RFC 5321) that sends a queue of EmailMessage objects over one
+// connection and reports each one. Plain, implicit TLS or STARTTLS (RFC
+// 3207); AUTH PLAIN and LOGIN (RFC 4954); PIPELINING (RFC 2920), SIZE,
+// 8BITMIME and SMTPUTF8 used only when the server offers them. Runs on the
+// thread that owns it; everything is reported through the signals below.
+//
+// Security: TLS peers are always verified (chain and host name, TLS 1.2 or
+// later); a certificate error fails the connection, it is never ignored.
+// With STARTTLS the server must offer it, otherwise the connection fails
+// before anything else is sent. A password is sent over an unencrypted
+// connection only when AllowPlainTextAuth is set (the caller asks the user
+// first). The transcript never shows AUTH data.
+//
+// Reporting, per SendMail:
+// - ConnectionEstablished once, after the greeting.
+// - For every queued message exactly one MessageSent (after the server's
+//   250 to its data) or ServerError, in queue order; the message has left
+//   the queue when the signal is emitted. A message refused at MAIL, RCPT
+//   (any recipient) or DATA, or after its data, gets the server's reply.
+//   A message whose data was being sent or awaited its final reply when the
+//   connection broke gets ServerError with code LostConnection (or
+//   TimedOut), since the server never confirmed it. A message that cannot
+//   be sent at all (no sender or recipient, or a non-ASCII address for a
+//   server without SMTPUTF8) gets ServerError 553 with a text of our own.
+//   A failure before any message (greeting, EHLO/HELO, AUTH, e.g. 535) is
+//   reported with the message at the head of the queue (or none), and the
+//   client then ends the session.
+// - A 421 reply is reported like any other and ends the session.
+// - MailSent when the queue has been worked through; the client then sends
+//   QUIT by itself.
+// - Error once when the connection ends, with LastErrorCode: LostConnection
+//   (102) for every close of a connection that got its greeting, including
+//   the close after QUIT and after DisconnectFromServer; otherwise the code
+//   of what went wrong (refused, name not found, time-out, TLS failure,
+//   ...). Messages not yet reported stay in the queue.
+//
+// Messages are shared: the queue holds them until they are reported. Do not
+// delete the socket from inside one of its signals (use deleteLater).
+class SMTPSecureSocket : public QObject
+{
+    Q_OBJECT
+public:
+    enum ErrorCode {
+        NoError = 0,
+        ConnectionRefused = 22,
+        DriverInitFailed = 100,
+        LostConnection = 102,
+        NameResolutionFailed = 103,
+        AddressInUse = 105,
+        InvalidState = 106,
+        PortOutOfRange = 107,
+        OutOfMemory = 108,
+        TimedOut = 110,
+        TlsFailed = 111, // handshake failed or the certificate was refused
+        StartTlsUnavailable = 112, // STARTTLS required but not offered or refused
+        AuthenticationUnavailable = 113, // no common mechanism, or AUTH refused on a plain connection
+        BadServerReply = 114, // a reply that breaks the protocol
+    };
+    Q_ENUM(ErrorCode)
+
+    explicit SMTPSecureSocket(QObject* parent = nullptr);
+    ~SMTPSecureSocket() override;
+
+    // Settings, read when SendMail connects.
+    QString Address; // server host name or address (also the name the certificate must carry)
+    int Port = 0; // 0 means 25
+    QString Username; // empty: no AUTH
+    QString Password;
+    bool Secure = false;
+    // With Secure: 0, 1, 2 encrypt from the start (implicit TLS); 3 requires
+    // STARTTLS. Every type means TLS 1.2 or later.
+    int ConnectionType = 0;
+    bool AllowPlainTextAuth = false;
+    QString PreferredAuthMechanism; // "PLAIN" or "LOGIN"; empty: PLAIN, then LOGIN
+    QList<QSslCertificate> ExtraCaCertificates; // trusted besides the system's
+    int ConnectTimeoutMs = 30000;
+    int ReadTimeoutMs = 300000; // RFC 5321 §4.5.3.2 suggests 5 minutes
+
+    // The queue.
+    void AppendMessage(std::shared_ptr<EmailMessage> message);
+    int MessageCount() const { return static_cast<int>(queue_.size()); }
+    const std::deque<std::shared_ptr<EmailMessage>>& Messages() const { return queue_; }
+    void DeleteAllMessages();
+
+    // Connects (when not connected) and sends every queued message.
+    void SendMail();
+    // Ends the session: QUIT once the message whose data has been completely
+    // sent is answered; a message still being sent is abandoned (the server
+    // never gets its end) and stays in the queue. The close is reported as
+    // Error with LostConnection. Nothing happens when not connected.
+    void DisconnectFromServer();
+
+    bool IsConnected() const;
+    bool IsEncrypted() const;
+    int LastErrorCode() const { return lastError_; }
+    QString LastErrorText() const { return lastErrorText_; }
+    // True when the connection that ended last was ended on request
+    // (DisconnectFromServer or the client's own QUIT after MailSent).
+    bool DisconnectWasRequested() const { return endedOnRequest_; }
+
+    // The message source as it goes after DATA: line ends made CRLF, a dot
+    // doubled at the start of every line (RFC 5321 §4.5.2), and the
+    // terminating CRLF "." CRLF.
+    static QByteArray DotStuff(const QByteArray& source);
+
+signals:
+    void ConnectionEstablished(const QString& greeting);
+    // Bytes of the current message's data handed to the connection so far
+    // and still to go; the first report of a message has 0 sent.
+    void SendProgress(qint64 bytesSent, qint64 bytesLeft);
+    void MessageSent(std::shared_ptr<qv::EmailMessage> message);
+    // code: the reply code (or an ErrorCode, see above); text: the reply as
+    // received, its lines joined by CRLF, code included; message: the one
+    // concerned, or null.
+    void ServerError(int code, const QString& text, std::shared_ptr<qv::EmailMessage> message);
+    void MailSent();
+    void Error();
+    // One line of the conversation, "C: " or "S: " first; AUTH data masked,
+    // message data summarised.
+    void TranscriptLine(const QString& line);
+
+private:
+    enum class Cmd {
+        Greeting,
+        Ehlo,
+        Helo,
+        StartTls,
+        AuthPlain,
+        AuthLoginUser,
+        AuthLoginPass,
+        AuthFinal,
+        Mail,
+        Rcpt,
+        Data,
+        DataEnd,
+        Rset,
+        Quit
+    };
+    struct Transaction;
+    struct Pending {
+        Cmd cmd;
+        Transaction* t;
+    };
+    struct Reply {
+        int code = 0;
+        QString text;
+        QString firstLineText; // after the code
+    };
+
+    void Connect();
+    void OnConnected();
+    void OnEncrypted();
+    void OnReadyRead();
+    void OnBytesWritten();
+    void OnSocketError();
+    void OnDisconnected();
+    void OnTimeout();
+
+    void HandleReply(const Reply& r);
+    QByteArray HeloName() const;
+    void AfterEhlo();
+    void StartAuth();
+    void SessionReady();
+    void Advance();
+    bool StartNextTransaction();
+    void FinishTransaction(Transaction* t);
+    void WriteBody();
+    void Send(const QByteArray& line, Cmd cmd, Transaction* t = nullptr, const QString& shown = QString());
+    void SendQuit();
+    void FailSession(int code, const QString& why);
+    void ReportFailure(Transaction* t, int code, const QString& text);
+    void ReportSent(Transaction* t);
+    void ReportSessionFailure(const Reply& r);
+    void Finish(int code, const QString& why);
+    void ArmReadTimer();
+    std::shared_ptr<EmailMessage> TakeFromQueue(const std::shared_ptr<EmailMessage>& message);
+
+    std::deque<std::shared_ptr<EmailMessage>> queue_;
+    int started_ = 0; // queue entries at the front that have a transaction
+
+    QSslSocket* socket_ = nullptr;
+    QTimer* connectTimer_ = nullptr;
+    QTimer* readTimer_ = nullptr;
+    enum class State { Idle, Connecting, Session, Ready, Quitting };
+    State state_ = State::Idle;
+    bool greeted_ = false;
+    bool quitRequested_ = false;
+    bool endedOnRequest_ = false;
+    bool finished_ = true;
+    bool sendAgain_ = false;
+    bool tlsStarted_ = false;
+    QByteArray input_;
+    QStringList replyLines_;
+    std::deque<Pending> pending_;
+    std::deque<std::unique_ptr<Transaction>> active_;
+    Transaction* writing_ = nullptr;
+    QSet<QString> caps_;
+    QStringList authMechanisms_;
+    QString sslErrorText_;
+    int lastError_ = NoError;
+    QString lastErrorText_;
+};
+
+} // namespace qv
+
+Q_DECLARE_METATYPE(std::shared_ptr<qv::EmailMessage>)

@@ -1,0 +1,494 @@
+// The SMTP client against the test aiosmtpd server on loopback (plain,
+// STARTTLS, implicit TLS, AUTH, chosen reply codes, a dropped connection, a
+// silent server) and against postfix's smtp-sink (pipelining).
+
+#include "framework/net/SMTPSecureSocket.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslCertificate>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using qv::EmailMessage;
+using qv::SMTPSecureSocket;
+using qv::test::FixtureValue;
+
+namespace
+{
+
+using Msg = std::shared_ptr<EmailMessage>;
+
+int Port(const char* key) { return FixtureValue(QStringLiteral("smtp"), QString::fromLatin1(key)).toInt(); }
+
+QList<QSslCertificate> TestCa()
+{
+    return QSslCertificate::fromPath(FixtureValue(QStringLiteral("ca"), QStringLiteral("ca_cert")));
+}
+
+// A message with a marker of the test in its recipient address.
+Msg MakeMessage(const QString& to, const QString& from = QStringLiteral("sender@example.test"), int n = 0)
+{
+    auto m = std::make_shared<EmailMessage>();
+    m->FromAddress(from);
+    m->AddRecipient(QStringLiteral("\"Ann N\u00e4me\" <%1>").arg(to));
+    m->Subject(QStringLiteral("Hello %1 \u00fc\r\nX-Injected: yes").arg(n));
+    m->Headers().SetHeader(QStringLiteral("recipientArrayPos"), QString::number(n));
+    m->Headers().SetHeader(QStringLiteral("X-Custom"), QStringLiteral("a\nX-Injected: yes"));
+    m->BodyPlainText(QStringLiteral("Dear %1,\n.\n..two dots\n.three\nbye \u20ac\n").arg(n));
+    m->BodyHTML(QStringLiteral("<p>Dear %1</p>\n.\n").arg(n));
+    return m;
+}
+
+// Runs one SendMail until the connection has ended and records what the
+// socket reported, in order.
+struct SessionRun {
+    QStringList events;
+    QStringList transcript;
+    QList<int> codes;
+    QList<Msg> reported;
+    bool sawSendProgress = false;
+
+    explicit SessionRun(SMTPSecureSocket& s, std::function<void(SMTPSecureSocket&, const QString&)> hook = {})
+    {
+        QEventLoop loop;
+        QList<QMetaObject::Connection> c;
+        auto note = [&](const QString& e) {
+            events << e;
+            if (hook)
+                hook(s, e);
+        };
+        c << QObject::connect(&s, &SMTPSecureSocket::ConnectionEstablished,
+            [&](const QString& g) { note(QStringLiteral("established ") + g); });
+        c << QObject::connect(&s, &SMTPSecureSocket::MessageSent, [&](Msg m) {
+            reported << m;
+            note(QStringLiteral("sent ") + m->Headers().Value(QStringLiteral("recipientArrayPos")));
+        });
+        c << QObject::connect(&s, &SMTPSecureSocket::ServerError, [&](int code, const QString& text, Msg m) {
+            reported << m;
+            codes << code;
+            note(QStringLiteral("error %1 %2 %3")
+                     .arg(code)
+                     .arg(m ? m->Headers().Value(QStringLiteral("recipientArrayPos")) : QStringLiteral("-"))
+                     .arg(text.left(3)));
+        });
+        c << QObject::connect(&s, &SMTPSecureSocket::MailSent, [&] { note(QStringLiteral("mailsent")); });
+        c << QObject::connect(&s, &SMTPSecureSocket::SendProgress, [&](qint64, qint64) { sawSendProgress = true; });
+        c << QObject::connect(&s, &SMTPSecureSocket::TranscriptLine, [&](const QString& l) { transcript << l; });
+        c << QObject::connect(&s, &SMTPSecureSocket::Error, [&] {
+            note(QStringLiteral("end %1").arg(s.LastErrorCode()));
+            loop.quit();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            events << QStringLiteral("GUARD");
+            loop.quit();
+        });
+        guard.start(50000); // only against a hang of the test itself
+        s.SendMail();
+        loop.exec();
+        for (const auto& x : c)
+            QObject::disconnect(x);
+    }
+};
+
+// The stored message whose envelope names rcpt; empty when none.
+QByteArray Stored(const QString& rcpt, QJsonObject* envelope = nullptr)
+{
+    QDir dir(FixtureValue(QStringLiteral("smtp"), QStringLiteral("messages_dir")));
+    for (const QString& name : dir.entryList({ QStringLiteral("*.json") })) {
+        const QJsonObject o = QJsonDocument::fromJson(qv::test::ReadAll(dir.filePath(name))).object();
+        if (o.value(QStringLiteral("rcpt_tos")).toVariant().toStringList().contains(rcpt)) {
+            if (envelope)
+                *envelope = o;
+            return qv::test::ReadAll(dir.filePath(o.value(QStringLiteral("id")).toString() + QStringLiteral(".eml")));
+        }
+    }
+    return QByteArray();
+}
+
+QJsonObject ReadWithPython(const QByteArray& source)
+{
+    qv::test::TempHome home;
+    const QString path = home.File(QStringLiteral("m.eml"));
+    qv::test::WriteAll(path, source);
+    QByteArray out, err;
+    EXPECT_EQ(qv::test::RunProgram(QStringLiteral("/usr/bin/python3"),
+                  { qv::test::SourceDir() + QStringLiteral("/framework/net/mail_to_json.py"), path }, &out, &err),
+        0)
+        << err.constData();
+    return QJsonDocument::fromJson(out).object();
+}
+
+QStringList HeaderNames(const QJsonObject& parsed)
+{
+    QStringList names;
+    for (const QJsonValue& h : parsed[QStringLiteral("headers")].toArray())
+        names << h.toArray().at(0).toString();
+    return names;
+}
+
+TEST(SMTPSecureSocket, DotStuffing)
+{
+    const struct {
+        QByteArray in;
+        QByteArray out;
+    } cases[] = {
+        { "", ".\r\n" },
+        { "a", "a\r\n.\r\n" },
+        { "a\r\n", "a\r\n.\r\n" },
+        { ".", "..\r\n.\r\n" },
+        { "a\n.\n..\nb.c\r.x", "a\r\n..\r\n...\r\nb.c\r\n..x\r\n.\r\n" },
+        { "\r\n.\r\n", "\r\n..\r\n.\r\n" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SMTPSecureSocket::DotStuff(c.in), c.out) << c.in.constData();
+}
+
+TEST(SMTPSecureSocket, SendsOverPlainStartTlsAndImplicitTls)
+{
+    const QString user = FixtureValue(QStringLiteral("smtp"), QStringLiteral("user"));
+    const QString password = FixtureValue(QStringLiteral("smtp"), QStringLiteral("password"));
+    const struct {
+        const char* name;
+        const char* portKey;
+        QString host;
+        bool secure;
+        int type;
+        bool auth;
+        const char* mechanism;
+        bool tls;
+    } modes[] = {
+        { "plain", "notls_port", QStringLiteral("127.0.0.1"), false, 0, false, "", false },
+        { "plain-auth", "port", QStringLiteral("127.0.0.1"), false, 0, true, "", false },
+        { "starttls", "port", QStringLiteral("localhost"), true, 3, true, "PLAIN", true },
+        { "starttls-required", "authreq_port", QStringLiteral("127.0.0.1"), true, 3, true, "LOGIN", true },
+        { "implicit", "tls_port", QStringLiteral("127.0.0.1"), true, 1, true, "LOGIN", true },
+        { "implicit-noauth", "tls_port", QStringLiteral("localhost"), true, 2, false, "", true },
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        SMTPSecureSocket s;
+        s.Address = mode.host;
+        s.Port = Port(mode.portKey);
+        s.Secure = mode.secure;
+        s.ConnectionType = mode.type;
+        s.ExtraCaCertificates = TestCa();
+        if (mode.auth) {
+            s.Username = user;
+            s.Password = password;
+            s.AllowPlainTextAuth = !mode.tls;
+            s.PreferredAuthMechanism = QString::fromLatin1(mode.mechanism);
+        }
+        QList<Msg> sent;
+        QStringList rcpts;
+        for (int i = 0; i < 3; ++i) {
+            rcpts << QStringLiteral("mode-%1-%2@example.test").arg(QString::fromLatin1(mode.name)).arg(i);
+            sent << MakeMessage(rcpts.back(), QStringLiteral("sender@example.test"), i);
+            sent.back()->AddBCCRecipient(QStringLiteral("bcc-%1-%2@example.test").arg(mode.name).arg(i));
+            s.AppendMessage(sent.back());
+        }
+        SessionRun run(s);
+        EXPECT_EQ(run.events.mid(1), QStringList({ "sent 0", "sent 1", "sent 2", "mailsent", "end 102" }));
+        ASSERT_FALSE(run.events.isEmpty());
+        EXPECT_TRUE(run.events.front().startsWith(QStringLiteral("established "))) << run.events.front().toStdString();
+        EXPECT_TRUE(s.DisconnectWasRequested());
+        EXPECT_EQ(s.MessageCount(), 0);
+        EXPECT_FALSE(s.IsConnected());
+        EXPECT_TRUE(run.sawSendProgress);
+        EXPECT_EQ(run.reported, sent);
+        for (const QString& line : run.transcript) {
+            EXPECT_FALSE(line.contains(password.toUtf8().toBase64())) << line.toStdString();
+            EXPECT_FALSE(line.contains(password)) << line.toStdString();
+        }
+        for (int i = 0; i < 3; ++i) {
+            QJsonObject env;
+            const QByteArray stored = Stored(rcpts[i], &env);
+            ASSERT_FALSE(stored.isEmpty()) << rcpts[i].toStdString();
+            // Exactly the message's source: line ends and dots restored.
+            EXPECT_EQ(stored, sent[i]->Source());
+            EXPECT_EQ(env[QStringLiteral("tls")].toBool(), mode.tls);
+            EXPECT_EQ(env[QStringLiteral("auth_user")].toString(), mode.auth ? user : QString());
+            EXPECT_EQ(env[QStringLiteral("rcpt_tos")].toArray().size(), 2); // To and Bcc
+            const QJsonObject parsed = ReadWithPython(stored);
+            EXPECT_FALSE(HeaderNames(parsed).contains(QStringLiteral("X-Injected"), Qt::CaseInsensitive));
+            EXPECT_FALSE(HeaderNames(parsed).contains(QStringLiteral("Bcc"), Qt::CaseInsensitive));
+            EXPECT_EQ(parsed[QStringLiteral("parts")].toArray().size(), 2);
+        }
+    }
+}
+
+TEST(SMTPSecureSocket, RefusesUntrustedTlsAndMissingStartTls)
+{
+    const QString user = FixtureValue(QStringLiteral("smtp"), QStringLiteral("user"));
+    const struct {
+        const char* name;
+        const char* portKey;
+        bool secure;
+        int type;
+        bool auth;
+        bool allowPlainAuth;
+        int code;
+    } cases[] = {
+        { "self-signed implicit", "untrusted_port", true, 1, true, false, SMTPSecureSocket::TlsFailed },
+        { "self-signed starttls", "untrusted_starttls_port", true, 3, true, false, SMTPSecureSocket::TlsFailed },
+        { "starttls not offered", "notls_port", true, 3, true, false, SMTPSecureSocket::StartTlsUnavailable },
+        { "password in the clear", "notls_port", false, 0, true, false, SMTPSecureSocket::AuthenticationUnavailable },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = Port(c.portKey);
+        s.Secure = c.secure;
+        s.ConnectionType = c.type;
+        s.ExtraCaCertificates = TestCa();
+        s.Username = user;
+        s.Password = FixtureValue(QStringLiteral("smtp"), QStringLiteral("password"));
+        s.AllowPlainTextAuth = c.allowPlainAuth;
+        const QString rcpt
+            = QStringLiteral("refused-%1@example.test").arg(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        s.AppendMessage(MakeMessage(rcpt));
+        SessionRun run(s);
+        ASSERT_FALSE(run.events.isEmpty());
+        EXPECT_EQ(run.events.back(), QStringLiteral("end %1").arg(c.code));
+        EXPECT_FALSE(s.LastErrorText().isEmpty());
+        EXPECT_EQ(s.MessageCount(), 1); // nothing was sent
+        for (const QString& line : run.transcript) {
+            EXPECT_FALSE(line.startsWith(QStringLiteral("C: AUTH"))) << line.toStdString();
+            EXPECT_FALSE(line.startsWith(QStringLiteral("C: MAIL"))) << line.toStdString();
+        }
+        EXPECT_TRUE(Stored(rcpt).isEmpty());
+    }
+}
+
+TEST(SMTPSecureSocket, WrongPasswordIsReportedWithTheFirstMessage)
+{
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = Port("tls_port");
+    s.Secure = true;
+    s.ConnectionType = 1;
+    s.ExtraCaCertificates = TestCa();
+    s.Username = FixtureValue(QStringLiteral("smtp"), QStringLiteral("user"));
+    s.Password = QStringLiteral("not the password");
+    for (int i = 0; i < 2; ++i)
+        s.AppendMessage(
+            MakeMessage(QStringLiteral("auth-fail-%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
+    SessionRun run(s);
+    ASSERT_EQ(run.events.size(), 3) << run.events.join(u'|').toStdString();
+    EXPECT_EQ(run.events.mid(1), QStringList({ "error 535 0 535", "end 102" }));
+    EXPECT_EQ(s.MessageCount(), 1);
+}
+
+// Every chosen reply code at MAIL, RCPT and end of DATA, each between two
+// accepted messages over one connection.
+TEST(SMTPSecureSocket, ReplyCodesAreReportedPerMessage)
+{
+    const int codes[] = { 450, 451, 452, 550, 552, 554 };
+    for (const char* stage : { "mail", "rcpt", "data" }) {
+        SCOPED_TRACE(stage);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = Port("notls_port");
+        QStringList want;
+        int n = 0;
+        auto add = [&](int code) {
+            const QString tag = QStringLiteral("%1-%2-codes").arg(QString::fromLatin1(stage)).arg(n);
+            QString to = QStringLiteral("ok-%1@example.test").arg(tag);
+            QString from = QStringLiteral("sender-%1@example.test").arg(tag);
+            if (code) {
+                if (QByteArray(stage) == "mail")
+                    from = QStringLiteral("mail-%1-%2@example.test").arg(code).arg(tag);
+                else
+                    to = QStringLiteral("%1-%2-%3@example.test").arg(QString::fromLatin1(stage)).arg(code).arg(tag);
+            }
+            s.AppendMessage(MakeMessage(to, from, n));
+            want << (code ? QStringLiteral("error %1 %2 %1").arg(code).arg(n) : QStringLiteral("sent %1").arg(n));
+            ++n;
+        };
+        add(0);
+        for (const int code : codes) {
+            add(code);
+            add(0);
+        }
+        want << QStringLiteral("mailsent") << QStringLiteral("end 102");
+        SessionRun run(s);
+        EXPECT_EQ(run.events.mid(1), want);
+        EXPECT_EQ(s.MessageCount(), 0);
+    }
+}
+
+TEST(SMTPSecureSocket, RefusedCopyRecipientStopsTheMessage)
+{
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = Port("notls_port");
+    auto m = MakeMessage(QStringLiteral("partly-refused@example.test"));
+    m->AddCCRecipient(QStringLiteral("rcpt-550-partly@example.test"));
+    s.AppendMessage(m);
+    s.AppendMessage(MakeMessage(QStringLiteral("after-partly@example.test"), QStringLiteral("s@example.test"), 1));
+    SessionRun run(s);
+    EXPECT_EQ(run.events.mid(1), QStringList({ "error 550 0 550", "sent 1", "mailsent", "end 102" }));
+    EXPECT_TRUE(Stored(QStringLiteral("partly-refused@example.test")).isEmpty());
+    EXPECT_FALSE(Stored(QStringLiteral("after-partly@example.test")).isEmpty());
+}
+
+TEST(SMTPSecureSocket, ServiceClosingEndsTheSessionAndKeepsTheRest)
+{
+    for (const char* stage : { "mail", "rcpt", "data" }) {
+        SCOPED_TRACE(stage);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = Port("notls_port");
+        const QString tag = QStringLiteral("closing-%1").arg(QString::fromLatin1(stage));
+        s.AppendMessage(
+            MakeMessage(QStringLiteral("ok-%1-a@example.test").arg(tag), QStringLiteral("s@example.test"), 0));
+        if (QByteArray(stage) == "mail")
+            s.AppendMessage(MakeMessage(
+                QStringLiteral("x-%1@example.test").arg(tag), QStringLiteral("mail-421-%1@example.test").arg(tag), 1));
+        else
+            s.AppendMessage(MakeMessage(QStringLiteral("%1-421-%2@example.test").arg(QString::fromLatin1(stage), tag),
+                QStringLiteral("s@example.test"), 1));
+        auto last = MakeMessage(QStringLiteral("ok-%1-b@example.test").arg(tag), QStringLiteral("s@example.test"), 2);
+        s.AppendMessage(last);
+        SessionRun run(s);
+        EXPECT_EQ(run.events.mid(1), QStringList({ "sent 0", "error 421 1 421", "end 102" }));
+        ASSERT_EQ(s.MessageCount(), 1);
+        EXPECT_EQ(s.Messages().front(), last);
+    }
+}
+
+TEST(SMTPSecureSocket, ConnectionDroppedDuringDataIsReportedForThatMessage)
+{
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = Port("notls_port");
+    s.AppendMessage(MakeMessage(QStringLiteral("before-drop@example.test"), QStringLiteral("s@example.test"), 0));
+    s.AppendMessage(MakeMessage(QStringLiteral("drop-data-x@example.test"), QStringLiteral("s@example.test"), 1));
+    s.AppendMessage(MakeMessage(QStringLiteral("after-drop@example.test"), QStringLiteral("s@example.test"), 2));
+    SessionRun run(s);
+    EXPECT_EQ(run.events.mid(1), QStringList({ "sent 0", "error 102 1 102", "end 102" }));
+    EXPECT_FALSE(s.DisconnectWasRequested());
+    EXPECT_EQ(s.MessageCount(), 1);
+    EXPECT_TRUE(Stored(QStringLiteral("after-drop@example.test")).isEmpty());
+}
+
+TEST(SMTPSecureSocket, TimeOutsAndRefusedConnections)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int closedPort = closed.serverPort();
+    closed.close();
+    const struct {
+        const char* name;
+        int port;
+        const char* to;
+        const char* from;
+        QStringList events;
+        int left;
+    } cases[] = {
+        { "silent server", Port("silent_port"), "x-silent@example.test", "s@example.test", { "end 110" }, 1 },
+        { "refused", closedPort, "x-refused@example.test", "s@example.test", { "end 22" }, 1 },
+        { "mail never answered", Port("notls_port"), "x-mailhang@example.test", "mail-hang@example.test",
+            { "established", "end 110" }, 1 },
+        { "data never answered", Port("notls_port"), "data-hang-x@example.test", "s@example.test",
+            { "established", "error 110 0 110", "end 110" }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = c.port;
+        s.ReadTimeoutMs = 1500;
+        s.ConnectTimeoutMs = 5000;
+        s.AppendMessage(MakeMessage(QString::fromLatin1(c.to), QString::fromLatin1(c.from), 0));
+        SessionRun run(s);
+        QStringList events = run.events;
+        for (QString& e : events)
+            if (e.startsWith(QStringLiteral("established")))
+                e = QStringLiteral("established");
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(s.MessageCount(), c.left);
+        EXPECT_FALSE(s.IsConnected());
+    }
+}
+
+TEST(SMTPSecureSocket, DisconnectOnRequestStopsAfterTheConfirmedMessage)
+{
+    const struct {
+        const char* name;
+        const char* trigger; // event on which the handler asks to disconnect
+        QStringList events;
+        int left;
+    } cases[] = {
+        { "at greeting", "established", { "established", "end 102" }, 3 },
+        { "after first message", "sent 0", { "established", "sent 0", "end 102" }, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = Port("notls_port");
+        for (int i = 0; i < 3; ++i)
+            s.AppendMessage(MakeMessage(
+                QStringLiteral("stop-%1-%2@example.test").arg(QString::fromLatin1(c.name).replace(u' ', u'-')).arg(i),
+                QStringLiteral("s@example.test"), i));
+        SessionRun run(s, [&](SMTPSecureSocket& sock, const QString& e) {
+            if (e.startsWith(QString::fromLatin1(c.trigger))) {
+                EXPECT_TRUE(sock.IsConnected());
+                sock.DisconnectFromServer();
+            }
+        });
+        QStringList events = run.events;
+        for (QString& e : events)
+            if (e.startsWith(QStringLiteral("established")))
+                e = QStringLiteral("established");
+        EXPECT_EQ(events, c.events);
+        EXPECT_TRUE(s.DisconnectWasRequested());
+        EXPECT_EQ(s.MessageCount(), c.left);
+    }
+}
+
+TEST(SMTPSecureSocket, NonAsciiAddressesUseSmtpUtf8)
+{
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = Port("notls_port");
+    auto m = MakeMessage(QStringLiteral("j\u00fcrgen-utf8@example.test"));
+    s.AppendMessage(m);
+    SessionRun run(s);
+    EXPECT_EQ(run.events.mid(1), QStringList({ "sent 0", "mailsent", "end 102" }));
+    QJsonObject env;
+    EXPECT_FALSE(Stored(QStringLiteral("j\u00fcrgen-utf8@example.test"), &env).isEmpty());
+    EXPECT_TRUE(env[QStringLiteral("mail_options")].toVariant().toStringList().contains(QStringLiteral("SMTPUTF8")));
+}
+
+TEST(SMTPSecureSocket, PipelinesToSmtpSink)
+{
+    SMTPSecureSocket s;
+    s.Address = FixtureValue(QStringLiteral("smtpsink"), QStringLiteral("host"));
+    s.Port = FixtureValue(QStringLiteral("smtpsink"), QStringLiteral("port")).toInt();
+    QStringList want;
+    for (int i = 0; i < 40; ++i) {
+        s.AppendMessage(MakeMessage(QStringLiteral("sink%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
+        want << QStringLiteral("sent %1").arg(i);
+    }
+    want << QStringLiteral("mailsent") << QStringLiteral("end 102");
+    SessionRun run(s);
+    EXPECT_EQ(run.events.mid(1), want);
+    bool pipelined = false;
+    for (int i = 1; i < run.transcript.size(); ++i)
+        if (run.transcript[i - 1].startsWith(QStringLiteral("C: MAIL"))
+            && run.transcript[i].startsWith(QStringLiteral("C: RCPT")))
+            pipelined = true;
+    EXPECT_TRUE(pipelined);
+}
+
+} // namespace
