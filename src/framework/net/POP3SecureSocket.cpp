@@ -264,7 +264,7 @@ void POP3SecureSocket::OnReadyRead()
     if (stage_ != Stage::Greeting)
         ArmTimer(ReadTimeoutMs);
     // An event handler below may run a nested event loop (a message box):
-    // data arriving then is only buffered, and the outer loop reads it.
+    // data arriving then is only buffered, and the loop below reads it.
     if (reading_)
         return;
     reading_ = true;
@@ -273,9 +273,20 @@ void POP3SecureSocket::OnReadyRead()
     QPointer<POP3SecureSocket> self(this);
     const quint64 generation = generation_;
     qsizetype pos = 0;
+    int rereads = 0;
     while (true) {
         const qsizetype limit = inMultiLine_ ? kMaximumDataLine : kMaximumStatusLine;
         const qsizetype end = buffer_.indexOf('\n', std::max(pos, scanFrom_));
+        if (end < 0 && socket_->bytesAvailable() > 0 && ++rereads <= 64) {
+            // Arrived while a handler ran a nested event loop: the socket
+            // does not raise readyRead again for it. (Bounded, so a server
+            // that never stops sending cannot hold the event loop here.)
+            buffer_.remove(0, pos);
+            scanFrom_ = buffer_.size();
+            pos = 0;
+            buffer_.append(socket_->readAll());
+            continue;
+        }
         if (end < 0) {
             if (buffer_.size() - pos > limit) {
                 Fail(kProtocolError, tr("The server sent a line longer than %1 bytes.").arg(limit));

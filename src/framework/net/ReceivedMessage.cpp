@@ -265,7 +265,8 @@ void ParseFlat(const QByteArray& source, ReceivedMessage* message)
         end = lfEnd;
         bodyStart = lfEnd + 2;
     }
-    const QByteArray head = end < 0 ? source : source.left(end + 1);
+    // The header block with the empty line that ends it.
+    const QByteArray head = bodyStart < 0 ? source : source.left(bodyStart);
     GObjectRef<GMimeStream> stream(
         g_mime_stream_mem_new_with_buffer(head.constData(), static_cast<size_t>(head.size())));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));

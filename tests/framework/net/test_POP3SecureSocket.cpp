@@ -470,6 +470,45 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
     }
 }
 
+TEST(POP3SecureSocket, ReplyArrivingDuringANestedEventLoopIsReadAfterIt)
+{
+    // A handler that shows a modal message box runs a nested event loop; the
+    // next reply may arrive meanwhile and must be read once, in order, after
+    // the handler returns.
+    ScriptedServer server("+OK\r\n", [](const QByteArray& line) {
+        if (line.startsWith("RETR"))
+            return QByteArray("+OK\r\nSubject: ") + line + "\r\n\r\nbody\r\n.\r\n";
+        if (line == "LIST")
+            return QByteArray("+OK\r\n1 10\r\n2 10\r\n.\r\n");
+        return LoginThen(line, "");
+    });
+    POP3SecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = server.server.serverPort();
+    std::vector<std::string> events;
+    bool nested = false;
+    bool ended = false;
+    QObject::connect(&s, &POP3SecureSocket::LoginSuccessful, [&] { s.ListMessages(); });
+    QObject::connect(&s, &POP3SecureSocket::ListReceived, [&] {
+        s.RetrieveMessage(1);
+        nested = true;
+        int spins = 0;
+        WaitFor([&] { return !server.lines.empty() && server.lines.back() == "RETR 1" && ++spins > 50; });
+        nested = false;
+    });
+    QObject::connect(&s, &POP3SecureSocket::MessageReceived, [&](int n, std::shared_ptr<const ReceivedMessage> m) {
+        events.push_back((nested ? "nested " : "") + m->Subject.toStdString());
+        if (n == 1)
+            s.RetrieveMessage(2);
+        else
+            s.DisconnectFromServer();
+    });
+    QObject::connect(&s, &POP3SecureSocket::Disconnected, [&] { ended = true; });
+    s.Connect();
+    ASSERT_TRUE(WaitFor([&] { return ended; }));
+    EXPECT_EQ(events, (Events { "RETR 1", "RETR 2" }));
+}
+
 TEST(POP3SecureSocket, DisconnectDuringDownloadStopsEvents)
 {
     // Done pressed while a message is arriving: QUIT, drop, close; nothing
