@@ -415,6 +415,32 @@ TEST(POP3SecureSocket, HostileRepliesFailCleanly)
     }
 }
 
+TEST(POP3SecureSocket, LenientReplyFormsAreRead)
+{
+    // Bare LF line ends, a lower-case status, stuffed dots.
+    struct Form {
+        const char* name;
+        QByteArray retr;
+        QByteArray raw;
+    };
+    const Form forms[] = {
+        { "LF line ends", "+OK\nSubject: a\n\nbody\n.\n", "Subject: a\r\n\r\nbody\r\n" },
+        { "lower-case status", "+ok 12 octets\r\nSubject: b\r\n\r\n.\r\n", "Subject: b\r\n\r\n" },
+        { "stuffed dots", "+OK\r\n\r\n..\r\n...x\r\n.y\r\n.\r\n", "\r\n.\r\n..x\r\ny\r\n" },
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        ScriptedServer server("+OK\r\n", [&f](const QByteArray& line) { return LoginThen(line, f.retr); });
+        POP3SecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = server.server.serverPort();
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        ASSERT_EQ(session.messages.size(), 1u);
+        EXPECT_EQ(session.messages[1]->RawBytes, f.raw);
+    }
+}
+
 TEST(POP3SecureSocket, LineBreakInCredentialsIsNeverSent)
 {
     ScriptedServer server("+OK\r\n", [](const QByteArray& line) { return LoginThen(line, ""); });
