@@ -1,7 +1,10 @@
 #include "framework/net/ReceivedMessage.h"
 #include "support/TestSupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using qv::ReceivedMessage;
@@ -115,6 +118,50 @@ TEST(ReceivedMessage, ParsesFieldsOfGoldenMessages)
         EXPECT_EQ(m.RawBytes, source);
         EXPECT_FALSE(m.IsDeliveryReport);
     }
+}
+
+// python3's email package reads the same messages to the same fields. (The
+// cases it reads differently on purpose are left out: undeclared 8-bit text,
+// unknown charsets and damaged base64, where we guess and it escapes.)
+TEST(ReceivedMessage, AgreesWithPythonsEmailPackage)
+{
+    // One message per input line, base64; one JSON object per output line.
+    static const char* kScript = R"(
+import sys, json, base64, email, email.policy
+for line in sys.stdin:
+    m = email.message_from_bytes(base64.b64decode(line), policy=email.policy.default)
+    def body(kind):
+        b = m.get_body(preferencelist=(kind,))
+        return b.get_content() if b is not None else ''
+    frm = m['From']
+    addr = frm.addresses[0].addr_spec if frm is not None and frm.addresses else ''
+    print(json.dumps({'subject': str(m['Subject'] or ''), 'from': addr, 'plain': body('plain'), 'html': body('html')}))
+)";
+    const QSet<QString> skipped
+        = { "undeclared 8-bit UTF-8 and Latin-1 in headers and body", "unknown charset falls back",
+              "damaged base64 keeps what decodes", "no headers at all", "sender without domain", "text/enriched" };
+    std::vector<const Case*> checked;
+    QByteArray input;
+    for (const Case& c : kCases) {
+        if (!skipped.contains(QString::fromUtf8(c.name))) {
+            checked.push_back(&c);
+            input += Crlf(c.source).toBase64() + "\n";
+        }
+    }
+    QByteArray out, err;
+    ASSERT_EQ(qv::test::RunProgram("python3", { "-c", kScript }, &out, &err, 60000, input), 0) << err.toStdString();
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(checked.size()));
+    for (size_t i = 0; i < checked.size(); ++i) {
+        SCOPED_TRACE(checked[i]->name);
+        const QJsonObject py = QJsonDocument::fromJson(lines[qsizetype(i)]).object();
+        const ReceivedMessage m = ReceivedMessage::Parse(Crlf(checked[i]->source));
+        EXPECT_EQ(m.Subject, py["subject"].toString());
+        EXPECT_EQ(m.FromAddress, py["from"].toString());
+        EXPECT_EQ(Norm(m.BodyPlainText), Norm(py["plain"].toString()));
+        EXPECT_EQ(Norm(m.BodyHTML), Norm(py["html"].toString()));
+    }
+    EXPECT_GE(checked.size(), 5u);
 }
 
 TEST(ReceivedMessage, HeadersAreUnfoldedDecodedAndInOrder)
