@@ -285,7 +285,6 @@ ReceivedMessage ReceivedMessage::Parse(const QByteArray& source)
 {
     ReceivedMessage message;
     message.RawBytes = source;
-    message.RawSource = GuessText(source);
     GMimeParserOptions* options = ParserOptions();
 
     if (NestingHints(source) > kMaximumNestingHints) {
@@ -310,6 +309,8 @@ ReceivedMessage ReceivedMessage::Parse(const QByteArray& source)
         AppendText(&message.BodyPlainText, message.DeliveryStatus);
     return message;
 }
+
+QString ReceivedMessage::RawSource() const { return GuessText(RawBytes); }
 
 QString ReceivedMessage::Header(const QString& name) const
 {

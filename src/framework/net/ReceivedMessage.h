@@ -45,10 +45,12 @@ public:
     QString BodyPlainText;
     QString BodyHTML;
     QString BodyEnriched;
-    // The source as retrieved, as text (UTF-8 when valid, otherwise Latin-1).
-    QString RawSource;
     // The source bytes as retrieved.
     QByteArray RawBytes;
+    // The source as retrieved, as text (UTF-8 when valid, otherwise
+    // Latin-1). Made from RawBytes on each call, so a list of received
+    // messages does not hold every source twice.
+    QString RawSource() const;
     // Top-level header fields in order: name and unfolded, decoded value.
     QList<QPair<QString, QString>> Headers;
     // Delivery-report parts; empty for other messages.

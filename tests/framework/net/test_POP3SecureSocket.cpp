@@ -342,6 +342,9 @@ TEST(POP3SecureSocket, UntrustedCertificatesFailBeforeAnyLogin)
     EXPECT_EQ(session.events, (Events { "error 112" }));
 }
 
+// A reply ending in this makes the scripted server close the connection.
+const QByteArray kHangUp = "<hang up>";
+
 // A scripted server for replies a real server does not give. Each received
 // line is answered by reply(line); the greeting goes first.
 class ScriptedServer
@@ -356,7 +359,12 @@ public:
                 while (c->canReadLine()) {
                     const QByteArray line = c->readLine().trimmed();
                     lines.push_back(line);
-                    c->write(reply(line));
+                    const QByteArray answer = reply(line);
+                    c->write(answer);
+                    if (answer.endsWith(kHangUp)) {
+                        c->disconnectFromHost();
+                        return;
+                    }
                 }
             });
         });
@@ -439,6 +447,19 @@ TEST(POP3SecureSocket, LenientReplyFormsAreRead)
         ASSERT_EQ(session.messages.size(), 1u);
         EXPECT_EQ(session.messages[1]->RawBytes, f.raw);
     }
+}
+
+TEST(POP3SecureSocket, ConnectionLostMidMessageRaisesDisconnected)
+{
+    ScriptedServer server("+OK\r\n",
+        [](const QByteArray& line) { return LoginThen(line, "+OK\r\nSubject: cut\r\n\r\nhalf a bo" + kHangUp); });
+    POP3SecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = server.server.serverPort();
+    Session session(s);
+    ASSERT_TRUE(session.Run());
+    EXPECT_EQ(session.events, (Events { "connected", "login", "list", "disconnected" }));
+    EXPECT_FALSE(s.IsConnected());
 }
 
 TEST(POP3SecureSocket, LineBreakInCredentialsIsNeverSent)

@@ -178,10 +178,10 @@ TEST(ReceivedMessage, HeadersAreUnfoldedDecodedAndInOrder)
 
 TEST(ReceivedMessage, RawSourceIsTextOfTheRetrievedBytes)
 {
+    EXPECT_EQ(ReceivedMessage::Parse("Subject: \xC3\xA9\r\n\r\nx\r\n").RawSource(),
+        QStringLiteral("Subject: é\r\n\r\nx\r\n"));
     EXPECT_EQ(
-        ReceivedMessage::Parse("Subject: \xC3\xA9\r\n\r\nx\r\n").RawSource, QStringLiteral("Subject: é\r\n\r\nx\r\n"));
-    EXPECT_EQ(
-        ReceivedMessage::Parse("Subject: \xE9\r\n\r\nx\r\n").RawSource, QStringLiteral("Subject: é\r\n\r\nx\r\n"));
+        ReceivedMessage::Parse("Subject: \xE9\r\n\r\nx\r\n").RawSource(), QStringLiteral("Subject: é\r\n\r\nx\r\n"));
 }
 
 TEST(ReceivedMessage, ReadsPostfixBounce)
