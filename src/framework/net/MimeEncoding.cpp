@@ -95,41 +95,44 @@ QByteArray MimeEncoding::QuotedPrintableEncode(const QByteArray& data)
     // RFC 2045 §6.7 (5): encoded lines at most 76 characters, the soft break
     // "=" included.
     constexpr int kMaxLine = 76;
-    QByteArray out;
-    out.reserve(data.size() + data.size() / 8 + 16);
     const char* p = data.constData();
     const qsizetype n = data.size();
+    // Worst case: every octet escaped, plus a soft break per 25 of them.
+    QByteArray out(n * 3 + (n / 25 + 1) * 3 + 2, Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype used = 0;
     qsizetype lineLen = 0;
-    char token[3];
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c == '\r' || c == '\n') {
-            out.append("\r\n", 2);
+            o[used++] = '\r';
+            o[used++] = '\n';
             lineLen = 0;
             if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
                 ++i;
             continue;
         }
         const bool atLineEnd = i + 1 >= n || p[i + 1] == '\r' || p[i + 1] == '\n';
-        int len;
-        if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !atLineEnd)) {
-            token[0] = static_cast<char>(c);
-            len = 1;
-        } else {
-            token[0] = '=';
-            token[1] = kHex[c >> 4];
-            token[2] = kHex[c & 0xF];
-            len = 3;
-        }
+        const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !atLineEnd);
+        const int len = literal ? 1 : 3;
         // The last token of a line may use the column a soft break would need.
         const int limit = atLineEnd ? kMaxLine : kMaxLine - 1;
         if (lineLen + len > limit) {
-            out.append("=\r\n", 3);
+            o[used++] = '=';
+            o[used++] = '\r';
+            o[used++] = '\n';
             lineLen = 0;
         }
-        out.append(token, len);
+        if (literal) {
+            o[used++] = static_cast<char>(c);
+        } else {
+            o[used++] = '=';
+            o[used++] = kHex[c >> 4];
+            o[used++] = kHex[c & 0xF];
+        }
         lineLen += len;
     }
+    out.truncate(used);
     return out;
 }
 

@@ -1,9 +1,12 @@
 #include "framework/net/SMTPSecureSocket.h"
 
 #include <QHostAddress>
+#include <QMetaMethod>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
+#include <cctype>
+#include <cstring>
 
 namespace qv
 {
@@ -26,6 +29,7 @@ struct SMTPSecureSocket::Transaction {
     int envelopeReplies = 0; // with pipelining: MAIL and RCPT replies still to come
     bool failed = false; // reported already
     bool dataStarted = false; // DATA answered 354
+    bool dataPipelined = false; // DATA went with MAIL and RCPT
     bool dotSent = false;
 };
 
@@ -51,28 +55,47 @@ SMTPSecureSocket::~SMTPSecureSocket()
 
 QByteArray SMTPSecureSocket::DotStuff(const QByteArray& source)
 {
-    QByteArray out;
-    out.reserve(source.size() + source.size() / 40 + 8);
-    const char* p = source.constData();
     const qsizetype n = source.size();
-    bool lineStart = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\r' || c == '\n') {
-            out.append("\r\n", 2);
-            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-                ++i;
-            lineStart = true;
-            continue;
+    QByteArray out(n + n / 32 + 8, Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype used = 0;
+    auto reserve = [&](qsizetype more) {
+        if (used + more > out.size()) {
+            out.resize((used + more) * 2);
+            o = out.data();
         }
-        if (lineStart && c == '.')
-            out.append('.');
-        out.append(c);
-        lineStart = false;
+    };
+    const char* p = source.constData();
+    qsizetype i = 0;
+    while (i < n) {
+        // One line: copy up to its end in one go.
+        if (p[i] == '.') {
+            reserve(1);
+            o[used++] = '.';
+        }
+        qsizetype j = i;
+        while (j < n && p[j] != '\r' && p[j] != '\n')
+            ++j;
+        reserve(j - i + 2);
+        std::memcpy(o + used, p + i, static_cast<size_t>(j - i));
+        used += j - i;
+        if (j < n) {
+            o[used++] = '\r';
+            o[used++] = '\n';
+            if (p[j] == '\r' && j + 1 < n && p[j + 1] == '\n')
+                ++j;
+            ++j;
+        }
+        i = j;
     }
-    if (!lineStart)
-        out.append("\r\n", 2);
-    out.append(".\r\n", 3);
+    reserve(5);
+    if (used > 0 && o[used - 1] != '\n') {
+        o[used++] = '\r';
+        o[used++] = '\n';
+    }
+    std::memcpy(o + used, ".\r\n", 3);
+    used += 3;
+    out.truncate(used);
     return out;
 }
 
@@ -154,6 +177,7 @@ void SMTPSecureSocket::Connect()
     caps_.clear();
     authMechanisms_.clear();
     state_ = State::Connecting;
+    transcriptWanted_ = isSignalConnected(QMetaMethod::fromSignal(&SMTPSecureSocket::TranscriptLine));
 
     socket_ = new QSslSocket(this);
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -310,7 +334,8 @@ void SMTPSecureSocket::OnReadyRead()
             return;
         }
         const QString text = QString::fromUtf8(line);
-        emit TranscriptLine(QStringLiteral("S: ") + text);
+        if (transcriptWanted_)
+            emit TranscriptLine(QStringLiteral("S: ") + text);
         replyLines_ << text;
         if (replyLines_.size() > kMostReplyLines) {
             FailSession(BadServerReply, tr("The server sent an overlong reply."));
@@ -347,7 +372,8 @@ void SMTPSecureSocket::Send(const QByteArray& line, Cmd cmd, Transaction* t, con
 {
     if (!socket_ || finished_)
         return;
-    emit TranscriptLine(QStringLiteral("C: ") + (shown.isEmpty() ? QString::fromUtf8(line) : shown));
+    if (transcriptWanted_)
+        emit TranscriptLine(QStringLiteral("C: ") + (shown.isEmpty() ? QString::fromUtf8(line) : shown));
     socket_->write(line + "\r\n");
     pending_.push_back({ cmd, t });
     ArmReadTimer();
@@ -511,8 +537,8 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
             return;
         }
         if (pipelined) {
-            if (--t->envelopeReplies > 0)
-                return;
+            if (--t->envelopeReplies > 0 || t->dataPipelined)
+                return; // more replies of this group to come
         } else if (!t->failed && !quitRequested_ && t->rcptsSent < t->rcpts.size()) {
             Send("RCPT TO:<" + t->rcpts.at(t->rcptsSent++) + '>', Cmd::Rcpt, t);
             return;
@@ -537,6 +563,14 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
                 Send("RSET", Cmd::Rset, t);
             return;
         }
+        if (t->failed) {
+            // A pipelined DATA accepted although the envelope was refused:
+            // there is no recipient, so an empty message delivers nothing.
+            socket_->write(".\r\n");
+            pending_.push_back({ Cmd::DataEnd, t });
+            ArmReadTimer();
+            return;
+        }
         if (quitRequested_ || state_ == State::Quitting) {
             // Sending "." now would deliver an empty message: drop the
             // connection instead, and the server discards the transaction.
@@ -546,7 +580,8 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
         }
         t->dataStarted = true;
         writing_ = t;
-        emit TranscriptLine(QStringLiteral("C: [message, %1 bytes]").arg(t->data.size()));
+        if (transcriptWanted_)
+            emit TranscriptLine(QStringLiteral("C: [message, %1 bytes]").arg(t->data.size()));
         emit SendProgress(0, t->data.size());
         if (!finished_ && writing_ == t)
             WriteBody();
@@ -554,10 +589,12 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
     }
     case Cmd::DataEnd: {
         Transaction* t = p.t;
-        if (r.code == 250)
-            ReportSent(t);
-        else
-            ReportFailure(t, r.code, r.text);
+        if (!t->failed) { // else reported before its data
+            if (r.code == 250)
+                ReportSent(t);
+            else
+                ReportFailure(t, r.code, r.text);
+        }
         if (finished_)
             return;
         FinishTransaction(t);
@@ -675,6 +712,13 @@ bool SMTPSecureSocket::StartNextTransaction()
             Send(mail, Cmd::Mail, raw);
             for (const QByteArray& a : raw->rcpts)
                 Send("RCPT TO:<" + a + '>', Cmd::Rcpt, raw);
+            // RFC 2920 §3.1: DATA may end the group. Only for one recipient:
+            // then a refused recipient means a refused DATA, never a message
+            // that reaches some recipients but not others.
+            if (raw->rcpts.size() == 1 && !quitRequested_) {
+                raw->dataPipelined = true;
+                Send("DATA", Cmd::Data, raw);
+            }
         } else {
             Send(mail, Cmd::Mail, raw);
         }

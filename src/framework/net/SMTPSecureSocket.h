@@ -209,6 +209,7 @@ private:
     bool finished_ = true;
     bool sendAgain_ = false;
     bool tlsStarted_ = false;
+    bool transcriptWanted_ = false;
     QByteArray input_;
     QStringList replyLines_;
     std::deque<Pending> pending_;
