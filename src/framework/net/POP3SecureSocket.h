@@ -37,10 +37,17 @@ namespace qv
 //  - an error reply ("-ERR"): code kPassError, kUserError, kDeleError,
 //    kListError, kTopError, kRetrError or kOtherError, message the server's
 //    reply text; the connection stays open;
+//    (a user name or password holding a line break is never sent: it gives
+//    kUserError or kPassError at once, the connection open);
 //  - a socket failure: a code of 100 and up (below), message a readable
-//    explanation; the connection is already closed when the event comes, and
-//    no Disconnected follows.
+//    explanation naming the cause (for kTlsError the certificate problems);
+//    the connection is already closed when the event comes, and no
+//    Disconnected follows;
+//  - a request that does not fit the state (Connect while connected, a
+//    command with no connection): kInvalidStateError, nothing changed.
 // A connection lost or closed by the server raises Disconnected instead.
+// Handlers may call any member, delete the socket, or run a nested event
+// loop (a message box).
 class POP3SecureSocket : public QObject
 {
     Q_OBJECT
