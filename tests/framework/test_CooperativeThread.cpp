@@ -133,20 +133,24 @@ TEST(CooperativeThread, KillStopsAtTheNextYield)
 TEST(CooperativeThread, SleepSuspendResume)
 {
     int steps = 0;
+    QElapsedTimer clock;
+    qint64 wokeAfter = -1;
     CooperativeThread t;
     t.SetBody([&]() {
         ++steps;
-        if (steps == 2)
+        if (steps == 2) {
+            clock.start();
             t.Sleep(60);
+        } else if (steps == 3) {
+            wokeAfter = clock.elapsed();
+        }
         return steps < 1000000 ? StepResult::Continue : StepResult::Done;
     });
     t.Run();
     ASSERT_TRUE(RunUntil([&]() { return t.GetState() == State::Sleeping; }));
     EXPECT_EQ(steps, 2);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(RunUntil([&]() { return steps > 2; }));
-    EXPECT_GE(clock.elapsed(), 50);
+    EXPECT_GE(wokeAfter, 55);
     EXPECT_EQ(t.GetState(), State::Running);
 
     t.Suspend();
