@@ -167,6 +167,7 @@ void POP3SecureSocket::ArmTimer(int ms) { timer_.start(std::max(ms, 1)); }
 
 void POP3SecureSocket::OnConnected()
 {
+    const DispatchGuard guard(this);
     if (Secure || stage_ != Stage::Connecting)
         return; // a secure connection counts as open once the handshake is done
     stage_ = Stage::Greeting;
@@ -175,6 +176,7 @@ void POP3SecureSocket::OnConnected()
 
 void POP3SecureSocket::OnEncrypted()
 {
+    const DispatchGuard guard(this);
     if (stage_ != Stage::Connecting)
         return;
     stage_ = Stage::Greeting;
@@ -183,12 +185,14 @@ void POP3SecureSocket::OnEncrypted()
 
 void POP3SecureSocket::OnSslErrors(const QList<QSslError>& errors)
 {
+    const DispatchGuard guard(this);
     // Kept for the message only: not ignoring them makes the handshake fail.
     sslErrors_ = errors;
 }
 
 void POP3SecureSocket::OnSocketError()
 {
+    const DispatchGuard guard(this);
     if (!socket_ || stage_ == Stage::Idle)
         return;
     const QAbstractSocket::SocketError error = socket_->error();
@@ -227,6 +231,7 @@ void POP3SecureSocket::OnSocketError()
 
 void POP3SecureSocket::OnDisconnected()
 {
+    const DispatchGuard guard(this);
     if (stage_ == Stage::Idle)
         return;
     if (stage_ == Stage::Connecting) {
@@ -258,6 +263,7 @@ void POP3SecureSocket::OnTimeout()
 
 void POP3SecureSocket::OnReadyRead()
 {
+    const DispatchGuard guard(this);
     if (!socket_ || stage_ == Stage::Idle || stage_ == Stage::Connecting)
         return;
     buffer_.append(socket_->readAll());
@@ -471,7 +477,14 @@ void POP3SecureSocket::Drop()
         socket_ = nullptr;
         socket->disconnect(this);
         socket->abort();
-        socket->deleteLater();
+        if (dispatching_ > 0) {
+            // Inside one of the socket's own signals: it must outlive the
+            // emission, even when this object goes away now.
+            socket->setParent(nullptr);
+            socket->deleteLater();
+        } else {
+            delete socket;
+        }
     }
 }
 

@@ -150,7 +150,26 @@ private:
     void Drop();
     void ArmTimer(int ms);
 
+    // Counts the socket signals being handled, so the socket is not deleted
+    // while it is emitting one.
+    struct DispatchGuard {
+        QPointer<POP3SecureSocket> owner;
+        explicit DispatchGuard(POP3SecureSocket* s)
+            : owner(s)
+        {
+            ++s->dispatching_;
+        }
+        ~DispatchGuard()
+        {
+            if (owner)
+                --owner->dispatching_;
+        }
+        DispatchGuard(const DispatchGuard&) = delete;
+        DispatchGuard& operator=(const DispatchGuard&) = delete;
+    };
+
     QSslSocket* socket_ = nullptr;
+    int dispatching_ = 0;
     QTimer timer_;
     QList<QSslCertificate> extraCAs_;
     QList<QSslError> sslErrors_;

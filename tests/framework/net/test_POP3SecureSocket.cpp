@@ -556,6 +556,25 @@ TEST(POP3SecureSocket, ReplyArrivingDuringANestedEventLoopIsReadAfterIt)
     EXPECT_EQ(events, (Events { "RETR 1", "RETR 2" }));
 }
 
+TEST(POP3SecureSocket, HandlerMayDeleteTheSocket)
+{
+    // The window closing inside an event of its socket.
+    ScriptedServer server("+OK\r\n", [](const QByteArray& line) {
+        return LoginThen(line, "+OK\r\nSubject: x\r\n\r\n.\r\n+OK trailing chatter\r\n");
+    });
+    auto* s = new POP3SecureSocket;
+    s->Address = QStringLiteral("127.0.0.1");
+    s->Port = server.server.serverPort();
+    QPointer<POP3SecureSocket> alive(s);
+    QObject::connect(s, &POP3SecureSocket::LoginSuccessful, [s] { s->RetrieveMessage(1); });
+    QObject::connect(s, &POP3SecureSocket::MessageReceived, [s] { delete s; });
+    s->Connect();
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
+    // Let the released connection finish on the event loop.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(POP3SecureSocket, DisconnectDuringDownloadStopsEvents)
 {
     // Done pressed while a message is arriving: QUIT, drop, close; nothing
