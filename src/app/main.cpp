@@ -1,18 +1,44 @@
+#include "app/App.h"
 #include "app/GuiMessageBox.h"
+#include "app/InstanceServer.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillvane"));
     QApplication::setOrganizationDomain(QStringLiteral("orvintasoft.com"));
-    qv::InstallGuiMessageBox();
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quillvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("untitled"));
-    window.resize(800, 600);
-    window.show();
+    // Documents named on the command line, made absolute for a running
+    // program whose folder differs.
+    QStringList paths;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (!args[i].isEmpty())
+            paths << QDir::current().absoluteFilePath(args[i]);
+
+    qv::InstanceServer instance;
+    if (instance.SendToRunning(paths))
+        return 0;
+    instance.Listen();
+
+    qv::InstallGuiMessageBox();
+    qv::App application;
+    application.SetQuitWhenLastWindowCloses(true);
+    for (const QString& p : paths)
+        application.OpenDocumentRequest(qv::FolderItem(p));
+    QObject::connect(&instance, &qv::InstanceServer::OpenRequested, &application, [&application](const QStringList& p) {
+        if (p.isEmpty())
+            application.Event_NewDocument();
+        for (const QString& path : p)
+            application.OpenDocumentRequest(qv::FolderItem(path));
+    });
+    QTimer::singleShot(0, &application, &qv::App::Event_Open);
     return app.exec();
 }

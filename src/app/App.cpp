@@ -1,0 +1,622 @@
+#include "app/App.h"
+
+#include "app/AppServices.h"
+#include "app/SharedGlobals.h"
+#include "app/shared/FileTypes.h"
+#include "app/shared/MenuEntries.h"
+#include "app/shared/menuMain.h"
+#include "app/wndAbout.h"
+#include "app/wndMain.h"
+#include "framework/Exceptions.h"
+#include "framework/Resources.h"
+#include "ui/base/WindowList.h"
+#include "ui/base/WindowMenu.h"
+#include "util/ErrorTrail.h"
+#include "util/FileHelpers.h"
+#include "util/ShowMessage.h"
+#include "util/kCommonStrings.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QTimer>
+#include <algorithm>
+
+namespace qv
+{
+
+namespace
+{
+App* gApp = nullptr;
+constexpr int kMaxRecent = 10;
+constexpr int kRecentMembers = 12;
+constexpr double kUpdateCheckInterval = 518400; // six days
+
+QString menuText(const QString& s) { return QString(s).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+bool fileExists(const FolderItem& f) { return !f.IsNil() && f.Exists(); }
+} // namespace
+
+App::App()
+{
+    if (gApp)
+        throw UnsupportedOperationException(QStringLiteral("There is already an application object."));
+    gApp = this;
+    WindowList::Install();
+    FileTypes::Initialize();
+    menuMain::SetApplicationMenuBar(menuMain::Instance());
+    SetApplicationMenuTarget(this, this);
+    SetQuitHandler([this] { Quit(); });
+
+    struct Binding {
+        const char* name;
+        std::function<bool(App*, int)> call;
+    };
+    const Binding bindings[] = {
+        { "FileNew", [](App* a, int) { return a->_FileNew_Action(); } },
+        { "WindowArray", [](App* a, int i) { return a->_WindowArray_Action(i); } },
+        { "ListsNewGlobalList", [](App* a, int) { return a->_ListsNewGlobalList_Action(); } },
+        { "menuGlobalLists", [](App* a, int i) { return a->_menuGlobalLists_Action(i); } },
+        { "GlobalListsDeleteList", [](App* a, int) { return a->_GlobalListsDeleteList_Action(); } },
+        { "HelpAbout", [](App* a, int) { return a->_HelpAbout_Action(); } },
+        { "EditPreferences", [](App* a, int) { return a->_EditPreferences_Action(); } },
+        { "HelpHelp", [](App* a, int) { return a->_HelpHelp_Action(); } },
+        { "EditSpecialCharacters", [](App* a, int) { return a->_EditSpecialCharacters_Action(); } },
+        { "RecentArray", [](App* a, int i) { return a->_RecentArray_Action(i); } },
+        { "FileOpen", [](App* a, int) { return a->_FileOpen_Action(); } },
+        { "WindowBringAlltoFront", [](App* a, int) { return a->_WindowBringAlltoFront_Action(); } },
+        { "HelpReportaBug", [](App* a, int) { return a->_HelpReportaBug_Action(); } },
+    };
+    for (const Binding& b : bindings) {
+        auto call = b.call;
+        AddMenuHandler(this, QString::fromUtf8(b.name), [this, call](int index) { return call(this, index); });
+    }
+
+    // The enabling pass also runs when a window becomes active.
+    connect(qApp, &QApplication::focusChanged, this, [] { RunMenuEnablingPass(); });
+}
+
+App::~App()
+{
+    SetApplicationMenuTarget(nullptr, nullptr);
+    SetQuitHandler(nullptr);
+    if (gApp == this)
+        gApp = nullptr;
+}
+
+App* App::Instance()
+{
+    if (!gApp)
+        throw NilObjectException(QStringLiteral("There is no application object."));
+    return gApp;
+}
+
+App* App::InstanceOrNull() { return gApp; }
+
+QString App::SupportPageURL() { return QStringLiteral("https://www.orvintasoft.com/support/"); }
+
+QString App::ApplicationIdentifier() const { return QStringLiteral("com.orvintasoft.quillvanedata"); }
+
+QString App::ShortVersion() const { return QCoreApplication::applicationVersion(); }
+
+QString App::LongVersion() const { return QCoreApplication::applicationVersion(); }
+
+bool App::OKToDownloadUpdate(const QString& address) const
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (!url.userInfo().isEmpty() || (url.port() != -1 && url.port() != 443))
+        return false;
+    const QString host = Services().UpdateHost ? Services().UpdateHost() : QString();
+    return !host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0;
+}
+
+// ---- start-up ----
+
+void App::Event_Open()
+{
+    AppServices& s = Services();
+    if (s.PreferencesLoad)
+        s.PreferencesLoad();
+    InitializeRecentMenu();
+    BuildFontMenu();
+    if (s.LoadPictures && !s.LoadPictures()) {
+        AppInitFailed(QStringLiteral("Failed to load image resources. Please reinstall this product."));
+        return;
+    }
+    const bool started = s.RunStartupChecks ? s.RunStartupChecks() : SharedGlobals::RunStartupChecks();
+    if (!started) {
+        AppInitFailed(QStringLiteral("Could not load application"));
+        return;
+    }
+
+    const double lastCheck = s.LastUpdateCheck ? s.LastUpdateCheck() : 0;
+    const double now = s.Now ? s.Now() : Date::Now().TotalSeconds();
+    const bool due = lastCheck == 0 || lastCheck < now - kUpdateCheckInterval;
+    if (due && SharedGlobals::CheckUpdatesAtStartup && s.CheckForUpdates)
+        s.CheckForUpdates(false);
+
+    if (s.OpenHistoryDatabase && !s.OpenHistoryDatabase()) {
+        ShowMessage(kCommonStrings_kUnableToCreateDatabase() + QStringLiteral("\n\n")
+                + kCommonStrings_kUnableToMakeDatabaseMSG(),
+            false);
+        Quit();
+        return;
+    }
+    CreateNewDocument();
+}
+
+void App::AppInitFailed(const QString& message)
+{
+    if (!message.isEmpty()) {
+        ErrorTrail::LogMessage(message);
+        ShowMessage(message, false);
+    }
+    if (Services().QuitImmediately)
+        Services().QuitImmediately();
+    else
+        SharedGlobals::QuitImmediately();
+}
+
+void App::EventLoadedPrefs()
+{
+    // Requests that arrive while these open are served at once, not queued.
+    const std::vector<FolderItem> queued = std::move(SharedGlobals::QueuedDocuments);
+    SharedGlobals::QueuedDocuments.clear();
+    for (const FolderItem& f : queued)
+        OpenDocumentRequest(f);
+}
+
+// ---- documents ----
+
+void App::openWindow(wndMain* w, const FolderItem& file, const QString& newTitle)
+{
+    w->hide();
+    w->ToolbarInitialize();
+    w->setupControls();
+    if (!file.IsNil())
+        w->SetWindowFileVRX(file);
+    w->LoadSettings();
+    if (file.IsNil())
+        w->setWindowTitle(newTitle);
+    WindowList::BringToFront(w);
+}
+
+void App::Event_OpenDocument(const FolderItem& file)
+{
+    if (SharedGlobals::bStartingUp) {
+        SharedGlobals::QueuedDocuments.push_back(file);
+        return;
+    }
+    if (file.IsNil()) {
+        ShowMessage(
+            QStringLiteral("FolderItem(item) in App.OpenDocument() could not be created due to low memory."), false);
+        return;
+    }
+    if (!file.Exists()) {
+        ShowMessage(QStringLiteral("The file that Quillvane was asked to open could not be found."), false);
+        return;
+    }
+    for (QWidget* w : WindowList::Windows()) {
+        auto* doc = qobject_cast<wndMain*>(w);
+        if (!doc)
+            continue;
+        const FolderItem shown = doc->GetWindowFileVRX();
+        if (fileExists(shown) && IsSameFile(shown, file)) {
+            WindowList::BringToFront(doc);
+            return;
+        }
+    }
+    auto* w = new wndMain();
+    AddFileToRecent(file);
+    openWindow(w, file, QString());
+}
+
+void App::Event_NewDocument()
+{
+    if (!SharedGlobals::bAcceptNewDocuments)
+        return;
+    for (QWidget* w : WindowList::Windows())
+        if (auto* doc = qobject_cast<wndMain*>(w)) {
+            WindowList::BringToFront(doc);
+            return;
+        }
+    CreateNewDocument();
+}
+
+void App::CreateNewDocument()
+{
+    auto* w = new wndMain();
+    ++iNewDocumentCount;
+    const QString title = iNewDocumentCount == 1 ? QStringLiteral("untitled")
+                                                 : QStringLiteral("untitled ") + QString::number(iNewDocumentCount);
+    openWindow(w, FolderItem(), title);
+}
+
+bool App::_FileNew_Action()
+{
+    CreateNewDocument();
+    return true;
+}
+
+// ---- quit ----
+
+bool App::Event_CancelClose() { return false; }
+
+bool App::Quit()
+{
+    if (quitting_)
+        return false;
+    quitting_ = true;
+    WindowVRX::SetApplicationQuitting(true);
+    auto stop = [this] {
+        quitting_ = false;
+        WindowVRX::SetApplicationQuitting(false);
+        return false;
+    };
+    if (Event_CancelClose())
+        return stop();
+    // Each document window asks about unsaved changes; one that stays open
+    // (the user cancelled, or its save failed) stops the quit.
+    for (QWidget* w : WindowList::Windows()) {
+        QPointer<wndMain> doc = qobject_cast<wndMain*>(w);
+        if (!doc)
+            continue;
+        doc->close();
+        if (doc && !doc->bClosedForSure)
+            return stop();
+    }
+    if (!Event_Close())
+        return stop();
+    WindowVRX::SetApplicationQuitting(false);
+    if (Services().ExitEventLoop)
+        Services().ExitEventLoop();
+    else
+        QCoreApplication::quit();
+    return true;
+}
+
+bool App::Event_Close()
+{
+    if (Services().PreferencesSave)
+        Services().PreferencesSave();
+    return PerformAlmostQuit();
+}
+
+bool App::PerformAlmostQuit()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : WindowList::Windows())
+        windows << w;
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        QPointer<QWidget> w = windows[i];
+        if (!w || !w->isVisible())
+            continue;
+        w->close();
+        // A window that refused to close keeps its edits: the quit stops
+        // here instead of discarding them.
+        if (auto* base = qobject_cast<WindowVRX*>(w.data()); base && !base->bClosedForSure)
+            return false;
+    }
+    if (Services().SaveProgramSettings)
+        Services().SaveProgramSettings();
+    return true;
+}
+
+void App::SetQuitWhenLastWindowCloses(bool on)
+{
+    if (on == quitWhenLastWindowCloses_)
+        return;
+    quitWhenLastWindowCloses_ = on;
+    if (on)
+        connect(qApp, &QGuiApplication::lastWindowClosed, this, &App::onLastWindowClosed, Qt::QueuedConnection);
+    else
+        disconnect(qApp, &QGuiApplication::lastWindowClosed, this, &App::onLastWindowClosed);
+}
+
+void App::onLastWindowClosed()
+{
+    if (quitting_ || SharedGlobals::bStartingUp || WindowList::WindowCount() > 0)
+        return;
+    Quit();
+}
+
+// ---- recent documents ----
+
+void App::InitializeRecentMenu()
+{
+    RecentFiles.clear();
+    for (int i = 1; i < kRecentMembers; ++i)
+        if (MenuItem* m = menuMain::RecentArray(i))
+            m->setVisible(false);
+    if (MenuItem* m = menuMain::RecentArray(0)) {
+        m->SetText(QStringLiteral("Clear Menu"));
+        m->SetTag(QString());
+        m->setVisible(true);
+    }
+}
+
+void App::AddFileToRecent(const FolderItem& file)
+{
+    if (!fileExists(file)) {
+        ShowMessage(
+            QStringLiteral("Could not add the requested file to the Recent menu as it could no longer be found."),
+            false);
+        return;
+    }
+    bool found = false;
+    bool changed = false;
+    for (int i = static_cast<int>(RecentFiles.size()) - 1; i >= 0; --i) {
+        const FolderItem& entry = RecentFiles[static_cast<size_t>(i)];
+        if (!fileExists(entry)) {
+            RecentFiles.erase(RecentFiles.begin() + i);
+            changed = true;
+            continue;
+        }
+        if (IsSameFile(entry, file)) {
+            RecentFiles[static_cast<size_t>(i)] = file;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        RecentFiles.insert(RecentFiles.begin(), file);
+        if (RecentFiles.size() > static_cast<size_t>(kMaxRecent))
+            RecentFiles.resize(kMaxRecent);
+        changed = true;
+    }
+    // Rebuilt whenever the list changed, also when only vanished entries
+    // went, so the submenu never shows entries the list no longer has.
+    if (changed)
+        rebuildRecentMenu();
+}
+
+void App::rebuildRecentMenu()
+{
+    for (int i = 0; i < kRecentMembers; ++i)
+        if (MenuItem* m = menuMain::RecentArray(i))
+            m->setVisible(false);
+    const int n = static_cast<int>(RecentFiles.size());
+    if (n == 0) {
+        InitializeRecentMenu();
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        if (MenuItem* m = menuMain::RecentArray(i)) {
+            m->setVisible(true);
+            m->SetText(menuText(RecentFiles[static_cast<size_t>(i)].DisplayName()));
+            m->SetTag(RecentFiles[static_cast<size_t>(i)].NativePath());
+        }
+    if (MenuItem* sep = menuMain::RecentArray(n)) {
+        sep->setVisible(true);
+        sep->SetText(QStringLiteral("-"));
+        sep->SetTag(QString());
+    }
+    if (MenuItem* clear = menuMain::RecentArray(n + 1)) {
+        clear->setVisible(true);
+        clear->SetText(QStringLiteral("Clear Menu"));
+        clear->SetTag(QString());
+    }
+}
+
+bool App::_RecentArray_Action(int index)
+{
+    MenuItem* m = menuMain::RecentArray(index);
+    if (!m)
+        return true;
+    // The tag decides: a document that happens to be called "Clear Menu"
+    // still opens.
+    const QString path = m->Tag().toString();
+    if (!path.isEmpty())
+        OpenDocumentRequest(FolderItem(path));
+    else if (m->Text() == QLatin1String("Clear Menu"))
+        InitializeRecentMenu();
+    return true;
+}
+
+bool App::_FileOpen_Action()
+{
+    const FolderItem f
+        = Services().AskForDocument ? Services().AskForDocument(QStringLiteral("Open Document")) : FolderItem();
+    if (!f.IsNil())
+        OpenDocumentRequest(f);
+    return true;
+}
+
+// ---- menus ----
+
+void App::Event_EnableMenuItems()
+{
+    auto enable = [](MenuItem* m) {
+        if (m)
+            m->setEnabled(true);
+    };
+    enable(menuMain::FileNew());
+    enable(menuMain::FileOpenRecent());
+    enable(menuMain::FileOpen());
+    const int n = static_cast<int>(RecentFiles.size());
+    for (int i = 0; i < n; ++i)
+        enable(menuMain::RecentArray(i));
+    if (n >= 1)
+        enable(menuMain::RecentArray(n + 1));
+    enable(menuMain::EditPreferences());
+    enable(menuMain::ListsNewGlobalList());
+    rebuildGlobalListsMenu();
+    RebuildWindowMenu();
+    enable(menuMain::HelpCheckforUpdates());
+    enable(menuMain::HelpAbout());
+    enable(menuMain::HelpHelp());
+    enable(menuMain::HelpReportaBug());
+}
+
+void App::rebuildGlobalListsMenu()
+{
+    if (MenuItem* templ = menuMain::menuGlobalLists(0))
+        templ->setVisible(false);
+    for (const QPointer<MenuItem>& m : xListMenuItems)
+        if (m)
+            m->Close();
+    xListMenuItems.clear();
+
+    const AppServices& s = Services();
+    const auto contacts = s.GlobalContactLists ? s.GlobalContactLists() : std::vector<AppServices::ListEntry> {};
+    const auto variables = s.GlobalVariableLists ? s.GlobalVariableLists() : std::vector<AppServices::ListEntry> {};
+    if (!contacts.empty() || !variables.empty())
+        if (MenuItem* del = menuMain::GlobalListsDeleteList())
+            del->setEnabled(true);
+
+    const QIcon icon = s.GlobalListIcon ? s.GlobalListIcon() : QIcon();
+    auto header = [this](const QString& text) {
+        auto* e = new menuGlobalLists();
+        e->SetText(text);
+        e->setEnabled(false);
+        xListMenuItems.push_back(e);
+    };
+    auto entry = [this, &icon](const AppServices::ListEntry& list, const QString& kind) {
+        auto* e = new menuGlobalLists();
+        e->SetText(menuText(list.name));
+        e->SetTag(kind + QLatin1Char(':') + QString::number(list.uniqueID));
+        e->setIcon(icon);
+        e->setEnabled(true);
+        xListMenuItems.push_back(e);
+    };
+    header(QStringLiteral("Contact Lists"));
+    for (const auto& l : contacts)
+        entry(l, QStringLiteral("Contacts"));
+    header(QStringLiteral("-"));
+    header(QStringLiteral("Variable Lists"));
+    for (const auto& l : variables)
+        entry(l, QStringLiteral("Variables"));
+}
+
+bool App::_menuGlobalLists_Action(int index)
+{
+    MenuItem* m = menuMain::menuGlobalLists(index);
+    if (!m)
+        return true;
+    const QStringList parts = m->Tag().toString().split(QLatin1Char(':'));
+    const QString kind = parts.value(0);
+    bool ok = false;
+    const int id = parts.value(1).toInt(&ok);
+    if (ok && id > 0 && Services().OpenGlobalListEditor)
+        Services().OpenGlobalListEditor(kind == QLatin1String("Contacts"), id);
+    return true;
+}
+
+bool App::_ListsNewGlobalList_Action()
+{
+    if (Services().ShowNewGlobalListDialog)
+        Services().ShowNewGlobalListDialog();
+    else
+        ShowMessage(QStringLiteral("Global lists cannot be created in this version of Quillvane."), false);
+    return true;
+}
+
+bool App::_GlobalListsDeleteList_Action()
+{
+    if (Services().ShowDeleteGlobalListsDialog)
+        Services().ShowDeleteGlobalListsDialog();
+    else
+        ShowMessage(QStringLiteral("Global lists cannot be deleted in this version of Quillvane."), false);
+    return true;
+}
+
+bool App::_WindowArray_Action(int index)
+{
+    MenuItem* m = menuMain::WindowArray(index);
+    if (!m)
+        return true;
+    bool ok = false;
+    const qint64 handle = m->Tag().toLongLong(&ok);
+    if (!ok)
+        return true;
+    for (QWidget* w : WindowList::Windows())
+        if (auto* b = qobject_cast<WindowVRX*>(w); b && b->Handle() == handle) {
+            WindowList::BringToFront(b);
+            break;
+        }
+    return true;
+}
+
+bool App::_WindowBringAlltoFront_Action()
+{
+    BringAllToFront();
+    return true;
+}
+
+void App::BuildFontMenu()
+{
+    if (MenuItem* templ = menuMain::FontFontName(0))
+        templ->setVisible(false);
+    QStringList names = Services().FontFamilies ? Services().FontFamilies() : QStringList();
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (const QString& name : names) {
+        auto* e = new FontFontName();
+        e->SetText(name);
+        xFontMenu.push_back(e);
+        ++iMenuFontCount;
+    }
+}
+
+// ---- help and application commands ----
+
+bool App::_HelpAbout_Action()
+{
+    for (QWidget* w : WindowList::Windows())
+        if (qobject_cast<wndAbout*>(w)) {
+            WindowList::BringToFront(w);
+            return true;
+        }
+    auto* about = new wndAbout();
+    WindowList::BringToFront(about);
+    return true;
+}
+
+bool App::_EditPreferences_Action()
+{
+    SharedGlobals::ShowPreferencesWindow();
+    return true;
+}
+
+bool App::_HelpHelp_Action()
+{
+    const QString manual = ResourcePath(QStringLiteral("Quillvane Manual.pdf"));
+    const bool opened = !manual.isEmpty() && Services().OpenUrl && Services().OpenUrl(QUrl::fromLocalFile(manual));
+    if (!opened && Services().Beep)
+        Services().Beep();
+    return true;
+}
+
+bool App::_EditSpecialCharacters_Action()
+{
+    SharedGlobals::ShowSpecialCharacters();
+    return true;
+}
+
+bool App::_HelpReportaBug_Action()
+{
+    if (Services().OpenUrl)
+        Services().OpenUrl(QUrl(SupportPageURL()));
+    return true;
+}
+
+void App::ShowInWeb(const QString& url, const QString& prompt)
+{
+    const QUrl target(url);
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return;
+    QString p = prompt.isEmpty() ? QStringLiteral("Would you like to open, ^0 in your web browser?") : prompt;
+    const qsizetype at = p.indexOf(QLatin1String("^0"));
+    if (at >= 0)
+        p.replace(at, 2, url);
+    const QString message = QStringLiteral("Would You Like to Open the following URL in your Web browser?\n\n") + p;
+    if (Services().AskYesNo && Services().AskYesNo(message) && Services().OpenUrl)
+        Services().OpenUrl(QUrl(url));
+}
+
+} // namespace qv

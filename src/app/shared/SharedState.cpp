@@ -1,0 +1,10 @@
+#include "app/shared/SharedState.h"
+
+namespace qv::SharedGlobals
+{
+
+uint32_t ThemeHighlightColor = 0;
+bool bWindowMenuTemplateHidden = false;
+QList<QPointer<MenuItem>> WindowMenuItems;
+
+} // namespace qv::SharedGlobals

@@ -1,0 +1,63 @@
+#include "ui/base/WindowMenu.h"
+
+#include "app/shared/MenuEntries.h"
+#include "app/shared/SharedState.h"
+#include "app/shared/menuMain.h"
+#include "ui/base/WindowList.h"
+#include "ui/base/WindowVRX.h"
+
+namespace qv
+{
+
+namespace
+{
+// Modal and floating windows are not listed.
+bool listable(const QWidget* w) { return !w->isModal() && w->windowType() != Qt::Tool; }
+} // namespace
+
+void RebuildWindowMenu()
+{
+    using namespace SharedGlobals;
+    if (!bWindowMenuTemplateHidden) {
+        if (MenuItem* templ = menuMain::WindowArray(0))
+            templ->setVisible(false);
+        bWindowMenuTemplateHidden = true;
+    }
+    for (const QPointer<MenuItem>& item : WindowMenuItems)
+        if (item)
+            item->Close();
+    WindowMenuItems.clear();
+
+    const QList<QWidget*> windows = WindowList::Windows();
+    bool anyShown = false;
+    for (QWidget* w : windows)
+        if (auto* b = qobject_cast<WindowVRX*>(w); b && listable(w) && !w->isMinimized())
+            anyShown = true;
+    if (MenuItem* front = menuMain::WindowBringAlltoFront(); front && anyShown)
+        front->setEnabled(true);
+
+    for (int i = 0; i < windows.size(); ++i) {
+        auto* b = qobject_cast<WindowVRX*>(windows[i]);
+        if (!b || !b->IncludeInWindowMenu || !listable(b))
+            continue;
+        QString title = b->windowTitle();
+        title.remove(QStringLiteral("[*]"));
+        if (title.startsWith(QLatin1String("Quillvane - ")))
+            title = title.mid(12);
+        auto* entry = new WindowArray();
+        entry->SetText(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        entry->setCheckable(true);
+        entry->setChecked(i == 0 && !b->isMinimized());
+        entry->SetTag(b->Handle());
+        entry->setEnabled(true);
+        WindowMenuItems << entry;
+    }
+}
+
+void BringAllToFront()
+{
+    if (QWidget* w = WindowList::Window(0))
+        WindowList::BringToFront(w);
+}
+
+} // namespace qv

@@ -1,0 +1,394 @@
+// Start-up, document requests, untitled numbering, recent documents and the
+// quit sequence of the application object.
+#include "AppFixture.h"
+
+#include "app/wndMain.h"
+#include "ui/base/WindowVRX.h"
+#include "util/FileHelpers.h"
+
+#include <QDir>
+
+#include <QPointer>
+
+namespace qv::test
+{
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+TEST_F(AppTest, OpenEventRunsItsStepsInOrder)
+{
+    Start();
+    const Strings expected = { "PreferencesLoad", "FontFamilies", "LoadPictures", "InitThemeColors",
+        "LoadRequiredImages", "LoadProgramSettings", "IsSupportedOS", "CheckForUpdates(false)", "OpenHistoryDatabase" };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(WindowTitles(), QStringList { QStringLiteral("untitled") });
+    EXPECT_FALSE(SharedGlobals::bStartingUp);
+    EXPECT_TRUE(SharedGlobals::bAcceptNewDocuments);
+    ASSERT_TRUE(SharedGlobals::SharedRandom);
+    // No help book here: the Help item stays visible.
+    EXPECT_TRUE(menuMain::HelpHelp()->isVisible());
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(AppTest, RequestsDuringStartupAreQueuedAndOpenInOrderBeforeUntitled)
+{
+    const QString a = MakeFile(QStringLiteral("a.qvb"));
+    const QString b = MakeFile(QStringLiteral("b.qvb"));
+    const QString c = MakeFile(QStringLiteral("c.qvb"));
+    app->OpenDocumentRequest(FolderItem(a));
+    app->Event_NewDocument(); // ignored while starting
+    app->OpenDocumentRequest(FolderItem(b));
+    // A request that arrives while the start-up checks run is queued too.
+    Services().LoadProgramSettings = [&] { app->OpenDocumentRequest(FolderItem(c)); };
+    EXPECT_TRUE(WindowTitles().isEmpty());
+    Start();
+    // Frontmost first: the untitled window opened last.
+    EXPECT_EQ(WindowTitles(), (QStringList { "untitled", "c.qvb", "b.qvb", "a.qvb" }));
+    ASSERT_EQ(app->RecentFiles.size(), 3u);
+    EXPECT_EQ(app->RecentFiles[0].Name(), QStringLiteral("c.qvb"));
+    EXPECT_EQ(app->RecentFiles[2].Name(), QStringLiteral("a.qvb"));
+}
+
+TEST_F(AppTest, QueuedMissingFileIsReportedWhenReplayed)
+{
+    const QString gone = MakeFile(QStringLiteral("gone.qvb"));
+    app->OpenDocumentRequest(FolderItem(gone));
+    QFile::remove(gone);
+    Start();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("The file that Quillvane was asked to open could not be found."));
+    EXPECT_EQ(WindowTitles(), QStringList { QStringLiteral("untitled") });
+}
+
+TEST_F(AppTest, VersionCheckIsDueAfterSixDaysWhenEnabled)
+{
+    struct Case {
+        double last;
+        bool enabled;
+        bool expected;
+    } cases[] = {
+        { 0, true, true }, // never checked
+        { 4.0e9 - 518400, true, false }, // exactly six days ago
+        { 4.0e9 - 518401, true, true }, // one second more
+        { 4.0e9 - 10, true, false }, // recent
+        { 0, false, false }, // automatic checks off
+        { 4.0e9 - 1.0e7, false, false },
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        lastUpdateCheck = c.last;
+        SharedGlobals::CheckUpdatesAtStartup = c.enabled;
+        Start();
+        const bool checked = std::find(calls.begin(), calls.end(), "CheckForUpdates(false)") != calls.end();
+        EXPECT_EQ(checked, c.expected) << "last " << c.last << " enabled " << c.enabled;
+    }
+}
+
+TEST_F(AppTest, StartupFailuresEndTheProgramWithTheirMessages)
+{
+    struct Case {
+        const char* what;
+        QString expectedFirst;
+        Strings notRun;
+    } cases[] = {
+        { "pictures", QStringLiteral("Failed to load image resources. Please reinstall this product."),
+            { "InitThemeColors", "LoadProgramSettings", "OpenHistoryDatabase" } },
+        { "executable",
+            QStringLiteral("This application was unable to find the executable file from where it was launched.\n\n"
+                           "Please report this error to Orvinta Software along with details about the installation "
+                           "of this application."),
+            { "LoadRequiredImages", "LoadProgramSettings", "OpenHistoryDatabase" } },
+        { "images",
+            QStringLiteral("Failed to load required images for this application.\n\nPlease redownload this program."),
+            { "LoadProgramSettings", "OpenHistoryDatabase" } },
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        messages.Clear();
+        const std::string what = c.what;
+        if (what == "pictures")
+            picturesOK = false;
+        else if (what == "executable")
+            Services().ExecutableFile = [] { return FolderItem(QStringLiteral("/nonexistent/quillvane")); };
+        else
+            imagesOK = false;
+        Start();
+        ASSERT_FALSE(messages.Messages().empty()) << c.what;
+        EXPECT_EQ(messages.Messages()[0].message, c.expectedFirst) << c.what;
+        if (what != "pictures") {
+            ASSERT_EQ(messages.Messages().size(), 2u);
+            EXPECT_EQ(messages.Messages()[1].message, QStringLiteral("Could not load application"));
+        }
+        EXPECT_EQ(calls.back(), "QuitImmediately") << c.what;
+        for (const std::string& step : c.notRun)
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), step), 0) << c.what << " ran " << step;
+        EXPECT_TRUE(WindowTitles().isEmpty());
+        EXPECT_TRUE(SharedGlobals::bStartingUp);
+        EXPECT_FALSE(SharedGlobals::bAcceptNewDocuments);
+    }
+}
+
+TEST_F(AppTest, HistoryDatabaseFailureTellsTheUserAndQuitsInOrder)
+{
+    historyOK = false;
+    Start();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.startsWith(QStringLiteral("Unable To Create Database\n\n")));
+    EXPECT_TRUE(WindowTitles().isEmpty());
+    const Strings tail(calls.end() - 4, calls.end());
+    EXPECT_EQ(tail, (Strings { "OpenHistoryDatabase", "PreferencesSave", "SaveProgramSettings", "ExitEventLoop" }));
+}
+
+TEST_F(AppTest, UnsupportedWarningOnlyWhenAskedForAndUnsupported)
+{
+    struct Case {
+        bool show;
+        bool supported;
+        bool queried;
+        bool shown;
+    } cases[] = { { true, true, true, false }, { true, false, true, true }, { false, false, false, false } };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        SharedGlobals::showUnsupportedWarning = c.show;
+        supportedOS = c.supported;
+        Start();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "IsSupportedOS"), c.queried ? 1 : 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ShowUnsupportedWarning"), c.shown ? 1 : 0);
+    }
+}
+
+TEST_F(AppTest, UntitledNumbersAreNeverReused)
+{
+    Start();
+    app->_FileNew_Action();
+    EXPECT_EQ(WindowTitles(), (QStringList { "untitled 2", "untitled" }));
+    WindowList::Window(1)->close(); // the first untitled window
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Opening a document does not count.
+    app->OpenDocumentRequest(FolderItem(MakeFile(QStringLiteral("doc.qvb"))));
+    app->_FileNew_Action();
+    EXPECT_EQ(WindowTitles(), (QStringList { "untitled 3", "doc.qvb", "untitled 2" }));
+}
+
+TEST_F(AppTest, OpenRequestsAfterStartup)
+{
+    Start();
+    const QString doc = MakeFile(QStringLiteral("doc.qvb"));
+    app->OpenDocumentRequest(FolderItem(doc));
+    app->_FileNew_Action();
+    EXPECT_EQ(WindowTitles(), (QStringList { "untitled 2", "doc.qvb", "untitled" }));
+
+    // The same file again brings its window forward; nothing else changes.
+    app->OpenDocumentRequest(FolderItem(doc));
+    EXPECT_EQ(WindowTitles(), (QStringList { "doc.qvb", "untitled 2", "untitled" }));
+    EXPECT_EQ(app->RecentFiles.size(), 1u);
+
+    app->OpenDocumentRequest(FolderItem());
+    app->OpenDocumentRequest(FolderItem(home.File(QStringLiteral("missing.qvb"))));
+    // The window's file was deleted meanwhile: reported as not found.
+    QFile::remove(doc);
+    app->OpenDocumentRequest(FolderItem(doc));
+    ASSERT_EQ(messages.Messages().size(), 3u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("FolderItem(item) in App.OpenDocument() could not be created due to low memory."));
+    EXPECT_EQ(messages.Messages()[1].message,
+        QStringLiteral("The file that Quillvane was asked to open could not be found."));
+    EXPECT_EQ(messages.Messages()[2].message, messages.Messages()[1].message);
+    EXPECT_EQ(WindowList::WindowCount(), 3);
+}
+
+TEST_F(AppTest, NewDocumentRequestBringsADocumentWindowForwardOrOpensOne)
+{
+    Start();
+    app->_FileNew_Action();
+    WindowList::BringToFront(WindowList::Window(1));
+    EXPECT_EQ(WindowTitles(), (QStringList { "untitled", "untitled 2" }));
+    app->Event_NewDocument();
+    EXPECT_EQ(WindowTitles(), (QStringList { "untitled", "untitled 2" }));
+    CloseAllWindows();
+    app->Event_NewDocument();
+    EXPECT_EQ(WindowTitles(), QStringList { QStringLiteral("untitled 3") });
+}
+
+// ---- recent documents ----
+
+QStringList RecentMenu()
+{
+    QStringList shown;
+    for (int i = 0; i < 12; ++i) {
+        MenuItem* m = menuMain::RecentArray(i);
+        if (m->isVisible())
+            shown << m->Text() + (m->isEnabled() ? "" : " (off)");
+    }
+    return shown;
+}
+
+TEST_F(AppTest, RecentDocumentsKeepTenInOrderAndDropVanishedFiles)
+{
+    Start();
+    RunMenuEnablingPass();
+    EXPECT_EQ(RecentMenu(), QStringList { QStringLiteral("Clear Menu (off)") });
+
+    QStringList paths;
+    for (int i = 1; i <= 11; ++i)
+        paths << MakeFile(QStringLiteral("d%1.qvb").arg(i));
+    app->AddFileToRecent(FolderItem(paths[0]));
+    RunMenuEnablingPass();
+    EXPECT_EQ(RecentMenu(), (QStringList { "d1.qvb", "- (off)", "Clear Menu" }));
+
+    for (int i = 1; i < 11; ++i)
+        app->AddFileToRecent(FolderItem(paths[i]));
+    ASSERT_EQ(app->RecentFiles.size(), 10u);
+    EXPECT_EQ(app->RecentFiles.front().Name(), QStringLiteral("d11.qvb"));
+    EXPECT_EQ(app->RecentFiles.back().Name(), QStringLiteral("d2.qvb"));
+    RunMenuEnablingPass();
+    EXPECT_EQ(RecentMenu().size(), 12);
+    EXPECT_EQ(RecentMenu().value(10), QStringLiteral("- (off)"));
+
+    // A file already listed stays where it is.
+    app->AddFileToRecent(FolderItem(paths[5]));
+    EXPECT_EQ(app->RecentFiles.front().Name(), QStringLiteral("d11.qvb"));
+    EXPECT_EQ(app->RecentFiles[5].Name(), QStringLiteral("d6.qvb"));
+
+    // A deleted file leaves the list and the menu when the next one is added,
+    // also when that one is already listed.
+    QFile::remove(paths[9]);
+    app->AddFileToRecent(FolderItem(paths[10]));
+    EXPECT_EQ(app->RecentFiles.size(), 9u);
+    EXPECT_FALSE(RecentMenu().contains(QStringLiteral("d10.qvb")));
+    EXPECT_EQ(RecentMenu().size(), 11);
+
+    // Adding a missing file changes nothing.
+    app->AddFileToRecent(FolderItem(paths[9]));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("Could not add the requested file to the Recent menu as it could no longer be found."));
+    EXPECT_EQ(app->RecentFiles.size(), 9u);
+}
+
+TEST_F(AppTest, RecentEntriesOpenTheirFileAndClearMenuEmptiesTheList)
+{
+    Start();
+    const QString a = MakeFile(QStringLiteral("a.qvb"));
+    // Two documents of one name in different folders each open their own.
+    QDir(home.Path()).mkdir(QStringLiteral("other"));
+    const QString a2 = MakeFile(QStringLiteral("other/a.qvb"));
+    // A document called like the menu command still opens.
+    const QString clearNamed = MakeFile(QStringLiteral("Clear Menu"));
+    app->AddFileToRecent(FolderItem(a));
+    app->AddFileToRecent(FolderItem(a2));
+    app->AddFileToRecent(FolderItem(clearNamed));
+    RunMenuEnablingPass();
+    EXPECT_EQ(RecentMenu(), (QStringList { "Clear Menu", "a.qvb", "a.qvb", "- (off)", "Clear Menu" }));
+
+    menuMain::RecentArray(0)->trigger();
+    menuMain::RecentArray(2)->trigger();
+    EXPECT_EQ(WindowList::Window(0)->windowTitle(), QStringLiteral("a.qvb"));
+    EXPECT_TRUE(IsSameFile(static_cast<wndMain*>(WindowList::Window(0))->GetWindowFileVRX(), FolderItem(a)));
+    EXPECT_EQ(WindowTitles(), (QStringList { "a.qvb", "Clear Menu", "untitled" }));
+
+    menuMain::RecentArray(4)->trigger(); // "Clear Menu"
+    EXPECT_TRUE(app->RecentFiles.empty());
+    RunMenuEnablingPass();
+    EXPECT_EQ(RecentMenu(), QStringList { QStringLiteral("Clear Menu (off)") });
+}
+
+// ---- quit ----
+
+// A window that records when it closes.
+class RecordingWindow : public WindowVRX
+{
+public:
+    RecordingWindow(const QString& title, Strings* log, bool refuse = false)
+        : log_(log)
+        , refuse_(refuse)
+    {
+        setWindowTitle(title);
+    }
+
+protected:
+    bool Event_CancelClose(bool quitting) override
+    {
+        log_->push_back("close " + windowTitle().toStdString() + (quitting ? " (quitting)" : ""));
+        return refuse_;
+    }
+
+private:
+    Strings* log_;
+    bool refuse_;
+};
+
+TEST_F(AppTest, QuitSavesPreferencesClosesWindowsLastToFirstThenSavesSettings)
+{
+    Start();
+    calls.clear();
+    for (const char* t : { "one", "two", "three" })
+        WindowList::BringToFront(new RecordingWindow(QString::fromUtf8(t), &calls));
+    EXPECT_TRUE(app->Quit());
+    // The document window closes first (the framework's pass); then the
+    // others from the back window to the front one.
+    const Strings expected = { "PreferencesSave", "close one (quitting)", "close two (quitting)",
+        "close three (quitting)", "SaveProgramSettings", "ExitEventLoop" };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(WindowList::WindowCount(), 0);
+}
+
+TEST_F(AppTest, AWindowThatStaysOpenStopsTheQuitAndKeepsItsEdits)
+{
+    Start();
+    calls.clear();
+    // The user cancels the save question of a changed document.
+    auto* doc = static_cast<wndMain*>(WindowList::Window(0));
+    doc->SetWindowModifiedVRX(true);
+    int asked = 0;
+    auto previous = wndMain::SetSaveQuestion([&](wndMain*) {
+        ++asked;
+        return wndMain::SaveAnswer::Cancel;
+    });
+    EXPECT_FALSE(app->Quit());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(doc->isVisible());
+    EXPECT_TRUE(doc->IsWindowModifiedVRX());
+    EXPECT_TRUE(calls.empty()); // nothing saved, the loop goes on
+    EXPECT_FALSE(app->IsQuitting());
+
+    // Another window refuses during the last pass: the quit stops there too.
+    wndMain::SetSaveQuestion([](wndMain*) { return wndMain::SaveAnswer::DontSave; });
+    QPointer<RecordingWindow> stubborn = new RecordingWindow(QStringLiteral("stubborn"), &calls, true);
+    WindowList::BringToFront(stubborn);
+    EXPECT_FALSE(app->Quit());
+    EXPECT_TRUE(stubborn && stubborn->isVisible());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SaveProgramSettings"), 0);
+    wndMain::SetSaveQuestion(previous);
+}
+
+TEST_F(AppTest, OnlyHttpsDownloadsFromTheUpdateHostAreAccepted)
+{
+    struct Case {
+        const char* url;
+        bool ok;
+    } cases[] = {
+        { "https://www.orvintasoft.com/downloads/Quillvane.zip", true },
+        { "HTTPS://WWW.ORVINTASOFT.COM/x.zip", true },
+        { "https://www.orvintasoft.com:443/x.zip", true },
+        { "http://www.orvintasoft.com/x.zip", false },
+        { "https://evil.example/x.zip", false },
+        { "https://www.orvintasoft.com.evil.example/x.zip", false },
+        { "https://user@www.orvintasoft.com/x.zip", false },
+        { "https://www.orvintasoft.com:8443/x.zip", false },
+        { "file:///tmp/x.zip", false },
+        { "", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app->OKToDownloadUpdate(QString::fromUtf8(c.url)), c.ok) << c.url;
+    EXPECT_EQ(app->ApplicationIdentifier(), QStringLiteral("com.orvintasoft.quillvanedata"));
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,76 @@
+// A second launch hands its documents to the running program.
+#include "app/InstanceServer.h"
+#include "support/TestSupport.h"
+
+#include <QEventLoop>
+#include <QLocalSocket>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace qv::test
+{
+namespace
+{
+
+// Runs send on another thread while this one serves the socket; gives the
+// requests received and whether the sender was answered.
+std::pair<QList<QStringList>, bool> Exchange(InstanceServer& server, const QString& path, const QStringList& paths)
+{
+    QList<QStringList> got;
+    QEventLoop loop;
+    QObject::connect(&server, &InstanceServer::OpenRequested, &loop, [&](const QStringList& p) { got << p; });
+    bool answered = false;
+    std::thread client([&] {
+        InstanceServer other(path);
+        answered = other.SendToRunning(paths);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    // Guards a broken exchange only; a working one ends long before.
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    client.join();
+    return { got, answered };
+}
+
+TEST(InstanceServer, ALaterLaunchHandsOverItsDocuments)
+{
+    TempHome home;
+    const QString path = home.File(QStringLiteral("instance.socket"));
+    InstanceServer first(path);
+    EXPECT_FALSE(first.SendToRunning({ QStringLiteral("/x.qvb") })); // nobody listening yet
+    ASSERT_TRUE(first.Listen());
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "only the user may connect";
+
+    struct Case {
+        QStringList sent;
+        QStringList received;
+    } cases[] = {
+        { { QStringLiteral("/home/u/a.qvb"), QStringLiteral("/home/u/Résumé b.qvb") },
+            { QStringLiteral("/home/u/a.qvb"), QStringLiteral("/home/u/Résumé b.qvb") } },
+        { {}, {} }, // a plain second launch asks for a new document
+        { { QStringLiteral("/tmp/evil\nname.qvb") }, { QStringLiteral("/tmp/evilname.qvb") } },
+    };
+    for (const Case& c : cases) {
+        auto [got, answered] = Exchange(first, path, c.sent);
+        EXPECT_TRUE(answered);
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got[0], c.received);
+    }
+}
+
+TEST(InstanceServer, AStaleSocketFileIsReplaced)
+{
+    TempHome home;
+    const QString path = home.File(QStringLiteral("instance.socket"));
+    WriteAll(path, "left over");
+    InstanceServer server(path);
+    EXPECT_TRUE(server.Listen());
+}
+
+} // namespace
+} // namespace qv::test
