@@ -379,12 +379,12 @@ void SMTPSecureSocket::Send(const QByteArray& line, Cmd cmd, Transaction* t, con
     ArmReadTimer();
 }
 
-void SMTPSecureSocket::SendQuit()
+void SMTPSecureSocket::SendQuit(bool onRequest)
 {
     if (state_ == State::Quitting || finished_)
         return;
     state_ = State::Quitting;
-    endedOnRequest_ = true;
+    endedOnRequest_ = onRequest;
     Send("QUIT", Cmd::Quit);
 }
 
@@ -766,7 +766,7 @@ void SMTPSecureSocket::Advance()
     if (!pending_.empty() || writing_)
         return;
     if (quitRequested_) {
-        SendQuit();
+        SendQuit(true);
         return;
     }
     if (StartNextTransaction())
@@ -776,7 +776,7 @@ void SMTPSecureSocket::Advance()
         return;
     if (!quitRequested_ && StartNextTransaction())
         return; // the handler queued more
-    SendQuit();
+    SendQuit(true);
 }
 
 void SMTPSecureSocket::Finish(int code, const QString& why)

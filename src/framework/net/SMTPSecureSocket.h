@@ -115,7 +115,8 @@ public:
     int LastErrorCode() const { return lastError_; }
     QString LastErrorText() const { return lastErrorText_; }
     // True when the connection that ended last was ended on request
-    // (DisconnectFromServer or the client's own QUIT after MailSent).
+    // (DisconnectFromServer or the client's own QUIT after MailSent), not by
+    // the server, a failure or a refusal that ends the session.
     bool DisconnectWasRequested() const { return endedOnRequest_; }
 
     // The message source as it goes after DATA: line ends made CRLF, a dot
@@ -186,7 +187,7 @@ private:
     void FinishTransaction(Transaction* t);
     void WriteBody();
     void Send(const QByteArray& line, Cmd cmd, Transaction* t = nullptr, const QString& shown = QString());
-    void SendQuit();
+    void SendQuit(bool onRequest = false);
     void FailSession(int code, const QString& why);
     void ReportFailure(Transaction* t, int code, const QString& text);
     void ReportSent(Transaction* t);

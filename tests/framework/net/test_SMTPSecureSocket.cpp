@@ -10,10 +10,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using qv::EmailMessage;
 using qv::SMTPSecureSocket;
@@ -489,6 +493,225 @@ TEST(SMTPSecureSocket, PipelinesToSmtpSink)
             && run.transcript[i].startsWith(QStringLiteral("C: RCPT")))
             pipelined = true;
     EXPECT_TRUE(pipelined);
+}
+
+// Starts a server program on a free loopback port ("PORT" in the arguments
+// is replaced) and waits until it accepts connections.
+class ServerProcess
+{
+public:
+    ServerProcess(const QString& program, QStringList args)
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+        probe.close();
+        for (QString& a : args)
+            a.replace(QStringLiteral("PORT"), QString::number(port));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        if (!process.waitForStarted())
+            return;
+        for (int i = 0; i < 100 && !ready; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QStringLiteral("127.0.0.1"), port);
+            ready = s.waitForConnected(100);
+            if (!ready)
+                QThread::msleep(50);
+        }
+    }
+    ~ServerProcess()
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(3000);
+    }
+    QProcess process;
+    quint16 port = 0;
+    bool ready = false;
+};
+
+QStringList SinkArgs(const QStringList& options)
+{
+    QStringList args;
+    if (geteuid() == 0)
+        args << QStringLiteral("-u") << QStringLiteral("nobody");
+    return args + options + QStringList { QStringLiteral("127.0.0.1:PORT"), QStringLiteral("10") };
+}
+
+QStringList Simplified(QStringList events)
+{
+    for (QString& e : events)
+        if (e.startsWith(QStringLiteral("established")))
+            e = QStringLiteral("established");
+    return events;
+}
+
+// smtp-sink pipelines; told to close at a chosen command it shows how a
+// pipelined session ends.
+TEST(SMTPSecureSocket, PipelinedSessionClosedByTheServer)
+{
+    const struct {
+        const char* name;
+        QStringList options;
+        QStringList events;
+        int left;
+    } cases[] = {
+        { "421 at RCPT", { QStringLiteral("-Q"), QStringLiteral("rcpt") },
+            { "established", "error 421 0 421", "end 102" }, 2 },
+        { "421 after data", { QStringLiteral("-Q"), QStringLiteral(".") },
+            { "established", "error 421 0 421", "end 102" }, 2 },
+        { "dropped after data", { QStringLiteral("-q"), QStringLiteral(".") },
+            { "established", "error 102 0 102", "end 102" }, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerProcess sink(QStringLiteral("smtp-sink"), SinkArgs(c.options));
+        ASSERT_TRUE(sink.ready);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = sink.port;
+        for (int i = 0; i < 3; ++i)
+            s.AppendMessage(
+                MakeMessage(QStringLiteral("p%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
+        SessionRun run(s);
+        EXPECT_EQ(Simplified(run.events), c.events);
+        EXPECT_EQ(s.MessageCount(), c.left);
+        EXPECT_FALSE(s.DisconnectWasRequested());
+    }
+}
+
+// A server that checks the host name: its certificate is signed by the test
+// CA but names another host.
+TEST(SMTPSecureSocket, RefusesCertificateForAnotherHost)
+{
+    ServerProcess tls(QStringLiteral("openssl"),
+        { QStringLiteral("s_server"), QStringLiteral("-quiet"), QStringLiteral("-accept"),
+            QStringLiteral("127.0.0.1:PORT"), QStringLiteral("-cert"),
+            FixtureValue(QStringLiteral("ca"), QStringLiteral("wronghost_cert")), QStringLiteral("-key"),
+            FixtureValue(QStringLiteral("ca"), QStringLiteral("wronghost_key")) });
+    ASSERT_TRUE(tls.ready);
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = tls.port;
+    s.Secure = true;
+    s.ConnectionType = 0;
+    s.ExtraCaCertificates = TestCa();
+    s.AppendMessage(MakeMessage(QStringLiteral("wrong-host@example.test")));
+    SessionRun run(s);
+    EXPECT_EQ(run.events, QStringList({ "end 111" }));
+    EXPECT_TRUE(s.LastErrorText().contains(QStringLiteral("host"), Qt::CaseInsensitive))
+        << s.LastErrorText().toStdString();
+    EXPECT_EQ(s.MessageCount(), 1);
+}
+
+// A scripted server for refusals inside a pipelined group, which neither
+// test server produces (aiosmtpd does not pipeline; smtp-sink stops
+// pipelining when told to refuse). It advertises PIPELINING, refuses MAIL
+// from and RCPT to addresses starting "no", and, when told to, answers DATA
+// with 354 even without a valid recipient (a faulty server).
+class ScriptedServer : public QObject
+{
+public:
+    explicit ScriptedServer(bool acceptDataAlways)
+        : always_(acceptDataAlways)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* c = server_.nextPendingConnection();
+            auto state = std::make_shared<Session>();
+            connect(c, &QTcpSocket::readyRead, this, [this, c, state] { Serve(c, *state); });
+            c->write("220 scripted ESMTP\r\n");
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    QList<QByteArray> received; // message data accepted
+
+private:
+    struct Session {
+        QByteArray in;
+        bool inData = false;
+        bool mailOk = false;
+        int rcptOk = 0;
+        QByteArray data;
+    };
+    void Serve(QTcpSocket* c, Session& st)
+    {
+        st.in += c->readAll();
+        qsizetype eol;
+        while ((eol = st.in.indexOf("\r\n")) >= 0) {
+            const QByteArray line = st.in.left(eol);
+            st.in.remove(0, eol + 2);
+            if (st.inData) {
+                if (line == ".") {
+                    st.inData = false;
+                    if (st.rcptOk > 0)
+                        received << st.data;
+                    c->write(st.rcptOk > 0 ? "250 stored\r\n" : "554 no valid recipients\r\n");
+                    st.mailOk = false;
+                    st.rcptOk = 0;
+                    st.data.clear();
+                } else {
+                    st.data += line + "\r\n";
+                }
+                continue;
+            }
+            const QByteArray cmd = line.left(4).toUpper();
+            if (cmd == "EHLO")
+                c->write("250-scripted\r\n250-PIPELINING\r\n250 8BITMIME\r\n");
+            else if (cmd == "MAIL") {
+                st.mailOk = !line.contains("<no");
+                c->write(st.mailOk ? "250 ok\r\n" : "550 sender refused\r\n");
+            } else if (cmd == "RCPT") {
+                const bool ok = st.mailOk && !line.contains("<no");
+                st.rcptOk += ok;
+                c->write(ok ? "250 ok\r\n" : (st.mailOk ? "550 recipient refused\r\n" : "503 need MAIL\r\n"));
+            } else if (cmd == "DATA") {
+                if (st.rcptOk > 0 || always_) {
+                    st.inData = true;
+                    c->write("354 go on\r\n");
+                } else {
+                    c->write("554 no valid recipients\r\n");
+                }
+            } else if (cmd == "RSET") {
+                st.mailOk = false;
+                st.rcptOk = 0;
+                c->write("250 reset\r\n");
+            } else if (cmd == "QUIT") {
+                c->write("221 bye\r\n");
+                c->disconnectFromHost();
+            } else {
+                c->write("500 what\r\n");
+            }
+        }
+    }
+    QTcpServer server_;
+    bool always_;
+};
+
+TEST(SMTPSecureSocket, RefusalsInsideAPipelinedGroup)
+{
+    for (const bool faulty : { false, true }) {
+        SCOPED_TRACE(faulty ? "server accepts DATA without recipients" : "server refuses DATA");
+        ScriptedServer server(faulty);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = server.Port();
+        s.AppendMessage(MakeMessage(QStringLiteral("a@example.test"), QStringLiteral("s@example.test"), 0));
+        s.AppendMessage(MakeMessage(QStringLiteral("no-rcpt@example.test"), QStringLiteral("s@example.test"), 1));
+        s.AppendMessage(MakeMessage(QStringLiteral("b@example.test"), QStringLiteral("no-sender@example.test"), 2));
+        auto two = MakeMessage(QStringLiteral("c@example.test"), QStringLiteral("s@example.test"), 3);
+        two->AddCCRecipient(QStringLiteral("no-cc@example.test"));
+        s.AppendMessage(two);
+        s.AppendMessage(MakeMessage(QStringLiteral("d@example.test"), QStringLiteral("s@example.test"), 4));
+        SessionRun run(s);
+        EXPECT_EQ(Simplified(run.events),
+            QStringList({ "established", "sent 0", "error 550 1 550", "error 550 2 550", "error 550 3 550", "sent 4",
+                "mailsent", "end 102" }));
+        // Only the two accepted messages were delivered, nothing empty.
+        EXPECT_EQ(server.received.size(), 2);
+    }
 }
 
 } // namespace
