@@ -345,6 +345,12 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
                 SendNext();
             return;
         }
+        if (quitQueued_) {
+            // Asked to log out before the login: no credentials are sent.
+            stage_ = Stage::Ready;
+            SendNext();
+            return;
+        }
         if (Secure && !socket_->isEncrypted()) {
             Fail(kTlsError, tr("The connection is not encrypted."));
             return;
@@ -366,6 +372,11 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
             emit ServerError(kUserError, ReplyText(line), 0);
             if (self)
                 SendNext();
+            return;
+        }
+        if (quitQueued_) {
+            stage_ = Stage::Ready;
+            SendNext();
             return;
         }
         if (HasLineBreakOrNul(password)) {

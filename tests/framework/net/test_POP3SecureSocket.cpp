@@ -556,6 +556,21 @@ TEST(POP3SecureSocket, ReplyArrivingDuringANestedEventLoopIsReadAfterIt)
     EXPECT_EQ(events, (Events { "RETR 1", "RETR 2" }));
 }
 
+TEST(POP3SecureSocket, LogoutBeforeLoginSendsNoCredentials)
+{
+    ScriptedServer server("+OK\r\n", [](const QByteArray& line) { return LoginThen(line, ""); });
+    POP3SecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = server.server.serverPort();
+    s.username = QStringLiteral("user");
+    s.password = QStringLiteral("pw");
+    Session session(s);
+    QObject::connect(&s, &POP3SecureSocket::ConnectionEstablished, [&] { s.DisconnectFromServer(); });
+    ASSERT_TRUE(session.Run());
+    EXPECT_EQ(session.events, (Events { "connected", "disconnected" }));
+    EXPECT_EQ(server.lines, (std::vector<QByteArray> { "QUIT" }));
+}
+
 TEST(POP3SecureSocket, HandlerMayDeleteTheSocket)
 {
     // The window closing inside an event of its socket.
