@@ -43,8 +43,9 @@ template <class Out> void EncodeBytes(const char* data, qsizetype n, Out& out)
     }
 }
 
-// Decodes into out; returns false when nothing needed decoding (out untouched).
-bool DecodeInto(const char* s, qsizetype n, QByteArray& out)
+} // namespace
+
+bool DecodingFromURLInto(const char* s, qsizetype n, QByteArray& out)
 {
     const void* pct = memchr(s, '%', static_cast<size_t>(n));
     if (!pct)
@@ -69,6 +70,9 @@ bool DecodeInto(const char* s, qsizetype n, QByteArray& out)
     return true;
 }
 
+namespace
+{
+bool DecodeInto(const char* s, qsizetype n, QByteArray& out) { return DecodingFromURLInto(s, n, out); }
 } // namespace
 
 QByteArray EncodingToURL(QStringView text)
@@ -94,8 +98,34 @@ void AppendEncodingToURL(QStringView text, std::string& out)
             out.push_back(static_cast<char>(p[k].unicode()));
         return;
     }
-    const QByteArray utf8 = text.toUtf8();
-    EncodeBytes(utf8.constData(), utf8.size(), out);
+    // Encode straight from UTF-16, without an intermediate UTF-8 copy.
+    char bytes[4];
+    for (qsizetype k = 0; k < n; ++k) {
+        char32_t c = p[k].unicode();
+        if (QChar::isHighSurrogate(c) && k + 1 < n && p[k + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), p[k + 1].unicode());
+            ++k;
+        } else if (QChar::isSurrogate(c)) {
+            c = 0xFFFD; // a lone surrogate has no UTF-8 form
+        }
+        int len = 0;
+        if (c < 0x80) {
+            bytes[len++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes[len++] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[len++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes[len++] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[len++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes[len++] = static_cast<char>(0xF0 | (c >> 18));
+            bytes[len++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[len++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        EncodeBytes(bytes, len, out);
+    }
 }
 
 QByteArray DecodingFromURL(const char* utf8, qsizetype length)

@@ -25,6 +25,10 @@ void AppendEncodingToURL(QStringView text, std::string& out);
 QByteArray DecodingFromURL(QStringView text);
 QByteArray DecodingFromURL(const char* utf8, qsizetype length);
 
+// Decodes into out, reusing its storage; returns false (out untouched) when
+// the text holds no "%" and so needs no decoding.
+bool DecodingFromURLInto(const char* utf8, qsizetype length, QByteArray& out);
+
 // The decoded bytes taken as UTF-8 (invalid sequences become U+FFFD, as
 // standard decoders do).
 QString DecodeURLTextUtf8(const char* utf8, qsizetype length);

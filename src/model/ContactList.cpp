@@ -63,8 +63,7 @@ public:
         const size_t n = std::strlen(text);
         const char* bytes = text;
         size_t length = n;
-        if (std::memchr(text, '%', n)) {
-            scratch_ = DecodingFromURL(text, static_cast<qsizetype>(n));
+        if (DecodingFromURLInto(text, static_cast<qsizetype>(n), scratch_)) {
             bytes = scratch_.constData();
             length = static_cast<size_t>(scratch_.size());
         }
@@ -158,7 +157,8 @@ void ContactList::SetupFromXML(const XMLData& data)
             else
                 spans[static_cast<size_t>(slot)] = decoder.Add(text);
         }
-        auto contact = QVBContact::Create();
+        // The date is set below; a missing one stays absent.
+        auto contact = std::make_shared<QVBContact>(QVBContact::WithoutDate {});
         QVBContact::Texts texts;
         texts.AddressBookUID = decoder.View(spans[kABUID]);
         texts.EMailAddress = decoder.View(spans[kEMail]);
@@ -170,8 +170,6 @@ void ContactList::SetupFromXML(const XMLData& data)
         contact->SetTexts(texts);
         if (dateText)
             contact->SetDateSubscribed(Date::FromTotalSeconds(LeadingNumberUtf8(dateText)));
-        else
-            contact->SetDateSubscribed(std::nullopt);
         contact->SetUniqueID(generateNewContactUID());
         contacts_.Append(std::move(contact));
     }

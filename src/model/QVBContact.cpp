@@ -23,7 +23,7 @@ void QVBContact::keyChanged() const
 
 QVBContactRef QVBContact::duplicateMe() const
 {
-    auto copy = Create();
+    auto copy = std::make_shared<QVBContact>(WithoutDate {});
     copy->texts_ = texts_;
     copy->date_ = date_;
     copy->uniqueID_ = uniqueID_;

@@ -33,6 +33,14 @@ public:
 
     // A contact with empty texts, UniqueID 0 and the current date.
     QVBContact();
+    // The same without a date, for readers and copies that set the date
+    // themselves (asking the clock and time zone costs more than the rest).
+    struct WithoutDate {
+    };
+    explicit QVBContact(WithoutDate)
+        : date_(std::nan(""))
+    {
+    }
     // A new shared contact made by the constructor.
     static QVBContactRef Create() { return std::make_shared<QVBContact>(); }
 

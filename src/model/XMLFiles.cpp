@@ -140,7 +140,8 @@ QString FormatXMLNumber(double value)
 void AppendXMLTextElement(pugi::xml_node parent, const char* name, QStringView value, bool encode)
 {
     if (encode) {
-        std::string encoded;
+        thread_local std::string encoded;
+        encoded.clear();
         AppendEncodingToURL(value, encoded);
         AppendValueElement(parent, name, encoded.c_str());
     } else {
