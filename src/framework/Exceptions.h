@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/StackTrace.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -10,7 +12,8 @@ namespace qv {
 class RuntimeException : public std::runtime_error {
 public:
     explicit RuntimeException(const QString& message, int errorNumber = 0)
-        : std::runtime_error(message.toStdString()), message_(message), errorNumber_(errorNumber) {}
+        : std::runtime_error(message.toStdString()), message_(message), errorNumber_(errorNumber),
+          stack_(StackTrace::Capture()) {}
     const QString& Message() const { return message_; }
     int ErrorNumber() const { return errorNumber_; }
     // Name of the kind, as shown in error trails and crash reports.
@@ -24,10 +27,14 @@ public:
     const QString& Trail() const { return trail_; }
     void SetTrail(const QString& trail) { trail_ = trail; }
 
+    // The call stack where the exception was made (copies keep it).
+    const StackTrace& Stack() const { return stack_; }
+
 private:
     QString message_;
     int errorNumber_;
     QString trail_;
+    StackTrace stack_;
 };
 
 #define QV_EXCEPTION_KIND(Name)                                                                          \
