@@ -22,19 +22,22 @@ function(qv_module name)
   endif()
 endfunction()
 
-# qv_test(<file.cpp> [GUI] LIBS <targets...> [FIXTURES <fixture names...>]
+# qv_test(<file.cpp> [GUI] [NOMAIN] LIBS <targets...> [FIXTURES <fixture names...>]
 #         [LABELS <labels...>] [TIMEOUT <seconds>])
 # One GoogleTest executable per test file, run as one CTest test. The main()
 # makes a QCoreApplication, or a QApplication with GUI; widget tests run on the
-# offscreen platform.
+# offscreen platform. With NOMAIN the test file has its own main() (for a
+# test that needs the program's own application class).
 function(qv_test file)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "LIBS;FIXTURES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;NOMAIN" "TIMEOUT" "LIBS;FIXTURES;LABELS" ${ARGN})
   get_filename_component(_base "${file}" NAME_WE)
   file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" _prefix "${_rel}")
   set(_name "${_prefix}_${_base}")
   add_executable(${_name} ${file})
-  if(T_GUI)
+  if(T_NOMAIN)
+    set(_main "")
+  elseif(T_GUI)
     set(_main qv_testmain_gui)
   else()
     set(_main qv_testmain_core)
