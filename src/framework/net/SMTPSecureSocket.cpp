@@ -672,6 +672,14 @@ bool SMTPSecureSocket::StartNextTransaction()
         auto t = std::make_unique<Transaction>();
         t->message = message;
         QString why;
+        const bool utf8 = message->NeedsUtf8();
+        const bool sendable = message->CanBeSent(&why) && (!utf8 || caps_.contains(QStringLiteral("SMTPUTF8")));
+        if (!sendable && !active_.empty()) {
+            // Reports go in queue order: this refusal waits until the
+            // messages before it are answered.
+            --started_;
+            return false;
+        }
         if (!message->CanBeSent(&why)) {
             --started_;
             queue_.erase(queue_.begin() + started_);
@@ -680,7 +688,6 @@ bool SMTPSecureSocket::StartNextTransaction()
                 return true;
             continue;
         }
-        const bool utf8 = message->NeedsUtf8();
         if (utf8 && !caps_.contains(QStringLiteral("SMTPUTF8"))) {
             --started_;
             queue_.erase(queue_.begin() + started_);

@@ -705,12 +705,15 @@ TEST(SMTPSecureSocket, RefusalsInsideAPipelinedGroup)
         two->AddCCRecipient(QStringLiteral("no-cc@example.test"));
         s.AppendMessage(two);
         s.AppendMessage(MakeMessage(QStringLiteral("d@example.test"), QStringLiteral("s@example.test"), 4));
+        // This server offers no SMTPUTF8.
+        s.AppendMessage(MakeMessage(QStringLiteral("\u00fc@example.test"), QStringLiteral("s@example.test"), 5));
+        s.AppendMessage(MakeMessage(QStringLiteral("e@example.test"), QStringLiteral("s@example.test"), 6));
         SessionRun run(s);
         EXPECT_EQ(Simplified(run.events),
             QStringList({ "established", "sent 0", "error 550 1 550", "error 550 2 550", "error 550 3 550", "sent 4",
-                "mailsent", "end 102" }));
-        // Only the two accepted messages were delivered, nothing empty.
-        EXPECT_EQ(server.received.size(), 2);
+                "error 553 5 553", "sent 6", "mailsent", "end 102" }));
+        // Only the accepted messages were delivered, nothing empty.
+        EXPECT_EQ(server.received.size(), 3);
     }
 }
 
