@@ -5,6 +5,8 @@
 #include "framework/net/SMTPSecureSocket.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -35,12 +37,22 @@ QList<QSslCertificate> TestCa()
     return QSslCertificate::fromPath(FixtureValue(QStringLiteral("ca"), QStringLiteral("ca_cert")));
 }
 
+// Recipient addresses carry a mark of this run, so that messages stored by
+// the shared server in an earlier run are never mistaken for ours.
+QString Tagged(const QString& address)
+{
+    static const QString tag = QString::number(QCoreApplication::applicationPid()) + u'x'
+        + QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
+    const qsizetype at = address.lastIndexOf(u'@');
+    return address.left(at) + u'-' + tag + address.mid(at);
+}
+
 // A message with a marker of the test in its recipient address.
 Msg MakeMessage(const QString& to, const QString& from = QStringLiteral("sender@example.test"), int n = 0)
 {
     auto m = std::make_shared<EmailMessage>();
     m->FromAddress(from);
-    m->AddRecipient(QStringLiteral("\"Ann N\u00e4me\" <%1>").arg(to));
+    m->AddRecipient(QStringLiteral("\"Ann N\u00e4me\" <%1>").arg(Tagged(to)));
     m->Subject(QStringLiteral("Hello %1 \u00fc\r\nX-Injected: yes").arg(n));
     m->Headers().SetHeader(QStringLiteral("recipientArrayPos"), QString::number(n));
     m->Headers().SetHeader(QStringLiteral("X-Custom"), QStringLiteral("a\nX-Injected: yes"));
@@ -103,8 +115,9 @@ struct SessionRun {
 };
 
 // The stored message whose envelope names rcpt; empty when none.
-QByteArray Stored(const QString& rcpt, QJsonObject* envelope = nullptr)
+QByteArray Stored(const QString& untagged, QJsonObject* envelope = nullptr)
 {
+    const QString rcpt = Tagged(untagged);
     QDir dir(FixtureValue(QStringLiteral("smtp"), QStringLiteral("messages_dir")));
     for (const QString& name : dir.entryList({ QStringLiteral("*.json") })) {
         const QJsonObject o = QJsonDocument::fromJson(qv::test::ReadAll(dir.filePath(name))).object();
