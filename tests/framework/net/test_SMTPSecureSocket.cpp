@@ -209,6 +209,12 @@ TEST(SMTPSecureSocket, SendsOverPlainStartTlsAndImplicitTls)
             rcpts << QStringLiteral("mode-%1-%2@example.test").arg(QString::fromLatin1(mode.name)).arg(i);
             sent << MakeMessage(rcpts.back(), QStringLiteral("sender@example.test"), i);
             sent.back()->AddBCCRecipient(QStringLiteral("bcc-%1-%2@example.test").arg(mode.name).arg(i));
+            qv::EmailAttachment file;
+            file.Name = QStringLiteral("data %1.bin").arg(i);
+            for (int b = 0; b < 700 * (i + 1); ++b)
+                file.Data.append(static_cast<char>(b * 31 % 256));
+            file.SetContentID(QStringLiteral("data%1.bin").arg(i));
+            sent.back()->Attachments().push_back(file);
             s.AppendMessage(sent.back());
         }
         SessionRun run(s);
@@ -236,7 +242,20 @@ TEST(SMTPSecureSocket, SendsOverPlainStartTlsAndImplicitTls)
             const QJsonObject parsed = ReadWithPython(stored);
             EXPECT_FALSE(HeaderNames(parsed).contains(QStringLiteral("X-Injected"), Qt::CaseInsensitive));
             EXPECT_FALSE(HeaderNames(parsed).contains(QStringLiteral("Bcc"), Qt::CaseInsensitive));
-            EXPECT_EQ(parsed[QStringLiteral("parts")].toArray().size(), 2);
+            const QJsonArray parts = parsed[QStringLiteral("parts")].toArray();
+            ASSERT_EQ(parts.size(), 3);
+            EXPECT_EQ(parts[0][QStringLiteral("text")].toString(),
+                sent[i]->BodyPlainText().replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+            EXPECT_EQ(parts[1][QStringLiteral("text")].toString(),
+                sent[i]->BodyHTML().replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+            EXPECT_EQ(parts[2][QStringLiteral("filename")].toString(), sent[i]->Attachments().front().Name);
+            EXPECT_EQ(QByteArray::fromBase64(parts[2][QStringLiteral("base64")].toString().toLatin1()),
+                sent[i]->Attachments().front().Data);
+            QString subject;
+            for (const QJsonValue& h : parsed[QStringLiteral("headers")].toArray())
+                if (h.toArray().at(0).toString() == QLatin1String("Subject"))
+                    subject = h.toArray().at(1).toString();
+            EXPECT_EQ(subject, QStringLiteral("Hello %1 \u00fc X-Injected: yes").arg(i));
         }
     }
 }
