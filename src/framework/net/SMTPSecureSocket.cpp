@@ -27,7 +27,7 @@ struct SMTPSecureSocket::Transaction {
     QList<QByteArray> rcpts;
     qsizetype rcptsSent = 0; // without pipelining: RCPT commands sent so far
     int envelopeReplies = 0; // with pipelining: MAIL and RCPT replies still to come
-    bool failed = false; // reported already
+    bool reported = false; // MessageSent or ServerError emitted for it
     bool dataStarted = false; // DATA answered 354
     bool dataPipelined = false; // DATA went with MAIL and RCPT
     bool dotSent = false;
@@ -136,8 +136,8 @@ void SMTPSecureSocket::DisconnectFromServer()
     // Done from the event loop, never inside the caller's handler.
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            if (finished_)
+        [this, session = session_] {
+            if (finished_ || session != session_)
                 return;
             if (!greeted_ || state_ == State::Connecting) {
                 endedOnRequest_ = true;
@@ -159,6 +159,7 @@ void SMTPSecureSocket::DisconnectFromServer()
 void SMTPSecureSocket::Connect()
 {
     const int port = Port == 0 ? 25 : Port;
+    ++session_;
     finished_ = false;
     greeted_ = false;
     quitRequested_ = false;
@@ -251,6 +252,11 @@ void SMTPSecureSocket::OnTimeout()
 {
     if (finished_)
         return;
+    if (state_ == State::Quitting) {
+        // The session was over anyway; only the goodbye went unanswered.
+        Finish(LostConnection, tr("The server did not answer QUIT."));
+        return;
+    }
     Finish(TimedOut,
         state_ == State::Connecting ? tr("The server did not accept the connection in time.")
                                     : tr("The server did not answer in time."));
@@ -272,9 +278,7 @@ void SMTPSecureSocket::OnSocketError()
     const auto e = socket_->error();
     switch (e) {
     case QAbstractSocket::RemoteHostClosedError:
-        Finish(
-            greeted_ ? LostConnection : (tlsStarted_ || (Secure && ConnectionType != 3) ? TlsFailed : LostConnection),
-            tr("The server closed the connection."));
+        Finish(InHandshake() ? TlsFailed : LostConnection, tr("The server closed the connection."));
         return;
     case QAbstractSocket::ConnectionRefusedError:
         Finish(ConnectionRefused, socket_->errorString());
@@ -310,7 +314,13 @@ void SMTPSecureSocket::OnDisconnected()
 {
     if (finished_)
         return;
-    Finish(LostConnection, tr("The server closed the connection."));
+    Finish(InHandshake() ? TlsFailed : LostConnection, tr("The server closed the connection."));
+}
+
+bool SMTPSecureSocket::InHandshake() const
+{
+    const bool implicitTls = Secure && ConnectionType != 3;
+    return (state_ == State::Connecting && implicitTls) || (tlsStarted_ && socket_ && !socket_->isEncrypted());
 }
 
 void SMTPSecureSocket::OnReadyRead()
@@ -402,15 +412,15 @@ std::shared_ptr<EmailMessage> SMTPSecureSocket::TakeFromQueue(const std::shared_
 
 void SMTPSecureSocket::ReportFailure(Transaction* t, int code, const QString& text)
 {
-    if (t->failed)
+    if (t->reported)
         return;
-    t->failed = true;
+    t->reported = true;
     emit ServerError(code, text, TakeFromQueue(t->message));
 }
 
 void SMTPSecureSocket::ReportSent(Transaction* t)
 {
-    t->failed = true; // reported
+    t->reported = true;
     emit MessageSent(TakeFromQueue(t->message));
 }
 
@@ -539,13 +549,13 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
         if (pipelined) {
             if (--t->envelopeReplies > 0 || t->dataPipelined)
                 return; // more replies of this group to come
-        } else if (!t->failed && !quitRequested_ && t->rcptsSent < t->rcpts.size()) {
+        } else if (!t->reported && !quitRequested_ && t->rcptsSent < t->rcpts.size()) {
             Send("RCPT TO:<" + t->rcpts.at(t->rcptsSent++) + '>', Cmd::Rcpt, t);
             return;
         }
         // A refused message, or a session being ended, leaves no half-made
         // transaction behind; an unreported one stays in the queue.
-        if (t->failed || quitRequested_)
+        if (t->reported || quitRequested_)
             Send("RSET", Cmd::Rset, t);
         else
             Send("DATA", Cmd::Data, t);
@@ -563,7 +573,7 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
                 Send("RSET", Cmd::Rset, t);
             return;
         }
-        if (t->failed) {
+        if (t->reported) {
             // A pipelined DATA accepted although the envelope was refused:
             // there is no recipient, so an empty message delivers nothing.
             socket_->write(".\r\n");
@@ -589,7 +599,7 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
     }
     case Cmd::DataEnd: {
         Transaction* t = p.t;
-        if (!t->failed) { // else reported before its data
+        if (!t->reported) { // else reported before its data
             if (r.code == 250)
                 ReportSent(t);
             else
@@ -798,11 +808,11 @@ void SMTPSecureSocket::Finish(int code, const QString& why)
     // stay queued.
     const bool requested = endedOnRequest_ && code == LostConnection;
     for (auto& t : active_) {
-        if (t->failed || !t->message)
+        if (t->reported || !t->message)
             continue;
         if (t->dataStarted && !requested) {
             const int c = code == TimedOut ? TimedOut : LostConnection;
-            t->failed = true;
+            t->reported = true;
             emit ServerError(c, QStringLiteral("%1 %2").arg(c).arg(why), TakeFromQueue(t->message));
         }
     }

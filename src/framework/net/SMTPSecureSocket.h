@@ -179,6 +179,7 @@ private:
 
     void HandleReply(const Reply& r);
     QByteArray HeloName() const;
+    bool InHandshake() const;
     void AfterEhlo();
     void StartAuth();
     void SessionReady();
@@ -211,6 +212,7 @@ private:
     bool sendAgain_ = false;
     bool tlsStarted_ = false;
     bool transcriptWanted_ = false;
+    int session_ = 0; // counts connections, so late work of an old one is dropped
     QByteArray input_;
     QStringList replyLines_;
     std::deque<Pending> pending_;
