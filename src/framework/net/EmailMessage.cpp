@@ -108,8 +108,22 @@ QByteArray AttachmentPart(const EmailAttachment& a, bool isInline)
         out += MailHeaderWriter::RawField(QStringLiteral("Content-ID"), '<' + a.ContentID().toLatin1() + '>');
     QByteArray disposition = isInline ? "inline" : "attachment";
     disposition += "; filename=" + MailHeaderWriter::ParameterValue(name);
-    if (!MimeEncoding::IsAscii(name))
-        disposition += "; filename*=utf-8''" + name.toUtf8().toPercentEncoding(); // RFC 2231 §4
+    if (!MimeEncoding::IsAscii(name)) {
+        // RFC 2231 §3-4: charset-tagged, percent-encoded, in numbered
+        // sections short enough to fold.
+        const QByteArray encoded = name.toUtf8().toPercentEncoding();
+        int section = 0;
+        for (qsizetype i = 0; i < encoded.size(); ++section) {
+            qsizetype n = std::min<qsizetype>(60, encoded.size() - i);
+            if (i + n < encoded.size() && encoded[i + n - 1] == '%')
+                n -= 1;
+            else if (i + n < encoded.size() && n >= 2 && encoded[i + n - 2] == '%')
+                n -= 2;
+            disposition += "; filename*" + QByteArray::number(section) + "*=" + (section == 0 ? "utf-8''" : "")
+                + encoded.mid(i, n);
+            i += n;
+        }
+    }
     out += MailHeaderWriter::RawField(QStringLiteral("Content-Disposition"), disposition);
     out += "\r\n";
     out += MimeEncoding::Base64Lines(a.Data);

@@ -208,7 +208,8 @@ TEST(EmailMessage, PythonReadsWhatWeWrite)
             photo.SetContentID(QStringLiteral("MyPhoto.png"));
             m.Attachments().push_back(photo);
             EmailAttachment doc;
-            doc.Name = QStringLiteral("R\u00e9sum\u00e9 \"final\".bin");
+            doc.Name = QStringLiteral("R\u00e9sum\u00e9 \"final\" ") + QStringLiteral("\u00e9t\u00e9 ").repeated(30)
+                + QStringLiteral(".bin");
             doc.Data = binary.left(10);
             doc.SetContentID(QStringLiteral("Resume\r\nX-Evil: 1"));
             m.Attachments().push_back(doc);
@@ -272,7 +273,7 @@ TEST(EmailMessage, PythonReadsWhatWeWrite)
             EXPECT_EQ(photo[QStringLiteral("filename")].toString(), QStringLiteral("My Photo.png"));
             EXPECT_EQ(photo[QStringLiteral("disposition")].toString(), QStringLiteral("inline"));
             EXPECT_EQ(QByteArray::fromBase64(photo[QStringLiteral("base64")].toString().toLatin1()), binary);
-            EXPECT_EQ(doc[QStringLiteral("filename")].toString(), QStringLiteral("R\u00e9sum\u00e9 \"final\".bin"));
+            EXPECT_EQ(doc[QStringLiteral("filename")].toString(), m.Attachments().back().Name);
             EXPECT_EQ(doc[QStringLiteral("cid")].toString(), QStringLiteral("<ResumeX-Evil:1>").remove(u':'));
             EXPECT_EQ(doc[QStringLiteral("disposition")].toString(), QStringLiteral("attachment"));
             EXPECT_EQ(QByteArray::fromBase64(doc[QStringLiteral("base64")].toString().toLatin1()), binary.left(10));
