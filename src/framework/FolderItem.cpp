@@ -80,51 +80,32 @@ std::optional<Date> fromTimespec(const struct timespec& ts)
     return Date::FromDateTime(QDateTime::fromSecsSinceEpoch(ts.tv_sec));
 }
 
-// Copies one regular file; the target gets the source's mode bits.
+// Copies one regular file; the target gets the source's mode bits. The copy
+// is staged beside the target and renamed over it, so a failed copy (a full
+// disk) leaves an existing target as it was.
 int copyRegularFile(const QByteArray& from, const QByteArray& to, mode_t mode)
 {
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 07777);
+    const qsizetype slash = to.lastIndexOf('/');
+    QByteArray staging = (slash < 0 ? QByteArray(".") : to.left(slash)) + "/.qvcopy-XXXXXX";
+    const int out = ::mkostemp(staging.data(), O_CLOEXEC);
     if (out < 0) {
         const int e = errno;
         ::close(in);
         return e;
     }
-    int err = 0;
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        ssize_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                err = errno;
-                break;
-            }
-            done += w;
-        }
-        if (err)
-            break;
-    }
+    int err = CopyFileData(in, out);
     if (!err && ::fchmod(out, mode & 07777) != 0)
         err = errno;
     if (::close(out) != 0 && !err)
         err = errno;
     ::close(in);
+    if (!err && ::rename(staging.constData(), to.constData()) != 0)
+        err = errno;
     if (err)
-        ::unlink(to.constData());
+        ::unlink(staging.constData());
     return err;
 }
 
@@ -177,6 +158,30 @@ int removeTree(const QString& path)
 }
 
 } // namespace
+
+int CopyFileData(int fromFd, int toFd)
+{
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(fromFd, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(toFd, buf.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
 
 FolderItem::FolderItem(const QString& path)
 {
@@ -419,9 +424,14 @@ bool FolderItem::MoveFileTo(const FolderItem& destination)
     if (::rename(enc(path_).constData(), enc(target).constData()) != 0) {
         if (errno != EXDEV)
             return fail(errno);
-        // Another file system: copy, then remove the original.
+        // Another file system: copy, then remove the original. A failed copy
+        // removes only what it made: an item that was already at the target
+        // is kept.
+        struct stat st;
+        const bool targetExisted = ::lstat(enc(target).constData(), &st) == 0;
         if (const int e = copyTree(path_, target)) {
-            removeTree(target);
+            if (!targetExisted)
+                removeTree(target);
             return fail(e);
         }
         if (const int e = removeTree(path_))

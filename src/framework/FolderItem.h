@@ -123,7 +123,8 @@ public:
     // the new place.
     bool MoveFileTo(const FolderItem& destination);
     // Copies a file (or, recursively, a folder) the same way; the copy keeps
-    // the mode bits. An existing file at the target is replaced.
+    // the mode bits. An existing file at the target is replaced by a rename
+    // once the copy is complete, so a failed copy leaves it as it was.
     bool CopyFileTo(const FolderItem& destination);
 
     // Times; nullopt when the item does not exist. Without a recorded birth
@@ -197,6 +198,11 @@ FolderItem UserHome();
 // The user's trash folder (freedesktop.org trash in the XDG data home).
 FolderItem Trash();
 } // namespace SpecialFolder
+
+// Writes everything that can still be read from fromFd to toFd (both open
+// file descriptors, which stay open and owned by the caller). 0 on success,
+// otherwise the errno of the read or write that failed.
+int CopyFileData(int fromFd, int toFd);
 
 // A new, empty temporary file (mode 0600, created exclusively) in
 // SpecialFolder::Temporary(). The caller writes it and deletes it when done.

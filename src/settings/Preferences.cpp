@@ -22,6 +22,9 @@ namespace
 {
 
 TransportableDictionaryRef gStore;
+// A file that was there but could not be read: Save must not replace it with
+// a store that never held its contents.
+QString gUnreadFile;
 
 // Renames a damaged file aside so that the next Save cannot overwrite it.
 QString SetAside(const FolderItem& file)
@@ -74,12 +77,14 @@ FolderItem File()
 void Load()
 {
     const FolderItem file = File();
+    gUnreadFile.clear();
     if (!FileCommands::ItemExists(file))
         return;
 
     const int fd = ::open(QFile::encodeName(file.NativePath()).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int code = FileError::FromErrno(errno);
+        gUnreadFile = file.NativePath();
         ShowMessageBox(QStringLiteral("Error: Could not read preferences file.\n\n") + FileCommands::ErrorText(code));
         return;
     }
@@ -89,6 +94,7 @@ void Load()
     const bool readFailed = in.error() != QFileDevice::NoError;
     in.close();
     if (readFailed) {
+        gUnreadFile = file.NativePath();
         ShowMessageBox(QStringLiteral("Error: Could not read preferences file.\n\n") + in.errorString());
         return;
     }
@@ -125,6 +131,12 @@ void Save()
     FolderItem destination = File();
     if (!destination) {
         ErrorTrail::LogMessage(QStringLiteral("Preferences.Save: no configuration folder to save the preferences in."));
+        return;
+    }
+    if (!gUnreadFile.isEmpty() && destination.NativePath() == gUnreadFile && destination.Exists()) {
+        ErrorTrail::LogMessage(QStringLiteral("Preferences.Save: the preferences file %1 could not be read at "
+                                              "start-up and is left as it is; the preferences were not saved.")
+                                   .arg(gUnreadFile));
         return;
     }
     QString text;

@@ -17,17 +17,21 @@ namespace qv::Preferences
 inline constexpr char kApplicationIdentifier[] = "com.orvintasoft.quillvanedata";
 
 // Replaces the store with the file's contents when the file exists and reads
-// as a dictionary. A file that cannot be opened is reported in a message box.
+// as a dictionary. A file that cannot be opened or read is reported in a
+// message box, and Save leaves it alone for the rest of the run (until a
+// later Load reads it).
 // A damaged file (not XML, not a dictionary, or of no known kind) never stops
 // the caller: it is logged, renamed aside with a ".damaged-<date>" suffix so a
 // later Save cannot overwrite it, and the store is left as it was (empty at
 // start-up). Never throws.
 void Load();
 
-// Writes the store to the file atomically (temporary file in the same folder,
-// fsync, rename; a new file is created 0600). Does nothing while the store
-// has never been created. A failure leaves the old file as it was and is
-// logged. Never throws.
+// Writes the store to the file atomically (through ReplaceFileWithTemp:
+// staged in the file's own folder, fsynced, renamed over; a new file is
+// created 0600). Does nothing while the store has never been created, and
+// only logs a line while the file is one that Load could not read. A failure
+// leaves the old file as it was and is logged (ReplaceFileWithTemp also tells
+// the user). Never throws.
 void Save();
 
 // The stored value when key holds an item of that kind, else defaultValue

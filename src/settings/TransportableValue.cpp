@@ -3,6 +3,7 @@
 #include "framework/Exceptions.h"
 #include "framework/TextCompare.h"
 #include "settings/TransportableXML.h"
+#include "util/ValueHelpers.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,18 +19,19 @@ using TransportableXML::CreateElement;
 using TransportableXML::CreateTextNode;
 using TransportableXML::FirstChildText;
 
-// The number at the start of text (blanks before it skipped), 0 when the text
-// does not start with one: "42abc" gives 42, "abc" gives 0.
-double LeadingNumber(const QString& text)
+// A double's text: the program's leading number, and also the words the
+// writer uses for values without digits ("inf", "-inf", "nan"), so that
+// every double reads back as it was written.
+double DoubleFromText(const QString& text)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
-    if (first != last && *first == '+')
-        ++first;
-    double value = 0;
-    const auto result = std::from_chars(first, last, value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0.0;
+    const QString word = text.trimmed();
+    if (TextEquals(word, u"inf") || TextEquals(word, u"+inf"))
+        return std::numeric_limits<double>::infinity();
+    if (TextEquals(word, u"-inf"))
+        return -std::numeric_limits<double>::infinity();
+    if (TextEquals(word, u"nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    return LeadingNumber(text);
 }
 
 template <typename Int> Int ClampToInt(double v)
@@ -120,7 +122,7 @@ pugi::xml_node TransportableInt64::AsXMLElement(pugi::xml_node parent) const
 TransportableDouble::TransportableDouble(pugi::xml_node node)
 {
     if (node.first_child())
-        Value = LeadingNumber(FirstChildText(node));
+        Value = DoubleFromText(FirstChildText(node));
 }
 
 pugi::xml_node TransportableDouble::AsXMLElement(pugi::xml_node parent) const

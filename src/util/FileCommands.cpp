@@ -8,15 +8,32 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace qv::FileCommands
 {
+
+namespace
+{
+
+// A trash folder this function makes is the user's alone (0700): the trash
+// lists the names and former places of deleted files. An existing folder is
+// used as it is.
+bool ensurePrivateFolder(const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
+        return true;
+    return errno == EEXIST && QFileInfo(path).isDir();
+}
+
+} // namespace
 
 bool ItemExists(const FolderItem& item) { return item && item.Exists(); }
 
@@ -131,8 +148,9 @@ bool MoveToTrash(const FolderItem& item)
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString trash = data + QStringLiteral("/Trash");
     int code = FileError::DestDoesNotExist;
-    if (!data.isEmpty() && QDir().mkpath(trash + QStringLiteral("/files"))
-        && QDir().mkpath(trash + QStringLiteral("/info"))) {
+    if (!data.isEmpty() && QDir().mkpath(data) && ensurePrivateFolder(trash)
+        && ensurePrivateFolder(trash + QStringLiteral("/files"))
+        && ensurePrivateFolder(trash + QStringLiteral("/info"))) {
         errno = 0;
         if (QFile::moveToTrash(item.NativePath()))
             return true;

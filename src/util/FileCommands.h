@@ -67,7 +67,8 @@ QString ErrorText(int code);
 QString LastErrorText(int code);
 
 // Moves the item to the user's trash (freedesktop.org trash; a name taken
-// there is made unique by the trash itself). True on success. On failure the
+// there is made unique by the trash itself; trash folders that are missing
+// are created 0700). True on success. On failure the
 // item keeps its name and place and one line is logged; a missing item gives
 // false without a line.
 bool MoveToTrash(const FolderItem& item);

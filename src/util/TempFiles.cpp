@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qv
 {
@@ -33,31 +32,6 @@ QString randomName()
     for (int i = 0; i < 20; ++i)
         name += QLatin1Char(kAlphabet[random->bounded(36)]);
     return name;
-}
-
-// Writes all of in to out; 0 or an errno value.
-int copyAll(int in, int out)
-{
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return 0;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            done += w;
-        }
-    }
 }
 
 // Type and creator codes: temp's, otherwise those the old file had.
@@ -166,7 +140,7 @@ bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet)
     if (in < 0) {
         err = errno;
     } else {
-        err = copyAll(in, out);
+        err = CopyFileData(in, out);
         ::close(in);
     }
     if (!err) {

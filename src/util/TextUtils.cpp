@@ -42,7 +42,7 @@ QString MakeSQLSafe(const QString& text) { return EscapeSQL(text); }
 QString EscapeQuotes(const QString& text)
 {
     QString out = text;
-    out.replace(u'"', QStringLiteral("\\\""));
+    out.replace(u'"', QStringLiteral("\"\""));
     return out;
 }
 

@@ -6,6 +6,7 @@
 // Stateless text operations: two searches used when condition texts are
 // parsed, the quoting of values for single-quoted SQL literals, and the
 // escaping of double quotes for the list box's comma-separated export.
+// None of them fails or throws.
 //
 // Positions count characters from 1; a search that finds nothing gives 0
 // (InStrAnyChar alone gives -1). A start of 0 or 1 searches from the first
@@ -33,7 +34,9 @@ QString EscapeSQL(const QString& text);
 // The same as EscapeSQL.
 QString MakeSQLSafe(const QString& text);
 
-// Every double quote preceded by a backslash; nothing else changes.
+// The text made safe for the inside of a double-quoted CSV field (RFC 4180
+// §2.7): every double quote doubled; nothing else changes (a backslash is an
+// ordinary character in CSV). No quotes are added.
 QString EscapeQuotes(const QString& text);
 
 } // namespace qv::TextUtils

@@ -32,7 +32,7 @@ double LeadingNumber(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+    while (i < n && text[i].isSpace())
         ++i;
     const qsizetype begin = i;
     if (i < n && (text[i] == u'+' || text[i] == u'-'))

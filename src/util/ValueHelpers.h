@@ -38,7 +38,7 @@ int BoolToInt(bool flag);
 QString FormatByteSize(double bytes);
 
 // The leading number of text as the program's number reading takes it:
-// leading blanks skipped, an optional sign, digits, an optional fraction and
+// leading white space (blanks, tabs, line ends) skipped, an optional sign, digits, an optional fraction and
 // exponent; 0 when text does not begin with a number ("2b" -> 2, "b2" -> 0).
 double LeadingNumber(QStringView text);
 

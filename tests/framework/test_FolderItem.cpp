@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,4 +257,41 @@ TEST_F(FolderItemTest, SpecialFolders)
     EXPECT_EQ(SpecialFolder::Preferences().NativePath(), home.File(QStringLiteral("config")));
     EXPECT_EQ(SpecialFolder::Trash().NativePath(), home.File(QStringLiteral("data/Trash")));
     EXPECT_EQ(SpecialFolder::UserHome().NativePath(), QDir::cleanPath(home.Path()));
+}
+
+// A copy or a move across file systems that runs out of space leaves an
+// existing target, and the source, as they were.
+TEST_F(FolderItemTest, FailedCopyKeepsTheTargetItReplaces)
+{
+    const QString small = dir.filePath(QStringLiteral("small"));
+    QDir().mkpath(small);
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QByteArray old(8000, 'o');
+    const QByteArray big(256 * 1024, 'N');
+    const QString target = small + QStringLiteral("/doc.txt");
+    WriteAll(target, old);
+    FolderItem source = Root().Child(QStringLiteral("doc.txt"));
+    WriteAll(source.NativePath(), big);
+
+    struct Case {
+        const char* what;
+        bool (FolderItem::*op)(const FolderItem&);
+    } cases[] = { { "copy", &FolderItem::CopyFileTo }, { "move", &FolderItem::MoveFileTo } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FolderItem item = source;
+        EXPECT_FALSE((item.*c.op)(FolderItem(small)));
+        EXPECT_EQ(item.LastErrorCode(), FileError::DiskFull);
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(ReadAll(source.NativePath()), big);
+        EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("doc.txt") });
+    }
+
+    // A copy that fits replaces the target.
+    WriteAll(source.NativePath(), "new");
+    EXPECT_TRUE(source.CopyFileTo(FolderItem(small)));
+    EXPECT_EQ(ReadAll(target), QByteArray("new"));
+    ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
 }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -179,4 +181,50 @@ TEST_F(PreferencesTest, UnreadableFileAndUnwritableStoreKeepTheOldFile)
     EXPECT_NO_THROW(Preferences::Save());
     EXPECT_EQ(ReadAll(FilePath()), old);
     EXPECT_TRUE(ErrorTrail::RecentMessages().value(0).startsWith(QStringLiteral("Preferences.Save:")));
+}
+
+// A file that is there but cannot be read is never replaced by a store that
+// did not come from it: the user was told, and Save leaves the file alone.
+TEST_F(PreferencesTest, FileThatCouldNotBeReadIsNotOverwritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        std::function<bool(const QString&)> unchanged;
+    } cases[] = {
+        { "open fails (a link to itself)", [](const QString& path) { QFile::link(path, path); },
+            [](const QString& path) {
+                return QFileInfo(path).isSymLink() && QFileInfo(path).symLinkTarget() == path;
+            } },
+        { "read fails (a folder)", [](const QString& path) { QDir().mkpath(path); },
+            [](const QString& path) { return QFileInfo(path).isDir(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(Folder());
+        QFile::remove(FilePath());
+        c.make(FilePath());
+        Preferences::SetStore(nullptr);
+        messages.Clear();
+        ErrorTrail::ClearRecentMessages();
+
+        Preferences::Load();
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_TRUE(
+            messages.Messages()[0].message.startsWith(QStringLiteral("Error: Could not read preferences file.")));
+        Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 900);
+        Preferences::Save();
+        EXPECT_TRUE(c.unchanged(FilePath()));
+        EXPECT_EQ(messages.Messages().size(), 1u);
+        EXPECT_TRUE(ErrorTrail::RecentMessages().value(0).contains(QStringLiteral("could not be read at start-up")));
+
+        // Once the file reads again, saving works as before.
+        QFile::remove(FilePath());
+        QDir().rmdir(FilePath());
+        Preferences::Load();
+        Preferences::Save();
+        Preferences::SetStore(nullptr);
+        Preferences::Load();
+        EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 900);
+    }
 }

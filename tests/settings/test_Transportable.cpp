@@ -190,6 +190,8 @@ TEST(Transportable, ReadingValueTexts)
         { "<integer>abc</integer>", 0 },
         { "<integer>-7</integer>", -7 },
         { "<integer> 12</integer>", 12 },
+        { "<integer>\n  12\n</integer>", 12 },
+        { "<integer>inf</integer>", 0 },
         { "<integer>3.9</integer>", 3 },
         { "<integer>1e12</integer>", std::numeric_limits<int32_t>::max() },
         { "<integer/>", 0 },

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,9 @@ TEST(FileCommands, MoveToTrash)
     contents.sort();
     EXPECT_EQ(contents, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
     EXPECT_EQ(QDir(home.File(QStringLiteral("data/Trash/info"))).entryList(QDir::Files).size(), 2);
+    // The trash the program made is the user's alone.
+    for (const char* made : { "data/Trash", "data/Trash/files", "data/Trash/info" })
+        EXPECT_EQ(QFileInfo(home.File(QString::fromLatin1(made))).permissions() & 0x0077, 0) << made;
 
     // Missing item: false, nothing logged.
     ErrorTrail::ClearRecentMessages();

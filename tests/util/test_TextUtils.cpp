@@ -1,5 +1,8 @@
+#include "support/TestSupport.h"
 #include "util/TextUtils.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -69,8 +72,10 @@ TEST(TextUtils, EscapeSQLAndQuotes)
         { withNul, QStringLiteral("abc"), withNul },
         { QString(), QString(), QString() },
         { QStringLiteral("''"), QStringLiteral("''''"), QStringLiteral("''") },
-        { QStringLiteral("say \"hi\" \\n"), QStringLiteral("say \"hi\" \\n"), QStringLiteral("say \\\"hi\\\" \\n") },
-        { QStringLiteral("\""), QStringLiteral("\""), QStringLiteral("\\\"") },
+        // CSV doubles a double quote; a backslash is an ordinary character.
+        { QStringLiteral("say \"hi\" \\n"), QStringLiteral("say \"hi\" \\n"), QStringLiteral("say \"\"hi\"\" \\n") },
+        { QStringLiteral("\""), QStringLiteral("\""), QStringLiteral("\"\"") },
+        { QStringLiteral("\\\""), QStringLiteral("\\\""), QStringLiteral("\\\"\"") },
         { QStringLiteral("plain"), QStringLiteral("plain"), QStringLiteral("plain") },
     };
     for (const Case& c : cases) {
@@ -78,4 +83,28 @@ TEST(TextUtils, EscapeSQLAndQuotes)
         EXPECT_EQ(TextUtils::MakeSQLSafe(c.in), c.sql) << c.in.toStdString();
         EXPECT_EQ(TextUtils::EscapeQuotes(c.in), c.quotes) << c.in.toStdString();
     }
+}
+
+// A quoted CSV field made with EscapeQuotes reads back unchanged in an
+// independent CSV reader.
+TEST(TextUtils, EscapeQuotesRoundTripsThroughACSVReader)
+{
+    const QStringList cells = { QStringLiteral("plain"), QStringLiteral("say \"hi\""), QStringLiteral("\\\""),
+        QStringLiteral("a,b"), QStringLiteral("two\nlines"), QStringLiteral("\"\"\"") };
+    QStringList quoted;
+    for (const QString& c : cells)
+        quoted << u'"' + TextUtils::EscapeQuotes(c) + u'"';
+    QByteArray out;
+    QByteArray err;
+    const QString reader
+        = QStringLiteral("import csv,io,sys,json\n"
+                         "print(json.dumps(next(csv.reader(io.StringIO(sys.stdin.read(),newline='')))))");
+    ASSERT_EQ(test::RunProgram(QStringLiteral("python3"), { QStringLiteral("-c"), reader }, &out, &err, 60000,
+                  quoted.join(u',').toUtf8()),
+        0)
+        << err.toStdString();
+    const QJsonArray fields = QJsonDocument::fromJson(out).array();
+    ASSERT_EQ(fields.size(), cells.size()) << out.toStdString();
+    for (int i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(fields[i].toString(), cells[i]);
 }

@@ -130,7 +130,8 @@ TEST(ValueHelpers, LeadingNumber)
         double expected;
     };
     const Case cases[] = { { "12", 12 }, { " 12x", 12 }, { "2b", 2 }, { "b2", 0 }, { "", 0 }, { "-3", -3 }, { "+4", 4 },
-        { "1.5", 1.5 }, { ".5", 0.5 }, { "1e3", 1000 }, { "1e", 1 }, { "-", 0 } };
+        { "1.5", 1.5 }, { ".5", 0.5 }, { "1e3", 1000 }, { "1e", 1 }, { "-", 0 }, { "\n\t 7\n", 7 }, { "inf", 0 },
+        { "nan", 0 }, { "0x10", 0 } };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromUtf8(c.in)), c.expected) << c.in;
 }
