@@ -67,13 +67,26 @@ void Ours(benchmark::State& state)
         qv::SMTPSecureSocket s;
         s.Address = QStringLiteral("127.0.0.1");
         s.Port = gPort;
-        int sent = 0, failed = 0;
-        QObject::connect(&s, &qv::SMTPSecureSocket::MessageSent, [&](auto) { ++sent; });
-        QObject::connect(&s, &qv::SMTPSecureSocket::ServerError, [&](int, const QString&, auto) { ++failed; });
+        // The queue is kept filled as messages are confirmed, as a sender
+        // preparing its next messages while the connection works would.
+        constexpr int kWindow = 500;
+        int sent = 0, failed = 0, built = 0;
+        auto refill = [&] {
+            if (built < gMessages)
+                s.AppendMessage(BuildMessage(built++));
+        };
+        QObject::connect(&s, &qv::SMTPSecureSocket::MessageSent, [&](auto) {
+            ++sent;
+            refill();
+        });
+        QObject::connect(&s, &qv::SMTPSecureSocket::ServerError, [&](int, const QString&, auto) {
+            ++failed;
+            refill();
+        });
         QEventLoop loop;
         QObject::connect(&s, &qv::SMTPSecureSocket::Error, &loop, &QEventLoop::quit);
-        for (int i = 0; i < gMessages; ++i)
-            s.AppendMessage(BuildMessage(i));
+        while (built < std::min(kWindow, gMessages))
+            refill();
         s.SendMail();
         loop.exec();
         const double secs = clock.nsecsElapsed() / 1e9;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cstring>
 
 namespace qv
 {
@@ -71,22 +72,29 @@ QString DecodeBytes(const QByteArray& charset, const QByteArray& bytes)
 
 QByteArray MimeEncoding::NormalizeLineEnds(const QByteArray& data)
 {
-    QByteArray out;
-    out.reserve(data.size() + data.size() / 32 + 2);
     const char* p = data.constData();
     const qsizetype n = data.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\r') {
-            out.append("\r\n", 2);
-            if (i + 1 < n && p[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out.append("\r\n", 2);
-        } else {
-            out.append(c);
+    // At most every octet a lone line end that becomes two.
+    QByteArray out(n * 2, Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype used = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && p[j] != '\r' && p[j] != '\n')
+            ++j;
+        std::memcpy(o + used, p + i, static_cast<size_t>(j - i));
+        used += j - i;
+        if (j < n) {
+            o[used++] = '\r';
+            o[used++] = '\n';
+            if (p[j] == '\r' && j + 1 < n && p[j + 1] == '\n')
+                ++j;
+            ++j;
         }
+        i = j;
     }
+    out.truncate(used);
     return out;
 }
 
