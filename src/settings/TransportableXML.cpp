@@ -49,10 +49,32 @@ QString FirstChildText(pugi::xml_node node)
     return child ? QString::fromUtf8(child.value()) : QString();
 }
 
+namespace
+{
+// Collections read their entries through FromXML: a damaged file nested
+// deeper than any the program writes must end in an error, not exhaust the
+// stack.
+thread_local int tNesting = 0;
+
+struct NestingGuard {
+    NestingGuard()
+    {
+        if (++tNesting > kMaxNesting) {
+            --tNesting;
+            throw UnsupportedFormatException(QStringLiteral("The items are nested too deeply."));
+        }
+    }
+    ~NestingGuard() { --tNesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+} // namespace
+
 TransportableItemRef FromXML(pugi::xml_node node)
 {
     if (!node)
         return nullptr;
+    const NestingGuard guard;
     if (node.type() == pugi::node_document) {
         node = node.first_child();
         if (!node)

@@ -22,8 +22,12 @@ QString ToXMLString(const TransportableItem& item);
 // "TransportableItem" root element or a bare value element. Gives no item for
 // an absent node or an element name of no known kind.
 // Throws NilObjectException for a document or root element without a child,
-// and what the item's constructor throws for a damaged element.
+// UnsupportedFormatException for collections nested more than kMaxNesting
+// deep, and what the item's constructor throws for a damaged element.
 TransportableItemRef FromXML(pugi::xml_node node);
+
+// The deepest nesting of items FromXML reads.
+inline constexpr int kMaxNesting = 256;
 
 // The parse options that keep a value made only of blanks (the sole text of
 // its element) and drop blanks between elements.

@@ -139,13 +139,18 @@ void CollectFolderFiles(const FolderItem& folder, std::vector<FolderItem>& outpu
     if (!folder || !folder.Exists())
         return;
     std::deque<FolderItem> queue { folder };
+    bool starting = true;
     while (!queue.empty()) {
         const FolderItem item = queue.front();
         queue.pop_front();
+        // The starting folder is the one the caller chose, even when it was
+        // reached through a link; below it a kept link is listed, never
+        // entered, which also rules out cycles.
+        const bool enter = item.Directory() && (starting || !item.IsSymlink());
+        starting = false;
         if (!includeHidden && !item.Visible())
             continue;
-        // A kept link is listed, never entered: that also rules out cycles.
-        if (item.Directory() && !item.IsSymlink()) {
+        if (enter) {
             if (!item.IsReadable())
                 continue;
             const int count = item.Count();

@@ -61,7 +61,8 @@ FolderItem FolderItemFromPathOrURL(const QString& text);
 // folder included. With includeFolders each folder is appended after its
 // items were queued. Symbolic links stand for aliases: keepAliases true keeps
 // a link as it is (and never enters it); false follows links to files and
-// drops links to folders. Unreadable folders are silently left out.
+// drops links to folders. A starting folder given as a link to a folder is
+// entered like the folder itself. Unreadable folders are silently left out.
 void CollectFolderFiles(const FolderItem& folder, std::vector<FolderItem>& output, bool includeHidden,
     bool includeFolders, bool keepAliases);
 

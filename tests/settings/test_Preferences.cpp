@@ -133,6 +133,8 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideAndStartUpGoesOn)
         "<TransportableItem><dictionary><item><integer>1</integer></item></dictionary></TransportableItem>",
         "<TransportableItem><dictionary><item><key>c</key><color>1,2</color></item></dictionary></TransportableItem>",
         "<TransportableItem/>",
+        "<TransportableItem>" + QByteArray("<array>").repeated(100000) + QByteArray("</array>").repeated(100000)
+            + "</TransportableItem>",
     };
     for (const QByteArray& bytes : damaged) {
         SCOPED_TRACE(bytes.toStdString());

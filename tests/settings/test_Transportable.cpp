@@ -272,6 +272,35 @@ TEST(Transportable, DamagedOrUnknownInput)
     EXPECT_FALSE(TransportableXML::FromXML(withComment));
 }
 
+// Nesting as deep as the reader allows reads back; a damaged file nested far
+// deeper ends in an error instead of exhausting the stack.
+TEST(Transportable, NestingIsBounded)
+{
+    struct Case {
+        int depth;
+        bool reads;
+    } cases[]
+        = { { TransportableXML::kMaxNesting, true }, { TransportableXML::kMaxNesting + 1, false }, { 200000, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        QByteArray xml;
+        for (int i = 0; i < c.depth; ++i)
+            xml += "<array>";
+        for (int i = 0; i < c.depth; ++i)
+            xml += "</array>";
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(xml.constData(), xml.size(), TransportableXML::ParseOptions()));
+        if (c.reads) {
+            EXPECT_TRUE(As<TransportableArray>(TransportableXML::FromXML(doc)));
+        } else {
+            EXPECT_THROW(TransportableXML::FromXML(doc), UnsupportedFormatException);
+        }
+    }
+    // The guard is released on every path: a shallow read works afterwards.
+    pugi::xml_document doc;
+    EXPECT_TRUE(As<TransportableArray>(FromElementText("<array><array/></array>", doc)));
+}
+
 TEST(Transportable, CollectionBounds)
 {
     TransportableArray a;

@@ -167,6 +167,19 @@ TEST(FileHelpers, CollectFolderFiles)
         (QStringList { QStringLiteral("file.txt"), QStringLiteral("sub/file-link"), QStringLiteral("sub/inner.txt"),
             QStringLiteral("sub/loop") }));
 
+    // A starting folder reached through a link is entered, never listed as
+    // if it were a file.
+    const QString viaLink = dir.filePath(QStringLiteral("via-link"));
+    ASSERT_TRUE(FolderItem(viaLink).CreateSymlink(root + QStringLiteral("/sub")));
+    for (const bool keep : { false, true }) {
+        out.clear();
+        CollectFolderFiles(FolderItem(viaLink), out, false, false, keep);
+        QStringList expected { QStringLiteral("file-link"), QStringLiteral("inner.txt"), QStringLiteral("loop") };
+        if (!keep)
+            expected = { QStringLiteral("../outside.txt"), QStringLiteral("inner.txt") };
+        EXPECT_EQ(Names(out, viaLink), expected) << keep;
+    }
+
     out.clear();
     CollectFolderFiles(FolderItem(dir.filePath(QStringLiteral(".dot"))), out, false, false, false);
     CollectFolderFiles(FolderItem(), out, true, true, true);
