@@ -1,6 +1,7 @@
 #include "util/ValueHelpers.h"
 
 #include "framework/TextCompare.h"
+#include "framework/UrlCoding.h"
 #include "util/kQueskConstants.h"
 
 #include <QByteArray>
@@ -10,7 +11,11 @@
 namespace qv
 {
 
-QString DecodeURLText(const QString& text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8())); }
+QString DecodeURLText(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return DecodeURLTextUtf8(utf8.constData(), utf8.size());
+}
 
 bool IsTrueValue(const QVariant& value)
 {

@@ -116,6 +116,8 @@ TEST(ValueHelpers, SmallConversions)
         { "a+b", QStringLiteral("a+b") },
         { "100%", QStringLiteral("100%") },
         { "%41%4a%4A", QStringLiteral("AJJ") },
+        { "%G1%4", QStringLiteral("%G1%4") },
+        { "%FF%41", QString(QChar(0xFFFD)) + u'A' },
         { "", QString() },
     };
     for (const Case& c : cases)
