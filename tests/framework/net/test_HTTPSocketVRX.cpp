@@ -161,6 +161,7 @@ TEST(HTTPSocketVRX, CertificateErrorsFailTheRequest)
     const Case cases[] = {
         { FixtureValue("http", "untrusted_base_url") + "/echo", true }, // self-signed
         { FixtureValue("http", "tls_base_url") + "/echo", false }, // CA not trusted
+        { FixtureValue("http", "wronghost_base_url") + "/echo", true }, // certificate for another host
     };
     for (const Case& c : cases) {
         HTTPSocketVRX s;
