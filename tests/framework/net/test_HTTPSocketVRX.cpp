@@ -380,6 +380,56 @@ TEST(HTTPSocketVRX, AuthenticationRequiredRetriesOnceWithCredentials)
     EXPECT_EQ(withAuth, 1);
 }
 
+TEST(HTTPSocketVRX, SendProgressReportsAndCancels)
+{
+    const QByteArray content(200000, 'x');
+    HTTPSocketVRX s;
+    s.SetRequestContent(content, "application/octet-stream");
+    qint64 lastSent = 0;
+    qint64 lastLeft = -1;
+    s.OnSendProgress = [&](qint64 sent, qint64 left) {
+        EXPECT_GE(sent, lastSent);
+        lastSent = sent;
+        lastLeft = left;
+        return false;
+    };
+    Recorder r(s);
+    s.Post(Base() + "/echo/upload");
+    r.Wait();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(lastLeft, 0);
+    EXPECT_GT(lastSent, content.size());
+    EXPECT_EQ(r.Echo().value("body").toString().size(), content.size());
+
+    // Answering true cancels the request without any further event.
+    HTTPSocketVRX cancelled;
+    cancelled.SetRequestContent(content, "application/octet-stream");
+    int calls = 0;
+    cancelled.OnSendProgress = [&](qint64, qint64) { return ++calls > 0; };
+    Recorder rc(cancelled);
+    cancelled.Post(Base() + "/echo/cancelled");
+    HTTPSocketVRX sentinel;
+    Recorder rs(sentinel);
+    sentinel.Get(Base() + "/slow?chunks=2&ms=50");
+    rs.Wait();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rc.events, QStringList { "Connected" });
+    EXPECT_FALSE(cancelled.IsConnected());
+}
+
+// A socket destroyed while its request runs closes quietly.
+TEST(HTTPSocketVRX, DestroyedWhileConnected)
+{
+    auto* s = new HTTPSocketVRX;
+    Recorder r(*s);
+    QObject::connect(s, &HTTPSocketVRX::Connected, &r.loop, &QEventLoop::quit);
+    s->Get(Base() + "/hang");
+    r.Wait();
+    ASSERT_TRUE(s->IsConnected());
+    delete s;
+    EXPECT_EQ(r.events, QStringList { "Connected" });
+}
+
 // After CloseVRX nothing reaches the owner: neither the request's reply nor
 // the error its disconnect would give.
 TEST(HTTPSocketVRX, CloseVRXSilencesEverything)
