@@ -407,18 +407,27 @@ QString landingPath(const QString& name, const FolderItem& destination)
 }
 } // namespace
 
-bool FolderItem::MoveFileTo(const FolderItem& destination)
+QString FolderItem::transferTarget(const FolderItem& destination)
 {
     requireItem();
     destination.requireItem();
-    if (!Exists())
-        return fail(ENOENT);
+    if (!Exists()) {
+        fail(ENOENT);
+        return QString();
+    }
     const QString target = landingPath(Name(), destination);
     if (target.isEmpty()) {
         fail(ENOENT);
         lastError_ = FileError::DestDoesNotExist;
-        return false;
     }
+    return target;
+}
+
+bool FolderItem::MoveFileTo(const FolderItem& destination)
+{
+    const QString target = transferTarget(destination);
+    if (target.isEmpty())
+        return false;
     if (target == path_)
         return succeed();
     if (::rename(enc(path_).constData(), enc(target).constData()) != 0) {
@@ -444,16 +453,9 @@ bool FolderItem::MoveFileTo(const FolderItem& destination)
 
 bool FolderItem::CopyFileTo(const FolderItem& destination)
 {
-    requireItem();
-    destination.requireItem();
-    if (!Exists())
-        return fail(ENOENT);
-    const QString target = landingPath(Name(), destination);
-    if (target.isEmpty()) {
-        fail(ENOENT);
-        lastError_ = FileError::DestDoesNotExist;
+    const QString target = transferTarget(destination);
+    if (target.isEmpty())
         return false;
-    }
     if (target == path_)
         return fail(EEXIST);
     const int e = copyTree(path_, target);

@@ -167,6 +167,10 @@ public:
 
 private:
     void requireItem() const;
+    // Where a copy or move to destination lands (inside it when it is a
+    // folder); empty, with the error set, when this item or the receiving
+    // folder is missing. Throws NilObjectException for a nil item.
+    QString transferTarget(const FolderItem& destination);
     bool fail(int err);
     bool succeed();
     QString xattr(const char* name) const;
