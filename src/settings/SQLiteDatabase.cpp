@@ -21,32 +21,22 @@ bool BindValues(sqlite3_stmt* st, const QVariantList& values)
         const QVariant& v = values[i];
         const int index = i + 1;
         int rc = SQLITE_OK;
-        switch (v.typeId()) {
-        case QMetaType::UnknownType:
-        case QMetaType::Nullptr:
+        switch (BindKind(v)) {
+        case SQLValueKind::Null:
             rc = sqlite3_bind_null(st, index);
             break;
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        case SQLValueKind::Integer:
             rc = sqlite3_bind_int64(st, index, v.toLongLong());
             break;
-        case QMetaType::Float:
-        case QMetaType::Double:
+        case SQLValueKind::Real:
             rc = sqlite3_bind_double(st, index, v.toDouble());
             break;
-        case QMetaType::QByteArray: {
+        case SQLValueKind::Blob: {
             const QByteArray b = v.toByteArray();
             rc = sqlite3_bind_blob64(st, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {
+        case SQLValueKind::Text: {
             const QByteArray t = v.toString().toUtf8();
             rc = sqlite3_bind_text64(
                 st, index, t.constData(), static_cast<sqlite3_uint64>(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -104,6 +94,32 @@ std::optional<QStringList> FirstColumn(sqlite3* db, const char* sql, const QStri
 }
 
 } // namespace
+
+SQLValueKind BindKind(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return SQLValueKind::Null;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return SQLValueKind::Integer;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return SQLValueKind::Real;
+    case QMetaType::QByteArray:
+        return SQLValueKind::Blob;
+    default:
+        return SQLValueKind::Text;
+    }
+}
 
 QString SQLIdentifier(const QString& name)
 {

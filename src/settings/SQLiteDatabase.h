@@ -94,6 +94,13 @@ private:
     QString errorMessage_;
 };
 
+// How a value is bound to a statement's parameter.
+enum class SQLValueKind { Null, Integer, Real, Blob, Text };
+// A QVariant without a value binds as NULL; booleans and the integer kinds as
+// integers; float and double as reals; QByteArray as a blob; anything else as
+// its text.
+SQLValueKind BindKind(const QVariant& value);
+
 // name as an SQL identifier: unchanged when it is a plain name
 // ([A-Za-z_][A-Za-z0-9_]*), otherwise in double quotes with inner quotes
 // doubled.

@@ -518,29 +518,17 @@ bool cDB::SetFieldForTable(const QString& tableName, const QString& fieldName, c
 {
     QString valueSQL = QStringLiteral("?");
     QVariantList values;
-    switch (value.typeId()) {
-    case QMetaType::QString:
+    const SQLValueKind kind = BindKind(value);
+    if (value.typeId() == QMetaType::QString) {
         values << QVariant(StoredText(value.toString()));
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    } else if (kind == SQLValueKind::Integer && value.typeId() != QMetaType::Bool) {
         values << QVariant(value.toLongLong());
-        break;
-    case QMetaType::Float:
-    case QMetaType::Double:
+    } else if (kind == SQLValueKind::Real) {
         values << QVariant(value.toDouble());
-        break;
-    default:
+    } else {
         // No value of this kind can be written: the statement keeps its
         // placeholder and SQLite refuses it.
         valueSQL = QStringLiteral("[^3]");
-        break;
     }
     values << QVariant(StoredText(whereValue));
     SQLExecute(QStringLiteral("UPDATE ") + SQLIdentifier(tableName) + QStringLiteral(" SET ") + SQLIdentifier(fieldName)
