@@ -1,8 +1,10 @@
 #include "app/CrashReport.h"
 
 #include "framework/UrlCoding.h"
+#include "settings/Preferences.h"
 
 #include <QSysInfo>
+#include <QUrl>
 #include <string>
 
 namespace qv::CrashReport
@@ -10,25 +12,38 @@ namespace qv::CrashReport
 
 namespace
 {
-QString& serverSetting()
+QString& serverOverride()
 {
-    static QString server = QString::fromLatin1(kDefaultServer);
+    static QString server;
     return server;
+}
+
+// An https URL without trailing "/", or an empty text.
+QString usableServer(const QString& server)
+{
+    QString s = server.trimmed();
+    while (s.endsWith(u'/'))
+        s.chop(1);
+    const QUrl url(s, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || url.hasQuery()
+        || url.hasFragment())
+        return QString();
+    return s;
 }
 
 const QString kLB = QStringLiteral("\n");
 constexpr qsizetype kMaximumResultCharacters = 768;
 } // namespace
 
-QString Server() { return serverSetting(); }
-
-void SetServer(const QString& server)
+QString Server()
 {
-    QString s = server.trimmed();
-    while (s.endsWith(u'/'))
-        s.chop(1);
-    serverSetting() = s.isEmpty() ? QString::fromLatin1(kDefaultServer) : s;
+    if (!serverOverride().isEmpty())
+        return serverOverride();
+    const QString configured = usableServer(Preferences::GetString(QString::fromLatin1(kServerPreference), QString()));
+    return configured.isEmpty() ? QString::fromLatin1(kDefaultServer) : configured;
 }
+
+void SetServer(const QString& server) { serverOverride() = usableServer(server); }
 
 QString LogForSending(const QString& crashLog)
 {

@@ -7,10 +7,12 @@ namespace qv::CrashReport
 {
 
 // The crash-report server: scheme, host and optionally a path prefix, with no
-// trailing "/". Reports go to <server>/autocrashreporter.php. The default is
-// the maker's server over https; SetServer changes it for this run (a
-// setting, or a test's own server).
+// trailing "/". Reports go to <server>/autocrashreporter.php. It is the
+// Preferences value kServerPreference when that holds an https URL, else
+// kDefaultServer. SetServer overrides both for this run (an empty text
+// removes the override); a server that is not https is never used.
 inline constexpr char kDefaultServer[] = "https://crashreports.orvintasoft.com";
+inline constexpr char kServerPreference[] = "CrashReportServer";
 QString Server();
 void SetServer(const QString& server);
 

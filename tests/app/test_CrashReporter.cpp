@@ -7,10 +7,12 @@
 #include "app/CrashReport.h"
 #include "app/ProgressWheel.h"
 #include "app/SharedGlobals.h"
+#include "app/shared/MenuCommands.h"
 #include "app/wndCrashQuit.h"
 #include "app/wndCrashReporter.h"
 #include "framework/Exceptions.h"
 #include "framework/net/HTTPSocketVRX.h"
+#include "settings/Preferences.h"
 #include "support/TestSupport.h"
 
 #include <QJsonDocument>
@@ -158,6 +160,33 @@ TEST(CrashReportRequest, RepliesJudged)
     EXPECT_EQ(CrashReport::RefusedMessage(500, longBody),
         "Report failed to be submitted!\n\nError Code: 500\nResult: " + QString(768, u'a') + "...");
     EXPECT_EQ(CrashReport::SocketErrorMessage(102, ""), "Report failed to be submitted!\n\nError Code: 102");
+}
+
+TEST(CrashReportRequest, ServerIsHttpsOnly)
+{
+    const QString key = QString::fromLatin1(CrashReport::kServerPreference);
+    struct Case {
+        const char* preference; // nullptr: not set
+        const char* override_;
+        const char* expected;
+    } cases[] = {
+        { nullptr, "", CrashReport::kDefaultServer },
+        { "https://reports.example.test/prefix/", "", "https://reports.example.test/prefix" },
+        { "http://reports.example.test", "", CrashReport::kDefaultServer },
+        { "reports.example.test", "", CrashReport::kDefaultServer },
+        { "https://reports.example.test/?a=b", "", CrashReport::kDefaultServer },
+        { "https://reports.example.test", "https://other.example.test:8443", "https://other.example.test:8443" },
+        { "https://reports.example.test", "http://other.example.test", "https://reports.example.test" },
+    };
+    for (const Case& c : cases) {
+        Preferences::SetStore(nullptr);
+        if (c.preference)
+            Preferences::SetString(key, QString::fromUtf8(c.preference));
+        CrashReport::SetServer(QString::fromUtf8(c.override_));
+        EXPECT_EQ(CrashReport::Server().toStdString(), c.expected) << (c.preference ? c.preference : "-");
+    }
+    Preferences::SetStore(nullptr);
+    CrashReport::SetServer(QString());
 }
 
 // ------------------------------------------------- submitting to a server
@@ -361,6 +390,11 @@ TEST(CrashReporterWindow, Layout)
     EXPECT_FALSE(w->arwBusy()->isVisibleTo(w));
     // Keep Open-style placement: Dismiss on the left, Submit Report on the right.
     EXPECT_LT(w->btnQuit()->x(), w->btnSubmitReport()->x());
+    // File > Close closes it; the log answers Select All but cannot be edited.
+    EXPECT_TRUE(HasMenuHandler(w, "FileClose"));
+    EXPECT_TRUE(HasMenuHandler(w->txtCrashReport(), "EditSelectAll"));
+    EXPECT_TRUE(HasMenuHandler(w->txtName(), "EditRedo"));
+    EXPECT_FALSE(HasMenuHandler(w->txtActivity(), "EditRedo"));
     w->show();
     // No text clipped: every label is at least as tall as its text needs.
     for (QLabel* l : w->findChildren<QLabel*>()) {
