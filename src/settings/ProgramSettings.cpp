@@ -1,0 +1,459 @@
+#include "settings/ProgramSettings.h"
+
+#include "framework/TextCompare.h"
+#include "model/SystemPreferences.h"
+#include "model/XMLFiles.h"
+#include "settings/SecretStore.h"
+#include "settings/modGlobals.h"
+#include "util/FileHelpers.h"
+#include "util/ShowMessage.h"
+
+#include <QHash>
+#include <cstring>
+#include <variant>
+
+namespace qv::modGlobals
+{
+
+namespace
+{
+
+using Target = std::variant<bool*, int*, double*, QString*>;
+
+// The shell's settings, until the shell binds its own variables.
+struct SharedFallback {
+    bool CheckUpdatesAtStartup = false;
+    bool CompletedInitialSetup = false;
+    bool SCRInstallOnLaunch = false;
+    bool showUnsupportedWarning = false;
+    double softwareUpdateLastCheck = 0;
+    QString softwareUpdateLastMsg;
+    QString softwareUpdateIgnoreVersion;
+    bool winPrefsToolbarHidden = false;
+    int winPrefsToolbarLastPanel = 0;
+    int winPrefsToolbarView = 0;
+} g_shared;
+
+QHash<QByteArray, Target>& SharedTargets()
+{
+    static QHash<QByteArray, Target> targets {
+        { "CheckUpdatesAtStartup", &g_shared.CheckUpdatesAtStartup },
+        { "CompletedInitialSetup", &g_shared.CompletedInitialSetup },
+        { "SCRInstallOnLaunch", &g_shared.SCRInstallOnLaunch },
+        { "showUnsupportedWarning", &g_shared.showUnsupportedWarning },
+        { "softwareUpdateLastCheck", &g_shared.softwareUpdateLastCheck },
+        { "softwareUpdateLastMsg", &g_shared.softwareUpdateLastMsg },
+        { "softwareUpdateIgnoreVersion", &g_shared.softwareUpdateIgnoreVersion },
+        { "winPrefsToolbarHidden", &g_shared.winPrefsToolbarHidden },
+        { "winPrefsToolbarLastPanel", &g_shared.winPrefsToolbarLastPanel },
+        { "winPrefsToolbarView", &g_shared.winPrefsToolbarView },
+    };
+    return targets;
+}
+
+Target Shared(const char* element) { return SharedTargets().value(element); }
+
+struct Row {
+    const char* element;
+    Target target;
+    std::variant<bool, int, double, QString> defaultValue;
+};
+
+// Rows 1 to 31 of the file, in the writer's order.
+std::vector<Row> RowsBeforeHeaders()
+{
+    return {
+        { "CompletedInitialSetup", Shared("CompletedInitialSetup"), false },
+        { "SCRInstallOnLaunch", Shared("SCRInstallOnLaunch"), true },
+        { "showUnsupportedWarning", Shared("showUnsupportedWarning"), true },
+        { "CheckUpdatesAtStartup", Shared("CheckUpdatesAtStartup"), true },
+        { "softwareUpdateIgnoreVersion", Shared("softwareUpdateIgnoreVersion"), QString() },
+        { "softwareUpdateLastCheck", Shared("softwareUpdateLastCheck"), 0.0 },
+        { "softwareUpdateLastMsg", Shared("softwareUpdateLastMsg"), QStringLiteral("Not checked.") },
+        { "winPrefsToolbarHidden", Shared("winPrefsToolbarHidden"), false },
+        { "winPrefsToolbarLastPanel", Shared("winPrefsToolbarLastPanel"), 0 },
+        { "winPrefsToolbarView", Shared("winPrefsToolbarView"), 0 },
+        { "winRecipToolbarHidden", &winRecipToolbarHidden, false },
+        { "winRecipToolbarView", &winRecipToolbarView, 0 },
+        { "winVarToolbarHidden", &winVarToolbarHidden, false },
+        { "winVarToolbarView", &winVarToolbarView, 0 },
+        { "winImportToolbarHidden", &winImportToolbarHidden, false },
+        { "winImportToolbarLastPanel", &winImportToolbarLastPanel, 0 },
+        { "winImportToolbarView", &winImportToolbarView, 0 },
+        { "winExportToolbarHidden", &winExportToolbarHidden, false },
+        { "winExportToolbarLastPanel", &winExportToolbarLastPanel, 0 },
+        { "winExportToolbarView", &winExportToolbarView, 0 },
+        { "winMainToolbarHidden", &winMainToolbarHidden, false },
+        { "winMainToolbarLastPanel", &winMainToolbarLastPanel, 0 },
+        { "winMainToolbarView", &winMainToolbarView, 0 },
+        { "ABImportOne", &ABImportOne, false },
+        { "ABLabelFilter", &ABLabelFilter, QString() },
+        { "ABLabelFilterEnabled", &ABLabelFilterEnabled, false },
+        { "EnableLiveSearch", &EnableLiveSearch, false },
+        { "mSMTPPassword", &mSMTPPassword, QString() },
+        { "mSMTPPort", &mSMTPPort, 25 },
+        { "mSMTPServer", &mSMTPServer, QString() },
+        { "mSMTPUsername", &mSMTPUsername, QString() },
+    };
+}
+
+// Rows 33 to 43.
+std::vector<Row> RowsAfterHeaders()
+{
+    return {
+        { "MailBoxUsername", &MailBoxUsername, QString() },
+        { "MailBoxPassword", &MailBoxPassword, QString() },
+        { "MailBoxServer", &MailBoxServer, QString() },
+        { "MailBoxPort", &MailBoxPort, 110 },
+        { "MailBoxEncryption", &MailBoxEncryption, QStringLiteral("No encryption") },
+        { "MailBoxRemoveBounceMsgs", &MailBoxRemoveBounceMsgs, false },
+        { "MailBoxRemoveBounceOnlyIfExist", &MailBoxRemoveBounceOnlyIfExist, true },
+        { "MailBoxRemoveUnsubMsgs", &MailBoxRemoveUnsubMsgs, false },
+        { "MailBoxRemoveUnsubMsgsOnlyIfExist", &MailBoxRemoveUnsubMsgsOnlyIfExist, true },
+        { "MailBoxFlagBouncedRecips", &MailBoxFlagBouncedRecips, true },
+        { "MailBoxFlagUnsubRecips", &MailBoxFlagUnsubRecips, true },
+    };
+}
+
+bool IsSecret(const char* element)
+{
+    return std::strcmp(element, "mSMTPPassword") == 0 || std::strcmp(element, "MailBoxPassword") == 0;
+}
+
+void ReadRow(const XMLData& prefs, const Row& row)
+{
+    const QString name = QString::fromLatin1(row.element);
+    std::visit(
+        [&](auto* target) {
+            using T = std::remove_pointer_t<decltype(target)>;
+            const T def = std::get<T>(row.defaultValue);
+            if constexpr (std::is_same_v<T, bool>)
+                *target = prefs.GetBoolean(name, def);
+            else if constexpr (std::is_same_v<T, int>)
+                *target = prefs.GetInteger(name, def);
+            else if constexpr (std::is_same_v<T, double>)
+                *target = prefs.GetDouble(name, def);
+            else
+                *target = prefs.GetURLDecodedString(name, def, false);
+        },
+        row.target);
+}
+
+void WriteRow(pugi::xml_node prefs, const Row& row)
+{
+    if (IsSecret(row.element)) {
+        // The element stays in the file, always empty.
+        AppendXMLTextElement(prefs, row.element, QStringView(), true);
+        return;
+    }
+    std::visit(
+        [&](auto* target) {
+            using T = std::remove_pointer_t<decltype(target)>;
+            if constexpr (std::is_same_v<T, bool>)
+                AppendXMLBooleanElement(prefs, row.element, *target);
+            else if constexpr (std::is_same_v<T, int>)
+                AppendXMLIntegerElement(prefs, row.element, *target);
+            else if constexpr (std::is_same_v<T, double>)
+                AppendXMLDoubleElement(prefs, row.element, *target);
+            else
+                AppendXMLTextElement(prefs, row.element, *target, true);
+        },
+        row.target);
+}
+
+const std::vector<MailboxMatch>& DefaultBounceRules()
+{
+    static const std::vector<MailboxMatch> rules {
+        { QStringLiteral("MAILER-DAEMON"), QStringLiteral("Sender") },
+        { QStringLiteral("postmaster"), QStringLiteral("Sender") },
+        { QStringLiteral("error"), QStringLiteral("Subject") },
+        { QStringLiteral("returned"), QStringLiteral("Subject") },
+        { QStringLiteral("failure"), QStringLiteral("Subject") },
+        { QStringLiteral("Could Not Be Delivered"), QStringLiteral("Subject") },
+    };
+    return rules;
+}
+
+const std::vector<MailboxMatch>& DefaultUnsubRules()
+{
+    static const std::vector<MailboxMatch> rules {
+        { QStringLiteral("remove"), QStringLiteral("Subject") },
+        { QStringLiteral("delete"), QStringLiteral("Subject") },
+        { QStringLiteral("unsubscribe"), QStringLiteral("Subject") },
+        { QStringLiteral("remove"), QStringLiteral("Message") },
+        { QStringLiteral("delete"), QStringLiteral("Message") },
+        { QStringLiteral("unsubscribe"), QStringLiteral("Message") },
+    };
+    return rules;
+}
+
+void ReadRules(const XMLData& prefs, const char* container, std::vector<MailboxMatch>& rules,
+    const std::vector<MailboxMatch>& defaults)
+{
+    const pugi::xml_node node = prefs.GetNode(QString::fromLatin1(container));
+    if (!node) {
+        rules.insert(rules.end(), defaults.begin(), defaults.end());
+        return;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || !TextEquals(QString::fromUtf8(child.name()), u"MailBoxMatch"))
+            continue;
+        const XMLData rule = prefs.Over(child);
+        rules.push_back({ rule.GetURLDecodedString(QStringLiteral("MatchString"), QString()),
+            rule.GetURLDecodedString(QStringLiteral("MatchLocation"), QString()) });
+    }
+}
+
+void WriteRules(pugi::xml_node prefs, const char* container, const std::vector<MailboxMatch>& rules)
+{
+    pugi::xml_node node = prefs.append_child(container);
+    for (const MailboxMatch& rule : rules) {
+        pugi::xml_node match = node.append_child("MailBoxMatch");
+        AppendXMLTextElement(match, "MatchString", rule.MatchString, true);
+        AppendXMLTextElement(match, "MatchLocation", rule.MatchLocation, true);
+    }
+}
+
+// The direct children of container whose name equals name, letter case
+// ignored.
+std::vector<pugi::xml_node> ChildrenNamed(pugi::xml_node container, const char* name)
+{
+    std::vector<pugi::xml_node> result;
+    const QString wanted = QString::fromLatin1(name);
+    for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && TextEquals(QString::fromUtf8(child.name()), wanted))
+            result.push_back(child);
+    return result;
+}
+
+RecentDocumentsHooks g_recentHooks;
+std::vector<FolderItem> g_recentFallback; // most recent first
+bool g_fileKept = false;
+bool g_toldKept = false;
+
+void AddRecent(const FolderItem& file)
+{
+    if (g_recentHooks.AddFileToRecent) {
+        g_recentHooks.AddFileToRecent(file);
+        return;
+    }
+    g_recentFallback.insert(g_recentFallback.begin(), file);
+    if (g_recentFallback.size() > 10)
+        g_recentFallback.resize(10);
+}
+
+std::vector<FolderItem> RecentFiles()
+{
+    return g_recentHooks.RecentFiles ? g_recentHooks.RecentFiles() : g_recentFallback;
+}
+
+// Moves a password found in the file into the keyring, or takes the stored
+// one when the file holds none.
+void TakeSecret(QString& value, const QString& key)
+{
+    SecretStore& store = SecretStore::Instance();
+    if (!value.isEmpty())
+        store.Write(key, value);
+    else
+        value = store.Read(key).value_or(QString());
+}
+
+QString ListSecretKey(const ContactList& list)
+{
+    return SecretStore::WebListKey(
+        list.UniqueWebID.isEmpty() ? QStringLiteral("(list) ") + list.Name : list.UniqueWebID);
+}
+
+} // namespace
+
+bool BindSharedSetting(const char* element, bool* variable)
+{
+    auto& t = SharedTargets();
+    if (!t.contains(element) || !std::holds_alternative<bool*>(t[element]) || !variable)
+        return false;
+    *variable = *std::get<bool*>(t[element]);
+    t[element] = variable;
+    return true;
+}
+
+bool BindSharedSetting(const char* element, int* variable)
+{
+    auto& t = SharedTargets();
+    if (!t.contains(element) || !std::holds_alternative<int*>(t[element]) || !variable)
+        return false;
+    *variable = *std::get<int*>(t[element]);
+    t[element] = variable;
+    return true;
+}
+
+bool BindSharedSetting(const char* element, double* variable)
+{
+    auto& t = SharedTargets();
+    if (!t.contains(element) || !std::holds_alternative<double*>(t[element]) || !variable)
+        return false;
+    *variable = *std::get<double*>(t[element]);
+    t[element] = variable;
+    return true;
+}
+
+bool BindSharedSetting(const char* element, QString* variable)
+{
+    auto& t = SharedTargets();
+    if (!t.contains(element) || !std::holds_alternative<QString*>(t[element]) || !variable)
+        return false;
+    *variable = *std::get<QString*>(t[element]);
+    t[element] = variable;
+    return true;
+}
+
+QString SharedSettingText(const char* element)
+{
+    const auto& t = SharedTargets();
+    if (!t.contains(element))
+        return QString();
+    return std::visit(
+        [](auto* v) -> QString {
+            using T = std::remove_pointer_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>)
+                return *v ? QStringLiteral("True") : QStringLiteral("False");
+            else if constexpr (std::is_same_v<T, QString>)
+                return *v;
+            else
+                return QString::number(*v);
+        },
+        t.value(element));
+}
+
+void SetRecentDocumentsHooks(RecentDocumentsHooks hooks) { g_recentHooks = std::move(hooks); }
+
+bool ProgramSettingsFileKept() { return g_fileKept; }
+
+void LoadProgramSettings()
+{
+    const FolderItem file = ProgramSettingsFile(QString());
+    XMLFileOutcome outcome = XMLFileOutcome::Missing;
+    const XMLData root = ReadXMLFile(file, true, &outcome);
+    g_fileKept = outcome == XMLFileOutcome::Failed || outcome == XMLFileOutcome::Skipped;
+
+    const XMLData prefs = root.GetXMLData(QStringLiteral("preferences"));
+    for (const Row& row : RowsBeforeHeaders())
+        ReadRow(prefs, row);
+    for (const Row& row : RowsAfterHeaders())
+        ReadRow(prefs, row);
+
+    const XMLData headers = prefs.GetXMLData(QStringLiteral("sHeaders"));
+    for (int i = 0; i < 12; ++i)
+        DefaultFieldNames[static_cast<size_t>(i)] = headers.Exists()
+            ? headers.GetURLDecodedString(QStringLiteral("Header%1").arg(i + 1), QString(), false)
+            : QStringLiteral("untitled %1").arg(i + 1);
+
+    ReadRules(prefs, "MailboxBounceMatches", MailboxBounceMatches, DefaultBounceRules());
+    ReadRules(prefs, "MailboxUnsubMatches", MailboxUnsubMatches, DefaultUnsubRules());
+
+    // Walked from the last to the first, each put first: the stored order
+    // comes back, the first path being the most recent.
+    const QStringList paths = root.GetArray(QStringLiteral("NSRecentDocuments"), QStringLiteral("path"), true, true);
+    for (qsizetype i = paths.size() - 1; i >= 0; --i) {
+        const FolderItem document = FolderItemFromPathOrURL(paths[i]);
+        if (!document.IsNil() && document.Exists())
+            AddRecent(document);
+    }
+
+    // Lists are read into new lists and numbered 1, 2, 3... in file order.
+    if (const pugi::xml_node lists = root.GetNode(QStringLiteral("recipient-lists")))
+        for (const pugi::xml_node child : ChildrenNamed(lists, "recipient-list")) {
+            auto list = ContactList::Create();
+            list->SetupFromXML(root.Over(child));
+            list->UniqueID = NextContactListID();
+            GlobalContactLists.push_back(std::move(list));
+        }
+    if (const pugi::xml_node lists = root.GetNode(QStringLiteral("variable-lists")))
+        for (const pugi::xml_node child : ChildrenNamed(lists, "variable-list")) {
+            auto list = VariableList::Create();
+            list->SetupFromXML(root.Over(child));
+            list->UniqueID = NextVariableListID();
+            GlobalVariableLists.push_back(std::move(list));
+        }
+
+    // Passwords: an old file's clear text moves to the keyring; otherwise the
+    // keyring gives them.
+    TakeSecret(mSMTPPassword, SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername));
+    TakeSecret(MailBoxPassword, SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername));
+    for (const ContactListRef& list : GlobalContactLists)
+        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
+            TakeSecret(list->WebIDSecret, ListSecretKey(*list));
+}
+
+bool SaveProgramSettings()
+{
+    if (g_fileKept) {
+        if (!g_toldKept) {
+            g_toldKept = true;
+            ShowMessage(QStringLiteral("The program settings file could not be loaded at start-up, so it has not "
+                                       "been replaced.\n\nChanges to the global lists and settings made in this "
+                                       "session are not saved. The file was left as it was: ")
+                + ProgramSettingsFile(QString()).NativePath());
+        }
+        return false;
+    }
+
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("program-settings");
+    pugi::xml_node prefs = root.append_child("preferences");
+    for (const Row& row : RowsBeforeHeaders())
+        WriteRow(prefs, row);
+    pugi::xml_node headers = prefs.append_child("sHeaders");
+    for (int i = 0; i < 12; ++i)
+        AppendXMLTextElement(headers, QStringLiteral("Header%1").arg(i + 1).toLatin1().constData(),
+            DefaultFieldNames[static_cast<size_t>(i)], true);
+    for (const Row& row : RowsAfterHeaders())
+        WriteRow(prefs, row);
+    WriteRules(prefs, "MailboxBounceMatches", MailboxBounceMatches);
+    WriteRules(prefs, "MailboxUnsubMatches", MailboxUnsubMatches);
+
+    pugi::xml_node contactLists = root.append_child("recipient-lists");
+    for (const ContactListRef& list : GlobalContactLists)
+        list->WriteToXML(contactLists);
+    pugi::xml_node variableLists = root.append_child("variable-lists");
+    for (const VariableListRef& list : GlobalVariableLists)
+        list->WriteToXML(variableLists);
+
+    const std::vector<FolderItem> recent = RecentFiles();
+    if (!recent.empty()) {
+        QStringList texts;
+        for (const FolderItem& f : recent)
+            texts.append(SaveInfoText(f));
+        AppendXMLStringArray(root, "NSRecentDocuments", "path", texts, true);
+    }
+
+    // The secrets go to the keyring, never into the file.
+    SecretStore& store = SecretStore::Instance();
+    store.Write(SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername), mSMTPPassword);
+    store.Write(SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername), MailBoxPassword);
+    for (const ContactListRef& list : GlobalContactLists)
+        if (!list->WebIDSecret.isEmpty())
+            store.Write(ListSecretKey(*list), list->WebIDSecret);
+
+    FolderItem file = ProgramSettingsFile(QString());
+    return SaveXMLFile(&document, file, false, QStringLiteral("XML?"), QStringLiteral("QVEC"));
+}
+
+void ResetForTests()
+{
+    GlobalContactLists.clear();
+    GlobalVariableLists.clear();
+    LastContactListID = 0;
+    LastVariableListID = 0;
+    DefaultFieldNames = {};
+    MailboxBounceMatches.clear();
+    MailboxUnsubMatches.clear();
+    for (const Row& row : RowsBeforeHeaders())
+        std::visit([](auto* v) { *v = {}; }, row.target);
+    for (const Row& row : RowsAfterHeaders())
+        std::visit([](auto* v) { *v = {}; }, row.target);
+    g_recentFallback.clear();
+    g_fileKept = false;
+    g_toldKept = false;
+}
+
+} // namespace qv::modGlobals

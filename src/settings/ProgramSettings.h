@@ -1,0 +1,66 @@
+#pragma once
+
+#include "framework/FolderItem.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The program-settings file "com.orvintasoft.quillvane.xml" in the user's
+// configuration folder: the global lists, the default field names, the SMTP
+// and mailbox settings and rules, the update and toolbar settings and the
+// recent documents (see modGlobals.h). Read once at start-up, written at
+// quit, and written again whenever a global list has been saved from its
+// editor or a mailing to a global list has ended.
+//
+// Passwords never reach the file: their elements are written empty and the
+// secrets are kept in the desktop keyring (SecretStore). A password found in
+// an old file is moved to the keyring and dropped from the file at the next
+// save.
+//
+// A settings file that exists but could not be loaded (damaged, unreadable,
+// or too large and not loaded) is never overwritten during that run: the
+// program works with defaults, and the first attempt to save tells the user
+// that the file was kept as it is.
+namespace qv::modGlobals
+{
+
+// Reads the file (or takes every default when there is none).
+void LoadProgramSettings();
+// Writes every setting, rule and global list. True when the file now holds
+// them; false when it could not be written or was kept because it failed to
+// load (the user is told).
+bool SaveProgramSettings();
+
+// True when the file present at start-up could not be loaded, so saving is
+// refused for this run.
+bool ProgramSettingsFileKept();
+
+// The ten settings the application shell keeps (CheckUpdatesAtStartup,
+// CompletedInitialSetup, SCRInstallOnLaunch, showUnsupportedWarning,
+// softwareUpdateLastCheck, softwareUpdateLastMsg,
+// softwareUpdateIgnoreVersion, winPrefsToolbarHidden,
+// winPrefsToolbarLastPanel, winPrefsToolbarView) are read into and written
+// from the variables the shell binds here by element name. Until bound they
+// are kept in storage of this module, so they still pass from file to file.
+// Binding an unknown name or a variable of another type does nothing and
+// returns false.
+bool BindSharedSetting(const char* element, bool* variable);
+bool BindSharedSetting(const char* element, int* variable);
+bool BindSharedSetting(const char* element, double* variable);
+bool BindSharedSetting(const char* element, QString* variable);
+// The current value of a shell setting, whether bound or not (for tests).
+QString SharedSettingText(const char* element);
+
+// The application shell's recent-documents list. Without hooks the stored
+// documents are kept here and written back as they were read.
+struct RecentDocumentsHooks {
+    // Puts an existing file first in the list (the shell's AddFileToRecent).
+    std::function<void(const FolderItem&)> AddFileToRecent;
+    // The list, most recent first.
+    std::function<std::vector<FolderItem>()> RecentFiles;
+};
+void SetRecentDocumentsHooks(RecentDocumentsHooks hooks);
+
+} // namespace qv::modGlobals

@@ -1,0 +1,191 @@
+#include "settings/modGlobals.h"
+
+#include "framework/Resources.h"
+#include "util/ErrorTrail.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
+
+namespace qv::modGlobals
+{
+
+std::vector<ContactListRef> GlobalContactLists;
+std::vector<VariableListRef> GlobalVariableLists;
+int32_t LastContactListID = 0;
+int32_t LastVariableListID = 0;
+std::array<QString, 12> DefaultFieldNames;
+std::vector<MailboxMatch> MailboxBounceMatches;
+std::vector<MailboxMatch> MailboxUnsubMatches;
+
+int32_t winImportToolbarLastPanel = 0;
+bool winMainToolbarHidden = false;
+bool EnableLiveSearch = false;
+QString mSMTPServer;
+int32_t mSMTPPort = 0;
+QString mSMTPUsername;
+QString mSMTPPassword;
+QString MailBoxUsername;
+QString MailBoxPassword;
+QString MailBoxServer;
+int32_t MailBoxPort = 0;
+QString MailBoxEncryption;
+bool MailBoxRemoveBounceMsgs = false;
+bool MailBoxRemoveBounceOnlyIfExist = false;
+bool MailBoxRemoveUnsubMsgs = false;
+bool MailBoxRemoveUnsubMsgsOnlyIfExist = false;
+bool MailBoxFlagBouncedRecips = false;
+bool MailBoxFlagUnsubRecips = false;
+bool winRecipToolbarHidden = false;
+int32_t winRecipToolbarView = 0;
+bool winVarToolbarHidden = false;
+int32_t winVarToolbarView = 0;
+bool winImportToolbarHidden = false;
+int32_t winImportToolbarView = 0;
+bool winExportToolbarHidden = false;
+int32_t winExportToolbarLastPanel = 0;
+int32_t winExportToolbarView = 0;
+int32_t winMainToolbarLastPanel = 0;
+int32_t winMainToolbarView = 0;
+bool ABImportOne = false;
+QString ABLabelFilter;
+bool ABLabelFilterEnabled = false;
+
+QImage picAppIcon, picQVIcon, picIconUser, picListGlobal, picToolbarAddress, picToolbarAddressBook, picToolbarAdvanced,
+    picToolbarAttachments, picToolbarCompose, picToolbarDelete, picToolbarEdit, picToolbarExport, picToolbarFields,
+    picToolbarFind, picToolbarFlag, picToolbarGeneral, picToolbarHeaders, picToolbarImport, picToolbarImportCSV,
+    picToolbarImportText, picToolbarListManager, picToolbarSendMail, picToolbarSoftwareUpdate, picToolbarUserAdd,
+    picToolbarImportWeb, picToolbarSubscribePage;
+QImage iconLocalList, iconGlobalList;
+
+namespace
+{
+
+ContactListEditorOpener g_contactOpener;
+VariableListEditorOpener g_variableOpener;
+
+} // namespace
+
+int32_t NextContactListID() { return ++LastContactListID; }
+int32_t NextVariableListID() { return ++LastVariableListID; }
+
+int32_t FindGlobalContactList(int32_t uniqueID)
+{
+    for (size_t i = 0; i < GlobalContactLists.size(); ++i)
+        if (GlobalContactLists[i]->UniqueID == uniqueID)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t FindGlobalVariableList(int32_t uniqueID)
+{
+    for (size_t i = 0; i < GlobalVariableLists.size(); ++i)
+        if (GlobalVariableLists[i]->UniqueID == uniqueID)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void SetContactListEditorOpener(ContactListEditorOpener opener) { g_contactOpener = std::move(opener); }
+void SetVariableListEditorOpener(VariableListEditorOpener opener) { g_variableOpener = std::move(opener); }
+
+void OpenGlobalListEditor(bool isContactList, int32_t uniqueID)
+{
+    if (isContactList) {
+        const int32_t i = FindGlobalContactList(uniqueID);
+        if (i < 0 || !g_contactOpener.openNew)
+            return;
+        const ContactListRef& list = GlobalContactLists[static_cast<size_t>(i)];
+        if (g_contactOpener.showExisting && g_contactOpener.showExisting(list->UniqueID))
+            return;
+        g_contactOpener.openNew(list->duplicateMe());
+    } else {
+        const int32_t i = FindGlobalVariableList(uniqueID);
+        if (i < 0 || !g_variableOpener.openNew)
+            return;
+        const VariableListRef& list = GlobalVariableLists[static_cast<size_t>(i)];
+        if (g_variableOpener.showExisting && g_variableOpener.showExisting(list->UniqueID))
+            return;
+        g_variableOpener.openNew(list->duplicateMe());
+    }
+}
+
+bool IsMalformedEMail(const QString& pattern, const QString& address)
+{
+    // An address with a line break, NUL or white space can never be sent
+    // safely, whatever the pattern says.
+    for (const QChar c : address)
+        if (c.unicode() == 0 || c.isSpace())
+            return true;
+    // The editor passes the same pattern every time: compile it once.
+    static QString lastPattern;
+    static QRegularExpression compiled;
+    if (pattern != lastPattern || !compiled.isValid() || compiled.pattern() != pattern) {
+        lastPattern = pattern;
+        compiled = QRegularExpression(pattern);
+    }
+    if (!compiled.isValid())
+        return false;
+    return !compiled.match(address).hasMatch();
+}
+
+bool LoadRequiredImage(const QString& resourcePath, QImage& picture)
+{
+    const QString path = ResourcePath(resourcePath);
+    if (path.isEmpty() || !QFile::exists(path)) {
+        ErrorTrail::LogMessage(QStringLiteral("Missing required image: ") + resourcePath);
+        return false;
+    }
+    QImageReader reader(path, "png");
+    reader.setDecideFormatFromContent(false);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        ErrorTrail::LogMessage(QStringLiteral("Required image not a PNG: ") + resourcePath);
+        return false;
+    }
+    picture = image;
+    return true;
+}
+
+bool LoadPictures()
+{
+    struct Entry {
+        QImage* picture;
+        const char* path;
+    };
+    const Entry entries[] = {
+        { &picAppIcon, "imgGeneral/picAppIcon.png" },
+        { &picQVIcon, "imgGeneral/picQVIcon.png" },
+        { &picIconUser, "imgGeneral/picIconUser.png" },
+        { &picListGlobal, "imgGeneral/picListGlobal.png" },
+        { &picToolbarAddress, "imgToolbarButtons/picToolbarAddress.png" },
+        { &picToolbarAddressBook, "imgToolbarButtons/picToolbarAddressBook.png" },
+        { &picToolbarAdvanced, "imgToolbarButtons/picToolbarAdvanced.png" },
+        { &picToolbarAttachments, "imgToolbarButtons/picToolbarAttachments.png" },
+        { &picToolbarCompose, "imgToolbarButtons/picToolbarCompose.png" },
+        { &picToolbarDelete, "imgToolbarButtons/picToolbarDelete.png" },
+        { &picToolbarEdit, "imgToolbarButtons/picToolbarEdit.png" },
+        { &picToolbarExport, "imgToolbarButtons/picToolbarExport.png" },
+        { &picToolbarFields, "imgToolbarButtons/picToolbarFields.png" },
+        { &picToolbarFind, "imgToolbarButtons/picToolbarFind.png" },
+        { &picToolbarFlag, "imgToolbarButtons/picToolbarFlag.png" },
+        { &picToolbarGeneral, "imgToolbarButtons/picToolbarGeneral.png" },
+        { &picToolbarHeaders, "imgToolbarButtons/picToolbarHeaders.png" },
+        { &picToolbarImport, "imgToolbarButtons/picToolbarImport.png" },
+        { &picToolbarImportCSV, "imgToolbarButtons/picToolbarImportCSV.png" },
+        { &picToolbarImportText, "imgToolbarButtons/picToolbarImportText.png" },
+        { &picToolbarListManager, "imgToolbarButtons/picToolbarListManager.png" },
+        { &picToolbarSendMail, "imgToolbarButtons/picToolbarSendMail.png" },
+        { &picToolbarSoftwareUpdate, "imgToolbarButtons/picToolbarSoftwareUpdate.png" },
+        { &picToolbarUserAdd, "imgToolbarButtons/picToolbarUserAdd.png" },
+        { &picToolbarImportWeb, "imgToolbarButtons/picToolbarImportWeb.png" },
+        { &picToolbarSubscribePage, "imgToolbarButtons/picToolbarSubscribePage.png" },
+    };
+    for (const Entry& e : entries)
+        if (!LoadRequiredImage(QString::fromLatin1(e.path), *e.picture))
+            return false;
+    iconLocalList = picQVIcon;
+    iconGlobalList = picListGlobal;
+    return true;
+}
+
+} // namespace qv::modGlobals

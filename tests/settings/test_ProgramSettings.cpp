@@ -1,0 +1,385 @@
+#include "framework/Resources.h"
+#include "model/SystemPreferences.h"
+#include "model/XMLFiles.h"
+#include "settings/ProgramSettings.h"
+#include "settings/SecretStore.h"
+#include "settings/modGlobals.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+namespace g = qv::modGlobals;
+
+namespace
+{
+
+class ProgramSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString bus = FixtureValue(QStringLiteral("keyring"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        ASSERT_FALSE(bus.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toUtf8());
+        g::ResetForTests();
+        SecretStore::Instance().ResetForTests();
+    }
+    QString SettingsPath() const { return ProgramSettingsFile().NativePath(); }
+    // Every file below the private home, as bytes.
+    QByteArray AllFiles() const
+    {
+        QByteArray all;
+        for (QDirIterator it(home.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            all += ReadAll(it.next());
+        return all;
+    }
+    void Reload()
+    {
+        g::ResetForTests();
+        SecretStore::Instance().ResetForTests();
+        g::LoadProgramSettings();
+    }
+
+    TempHome home;
+    MessageRecorder messages;
+};
+
+const QString kHostile[] = { QStringLiteral("a & b <c> \"q\" 'q' ]]>"), QStringLiteral("line1\r\nline2\nline3"),
+    QStringLiteral("100% %41"), QStringLiteral("Zoë – 日本語 😀"), QString(), QStringLiteral("  spaced  ") };
+
+ContactListRef HostileContactList(const QString& name, int contacts)
+{
+    auto list = ContactList::Create();
+    list->Name = name;
+    list->UniqueWebID = name + QStringLiteral("-web");
+    for (int i = 0; i < 12; ++i)
+        list->FieldNames[static_cast<size_t>(i)] = kHostile[i % std::size(kHostile)];
+    for (int k = 0; k < contacts; ++k) {
+        auto c = QVBContact::Create();
+        c->SetEMailAddress(QStringLiteral("user%1@example.org").arg(k));
+        c->SetFirstName(kHostile[k % std::size(kHostile)]);
+        c->SetLastName(kHostile[(k + 1) % std::size(kHostile)]);
+        c->SetStatus(kHostile[(k + 2) % std::size(kHostile)]);
+        for (int j = 0; j < 12; ++j)
+            c->SetCustomFieldValue(j, kHostile[(k + j) % std::size(kHostile)]);
+        c->SetDateSubscribed(k == 0 ? std::optional<Date>() : Date::FromTotalSeconds(3000000000.0 + k));
+        c->SetUniqueID(list->generateNewContactUID());
+        list->MyContacts().Append(c);
+    }
+    return list;
+}
+
+struct ListSnapshot {
+    QString name, webID;
+    QStringList fieldNames;
+    std::vector<QStringList> contacts;
+    bool operator==(const ListSnapshot&) const = default;
+};
+
+ListSnapshot Snapshot(const ContactList& list)
+{
+    ListSnapshot s { list.Name, list.UniqueWebID, {}, {} };
+    for (const QString& f : list.FieldNames)
+        s.fieldNames << f;
+    for (const QVBContactRef& c : list.MyContacts()) {
+        QStringList row { c->EMailAddress(), c->FirstName(), c->LastName(), c->Status(), c->AddressBookUID(),
+            c->dateSubscribed() ? QString::number(c->dateSubscribed()->TotalSeconds(), 'f', 0)
+                                : QStringLiteral("(none)") };
+        row << c->CustomFieldValues();
+        s.contacts.push_back(row);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST_F(ProgramSettingsTest, FirstRunGivesDefaultsAndWritesThem)
+{
+    g::LoadProgramSettings();
+    EXPECT_EQ(g::mSMTPPort, 25);
+    EXPECT_EQ(g::MailBoxPort, 110);
+    EXPECT_EQ(g::MailBoxEncryption, QStringLiteral("No encryption"));
+    EXPECT_TRUE(g::MailBoxRemoveBounceOnlyIfExist);
+    EXPECT_TRUE(g::MailBoxFlagUnsubRecips);
+    EXPECT_FALSE(g::MailBoxRemoveBounceMsgs);
+    EXPECT_EQ(g::SharedSettingText("softwareUpdateLastMsg"), QStringLiteral("Not checked."));
+    for (const char* on : { "CheckUpdatesAtStartup", "SCRInstallOnLaunch", "showUnsupportedWarning" })
+        EXPECT_EQ(g::SharedSettingText(on), QStringLiteral("True")) << on;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(g::DefaultFieldNames[static_cast<size_t>(i)], QStringLiteral("untitled %1").arg(i + 1));
+    const std::vector<MailboxMatch> bounce { { "MAILER-DAEMON", "Sender" }, { "postmaster", "Sender" },
+        { "error", "Subject" }, { "returned", "Subject" }, { "failure", "Subject" },
+        { "Could Not Be Delivered", "Subject" } };
+    const std::vector<MailboxMatch> unsub { { "remove", "Subject" }, { "delete", "Subject" },
+        { "unsubscribe", "Subject" }, { "remove", "Message" }, { "delete", "Message" }, { "unsubscribe", "Message" } };
+    EXPECT_EQ(g::MailboxBounceMatches, bounce);
+    EXPECT_EQ(g::MailboxUnsubMatches, unsub);
+    EXPECT_TRUE(g::GlobalContactLists.empty());
+    EXPECT_TRUE(messages.Messages().empty());
+
+    ASSERT_TRUE(g::SaveProgramSettings());
+    const QString path = SettingsPath();
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    QByteArray err;
+    EXPECT_EQ(RunProgram(QStringLiteral("xmllint"), { QStringLiteral("--noout"), path }, nullptr, &err), 0)
+        << err.data();
+    const XMLData root = ReadXMLFile(FolderItem(path), false);
+    EXPECT_EQ(root.GetElementName(), QStringLiteral("program-settings"));
+    EXPECT_EQ(
+        root.GetXMLData(QStringLiteral("preferences/sHeaders")).GetURLDecodedString(QStringLiteral("Header12"), {}),
+        QStringLiteral("untitled 12"));
+    EXPECT_TRUE(root.HasValue(QStringLiteral("recipient-lists")));
+    EXPECT_FALSE(root.HasValue(QStringLiteral("NSRecentDocuments")));
+
+    // An empty text comes back as its default at the next start.
+    g::MailBoxEncryption.clear();
+    ASSERT_TRUE(g::SaveProgramSettings());
+    Reload();
+    EXPECT_EQ(g::MailBoxEncryption, QStringLiteral("No encryption"));
+}
+
+TEST_F(ProgramSettingsTest, ListsSettingsAndSecretsRoundTrip)
+{
+    g::LoadProgramSettings();
+    for (const char* name : { "First list", "Second & <list>", "Dritte Liste – ü" }) {
+        auto list = HostileContactList(QString::fromUtf8(name), 5);
+        list->UniqueID = g::NextContactListID();
+        g::GlobalContactLists.push_back(list);
+    }
+    g::GlobalContactLists[1]->WebIDSecret = QStringLiteral("web-PW-7c1f");
+    for (const char* name : { "Greetings", "Signatures" }) {
+        auto vars = VariableList::Create();
+        vars->Name = QString::fromUtf8(name);
+        for (const QString& v : kHostile) {
+            auto var = QVBVariable::Create(v);
+            var->SetUniqueID(vars->generateNewVariableUID());
+            vars->MyVariables().Append(var);
+        }
+        vars->UniqueID = g::NextVariableListID();
+        g::GlobalVariableLists.push_back(vars);
+    }
+    g::mSMTPServer = QStringLiteral("smtp.roundtrip.test");
+    g::mSMTPPort = 587;
+    g::mSMTPUsername = QStringLiteral("ann & co");
+    g::mSMTPPassword = QStringLiteral("smtp-PW-93ab");
+    g::MailBoxServer = QStringLiteral("pop.roundtrip.test");
+    g::MailBoxUsername = QStringLiteral("ann");
+    g::MailBoxPassword = QStringLiteral("pop-PW-51de");
+    g::MailboxBounceMatches = { { kHostile[0], QStringLiteral("Subject") } };
+    g::MailboxUnsubMatches.clear();
+    g::DefaultFieldNames[0] = kHostile[1];
+    g::ABLabelFilter = kHostile[3];
+    g::winExportToolbarView = -7;
+    double lastCheck = 0;
+    ASSERT_TRUE(g::BindSharedSetting("softwareUpdateLastCheck", &lastCheck));
+    lastCheck = 3000000000.27;
+
+    const QString docA = home.File(QStringLiteral("a.qvb")), docB = home.File(QStringLiteral("b.qvb")),
+                  docC = home.File(QStringLiteral("c.qvb"));
+    std::vector<FolderItem> recent;
+    for (const QString& d : { docA, docB, docC }) {
+        WriteAll(d, "doc");
+        recent.emplace_back(d);
+    }
+    g::SetRecentDocumentsHooks({ nullptr, [&] { return recent; } });
+
+    std::vector<ListSnapshot> before;
+    for (const auto& l : g::GlobalContactLists)
+        before.push_back(Snapshot(*l));
+    ASSERT_TRUE(g::SaveProgramSettings());
+
+    // No password in clear (nor percent-encoded) in any file written.
+    const QByteArray files = AllFiles();
+    for (const char* secret : { "smtp-PW-93ab", "pop-PW-51de", "web-PW-7c1f" })
+        EXPECT_FALSE(files.contains(secret)) << secret;
+    QByteArray err;
+    EXPECT_EQ(RunProgram(QStringLiteral("xmllint"), { QStringLiteral("--noout"), SettingsPath() }, nullptr, &err), 0);
+
+    QFile::remove(docB);
+    std::vector<FolderItem> added;
+    g::SetRecentDocumentsHooks({ [&](const FolderItem& f) { added.insert(added.begin(), f); }, nullptr });
+    double reloadedCheck = 0;
+    Reload();
+    ASSERT_TRUE(g::BindSharedSetting("softwareUpdateLastCheck", &reloadedCheck));
+    EXPECT_DOUBLE_EQ(reloadedCheck, 3000000000.3);
+
+    ASSERT_EQ(g::GlobalContactLists.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Snapshot(*g::GlobalContactLists[i]), before[i]) << i;
+        EXPECT_EQ(g::GlobalContactLists[i]->UniqueID, static_cast<int>(i + 1));
+    }
+    EXPECT_FALSE(g::GlobalContactLists[0]->MyContacts()[0]->dateSubscribed().has_value());
+    EXPECT_EQ(g::NextContactListID(), 4);
+    ASSERT_EQ(g::GlobalVariableLists.size(), 2u);
+    EXPECT_EQ(g::GlobalVariableLists[1]->UniqueID, 2);
+    EXPECT_EQ(g::NextVariableListID(), 3);
+    // The empty variable is dropped on reading.
+    EXPECT_EQ(g::GlobalVariableLists[0]->MyVariables().Count(), static_cast<int>(std::size(kHostile)) - 1);
+    EXPECT_EQ(g::GlobalVariableLists[0]->MyVariables()[0]->Value(), kHostile[0]);
+
+    EXPECT_EQ(g::mSMTPPassword, QStringLiteral("smtp-PW-93ab"));
+    EXPECT_EQ(g::MailBoxPassword, QStringLiteral("pop-PW-51de"));
+    EXPECT_EQ(g::GlobalContactLists[1]->WebIDSecret, QStringLiteral("web-PW-7c1f"));
+    EXPECT_EQ(g::mSMTPUsername, QStringLiteral("ann & co"));
+    EXPECT_EQ(g::mSMTPPort, 587);
+    EXPECT_EQ(g::MailboxBounceMatches, (std::vector<MailboxMatch> { { kHostile[0], QStringLiteral("Subject") } }));
+    EXPECT_TRUE(g::MailboxUnsubMatches.empty()); // deleted rules stay deleted
+    EXPECT_EQ(g::DefaultFieldNames[0], kHostile[1]);
+    EXPECT_EQ(g::ABLabelFilter, kHostile[3]);
+    EXPECT_EQ(g::winExportToolbarView, -7);
+    ASSERT_EQ(added.size(), 2u); // b.qvb is gone: dropped silently
+    EXPECT_EQ(added[0].NativePath(), docA);
+    EXPECT_EQ(added[1].NativePath(), docC);
+    EXPECT_TRUE(messages.Messages().empty());
+    g::SetRecentDocumentsHooks({});
+}
+
+TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
+{
+    const QString path = SettingsPath();
+    WriteAll(path,
+        "<program-settings><preferences>"
+        "<mSMTPServer>smtp.legacy.test</mSMTPServer><mSMTPUsername>bob</mSMTPUsername>"
+        "<mSMTPPassword>old%20smtp%26secret</mSMTPPassword>"
+        "<MailBoxPassword>oldpop</MailBoxPassword>"
+        "<sHeaders><Header1>Town</Header1><Header2/><Header3>Zip</Header3></sHeaders>"
+        "<MailboxBounceMatches><mailboxmatch><MatchString>bounce</MatchString>"
+        "<MatchLocation>Subject</MatchLocation></mailboxmatch><other/></MailboxBounceMatches>"
+        "<MailboxUnsubMatches/>"
+        "</preferences><recipient-lists><RECIPIENT-LIST><list-setup><mName>L</mName>"
+        "<mWebID>legacyweb</mWebID><mWebIDS>oldweb</mWebIDS></list-setup></RECIPIENT-LIST><note/>"
+        "</recipient-lists></program-settings>");
+    g::LoadProgramSettings();
+    EXPECT_EQ(g::mSMTPPassword, QStringLiteral("old smtp&secret"));
+    EXPECT_EQ(g::DefaultFieldNames[0], QStringLiteral("Town"));
+    EXPECT_EQ(g::DefaultFieldNames[1], QString());
+    EXPECT_EQ(g::DefaultFieldNames[2], QStringLiteral("Zip"));
+    EXPECT_EQ(g::DefaultFieldNames[3], QString()); // not "untitled 4"
+    EXPECT_EQ(g::MailboxBounceMatches, (std::vector<MailboxMatch> { { "bounce", "Subject" } }));
+    EXPECT_TRUE(g::MailboxUnsubMatches.empty());
+    ASSERT_EQ(g::GlobalContactLists.size(), 1u);
+    ASSERT_TRUE(g::SaveProgramSettings());
+    const QByteArray written = ReadAll(path);
+    for (const char* secret : { "old%20smtp", "oldpop", "oldweb" })
+        EXPECT_FALSE(written.contains(secret)) << secret;
+    EXPECT_TRUE(written.contains("<mSMTPPassword />") || written.contains("<mSMTPPassword/>"));
+
+    Reload(); // from the keyring now
+    EXPECT_EQ(g::mSMTPPassword, QStringLiteral("old smtp&secret"));
+    EXPECT_EQ(g::MailBoxPassword, QStringLiteral("oldpop"));
+    EXPECT_EQ(g::GlobalContactLists[0]->WebIDSecret, QStringLiteral("oldweb"));
+}
+
+TEST_F(ProgramSettingsTest, DamagedFileIsNeverOverwritten)
+{
+    const QString path = SettingsPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A real file cut off in the middle.
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(HostileContactList(QStringLiteral("Precious"), 50));
+    ASSERT_TRUE(g::SaveProgramSettings());
+    QByteArray full = ReadAll(path);
+    const QByteArray truncated = full.left(full.size() / 2);
+    WriteAll(path, truncated);
+
+    Reload();
+    ASSERT_EQ(messages.Messages().size(), 1u); // could not be read
+    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("Error Code:")));
+    EXPECT_TRUE(g::ProgramSettingsFileKept());
+    // The program is usable with defaults.
+    EXPECT_EQ(g::mSMTPPort, 25);
+    EXPECT_EQ(g::MailboxBounceMatches.size(), 6u);
+    EXPECT_TRUE(g::GlobalContactLists.empty());
+
+    EXPECT_FALSE(g::SaveProgramSettings());
+    EXPECT_FALSE(g::SaveProgramSettings());
+    EXPECT_EQ(ReadAll(path), truncated);
+    ASSERT_EQ(messages.Messages().size(), 2u); // told once
+    EXPECT_TRUE(messages.Messages()[1].message.contains(QStringLiteral("has not been replaced")));
+}
+
+TEST_F(ProgramSettingsTest, GlobalListLookupsAndEditors)
+{
+    EXPECT_EQ(g::FindGlobalContactList(1), -1);
+    for (int i = 0; i < 3; ++i) {
+        auto list = ContactList::Create();
+        list->UniqueID = g::NextContactListID();
+        g::GlobalContactLists.push_back(list);
+    }
+    EXPECT_EQ(g::FindGlobalContactList(2), 1);
+    EXPECT_EQ(g::FindGlobalContactList(9), -1);
+    EXPECT_EQ(g::NextContactListID(), 4);
+    EXPECT_EQ(g::NextVariableListID(), 1);
+
+    std::vector<int32_t> openIds;
+    std::vector<ContactListRef> copies;
+    g::SetContactListEditorOpener(
+        { [&](int32_t id) { return std::find(openIds.begin(), openIds.end(), id) != openIds.end(); },
+            [&](ContactListRef copy) {
+                openIds.push_back(copy->UniqueID);
+                copies.push_back(copy);
+            } });
+    g::OpenGlobalListEditor(true, 2);
+    g::OpenGlobalListEditor(true, 2); // brought forward, not opened again
+    g::OpenGlobalListEditor(true, 7); // no such list
+    g::OpenGlobalListEditor(false, 2); // no variable editor installed
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0], g::GlobalContactLists[1]); // the editor works on a copy
+    copies[0]->Name = QStringLiteral("edited, not saved");
+    EXPECT_EQ(g::GlobalContactLists[1]->Name, QString());
+    g::SetContactListEditorOpener({});
+}
+
+TEST_F(ProgramSettingsTest, MalformedAddresses)
+{
+    const QString pattern = QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$");
+    struct Case {
+        const char* pattern;
+        const char* address;
+        bool malformed;
+    } cases[] = {
+        { nullptr, "ann@example.org", false }, { nullptr, "ann@@example.org", true },
+        { nullptr, "ann@example.org\r\nBcc: x@y.z", true },
+        { "[", "ann@@example.org", false }, // a broken pattern flags nothing
+        { "[", "ann @example.org", true }, // but white space always counts
+        { ".*", "a\tb@c.d", true }, // a tab
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            g::IsMalformedEMail(c.pattern ? QString::fromLatin1(c.pattern) : pattern, QString::fromLatin1(c.address)),
+            c.malformed)
+            << c.address;
+    EXPECT_TRUE(g::IsMalformedEMail(QStringLiteral(".*"), QStringLiteral("a") + QChar(0) + QStringLiteral("@b.c")));
+}
+
+TEST_F(ProgramSettingsTest, PicturesLoadInOrderAndStopAtTheFirstMissing)
+{
+    ASSERT_TRUE(g::LoadPictures());
+    EXPECT_FALSE(g::picToolbarSubscribePage.isNull());
+    EXPECT_EQ(g::iconGlobalList, g::picListGlobal);
+
+    // A data folder without picToolbarFind.png stops the start.
+    const QString data = home.File(QStringLiteral("data-copy"));
+    for (const char* sub : { "imgGeneral", "imgToolbarButtons" }) {
+        QDir().mkpath(data + QLatin1Char('/') + QLatin1String(sub));
+        const QDir src(DataDirectory() + QLatin1Char('/') + QLatin1String(sub));
+        for (const QString& f : src.entryList(QDir::Files))
+            if (f != QLatin1String("picToolbarFind.png"))
+                QFile::copy(src.filePath(f), data + QLatin1Char('/') + QLatin1String(sub) + QLatin1Char('/') + f);
+    }
+    const QByteArray saved = qgetenv("QV_DATA_DIR_OVERRIDE");
+    qputenv("QV_DATA_DIR_OVERRIDE", QFile::encodeName(data));
+    g::ResetForTests();
+    g::picToolbarFlag = QImage();
+    g::picToolbarFind = QImage();
+    g::iconGlobalList = QImage();
+    EXPECT_FALSE(g::LoadPictures());
+    EXPECT_FALSE(g::picToolbarEdit.isNull());
+    EXPECT_TRUE(g::picToolbarFlag.isNull()); // later pictures are not loaded
+    qputenv("QV_DATA_DIR_OVERRIDE", saved);
+}

@@ -1,0 +1,40 @@
+#include "settings/ProgramSettings.h"
+#include "settings/SecretStore.h"
+#include "settings/modGlobals.h"
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+namespace g = qv::modGlobals;
+
+// With no Secret Service on the session bus, passwords stay in memory for
+// the run, the user is told once, and no file receives them.
+TEST(SecretsWithoutKeyring, KeptInMemoryAndToldOnce)
+{
+    TempHome home;
+    MessageRecorder messages;
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+        QFile::encodeName(QStringLiteral("unix:path=") + home.File(QStringLiteral("no-bus"))));
+    g::ResetForTests();
+    g::LoadProgramSettings();
+    g::mSMTPServer = QStringLiteral("smtp.nokeyring.test");
+    g::mSMTPPassword = QStringLiteral("memory-only-PW");
+    g::MailBoxPassword = QStringLiteral("memory-only-POP");
+    ASSERT_TRUE(g::SaveProgramSettings());
+    ASSERT_TRUE(g::SaveProgramSettings());
+
+    EXPECT_FALSE(SecretStore::Instance().KeyringReachable());
+    EXPECT_EQ(SecretStore::Instance().Read(SecretStore::SMTPKey(QStringLiteral("smtp.nokeyring.test"), 25, QString())),
+        QStringLiteral("memory-only-PW"));
+    int told = 0;
+    for (const auto& m : messages.Messages())
+        told += m.message.contains(QStringLiteral("keyring")) ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    for (QDirIterator it(home.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QByteArray bytes = ReadAll(it.next());
+        EXPECT_FALSE(bytes.contains("memory-only")) << it.filePath().toStdString();
+    }
+}
