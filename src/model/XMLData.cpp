@@ -4,6 +4,7 @@
 #include "framework/TextCompare.h"
 #include "framework/UrlCoding.h"
 #include "model/HTMLEntities.h"
+#include "util/FileHelpers.h"
 #include "util/ValueHelpers.h"
 
 #include <cctype>
@@ -196,6 +197,15 @@ QString XMLData::GetURLDecodedString(const QString& name, const QString& default
         return defaultValue;
     const auto n = static_cast<qsizetype>(std::strlen(v));
     return raw ? DecodeURLTextRaw(v, n) : DecodeURLTextUtf8(v, n);
+}
+
+FolderItem XMLData::GetFile(const QString& name, const FolderItem& defaultValue) const
+{
+    bool found = false;
+    const char* v = getVariable(name, found);
+    if (!found)
+        return defaultValue;
+    return FolderItemFromPathOrURL(DecodeURLTextRaw(v, static_cast<qsizetype>(std::strlen(v))));
 }
 
 pugi::xml_node XMLData::GetNode(const QString& name) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Date.h"
+#include "framework/FolderItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,10 @@ public:
     // The value percent-decoded. raw false: the bytes taken as UTF-8.
     // raw true: the bytes as they are (UTF-8 when valid, else Latin-1).
     QString GetURLDecodedString(const QString& name, const QString& defaultValue, bool raw = false) const;
+    // The value percent-decoded (raw) and read as a stored file reference
+    // (a path or a file URL); nil when it names no usable file. Not found:
+    // defaultValue.
+    FolderItem GetFile(const QString& name, const FolderItem& defaultValue) const;
     // The first node the query finds (this reader's own node for an empty
     // name); a null node when there is none. The node stays valid while a
     // reader over its document lives.

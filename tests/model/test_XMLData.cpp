@@ -144,6 +144,18 @@ TEST(XMLData, ReaderOverNothing)
     EXPECT_FALSE(ParseXMLString(QString(), true).Exists());
 }
 
+TEST(XMLData, FileReferences)
+{
+    const XMLData r = Parse("<r><abs>%2Ftmp%2Fa%20b.qvb</abs><url>file%3A%2F%2F%2Ftmp%2Fc.qvb</url>"
+                            "<junk>not a path</junk><empty/></r>");
+    const FolderItem fallback(QStringLiteral("/fallback"));
+    EXPECT_EQ(r.GetFile(QStringLiteral("abs"), fallback).NativePath(), QStringLiteral("/tmp/a b.qvb"));
+    EXPECT_EQ(r.GetFile(QStringLiteral("url"), fallback).NativePath(), QStringLiteral("/tmp/c.qvb"));
+    // Found but unusable: nil, not the default.
+    EXPECT_TRUE(r.GetFile(QStringLiteral("junk"), fallback).IsNil());
+    EXPECT_EQ(r.GetFile(QStringLiteral("empty"), fallback), fallback);
+}
+
 TEST(XMLData, ReaderKeepsDocumentAlive)
 {
     XMLData child;
