@@ -161,7 +161,10 @@ wndCrashReporter::wndCrashReporter()
     activity->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     activity->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     activity->setTabChangesFocus(true);
-    page1.Place(activity, 108 - ox, 236 - oy, 318, 70);
+    // A text area scrolls; it keeps its designed height (only rows above it
+    // that grew move it down).
+    activity->setParent(details);
+    activity->setGeometry(108 - ox, 236 - oy + page1.Extra(), 318, 70);
     auto* alert = new AlertCanvas;
     alert->setObjectName(QStringLiteral("cvsAlert"));
     page1.Place(alert, 108 - ox, 315 - oy, 16, 16);
@@ -182,7 +185,8 @@ wndCrashReporter::wndCrashReporter()
     log->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     log->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     log->setTabChangesFocus(true);
-    page2.Place(log, 108 - ox, 133 - oy, 318, 220);
+    log->setParent(report);
+    log->setGeometry(108 - ox, 133 - oy + page2.Extra(), 318, 220);
 
     // Grown controls on a page make the panel and everything below it grow.
     const int pageExtra = std::max(page1.Extra(), page2.Extra());

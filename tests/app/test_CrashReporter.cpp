@@ -375,6 +375,9 @@ TEST(CrashReporterWindow, Layout)
     EXPECT_EQ(w->windowTitle(), "Crash Reporter");
     EXPECT_EQ(w->centralWidget()->width(), 458);
     EXPECT_GE(w->centralWidget()->height(), 426);
+    EXPECT_LE(w->centralWidget()->height(), 426 + 40); // grown only by what the fonts need
+    EXPECT_EQ(w->txtActivity()->height(), 70);
+    EXPECT_EQ(w->txtCrashReport()->height(), 220);
     EXPECT_EQ(w->tabCrashReporter()->count(), 2);
     EXPECT_EQ(w->tabCrashReporter()->tabText(0), "Your Details");
     EXPECT_EQ(w->tabCrashReporter()->tabText(1), "Crash Report");
