@@ -173,6 +173,27 @@ int main(int argc, char** argv)
     std::printf("%-44s %8.3f s\n", "  of which: SaveXMLFile (write, fsync, rename)", saveOnly);
     list.reset();
 
+    // An import appends row by row and tests each address for a duplicate
+    // first: the cost must grow linearly with the list.
+    auto import = [](int rows) {
+        return BestOf(3, [rows] {
+            ContactList target;
+            for (int i = 0; i < rows; ++i) {
+                const QString email = QStringLiteral("Import%1@Example.org").arg(i % (rows - rows / 10));
+                if (target.HasContact(email, u"EMailAddress"))
+                    continue;
+                auto c = QVBContact::Create();
+                c->SetEMailAddress(email);
+                c->SetUniqueID(target.generateNewContactUID());
+                target.MyContacts().Append(std::move(c));
+            }
+        });
+    };
+    const double import10k = import(10000);
+    const double import100k = import(100000);
+    std::printf("%-44s %8.3f s (10,000 rows: %.3f s, growth x%.1f for 10x rows)\n",
+        "import 100,000 rows, duplicate test per row", import100k, import10k, import100k / import10k);
+
     MemoryRow("memory, 1,000,000 contacts, short main fields", false);
     MemoryRow("memory, 1,000,000 contacts, all 17 fields short", true);
     return 0;
