@@ -22,6 +22,9 @@ void SetServer(const QString& server);
 inline constexpr qsizetype kMaximumLogBytes = 16 * 1024;
 QString LogForSending(const QString& crashLog);
 
+// Time for connecting and for each wait for the server's reply.
+inline constexpr int kTimeoutMs = 60000;
+
 struct Fields {
     QString appVersion;
     QString sysVersion;

@@ -119,6 +119,10 @@ wndCrashReporter::wndCrashReporter()
 
     sktReport_ = new HTTPSocketVRX(this);
     sktReport_->setObjectName(QStringLiteral("sktReport"));
+    // A server that takes the connection and never answers must not leave the
+    // form sending for ever.
+    sktReport_->ConnectTimeoutMs = CrashReport::kTimeoutMs;
+    sktReport_->ReadTimeoutMs = CrashReport::kTimeoutMs;
     connect(sktReport_, &HTTPSocketVRX::PageReceived, this, &wndCrashReporter::sktReport_PageReceived);
     connect(sktReport_, &HTTPSocketVRX::Error, this, &wndCrashReporter::sktReport_Error);
 

@@ -387,6 +387,8 @@ TEST(CrashReporterWindow, Layout)
     EXPECT_EQ(w->lblSmallBoldInfo(2)->text(), "What were you doing when this error occurred?");
     EXPECT_EQ(w->btnQuit()->text(), "Dismiss");
     EXPECT_EQ(w->btnSubmitReport()->text(), "Submit Report");
+    EXPECT_EQ(w->sktReport()->ReadTimeoutMs, 60000);
+    EXPECT_EQ(w->sktReport()->ConnectTimeoutMs, 60000);
     EXPECT_TRUE(w->txtCrashReport()->isReadOnly());
     EXPECT_FALSE(w->txtActivity()->isReadOnly());
     EXPECT_TRUE(w->txtName()->text().isEmpty());
