@@ -17,7 +17,7 @@ TEST_PKGS=(
   python3 python3-aiosmtpd openssl
   dovecot-core dovecot-pop3d
   gnome-keyring dbus libsecret-tools
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   libxml2-utils sqlite3 zip unzip
   postfix
 )

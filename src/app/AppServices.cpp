@@ -1,26 +1,79 @@
 #include "app/AppServices.h"
 
+#include "app/App.h"
 #include "app/SharedGlobals.h"
 #include "app/shared/FileTypes.h"
 #include "app/wndSuggestUpgrade.h"
 #include "framework/Date.h"
+#include "settings/DBReports.h"
+#include "settings/Preferences.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
+#include "util/gui/FileDialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmap>
+#include <QStandardPaths>
 
 namespace qv
 {
 
 namespace
 {
+// A new account may lack its configuration or data folder; both are the
+// user's own, so they are made (private) before the stores look for them.
+void ensureUserFolder(QStandardPaths::StandardLocation location)
+{
+    const QString dir = QStandardPaths::writableLocation(location);
+    if (!dir.isEmpty() && !QFileInfo::exists(dir) && QDir().mkpath(dir))
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 AppServices makeDefaults()
 {
     AppServices s;
+    s.PreferencesLoad = [] {
+        ensureUserFolder(QStandardPaths::GenericConfigLocation);
+        ensureUserFolder(QStandardPaths::GenericDataLocation);
+        Preferences::Load();
+    };
+    s.PreferencesSave = [] { Preferences::Save(); };
+    s.LastUpdateCheck = [] { return Preferences::GetDouble(QStringLiteral("Last_Update_Check"), 0); };
+    s.LoadProgramSettings = [] { modGlobals::LoadProgramSettings(); };
+    s.SaveProgramSettings = [] { modGlobals::SaveProgramSettings(); };
+    s.LoadPictures = [] { return modGlobals::LoadPictures(); };
+    s.GlobalContactLists = [] {
+        std::vector<AppServices::ListEntry> out;
+        for (const ContactListRef& l : modGlobals::GlobalContactLists)
+            if (l)
+                out.push_back({ l->Name, l->UniqueID });
+        return out;
+    };
+    s.GlobalVariableLists = [] {
+        std::vector<AppServices::ListEntry> out;
+        for (const VariableListRef& l : modGlobals::GlobalVariableLists)
+            if (l)
+                out.push_back({ l->Name, l->UniqueID });
+        return out;
+    };
+    s.GlobalListIcon = [] {
+        return modGlobals::iconGlobalList.isNull() ? QIcon() : QIcon(QPixmap::fromImage(modGlobals::iconGlobalList));
+    };
+    s.OpenGlobalListEditor = [](bool isContactList, int id) { modGlobals::OpenGlobalListEditor(isContactList, id); };
+    s.OpenHistoryDatabase = [] {
+        ensureUserFolder(QStandardPaths::GenericDataLocation);
+        HistoryDatabase = std::make_unique<DBReports>();
+        return HistoryDatabase->CreateDBinApplicationSupport(
+            QStringLiteral("Quillvane"), QStringLiteral("Quillvane History"));
+    };
     s.InitThemeColors = [] {
         const QColor c = QApplication::palette().color(QPalette::Highlight);
         SharedGlobals::ThemeHighlightColor = (static_cast<uint32_t>(c.red()) << 16)
@@ -38,9 +91,7 @@ AppServices makeDefaults()
     s.QuitImmediately = [] { SharedGlobals::QuitImmediately(); };
     s.AskForDocument = [](const QString& title) {
         const FileType* all = FileTypes::AllFiles();
-        const QString path = QFileDialog::getOpenFileName(
-            QApplication::activeWindow(), title, QString(), all ? all->DialogFilter() : QString());
-        return path.isEmpty() ? FolderItem() : FolderItem(path);
+        return AskForFile(title, QString(), all ? all->DialogFilter() : QString(), QApplication::activeWindow());
     };
     s.FontFamilies = [] { return QFontDatabase::families(); };
     s.OpenUrl = [](const QUrl& url) {
@@ -59,6 +110,31 @@ AppServices makeDefaults()
     return s;
 }
 } // namespace
+
+void BindProgramSettings()
+{
+    using namespace SharedGlobals;
+    modGlobals::BindSharedSetting("CheckUpdatesAtStartup", &CheckUpdatesAtStartup);
+    modGlobals::BindSharedSetting("CompletedInitialSetup", &CompletedInitialSetup);
+    modGlobals::BindSharedSetting("SCRInstallOnLaunch", &SCRInstallOnLaunch);
+    modGlobals::BindSharedSetting("showUnsupportedWarning", &showUnsupportedWarning);
+    modGlobals::BindSharedSetting("softwareUpdateLastCheck", &softwareUpdateLastCheck);
+    modGlobals::BindSharedSetting("softwareUpdateLastMsg", &softwareUpdateLastMsg);
+    modGlobals::BindSharedSetting("softwareUpdateIgnoreVersion", &softwareUpdateIgnoreVersion);
+    modGlobals::BindSharedSetting("winPrefsToolbarHidden", &winPrefsToolbarHidden);
+    modGlobals::BindSharedSetting("winPrefsToolbarLastPanel", &winPrefsToolbarLastPanel);
+    modGlobals::BindSharedSetting("winPrefsToolbarView", &winPrefsToolbarView);
+    modGlobals::RecentDocumentsHooks hooks;
+    hooks.AddFileToRecent = [](const FolderItem& f) {
+        if (App* app = App::InstanceOrNull())
+            app->AddFileToRecent(f);
+    };
+    hooks.RecentFiles = [] {
+        App* app = App::InstanceOrNull();
+        return app ? app->RecentFiles : std::vector<FolderItem> {};
+    };
+    modGlobals::SetRecentDocumentsHooks(std::move(hooks));
+}
 
 AppServices& Services()
 {

@@ -76,6 +76,10 @@ struct AppServices {
 // The services in use (filled with the real routines at first use).
 AppServices& Services();
 
+// Binds the shell's program settings and recent documents to the
+// program-settings file's reader and writer (once, at start-up).
+void BindProgramSettings();
+
 // Replaces the services for a scope and puts the old ones back after.
 class ScopedServices
 {

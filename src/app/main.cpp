@@ -1,6 +1,9 @@
 #include "app/App.h"
+#include "app/AppServices.h"
 #include "app/GuiMessageBox.h"
 #include "app/InstanceServer.h"
+#include "app/QuillvaneApplication.h"
+#include "settings/DBReports.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,7 +11,8 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Exceptions that escape an event handler go to the crash handler.
+    qv::QuillvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillvane"));
     QApplication::setOrganizationDomain(QStringLiteral("orvintasoft.com"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
@@ -30,6 +34,7 @@ int main(int argc, char** argv)
 
     qv::InstallGuiMessageBox();
     qv::App application;
+    qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);
     for (const QString& p : paths)
         application.OpenDocumentRequest(qv::FolderItem(p));
@@ -40,5 +45,8 @@ int main(int argc, char** argv)
             application.OpenDocumentRequest(qv::FolderItem(path));
     });
     QTimer::singleShot(0, &application, &qv::App::Event_Open);
-    return app.exec();
+    const int status = qv::QuillvaneApplication::Exec();
+    // Closing the history database writes its option rows.
+    qv::HistoryDatabase.reset();
+    return status;
 }

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Starts the built program as a user would, on a real X server (run under
+xvfb-run), in a private home: checks that it shows its window, quits it with
+Ctrl+Q, and checks what the quit left on disk.
+
+usage: run_as_user.py <quillvane executable> <resources folder> <lsan suppressions>"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def xdotool(*args, timeout=20):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
+
+
+def wait_for_window(name, deadline):
+    while time.time() < deadline:
+        r = xdotool("search", "--onlyvisible", "--name", "^%s$" % name)
+        ids = r.stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    return None
+
+
+def main():
+    exe, resources, supp = sys.argv[1:4]
+    failures = []
+    with tempfile.TemporaryDirectory() as home:
+        runtime = os.path.join(home, "run")
+        os.mkdir(runtime, 0o700)
+        env = dict(os.environ)
+        env.update({
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_RUNTIME_DIR": runtime,
+            "QV_DATA_DIR_OVERRIDE": resources,
+            "QT_QPA_PLATFORM": "xcb",
+            "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp,
+        })
+        # The desktop keyring of the test session, when the fixture runs.
+        env_file = os.path.join(os.environ.get("QV_FIXTURE_DIR", ""), "keyring.env")
+        if os.path.isfile(env_file):
+            for line in open(env_file, encoding="utf-8"):
+                key, _, value = line.rstrip("\n").partition("=")
+                if key == "DBUS_SESSION_BUS_ADDRESS":
+                    env[key] = value
+        proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        try:
+            win = wait_for_window("untitled", time.time() + 60)
+            if not win:
+                failures.append("no window titled 'untitled' appeared")
+            else:
+                # Without a window manager the window gets the focus by hand.
+                xdotool("windowfocus", "--sync", win)
+                xdotool("key", "--clearmodifiers", "ctrl+q")
+            try:
+                status = proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                failures.append("Ctrl+Q did not quit the program")
+                proc.kill()
+                status = proc.wait()
+            out = proc.stdout.read()
+            if status != 0:
+                failures.append("exit status %d\n%s" % (status, out))
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+        config = os.path.join(home, "config", "Quillvane")
+        data = os.path.join(home, "data", "Quillvane")
+        expected = [
+            (os.path.join(data, "Quillvane History"), "history database"),
+            (os.path.join(config, "com.orvintasoft.quillvanedata.xml"), "Preferences file"),
+            (os.path.join(home, "config", "com.orvintasoft.quillvane.xml"), "program-settings file"),
+        ]
+        for path, what in expected:
+            if not os.path.isfile(path):
+                listing = subprocess.run(["find", home, "-type", "f"], capture_output=True, text=True).stdout
+                failures.append("no %s at %s; files:\n%s" % (what, path, listing))
+            elif os.stat(path).st_mode & 0o077:
+                failures.append("%s is readable by others" % what)
+        settings = os.path.join(home, "config", "com.orvintasoft.quillvane.xml")
+        if os.path.isfile(settings):
+            text = open(settings, encoding="utf-8").read()
+            for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):
+                if "<%s>" % element not in text and "<%s/>" % element not in text:
+                    failures.append("settings file lacks %s" % element)
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
