@@ -166,6 +166,7 @@ void SMTPSecureSocket::Connect()
     endedOnRequest_ = false;
     sendAgain_ = false;
     tlsStarted_ = false;
+    handshakeDone_ = false;
     lastError_ = NoError;
     lastErrorText_.clear();
     sslErrorText_.clear();
@@ -226,6 +227,7 @@ void SMTPSecureSocket::OnConnected()
 
 void SMTPSecureSocket::OnEncrypted()
 {
+    handshakeDone_ = true;
     if (!tlsStarted_) {
         // Implicit TLS: the greeting comes now.
         connectTimer_->stop();
@@ -276,6 +278,12 @@ void SMTPSecureSocket::OnSocketError()
     if (finished_ || !socket_)
         return;
     const auto e = socket_->error();
+    if (state_ == State::Quitting) {
+        // After QUIT any error is the end of the session: a TLS server that
+        // closes without its close-notify shows up here as a TLS error.
+        Finish(LostConnection, tr("The server closed the connection."));
+        return;
+    }
     switch (e) {
     case QAbstractSocket::RemoteHostClosedError:
         Finish(InHandshake() ? TlsFailed : LostConnection, tr("The server closed the connection."));
@@ -320,6 +328,10 @@ void SMTPSecureSocket::OnDisconnected()
 bool SMTPSecureSocket::InHandshake() const
 {
     const bool implicitTls = Secure && ConnectionType != 3;
+    // Once the handshake has finished, a closed socket no longer reports
+    // itself encrypted: that is a closed session, not a failed handshake.
+    if (handshakeDone_)
+        return false;
     return (state_ == State::Connecting && implicitTls) || (tlsStarted_ && socket_ && !socket_->isEncrypted());
 }
 

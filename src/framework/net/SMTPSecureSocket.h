@@ -70,11 +70,13 @@ public:
         InvalidState = 106,
         PortOutOfRange = 107,
         OutOfMemory = 108,
-        TimedOut = 110,
-        TlsFailed = 111, // handshake failed or the certificate was refused
-        StartTlsUnavailable = 112, // STARTTLS required but not offered or refused
-        AuthenticationUnavailable = 113, // no common mechanism, or AUTH refused on a plain connection
-        BadServerReply = 114, // a reply that breaks the protocol
+        // From 110 on: the program's own socket failures, numbered as in
+        // SocketErrorText and shared with the POP3 and HTTP sockets.
+        TimedOut = 111,
+        TlsFailed = 112, // handshake failed or the certificate was refused
+        BadServerReply = 113, // a reply that breaks the protocol
+        StartTlsUnavailable = 118, // STARTTLS required but not offered or refused
+        AuthenticationUnavailable = 119, // no common mechanism, or AUTH refused on a plain connection
     };
     Q_ENUM(ErrorCode)
 
@@ -211,6 +213,7 @@ private:
     bool finished_ = true;
     bool sendAgain_ = false;
     bool tlsStarted_ = false;
+    bool handshakeDone_ = false; // the TLS handshake of this connection has finished
     bool transcriptWanted_ = false;
     int session_ = 0; // counts connections, so late work of an old one is dropped
     QByteArray input_;

@@ -67,6 +67,13 @@ QString SocketErrorText(int code)
             "header holds a line break.");
     case 117:
         return text("FileError (Code 117)", "The received data could not be written to the file.");
+    case 118:
+        return text("StartTLSError (Code 118)",
+            "The server does not offer a secure connection (STARTTLS), which the account settings require.");
+    case 119:
+        return text("AuthenticationError (Code 119)",
+            "The server offers no way to log in that the program can use, or refuses to log in over an "
+            "unencrypted connection.");
     default:
         return QStringLiteral("Unknown Socket Error") + nl + nl + QStringLiteral("Code: ") + QString::number(code);
     }

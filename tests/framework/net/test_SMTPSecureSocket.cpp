@@ -430,12 +430,12 @@ TEST(SMTPSecureSocket, TimeOutsAndRefusedConnections)
         QStringList events;
         int left;
     } cases[] = {
-        { "silent server", Port("silent_port"), "x-silent@example.test", "s@example.test", { "end 110" }, 1 },
+        { "silent server", Port("silent_port"), "x-silent@example.test", "s@example.test", { "end 111" }, 1 },
         { "refused", closedPort, "x-refused@example.test", "s@example.test", { "end 22" }, 1 },
         { "mail never answered", Port("notls_port"), "x-mailhang@example.test", "mail-hang@example.test",
-            { "established", "end 110" }, 1 },
+            { "established", "end 111" }, 1 },
         { "data never answered", Port("notls_port"), "data-hang-x@example.test", "s@example.test",
-            { "established", "error 110 0 110", "end 110" }, 0 },
+            { "established", "error 111 0 111", "end 111" }, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -632,7 +632,7 @@ TEST(SMTPSecureSocket, RefusesCertificateForAnotherHost)
     s.ExtraCaCertificates = TestCa();
     s.AppendMessage(MakeMessage(QStringLiteral("wrong-host@example.test")));
     SessionRun run(s);
-    EXPECT_EQ(run.events, QStringList({ "end 111" }));
+    EXPECT_EQ(run.events, QStringList({ "end 112" }));
     EXPECT_TRUE(s.LastErrorText().contains(QStringLiteral("host"), Qt::CaseInsensitive))
         << s.LastErrorText().toStdString();
     EXPECT_EQ(s.MessageCount(), 1);
