@@ -50,12 +50,28 @@ def main():
                 key, _, value = line.rstrip("\n").partition("=")
                 if key == "DBUS_SESSION_BUS_ADDRESS":
                     env[key] = value
-        proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        docs = os.path.join(home, "docs")
+        os.mkdir(docs)
+        for name in ("first.qvb", "second.qvb"):
+            with open(os.path.join(docs, name), "w", encoding="utf-8") as f:
+                f.write("<qvb-document/>\n")
+        # A document named on the command line opens beside the untitled window.
+        proc = subprocess.Popen([exe, "first.qvb"], cwd=docs, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
         try:
             win = wait_for_window("untitled", time.time() + 60)
             if not win:
                 failures.append("no window titled 'untitled' appeared")
-            else:
+            if not wait_for_window("first.qvb", time.time() + 20):
+                failures.append("the document from the command line did not open")
+            # A second launch hands its document to the running program and ends.
+            second = subprocess.run([exe, "second.qvb"], cwd=docs, env=env, capture_output=True, text=True,
+                                    timeout=60)
+            if second.returncode != 0:
+                failures.append("second launch ended with %d\n%s" % (second.returncode, second.stdout + second.stderr))
+            if not wait_for_window("second.qvb", time.time() + 20):
+                failures.append("the running program did not open the second launch's document")
+            if win:
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
@@ -88,6 +104,9 @@ def main():
         settings = os.path.join(home, "config", "com.orvintasoft.quillvane.xml")
         if os.path.isfile(settings):
             text = open(settings, encoding="utf-8").read()
+            for doc in ("first.qvb", "second.qvb"):
+                if doc not in text:
+                    failures.append("recent documents in the settings file lack %s" % doc)
             for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):
                 if "<%s>" % element not in text and "<%s/>" % element not in text:
                     failures.append("settings file lacks %s" % element)

@@ -5,6 +5,9 @@
 #include "app/shared/MenuEntries.h"
 #include "app/wndAbout.h"
 #include "framework/Exceptions.h"
+#include "model/ContactList.h"
+#include "model/VariableList.h"
+#include "settings/modGlobals.h"
 #include "ui/base/WindowVRX.h"
 
 #include <QKeySequence>
