@@ -8,6 +8,7 @@
 #include "app/wndAbout.h"
 #include "app/wndMain.h"
 #include "framework/Exceptions.h"
+#include "framework/Localized.h"
 #include "framework/Resources.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
@@ -66,6 +67,16 @@ App::App()
         { "FileOpen", [](App* a, int) { return a->_FileOpen_Action(); } },
         { "WindowBringAlltoFront", [](App* a, int) { return a->_WindowBringAlltoFront_Action(); } },
         { "HelpReportaBug", [](App* a, int) { return a->_HelpReportaBug_Action(); } },
+        // The update item carries its own command (a user-asked version check).
+        { "HelpCheckforUpdates",
+            [](App*, int) {
+                if (Services().CheckForUpdates)
+                    Services().CheckForUpdates(true);
+                else
+                    ShowMessage(
+                        QStringLiteral("Checking for updates is not available in this version of Quillvane."), false);
+                return true;
+            } },
     };
     for (const Binding& b : bindings) {
         auto call = b.call;
@@ -444,7 +455,10 @@ void App::Event_EnableMenuItems()
     enable(menuMain::ListsNewGlobalList());
     rebuildGlobalListsMenu();
     RebuildWindowMenu();
-    enable(menuMain::HelpCheckforUpdates());
+    if (MenuItem* update = menuMain::HelpCheckforUpdates()) {
+        update->SetText(LocalizedText("CheckVersionStrings.kCheckForUpdate", "Check For Update..."));
+        update->setEnabled(true);
+    }
     enable(menuMain::HelpAbout());
     enable(menuMain::HelpHelp());
     enable(menuMain::HelpReportaBug());

@@ -480,6 +480,14 @@ TEST_F(MenuBarTest, ShowInWebAsksFirstAndOpensOnlyWebAddresses)
     }
 }
 
+TEST_F(MenuBarTest, UpdateItemTakesItsCaptionAtEveryRefreshAndAsksForACheck)
+{
+    RunMenuEnablingPass();
+    EXPECT_EQ(menuMain::HelpCheckforUpdates()->Text(), QStringLiteral("Check For Update..."));
+    menuMain::HelpCheckforUpdates()->trigger();
+    EXPECT_EQ(calls.back(), "CheckForUpdates(true)");
+}
+
 TEST_F(MenuBarTest, QuitItemRunsTheQuitSequence)
 {
     Start();
