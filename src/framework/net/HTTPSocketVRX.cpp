@@ -326,8 +326,8 @@ void HTTPSocketVRX::OnSocketError()
         OnDisconnected();
         return;
     }
-    if (!sslErrors_.isEmpty() || error == QAbstractSocket::SslHandshakeFailedError
-        || error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError) {
+    const int code = SocketFailureCode(error);
+    if (!sslErrors_.isEmpty() || code == kTlsError) {
         QStringList why;
         for (const QSslError& e : std::as_const(sslErrors_))
             why << e.errorString();
@@ -336,26 +336,6 @@ void HTTPSocketVRX::OnSocketError()
         Fail(
             kTlsError, tr("A secure connection to %1 could not be made: %2").arg(host, why.join(QStringLiteral("; "))));
         return;
-    }
-    int code = kNetworkError;
-    switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        code = kNameResolutionError;
-        break;
-    case QAbstractSocket::ConnectionRefusedError:
-        code = kConnectionRefusedError;
-        break;
-    case QAbstractSocket::SocketTimeoutError:
-        code = kTimeoutError;
-        break;
-    case QAbstractSocket::AddressInUseError:
-        code = kAddressInUseError;
-        break;
-    case QAbstractSocket::SocketResourceError:
-        code = kOutOfMemoryError;
-        break;
-    default:
-        break;
     }
     Fail(code, tr("The connection to %1 failed: %2").arg(host, socket_->errorString()));
 }
@@ -528,6 +508,15 @@ bool HTTPSocketVRX::HandleHeadersDone()
         if (!IsWebUrl(next)) {
             Fail(kProtocolError,
                 tr("%1 redirected the request to \"%2\", which is not an http or https address.").arg(host, location));
+            return false;
+        }
+        // What was asked for over a verified connection (an update, a
+        // password reply) is never fetched in the clear instead.
+        if (url_.scheme().compare(u"https", Qt::CaseInsensitive) == 0
+            && next.scheme().compare(u"https", Qt::CaseInsensitive) != 0) {
+            Fail(kTlsError,
+                tr("%1 redirected the request to the unencrypted address \"%2\"; it was not followed.")
+                    .arg(host, next.toString()));
             return false;
         }
         // RFC 9110 §15.4: 303 asks for a GET; after 301 and 302 a POST

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/net/InternetHeaders.h"
+#include "framework/net/SocketErrorText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,20 +53,20 @@ class HTTPSocketVRX : public QObject
 public:
     // Error codes of the Error event: the classic socket codes (100-108),
     // then the program's own.
-    static constexpr int kLostConnection = 102;
-    static constexpr int kNameResolutionError = 103;
-    static constexpr int kAddressInUseError = 105;
-    static constexpr int kInvalidStateError = 106;
-    static constexpr int kInvalidPortError = 107;
-    static constexpr int kOutOfMemoryError = 108;
-    static constexpr int kConnectionRefusedError = 110;
-    static constexpr int kTimeoutError = 111;
-    static constexpr int kTlsError = 112;
-    static constexpr int kProtocolError = 113;
-    static constexpr int kNetworkError = 114;
-    static constexpr int kTooManyRedirects = 115;
-    static constexpr int kInvalidRequestError = 116;
-    static constexpr int kFileError = 117;
+    static constexpr int kLostConnection = SocketError::kLostConnection;
+    static constexpr int kNameResolutionError = SocketError::kNameResolutionError;
+    static constexpr int kAddressInUseError = SocketError::kAddressInUseError;
+    static constexpr int kInvalidStateError = SocketError::kInvalidStateError;
+    static constexpr int kInvalidPortError = SocketError::kInvalidPortError;
+    static constexpr int kOutOfMemoryError = SocketError::kOutOfMemoryError;
+    static constexpr int kConnectionRefusedError = SocketError::kConnectionRefusedError;
+    static constexpr int kTimeoutError = SocketError::kTimeoutError;
+    static constexpr int kTlsError = SocketError::kTlsError;
+    static constexpr int kProtocolError = SocketError::kProtocolError;
+    static constexpr int kNetworkError = SocketError::kNetworkError;
+    static constexpr int kTooManyRedirects = SocketError::kTooManyRedirects;
+    static constexpr int kInvalidRequestError = SocketError::kInvalidRequestError;
+    static constexpr int kFileError = SocketError::kFileError;
 
     static constexpr int kMaximumRedirects = 10;
     // Status line and header section of a reply (RFC 9112 sets no limit).

@@ -199,32 +199,33 @@ void POP3SecureSocket::OnSocketError()
     const QString host = Address.trimmed();
     if (error == QAbstractSocket::RemoteHostClosedError && stage_ != Stage::Connecting)
         return; // a closed connection raises Disconnected
-    switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        Fail(kNameResolutionError, tr("The server name %1 could not be resolved.").arg(host));
+    int code = SocketFailureCode(error);
+    if (code == SocketError::kLostConnection)
+        code = kNetworkError; // closed before the connection was established
+    switch (code) {
+    case kNameResolutionError:
+        Fail(code, tr("The server name %1 could not be resolved.").arg(host));
         break;
-    case QAbstractSocket::ConnectionRefusedError:
-        Fail(kConnectionRefusedError, tr("The server %1 refused the connection on port %2.").arg(host).arg(Port));
+    case kConnectionRefusedError:
+        Fail(code, tr("The server %1 refused the connection on port %2.").arg(host).arg(Port));
         break;
-    case QAbstractSocket::AddressInUseError:
-        Fail(kAddressInUseError, tr("The local address is already in use."));
+    case kAddressInUseError:
+        Fail(code, tr("The local address is already in use."));
         break;
-    case QAbstractSocket::SocketTimeoutError:
-        Fail(kTimeoutError, tr("The connection to %1 timed out.").arg(host));
+    case kTimeoutError:
+        Fail(code, tr("The connection to %1 timed out.").arg(host));
         break;
-    case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError: {
+    case kTlsError: {
         QStringList reasons;
         for (const QSslError& e : sslErrors_)
             reasons << e.errorString();
         if (reasons.isEmpty())
             reasons << socket_->errorString();
-        Fail(kTlsError, tr("The secure connection to %1 could not be established: %2").arg(host, reasons.join(u"; ")));
+        Fail(code, tr("The secure connection to %1 could not be established: %2").arg(host, reasons.join(u"; ")));
         break;
     }
     default:
-        Fail(kNetworkError, tr("The connection to %1 failed: %2").arg(host, socket_->errorString()));
+        Fail(code, tr("The connection to %1 failed: %2").arg(host, socket_->errorString()));
         break;
     }
 }
@@ -353,6 +354,12 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
         }
         if (Secure && !socket_->isEncrypted()) {
             Fail(kTlsError, tr("The connection is not encrypted."));
+            return;
+        }
+        if (!socket_->isEncrypted() && !AllowPlainTextLogin) {
+            Fail(kAuthenticationUnavailable,
+                tr("The connection to %1 is not encrypted; the user name and password were not sent.")
+                    .arg(Address.trimmed()));
             return;
         }
         if (HasLineBreakOrNul(username)) {

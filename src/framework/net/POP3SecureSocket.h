@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/net/ReceivedMessage.h"
+#include "framework/net/SocketErrorText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,8 @@ namespace qv
 // Secure connections always verify the server's certificate chain and host
 // name and negotiate TLS 1.2 or later. The password is sent only after the
 // greeting arrived over a verified, encrypted channel: a certificate error
-// fails the connection (ServerError with kTlsError) before USER is sent.
+// fails the connection (ServerError with kTlsError) before USER is sent. On a
+// plain connection the login needs AllowPlainTextLogin.
 //
 // Errors are reported through ServerError(code, message, 0):
 //  - an error reply ("-ERR"): code kPassError, kUserError, kDeleError,
@@ -61,16 +63,17 @@ public:
     static constexpr int kTopError = 5;
     static constexpr int kRetrError = 6;
     // Socket failure codes (the framework's TCP socket codes, then ours).
-    static constexpr int kNameResolutionError = 103;
-    static constexpr int kAddressInUseError = 105;
-    static constexpr int kInvalidStateError = 106;
-    static constexpr int kInvalidPortError = 107;
-    static constexpr int kOutOfMemoryError = 108;
-    static constexpr int kConnectionRefusedError = 110;
-    static constexpr int kTimeoutError = 111;
-    static constexpr int kTlsError = 112;
-    static constexpr int kProtocolError = 113;
-    static constexpr int kNetworkError = 114;
+    static constexpr int kNameResolutionError = SocketError::kNameResolutionError;
+    static constexpr int kAddressInUseError = SocketError::kAddressInUseError;
+    static constexpr int kInvalidStateError = SocketError::kInvalidStateError;
+    static constexpr int kInvalidPortError = SocketError::kInvalidPortError;
+    static constexpr int kOutOfMemoryError = SocketError::kOutOfMemoryError;
+    static constexpr int kConnectionRefusedError = SocketError::kConnectionRefusedError;
+    static constexpr int kTimeoutError = SocketError::kTimeoutError;
+    static constexpr int kTlsError = SocketError::kTlsError;
+    static constexpr int kProtocolError = SocketError::kProtocolError;
+    static constexpr int kNetworkError = SocketError::kNetworkError;
+    static constexpr int kAuthenticationUnavailable = SocketError::kAuthenticationUnavailable;
 
     // RFC 1939 §3 allows status lines of 512 octets; some servers send more.
     static constexpr qsizetype kMaximumStatusLine = 8 * 1024;
@@ -89,6 +92,10 @@ public:
     bool Secure = false;
     // The stored security choice (0-3). Every value means TLS 1.2 or later.
     int ConnectionType = 0;
+    // User name and password go over an unencrypted connection only when
+    // this is set (the caller asks the user first); otherwise the login
+    // fails with kAuthenticationUnavailable before anything is sent.
+    bool AllowPlainTextLogin = false;
 
     // Time allowed for the TCP connection, the TLS handshake and the greeting.
     int ConnectTimeoutMs = 30000;

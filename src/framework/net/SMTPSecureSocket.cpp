@@ -284,36 +284,20 @@ void SMTPSecureSocket::OnSocketError()
         Finish(LostConnection, tr("The server closed the connection."));
         return;
     }
-    switch (e) {
-    case QAbstractSocket::RemoteHostClosedError:
+    const int code = SocketFailureCode(e);
+    switch (code) {
+    case LostConnection:
         Finish(InHandshake() ? TlsFailed : LostConnection, tr("The server closed the connection."));
         return;
-    case QAbstractSocket::ConnectionRefusedError:
-        Finish(ConnectionRefused, socket_->errorString());
-        return;
-    case QAbstractSocket::HostNotFoundError:
-        Finish(NameResolutionFailed, socket_->errorString());
-        return;
-    case QAbstractSocket::AddressInUseError:
-        Finish(AddressInUse, socket_->errorString());
-        return;
-    case QAbstractSocket::SocketTimeoutError:
-        Finish(TimedOut, socket_->errorString());
-        return;
-    case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInternalError:
-    case QAbstractSocket::SslInvalidUserDataError:
+    case TlsFailed:
         Finish(TlsFailed, sslErrorText_.isEmpty() ? socket_->errorString() : sslErrorText_);
         return;
-    case QAbstractSocket::UnsupportedSocketOperationError:
-    case QAbstractSocket::OperationError:
-        Finish(InvalidState, socket_->errorString());
-        return;
-    case QAbstractSocket::SocketResourceError:
-        Finish(OutOfMemory, socket_->errorString());
+    case NetworkError:
+        // Once the session has begun, a broken connection is a lost one.
+        Finish(greeted_ ? LostConnection : NetworkError, socket_->errorString());
         return;
     default:
-        Finish(greeted_ ? LostConnection : DriverInitFailed, socket_->errorString());
+        Finish(code, socket_->errorString());
         return;
     }
 }

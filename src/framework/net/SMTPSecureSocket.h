@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/net/EmailMessage.h"
+#include "framework/net/SocketErrorText.h"
 
 #include <QByteArray>
 #include <QList>
@@ -60,23 +61,25 @@ class SMTPSecureSocket : public QObject
 {
     Q_OBJECT
 public:
+    // The socket failure codes shared with the POP3 and HTTP sockets
+    // (SocketErrorText has a text for each).
     enum ErrorCode {
         NoError = 0,
-        ConnectionRefused = 22,
-        DriverInitFailed = 100,
-        LostConnection = 102,
-        NameResolutionFailed = 103,
-        AddressInUse = 105,
-        InvalidState = 106,
-        PortOutOfRange = 107,
-        OutOfMemory = 108,
-        // From 110 on: the program's own socket failures, numbered as in
-        // SocketErrorText and shared with the POP3 and HTTP sockets.
-        TimedOut = 111,
-        TlsFailed = 112, // handshake failed or the certificate was refused
-        BadServerReply = 113, // a reply that breaks the protocol
-        StartTlsUnavailable = 118, // STARTTLS required but not offered or refused
-        AuthenticationUnavailable = 119, // no common mechanism, or AUTH refused on a plain connection
+        DriverInitFailed = SocketError::kOpenDriverError,
+        LostConnection = SocketError::kLostConnection,
+        NameResolutionFailed = SocketError::kNameResolutionError,
+        AddressInUse = SocketError::kAddressInUseError,
+        InvalidState = SocketError::kInvalidStateError,
+        PortOutOfRange = SocketError::kInvalidPortError,
+        OutOfMemory = SocketError::kOutOfMemoryError,
+        ConnectionRefused = SocketError::kConnectionRefusedError,
+        TimedOut = SocketError::kTimeoutError,
+        TlsFailed = SocketError::kTlsError, // handshake failed or the certificate was refused
+        BadServerReply = SocketError::kProtocolError, // a reply that breaks the protocol
+        NetworkError = SocketError::kNetworkError, // any other failure of the connection
+        StartTlsUnavailable = SocketError::kStartTlsUnavailable, // STARTTLS required but not offered or refused
+        AuthenticationUnavailable
+        = SocketError::kAuthenticationUnavailable, // no common mechanism, or AUTH refused on a plain connection
     };
     Q_ENUM(ErrorCode)
 

@@ -3,6 +3,33 @@
 namespace qv
 {
 
+int SocketFailureCode(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return SocketError::kLostConnection;
+    case QAbstractSocket::HostNotFoundError:
+        return SocketError::kNameResolutionError;
+    case QAbstractSocket::ConnectionRefusedError:
+        return SocketError::kConnectionRefusedError;
+    case QAbstractSocket::AddressInUseError:
+        return SocketError::kAddressInUseError;
+    case QAbstractSocket::SocketTimeoutError:
+        return SocketError::kTimeoutError;
+    case QAbstractSocket::SocketResourceError:
+        return SocketError::kOutOfMemoryError;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+    case QAbstractSocket::OperationError:
+        return SocketError::kInvalidStateError;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return SocketError::kTlsError;
+    default:
+        return SocketError::kNetworkError;
+    }
+}
+
 QString SocketErrorText(int code)
 {
     const QString nl = QStringLiteral("\n");
@@ -72,8 +99,8 @@ QString SocketErrorText(int code)
             "The server does not offer a secure connection (STARTTLS), which the account settings require.");
     case 119:
         return text("AuthenticationError (Code 119)",
-            "The server offers no way to log in that the program can use, or refuses to log in over an "
-            "unencrypted connection.");
+            "The server offers no way to log in that the program can use, or the password would have gone "
+            "over an unencrypted connection, which the account settings do not allow.");
     default:
         return QStringLiteral("Unknown Socket Error") + nl + nl + QStringLiteral("Code: ") + QString::number(code);
     }

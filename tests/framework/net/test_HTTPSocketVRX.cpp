@@ -204,6 +204,11 @@ TEST(HTTPSocketVRX, RedirectsAreFollowedWithinTheLimit)
         { "GET", base + "/loop", HTTPSocketVRX::kTooManyRedirects, "", "", false },
         { "GET", base + "/redirect/302?to=" + QUrl::toPercentEncoding("file:///etc/passwd"),
             HTTPSocketVRX::kProtocolError, "", "", false },
+        // A request made over verified TLS is never continued in the clear.
+        { "GET", tls + "/redirect/302?to=" + QUrl::toPercentEncoding(base + "/echo/downgrade"),
+            HTTPSocketVRX::kTlsError, "", "", false },
+        { "POST", tls + "/redirect/307?to=" + QUrl::toPercentEncoding(base + "/echo/downgrade"),
+            HTTPSocketVRX::kTlsError, "", "", false },
     };
     for (const Case& c : cases) {
         HTTPSocketVRX s;

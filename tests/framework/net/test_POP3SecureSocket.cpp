@@ -155,6 +155,7 @@ TEST(POP3SecureSocket, ReadsTheSeededMailboxPlainAndSecure)
     for (const bool secure : { false, true }) {
         SCOPED_TRACE(secure ? "TLS" : "plain");
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         UseFixture(s, secure);
         Session session(s);
         ASSERT_TRUE(session.Run());
@@ -172,6 +173,7 @@ TEST(POP3SecureSocket, ReadsTheSeededMailboxPlainAndSecure)
 TEST(POP3SecureSocket, WrongPasswordIsReportedAsPassError)
 {
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     UseFixture(s, true);
     s.password = QStringLiteral("not the password");
     Session session(s);
@@ -202,6 +204,7 @@ TEST(POP3SecureSocket, RetrievesParsesAndDeletesHighestFirst)
 
     {
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         UseFixture(s, false, user);
         Session session(s, { 1, 3, 5 });
         ASSERT_TRUE(session.Run());
@@ -223,6 +226,7 @@ TEST(POP3SecureSocket, RetrievesParsesAndDeletesHighestFirst)
     {
         // QUIT committed the deletions: 2 and 4 are left, renumbered 1 and 2.
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         UseFixture(s, true, user);
         Session session(s);
         ASSERT_TRUE(session.Run());
@@ -237,6 +241,7 @@ TEST(POP3SecureSocket, EmptyMailboxListsNothing)
     const QString user = UniqueUser("empty");
     MakeMailbox(user, {});
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     UseFixture(s, false, user);
     Session session(s);
     ASSERT_TRUE(session.Run());
@@ -248,6 +253,7 @@ TEST(POP3SecureSocket, ErrorRepliesCarryTheCommandsCode)
 {
     // RETR and DELE of a number the mailbox does not have.
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     UseFixture(s, false);
     std::vector<std::string> events;
     QObject::connect(&s, &POP3SecureSocket::LoginSuccessful, [&] { s.RetrieveMessage(99); });
@@ -312,6 +318,7 @@ TEST(POP3SecureSocket, UntrustedCertificatesFailBeforeAnyLogin)
         BadTlsServer server(FixtureValue("ca", c.cert), FixtureValue("ca", c.key));
         ASSERT_TRUE(server.server.isListening());
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         s.Address = QString::fromLatin1(c.host);
         s.Port = server.server.serverPort();
         s.Secure = true;
@@ -332,6 +339,7 @@ TEST(POP3SecureSocket, UntrustedCertificatesFailBeforeAnyLogin)
 
     // The real server's certificate, but its CA not trusted.
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     s.Address = FixtureValue("pop3", "host");
     s.Port = FixtureValue("pop3", "tls_port").toInt();
     s.Secure = true;
@@ -409,6 +417,7 @@ TEST(POP3SecureSocket, HostileRepliesFailCleanly)
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.greeting, [&c](const QByteArray& line) { return LoginThen(line, c.retr); });
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         s.Address = QStringLiteral("127.0.0.1");
         s.Port = server.server.serverPort();
         s.MaximumMessageSize = 1024 * 1024;
@@ -440,6 +449,7 @@ TEST(POP3SecureSocket, LenientReplyFormsAreRead)
         SCOPED_TRACE(f.name);
         ScriptedServer server("+OK\r\n", [&f](const QByteArray& line) { return LoginThen(line, f.retr); });
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         s.Address = QStringLiteral("127.0.0.1");
         s.Port = server.server.serverPort();
         Session session(s);
@@ -454,6 +464,7 @@ TEST(POP3SecureSocket, ConnectionLostMidMessageRaisesDisconnected)
     ScriptedServer server("+OK\r\n",
         [](const QByteArray& line) { return LoginThen(line, "+OK\r\nSubject: cut\r\n\r\nhalf a bo" + kHangUp); });
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     s.Address = QStringLiteral("127.0.0.1");
     s.Port = server.server.serverPort();
     Session session(s);
@@ -467,6 +478,7 @@ TEST(POP3SecureSocket, LineBreakInCredentialsIsNeverSent)
     ScriptedServer server("+OK\r\n", [](const QByteArray& line) { return LoginThen(line, ""); });
     for (const bool inPassword : { false, true }) {
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         s.Address = QStringLiteral("127.0.0.1");
         s.Port = server.server.serverPort();
         s.username = inPassword ? QStringLiteral("user") : QStringLiteral("user\r\nDELE 1");
@@ -477,6 +489,28 @@ TEST(POP3SecureSocket, LineBreakInCredentialsIsNeverSent)
     }
     for (const QByteArray& line : server.lines)
         EXPECT_FALSE(line.startsWith("DELE")) << line.toStdString();
+}
+
+// Without the caller's consent no credential crosses an unencrypted
+// connection: the login fails with the shared code, before USER.
+TEST(POP3SecureSocket, PlainConnectionSendsNoCredentialsUnlessAllowed)
+{
+    ScriptedServer server("+OK\r\n", [](const QByteArray& line) { return LoginThen(line, ""); });
+    POP3SecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = server.server.serverPort();
+    s.username = QStringLiteral("plain-user");
+    s.password = QStringLiteral("plain-secret");
+    Session session(s);
+    ASSERT_TRUE(session.Run());
+    EXPECT_EQ(session.events, (Events { "connected", "error 119" }));
+    EXPECT_EQ(POP3SecureSocket::kAuthenticationUnavailable, 119);
+    EXPECT_FALSE(s.IsConnected());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    for (const QByteArray& line : server.lines) {
+        EXPECT_FALSE(line.contains("plain-user")) << line.toStdString();
+        EXPECT_FALSE(line.contains("plain-secret")) << line.toStdString();
+    }
 }
 
 TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
@@ -506,6 +540,7 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
         POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         s.Address = c.address;
         s.Port = c.port;
         s.ConnectTimeoutMs = 300;
@@ -530,6 +565,7 @@ TEST(POP3SecureSocket, ReplyArrivingDuringANestedEventLoopIsReadAfterIt)
         return LoginThen(line, "");
     });
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     s.Address = QStringLiteral("127.0.0.1");
     s.Port = server.server.serverPort();
     std::vector<std::string> events;
@@ -560,6 +596,7 @@ TEST(POP3SecureSocket, LogoutBeforeLoginSendsNoCredentials)
 {
     ScriptedServer server("+OK\r\n", [](const QByteArray& line) { return LoginThen(line, ""); });
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     s.Address = QStringLiteral("127.0.0.1");
     s.Port = server.server.serverPort();
     s.username = QStringLiteral("user");
@@ -578,6 +615,7 @@ TEST(POP3SecureSocket, HandlerMayDeleteTheSocket)
         return LoginThen(line, "+OK\r\nSubject: x\r\n\r\n.\r\n+OK trailing chatter\r\n");
     });
     auto* s = new POP3SecureSocket;
+    s->AllowPlainTextLogin = true;
     s->Address = QStringLiteral("127.0.0.1");
     s->Port = server.server.serverPort();
     QPointer<POP3SecureSocket> alive(s);
@@ -595,6 +633,7 @@ TEST(POP3SecureSocket, DisconnectDuringDownloadStopsEvents)
     // Done pressed while a message is arriving: QUIT, drop, close; nothing
     // more is raised afterwards.
     POP3SecureSocket s;
+    s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
     UseFixture(s, false);
     int after = 0;
     bool closed = false;

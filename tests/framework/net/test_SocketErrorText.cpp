@@ -55,3 +55,41 @@ TEST(SocketErrorText, TitlesExplanationsAndEmptyCodes)
 }
 
 } // namespace
+
+namespace
+{
+
+// The program's own codes, shared by the SMTP, POP3 and HTTP sockets, each
+// have a text of their own whose title names the code.
+TEST(SocketErrorText, EverySharedCodeHasItsOwnText)
+{
+    for (int code = 110; code <= 119; ++code) {
+        const QString title = qv::SocketErrorText(code).section(u'\n', 0, 0);
+        EXPECT_TRUE(title.endsWith(QStringLiteral("(Code %1)").arg(code))) << code << " " << title.toStdString();
+    }
+}
+
+TEST(SocketErrorText, SocketFailuresMapToTheSharedCodes)
+{
+    namespace E = qv::SocketError;
+    const struct {
+        QAbstractSocket::SocketError error;
+        int code;
+    } cases[] = {
+        { QAbstractSocket::ConnectionRefusedError, E::kConnectionRefusedError },
+        { QAbstractSocket::RemoteHostClosedError, E::kLostConnection },
+        { QAbstractSocket::HostNotFoundError, E::kNameResolutionError },
+        { QAbstractSocket::SocketTimeoutError, E::kTimeoutError },
+        { QAbstractSocket::AddressInUseError, E::kAddressInUseError },
+        { QAbstractSocket::SocketResourceError, E::kOutOfMemoryError },
+        { QAbstractSocket::OperationError, E::kInvalidStateError },
+        { QAbstractSocket::SslHandshakeFailedError, E::kTlsError },
+        { QAbstractSocket::SslInternalError, E::kTlsError },
+        { QAbstractSocket::NetworkError, E::kNetworkError },
+        { QAbstractSocket::UnknownSocketError, E::kNetworkError },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qv::SocketFailureCode(c.error), c.code) << c.error;
+}
+
+} // namespace
