@@ -340,10 +340,7 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
     case Stage::Greeting:
         timer_.stop();
         if (err) {
-            stage_ = Stage::Ready;
-            emit ServerError(kOtherError, ReplyText(line), 0);
-            if (self)
-                SendNext();
+            ReportErrorReply(kOtherError, ReplyText(line));
             return;
         }
         if (quitQueued_) {
@@ -363,10 +360,7 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
             return;
         }
         if (HasLineBreakOrNul(username)) {
-            stage_ = Stage::Ready;
-            emit ServerError(kUserError, tr("The user name contains a line break."), 0);
-            if (self)
-                SendNext();
+            ReportErrorReply(kUserError, tr("The user name contains a line break."));
             return;
         }
         stage_ = Stage::User;
@@ -375,10 +369,7 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
         return;
     case Stage::User:
         if (err) {
-            stage_ = Stage::Ready;
-            emit ServerError(kUserError, ReplyText(line), 0);
-            if (self)
-                SendNext();
+            ReportErrorReply(kUserError, ReplyText(line));
             return;
         }
         if (quitQueued_) {
@@ -387,10 +378,7 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
             return;
         }
         if (HasLineBreakOrNul(password)) {
-            stage_ = Stage::Ready;
-            emit ServerError(kPassError, tr("The password contains a line break."), 0);
-            if (self)
-                SendNext();
+            ReportErrorReply(kPassError, tr("The password contains a line break."));
             return;
         }
         stage_ = Stage::Pass;
@@ -468,6 +456,16 @@ void POP3SecureSocket::FinishMultiLine()
         auto message = std::make_shared<const ReceivedMessage>(ReceivedMessage::Parse(data));
         emit MessageReceived(current_.number, message);
     }
+    if (self)
+        SendNext();
+}
+
+void POP3SecureSocket::ReportErrorReply(int code, const QString& message)
+{
+    // The connection stays open: the next request may go.
+    QPointer<POP3SecureSocket> self(this);
+    stage_ = Stage::Ready;
+    emit ServerError(code, message, 0);
     if (self)
         SendNext();
 }

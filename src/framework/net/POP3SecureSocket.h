@@ -153,6 +153,7 @@ private:
     void HandleStatusLine(const QByteArray& line);
     void HandleDataLine(const QByteArray& line);
     void FinishMultiLine();
+    void ReportErrorReply(int code, const QString& message);
     void Fail(int code, const QString& message);
     void Drop();
     void ArmTimer(int ms);
