@@ -352,6 +352,8 @@ void HTTPSocketVRX::OnDisconnected()
         return;
     if (phase_ == Phase::Body && bodyMode_ == BodyMode::UntilClose)
         Finish();
+    else if (phase_ == Phase::Connecting && url_.scheme().compare(u"https", Qt::CaseInsensitive) == 0)
+        Fail(kTlsError, tr("%1 closed the connection during the TLS handshake.").arg(url_.host()));
     else if (phase_ != Phase::Idle)
         Fail(kLostConnection, tr("%1 closed the connection before the reply was complete.").arg(url_.host()));
 }

@@ -200,8 +200,11 @@ void POP3SecureSocket::OnSocketError()
     if (error == QAbstractSocket::RemoteHostClosedError && stage_ != Stage::Connecting)
         return; // a closed connection raises Disconnected
     int code = SocketFailureCode(error);
-    if (code == SocketError::kLostConnection)
-        code = kNetworkError; // closed before the connection was established
+    if (code == SocketError::kLostConnection) {
+        // Closed before the connection was established: with TLS, during
+        // the handshake (a server that refuses our TLS versions does that).
+        code = Secure ? kTlsError : kNetworkError;
+    }
     switch (code) {
     case kNameResolutionError:
         Fail(code, tr("The server name %1 could not be resolved.").arg(host));
@@ -236,8 +239,8 @@ void POP3SecureSocket::OnDisconnected()
     if (stage_ == Stage::Idle)
         return;
     if (stage_ == Stage::Connecting) {
-        Fail(
-            kNetworkError, tr("The server %1 closed the connection before it was established.").arg(Address.trimmed()));
+        Fail(Secure ? kTlsError : kNetworkError,
+            tr("The server %1 closed the connection before it was established.").arg(Address.trimmed()));
         return;
     }
     Drop();

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -264,11 +265,21 @@ TEST(HTTPSocketVRX, FailuresAreReportedAsErrors)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 closedPort = closed.serverPort();
     closed.close();
+    QTcpServer hangUp; // accepts and closes at once, before any TLS handshake
+    ASSERT_TRUE(hangUp.listen(QHostAddress::LocalHost));
+    QObject::connect(&hangUp, &QTcpServer::newConnection, [&hangUp] {
+        while (QTcpSocket* c = hangUp.nextPendingConnection()) {
+            c->close();
+            c->deleteLater();
+        }
+    });
     struct Case {
         QString url;
         int error;
     };
     const Case cases[] = {
+        { QString("http://127.0.0.1:%1/").arg(hangUp.serverPort()), HTTPSocketVRX::kLostConnection },
+        { QString("https://127.0.0.1:%1/").arg(hangUp.serverPort()), HTTPSocketVRX::kTlsError },
         { Base() + "/drop", HTTPSocketVRX::kLostConnection },
         { Base() + "/hang-body", HTTPSocketVRX::kTimeoutError }, // part of the body, then silence
         { Base() + "/hang", HTTPSocketVRX::kTimeoutError },

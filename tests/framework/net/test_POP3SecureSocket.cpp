@@ -552,6 +552,30 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
     }
 }
 
+// A server that hangs up during the TLS handshake (as one does that speaks
+// none of our TLS versions) fails the connection as a TLS failure.
+TEST(POP3SecureSocket, CloseDuringTheHandshakeIsATlsFailure)
+{
+    QTcpServer hangUp;
+    ASSERT_TRUE(hangUp.listen(QHostAddress::LocalHost));
+    QObject::connect(&hangUp, &QTcpServer::newConnection, [&hangUp] {
+        while (QTcpSocket* c = hangUp.nextPendingConnection()) {
+            c->close();
+            c->deleteLater();
+        }
+    });
+    POP3SecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = hangUp.serverPort();
+    s.Secure = true;
+    s.username = QStringLiteral("user");
+    s.password = QStringLiteral("pw");
+    Session session(s);
+    ASSERT_TRUE(session.Run());
+    EXPECT_EQ(session.events, (Events { "error 112" }));
+    EXPECT_FALSE(s.IsConnected());
+}
+
 TEST(POP3SecureSocket, ReplyArrivingDuringANestedEventLoopIsReadAfterIt)
 {
     // A handler that shows a modal message box runs a nested event loop; the
