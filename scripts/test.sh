@@ -9,4 +9,15 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -D
 cmake --build "$BUILD_DIR"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
+# The tests neither read nor write the home of whoever runs them (Qt keeps
+# file-dialog history there, for one): each run gets an empty private home,
+# as on a fresh machine, and no desktop session bus.
+# (A pyenv python3 first on PATH still finds its versions.)
+if [ -z "${PYENV_ROOT:-}" ] && [ -d "${HOME:-/nonexistent}/.pyenv" ]; then export PYENV_ROOT="$HOME/.pyenv"; fi
+TEST_HOME="$PWD/test-home"
+rm -rf "$TEST_HOME"
+mkdir -p "$TEST_HOME"
+export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share" \
+  XDG_CACHE_HOME="$TEST_HOME/.cache" XDG_STATE_HOME="$TEST_HOME/.local/state"
+unset DBUS_SESSION_BUS_ADDRESS
 exec ctest --output-on-failure --timeout 600 -j "$(nproc)"
