@@ -1,5 +1,7 @@
 #include "framework/net/HTTPSocketVRX.h"
 
+#include "framework/net/TlsConfiguration.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSaveFile>
@@ -160,12 +162,7 @@ void HTTPSocketVRX::StartConnection()
     if (ConnectTimeoutMs > 0)
         connectTimer_.start(ConnectTimeoutMs);
     if (secure) {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setProtocol(QSsl::TlsV1_2OrLater);
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!extraCAs_.isEmpty())
-            conf.setCaCertificates(conf.caCertificates() + extraCAs_);
-        s->setSslConfiguration(conf);
+        s->setSslConfiguration(VerifiedTlsConfiguration(extraCAs_));
         s->connectToHostEncrypted(url_.host(), port);
     } else {
         s->connectToHost(url_.host(), port);

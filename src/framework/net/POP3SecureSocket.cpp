@@ -1,5 +1,7 @@
 #include "framework/net/POP3SecureSocket.h"
 
+#include "framework/net/TlsConfiguration.h"
+
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -75,12 +77,7 @@ void POP3SecureSocket::Connect()
     if (Secure) {
         // Every stored security choice means TLS 1.2 or later, with the
         // peer's chain and host name verified; errors are never ignored.
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setProtocol(QSsl::TlsV1_2OrLater);
-        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!extraCAs_.isEmpty())
-            config.addCaCertificates(extraCAs_);
-        socket_->setSslConfiguration(config);
+        socket_->setSslConfiguration(VerifiedTlsConfiguration(extraCAs_));
         socket_->connectToHostEncrypted(host, port);
     } else {
         socket_->connectToHost(host, port);

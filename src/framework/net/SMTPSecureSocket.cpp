@@ -1,5 +1,7 @@
 #include "framework/net/SMTPSecureSocket.h"
 
+#include "framework/net/TlsConfiguration.h"
+
 #include <QHostAddress>
 #include <QMetaMethod>
 #include <QSslConfiguration>
@@ -182,12 +184,7 @@ void SMTPSecureSocket::Connect()
     transcriptWanted_ = isSignalConnected(QMetaMethod::fromSignal(&SMTPSecureSocket::TranscriptLine));
 
     socket_ = new QSslSocket(this);
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setProtocol(QSsl::TlsV1_2OrLater);
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!ExtraCaCertificates.isEmpty())
-        conf.addCaCertificates(ExtraCaCertificates);
-    socket_->setSslConfiguration(conf);
+    socket_->setSslConfiguration(VerifiedTlsConfiguration(ExtraCaCertificates));
     socket_->setPeerVerifyName(Address);
     connect(socket_, &QSslSocket::connected, this, &SMTPSecureSocket::OnConnected);
     connect(socket_, &QSslSocket::encrypted, this, &SMTPSecureSocket::OnEncrypted);
