@@ -130,6 +130,44 @@ bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet)
     if (existed && S_ISDIR(old.st_mode))
         return failed(replaceHeading, EISDIR, QByteArray());
 
+    // When the temporary file already lives on the destination's file system
+    // it is finished in place and renamed over the destination: no second copy.
+    struct stat tempInfo;
+    struct stat folderInfo;
+    if (::stat(tempPath.constData(), &tempInfo) == 0 && S_ISREG(tempInfo.st_mode) && tempInfo.st_nlink == 1
+        && tempInfo.st_uid == ::geteuid() && ::stat(folder.constData(), &folderInfo) == 0
+        && folderInfo.st_dev == tempInfo.st_dev) {
+        const int fd = ::open(tempPath.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            int ferr = 0;
+            if (existed) {
+                if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+                    && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+                    ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+                if (::fchmod(fd, old.st_mode & 07777) != 0)
+                    ferr = errno;
+            } else if (::fchmod(fd, 0600) != 0) {
+                ferr = errno;
+            }
+            if (!ferr)
+                copyCodes(tempPath, target, existed, fd);
+            if (!ferr && ::fsync(fd) != 0)
+                ferr = errno;
+            if (::close(fd) != 0 && !ferr)
+                ferr = errno;
+            if (ferr)
+                return failed(FolderItemExtension_kFailedToCopyTemporaryFileToDestinationFile(), ferr, QByteArray());
+            if (::rename(tempPath.constData(), target.constData()) == 0) {
+                syncFolder(folder);
+                destination = FolderItem(destination.NativePath());
+                return true;
+            }
+            // A bind mount shares the device number but not renames: copy.
+            if (errno != EXDEV)
+                return failed(replaceHeading, errno, QByteArray());
+        }
+    }
+
     QByteArray staging = folder + "/.qvsave-XXXXXX";
     const int out = ::mkostemp(staging.data(), O_CLOEXEC); // 0600
     if (out < 0)
