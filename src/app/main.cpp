@@ -3,6 +3,7 @@
 #include "app/GuiMessageBox.h"
 #include "app/InstanceServer.h"
 #include "app/QuillvaneApplication.h"
+#include "model/gui/wndWarnXMLSize.h"
 #include "settings/DBReports.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     instance.Listen();
 
     qv::InstallGuiMessageBox();
+    qv::InstallLargeXMLWindowPrompt();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);
