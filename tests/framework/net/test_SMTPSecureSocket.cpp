@@ -749,4 +749,72 @@ TEST(SMTPSecureSocket, RefusalsInsideAPipelinedGroup)
     }
 }
 
+// A server that answers each command line with a fixed text: replies no
+// real server sends, which the client must refuse without going on.
+class HostileSmtpServer : public QObject
+{
+public:
+    HostileSmtpServer(QByteArray greeting, std::function<QByteArray(const QByteArray&)> answer)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this, greeting, answer] {
+            QTcpSocket* c = server_.nextPendingConnection();
+            connect(c, &QTcpSocket::readyRead, this, [this, c, answer] {
+                while (c->canReadLine()) {
+                    const QByteArray line = c->readLine().trimmed();
+                    received << line;
+                    c->write(answer(line));
+                }
+            });
+            c->write(greeting);
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    QList<QByteArray> received;
+
+private:
+    QTcpServer server_;
+};
+
+TEST(SMTPSecureSocket, HostileRepliesEndTheSessionAsProtocolErrors)
+{
+    const auto ehloThen = [](QByteArray ehlo, QByteArray rest) {
+        return [ehlo, rest](const QByteArray& line) { return line.startsWith("EHLO") ? ehlo : rest; };
+    };
+    const struct {
+        const char* name;
+        QByteArray greeting;
+        std::function<QByteArray(const QByteArray&)> answer;
+        bool startTls;
+    } cases[] = {
+        { "greeting without a code", "hello there\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false },
+        { "code with a bad separator", "220+hi\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false },
+        { "overlong line", "220 " + QByteArray(9000, 'a') + "\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false },
+        { "overlong line without an end", "220-" + QByteArray(9000, 'a'), ehloThen("250 ok\r\n", "250 ok\r\n"), false },
+        { "endless continuation", "220 hi\r\n", ehloThen(QByteArray("250-x\r\n").repeated(1200), "250 ok\r\n"), false },
+        // RFC 3207: whatever follows the 220 in the clear was injected.
+        { "data after the STARTTLS reply", "220 hi\r\n",
+            ehloThen("250-hi\r\n250 STARTTLS\r\n", "220 go ahead\r\n250-injected\r\n250 AUTH PLAIN\r\n"), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileSmtpServer server(c.greeting, c.answer);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = server.Port();
+        s.Secure = c.startTls;
+        s.ConnectionType = c.startTls ? 3 : 0;
+        s.ReadTimeoutMs = 5000;
+        s.AppendMessage(MakeMessage(QStringLiteral("hostile@example.test")));
+        SessionRun run(s);
+        ASSERT_FALSE(run.events.isEmpty());
+        EXPECT_EQ(run.events.back(), QStringLiteral("end %1").arg(SMTPSecureSocket::BadServerReply));
+        EXPECT_EQ(s.LastErrorCode(), 113);
+        EXPECT_FALSE(s.IsEncrypted());
+        EXPECT_EQ(s.MessageCount(), 1); // nothing was sent
+        for (const QByteArray& line : server.received)
+            EXPECT_FALSE(line.startsWith("MAIL") || line.startsWith("AUTH")) << line.toStdString();
+    }
+}
+
 } // namespace
