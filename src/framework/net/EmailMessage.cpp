@@ -95,10 +95,27 @@ TextPart MakeTextPart(const QString& text, const char* subtype, bool latin1Prefe
     return p;
 }
 
+// RFC 2045 §5.1: type "/" subtype, each a token (no tspecials), so that a
+// stored type cannot bring parameters of its own into the part header.
+bool IsMediaType(const QString& text)
+{
+    const qsizetype slash = text.indexOf(u'/');
+    if (slash <= 0 || slash == text.size() - 1 || text.size() > 127)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (i == slash)
+            continue;
+        if (u <= 32 || u >= 127 || QStringView(u"()<>@,;:\\\"/[]?=").contains(QChar(u)))
+            return false;
+    }
+    return true;
+}
+
 QByteArray AttachmentPart(const EmailAttachment& a, bool isInline)
 {
     QByteArray type = a.MIMEType.toLatin1();
-    if (!MailHeaderWriter::IsValidName(a.MIMEType) || !a.MIMEType.contains(u'/'))
+    if (!IsMediaType(a.MIMEType))
         type = "application/octet-stream";
     const QString name = a.Name.isEmpty() ? QStringLiteral("attachment") : a.Name;
     QByteArray out = MailHeaderWriter::RawField(

@@ -322,6 +322,47 @@ TEST(EmailMessage, LineBreaksInAnyHeaderValueCreateNoHeader)
     }
 }
 
+// A stored media type is written only when it is type/subtype alone;
+// anything else (parameters, quotes, line breaks) becomes octet-stream.
+TEST(EmailMessage, AttachmentTypesCarryNoParametersOfTheirOwn)
+{
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        { "image/png", "image/png" },
+        { "image/svg+xml", "image/svg+xml" },
+        { "text/html; name=evil.exe", "application/octet-stream" },
+        { "text/html;name=evil.exe", "application/octet-stream" },
+        { "text/html\"x", "application/octet-stream" },
+        { "a/b/c", "application/octet-stream" },
+        { "/png", "application/octet-stream" },
+        { "image/", "application/octet-stream" },
+        { "", "application/octet-stream" },
+        { "text/plain\r\nX-Injected: 1", "application/octet-stream" },
+    };
+    for (const auto& c : cases) {
+        EmailMessage m;
+        m.FromAddress(QStringLiteral("s@example.test"));
+        m.AddRecipient(QStringLiteral("r@example.test"));
+        m.BodyPlainText(QStringLiteral("body"));
+        EmailAttachment a;
+        a.Name = QStringLiteral("file.bin");
+        a.MIMEType = QString::fromLatin1(c.stored);
+        a.Data = "data";
+        m.Attachments().push_back(a);
+        const QByteArray source = m.Source();
+        ExpectWellFormed(source);
+        const QJsonObject p = ReadWithPython(source);
+        const QJsonArray parts = p[QStringLiteral("parts")].toArray();
+        ASSERT_EQ(parts.size(), 2) << c.stored;
+        EXPECT_EQ(parts.at(1)[QStringLiteral("type")].toString(), QString::fromLatin1(c.written)) << c.stored;
+        EXPECT_EQ(parts.at(1)[QStringLiteral("filename")].toString(), QStringLiteral("file.bin")) << c.stored;
+        EXPECT_FALSE(source.contains("evil.exe")) << c.stored;
+        EXPECT_FALSE(source.contains("X-Injected")) << c.stored;
+    }
+}
+
 TEST(EmailMessage, LoadsAttachmentFromFile)
 {
     qv::test::TempHome home;
