@@ -1,5 +1,6 @@
 #include "framework/net/MailAddress.h"
 
+#include "framework/net/MailHeaderWriter.h"
 #include "framework/net/MimeEncoding.h"
 
 #include <QUrl>
@@ -239,7 +240,9 @@ QByteArray MailAddress::HeaderForm(bool latin1Preferred) const
     if (name_.trimmed().isEmpty())
         return addr;
     QByteArray out;
-    if (!MimeEncoding::IsAscii(name_)) {
+    // A display name with a word too long for one header line is encoded
+    // too: encoded words can be folded between them, a quoted string cannot.
+    if (!MimeEncoding::IsAscii(name_) || MailHeaderWriter::HasUnfoldableWord(name_)) {
         out = MimeEncoding::EncodeWords(name_, MimeEncoding::WordContext::Phrase, latin1Preferred);
     } else if (NameNeedsQuoting(name_) || name_.contains(QLatin1String("=?"))) {
         out.append('"');

@@ -49,6 +49,17 @@ QString MailHeaderWriter::CleanText(const QString& text)
     return out;
 }
 
+bool MailHeaderWriter::HasUnfoldableWord(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = (c == u' ' || c == u'\t') ? 0 : run + 1;
+        if (run > kLongestWord)
+            return true;
+    }
+    return false;
+}
+
 QByteArray MailHeaderWriter::Fold(const QByteArray& line)
 {
     if (line.size() <= kFoldAt)
@@ -81,17 +92,7 @@ QByteArray MailHeaderWriter::Fold(const QByteArray& line)
 QByteArray MailHeaderWriter::TextField(const QString& name, const QString& value, bool latin1Preferred)
 {
     const QString clean = CleanText(value);
-    bool encode = !MimeEncoding::IsAscii(clean);
-    if (!encode) {
-        qsizetype run = 0;
-        for (const QChar c : clean) {
-            run = (c == u' ' || c == u'\t') ? 0 : run + 1;
-            if (run > kLongestWord) {
-                encode = true;
-                break;
-            }
-        }
-    }
+    const bool encode = !MimeEncoding::IsAscii(clean) || HasUnfoldableWord(clean);
     const QByteArray body = encode ? MimeEncoding::EncodeWords(clean, MimeEncoding::WordContext::Text, latin1Preferred)
                                    : clean.toLatin1();
     return Fold(name.toLatin1() + ": " + body) + "\r\n";

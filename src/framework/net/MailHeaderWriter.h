@@ -41,6 +41,10 @@ public:
     // left in it is replaced, never passed on.
     static QByteArray RawField(const QString& name, const QByteArray& value);
 
+    // True when the text has a run without white space too long to fold
+    // within the 998-octet line limit: such text goes out as encoded words.
+    static bool HasUnfoldableWord(const QString& text);
+
     // Folds one unfolded header line (without its CRLF) at white space.
     static QByteArray Fold(const QByteArray& line);
 

@@ -363,6 +363,45 @@ TEST(EmailMessage, AttachmentTypesCarryNoParametersOfTheirOwn)
     }
 }
 
+// A display name with a word longer than a header line may be (contact data
+// from outside) still gives lines within the limits, and reads back whole.
+TEST(EmailMessage, OverlongDisplayNamesAreFolded)
+{
+    const QString names[] = {
+        QString(1200, u'x'),
+        QStringLiteral("Ann ") + QString(1000, u'y') + QStringLiteral(" \"Quoted\" Doe"),
+    };
+    for (const QString& name : names) {
+        EmailMessage m;
+        QString quoted = name;
+        quoted.replace(u'"', QStringLiteral("\\\""));
+        m.FromAddress(QStringLiteral("\"%1\" <s@example.test>").arg(quoted));
+        m.AddRecipient(QStringLiteral("\"%1\" <r@example.test>").arg(quoted));
+        m.BodyPlainText(QStringLiteral("body"));
+        const QByteArray source = m.Source();
+        ExpectWellFormed(source);
+        const QJsonObject p = ReadWithPython(source);
+        EXPECT_TRUE(p[QStringLiteral("defects")].toArray().isEmpty()) << source.constData();
+        // Python keeps the white space between encoded words of a phrase,
+        // which RFC 2047 §6.2 says to drop: compare without white space.
+        QString bare = name;
+        bare.remove(u' ').remove(u'"');
+        for (const char* field : { "From", "To" }) {
+            QString value = HeaderValue(p, QString::fromLatin1(field));
+            value.remove(u' ').remove(u'"').remove(u'\\');
+            EXPECT_TRUE(value.contains(bare)) << field << ": " << value.toStdString();
+        }
+        // Unfolded, the field gives the name back exactly.
+        QByteArray headers = source.left(source.indexOf("\r\n\r\n") + 2);
+        headers.replace("\r\n ", " ");
+        const qsizetype start = headers.indexOf("\r\nTo: ") + 6;
+        const QByteArray to = headers.mid(start, headers.indexOf("\r\n", start) - start);
+        const auto parsed = MailAddress::Parse(QString::fromLatin1(to));
+        ASSERT_TRUE(parsed.has_value()) << to.constData();
+        EXPECT_EQ(parsed->DisplayName(), name);
+    }
+}
+
 TEST(EmailMessage, LoadsAttachmentFromFile)
 {
     qv::test::TempHome home;
