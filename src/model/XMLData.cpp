@@ -8,8 +8,6 @@
 #include "util/ValueHelpers.h"
 
 #include <cctype>
-#include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -54,42 +52,25 @@ double LeadingNumberUtf8(const char* text)
 {
     if (!text)
         return 0;
-    const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    bool any = p != digits;
-    if (*p == '.') {
-        ++p;
-        const char* frac = p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        any = any || p != frac;
-    }
-    if (!any)
-        return 0;
-    if (*p == 'e' || *p == 'E') {
-        const char* e = p + 1;
-        if (*e == '+' || *e == '-')
-            ++e;
-        if (*e >= '0' && *e <= '9') {
-            while (*e >= '0' && *e <= '9')
-                ++e;
-            p = e;
+    // Only the ASCII run of white space, signs, digits, points and exponent
+    // letters at the start can make up the number: that run alone goes to the
+    // program's one leading-number reader, so no long value is converted.
+    size_t n = 0;
+    bool onlySpace = true;
+    for (;; ++n) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            continue;
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E') {
+            onlySpace = false;
+            continue;
         }
+        break;
     }
-    if (*start == '+')
-        ++start;
-    double value = 0;
-    const auto r = std::from_chars(start, p, value, std::chars_format::general);
-    if (r.ec != std::errc())
-        return 0;
-    return value;
+    // White space outside ASCII may still come before the number.
+    if (onlySpace && static_cast<unsigned char>(text[n]) >= 0x80)
+        return LeadingNumber(QString::fromUtf8(text));
+    return LeadingNumber(QString::fromLatin1(text, static_cast<qsizetype>(n)));
 }
 
 int32_t TruncateToInt32(double value)

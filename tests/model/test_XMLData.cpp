@@ -1,6 +1,7 @@
 #include "framework/Exceptions.h"
 #include "model/XMLData.h"
 #include "model/XMLFiles.h"
+#include "util/ValueHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,25 @@ TEST(XMLData, TypedGettersAndDefaults)
     EXPECT_DOUBLE_EQ(r.GetDate(QStringLiteral("date"), std::nullopt)->TotalSeconds(), 3000000000.3);
     EXPECT_FALSE(r.GetDate(QStringLiteral("missing"), std::nullopt).has_value());
     EXPECT_EQ(r.GetDate(QStringLiteral("mName"), Date::FromTotalSeconds(9))->TotalSeconds(), 9);
+}
+
+// Values in files read their numbers exactly as the rest of the program does,
+// also when a hand-edited file puts line breaks around them.
+TEST(XMLData, NumbersReadAsTheProgramReadsThem)
+{
+    const char* texts[] = { "12.", "\n  12.\n", "\r\n-3.5e2x", "\t+7",
+        " \xC2\xA0"
+        "5",
+        "\xC2\xA0",
+        "\xE2\x80\x83"
+        "9",
+        ".", ".5", "1e", "1e+", "--1", "- 1", "abc", "", "12 34", "1.2.3", "99999999999999999999999", "1e999" };
+    for (const char* t : texts) {
+        const double expected = LeadingNumber(QString::fromUtf8(t));
+        EXPECT_EQ(LeadingNumberUtf8(t), expected) << t;
+    }
+    EXPECT_EQ(LeadingNumberUtf8("\n  12.\n"), 12);
+    EXPECT_EQ(Parse("<r><n>\n  12.\n</n></r>").GetInteger(QStringLiteral("n"), -1), 12);
 }
 
 TEST(XMLData, EmptyElementsCountAsMissingButPresent)
