@@ -336,7 +336,12 @@ void SMTPSecureSocket::OnReadyRead()
                 tr("The server sent a malformed reply: %1").arg(QString::fromUtf8(line.left(200)).toHtmlEscaped()));
             return;
         }
-        const QString text = QString::fromUtf8(line);
+        // The reply text reaches status lines, transcripts and saved
+        // documents: control characters of a hostile server become spaces.
+        QString text = QString::fromUtf8(line);
+        for (QChar& c : text)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = u' ';
         if (transcriptWanted_)
             emit TranscriptLine(QStringLiteral("S: ") + text);
         replyLines_ << text;

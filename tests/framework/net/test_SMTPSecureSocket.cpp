@@ -817,4 +817,33 @@ TEST(SMTPSecureSocket, HostileRepliesEndTheSessionAsProtocolErrors)
     }
 }
 
+// Control characters in a reply (which would end up in status texts and
+// saved documents) arrive as spaces; the code and the rest of the text stay.
+TEST(SMTPSecureSocket, ControlCharactersInRepliesBecomeSpaces)
+{
+    static const char kReply[] = "550 no\x01such\x1b[31muser\0here\x7f\tend\r\n";
+    const QByteArray hostile(kReply, sizeof kReply - 1);
+    HostileSmtpServer server("220 hi\r\n", [hostile](const QByteArray& line) -> QByteArray {
+        if (line.startsWith("EHLO"))
+            return "250 ok\r\n";
+        if (line.startsWith("RCPT"))
+            return hostile;
+        if (line.startsWith("QUIT"))
+            return "221 bye\r\n";
+        return "250 ok\r\n";
+    });
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = server.Port();
+    s.AppendMessage(MakeMessage(QStringLiteral("control@example.test")));
+    QString text;
+    QObject::connect(&s, &SMTPSecureSocket::ServerError, [&](int, const QString& t, Msg) { text = t; });
+    SessionRun run(s);
+    ASSERT_EQ(run.codes, QList<int>({ 550 }));
+    EXPECT_EQ(text, QStringLiteral("550 no such [31muser here  end"));
+    for (const QString& line : run.transcript)
+        for (const QChar c : line)
+            EXPECT_FALSE(c.unicode() < 0x20 || c.unicode() == 0x7f) << line.toStdString();
+}
+
 } // namespace
