@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace qv
@@ -14,6 +15,19 @@ namespace
 // A request is a list of UTF-8 paths, one a line, ended by an empty line.
 constexpr qint64 kMaxRequest = 1 << 20;
 constexpr int kTimeoutMs = 3000;
+
+// True when the process at the other end of the socket runs as this user.
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return false;
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || length != sizeof peer)
+        return false;
+    return peer.uid == ::getuid();
+}
 } // namespace
 
 InstanceServer::InstanceServer(const QString& socketPath, QObject* parent)
@@ -26,9 +40,14 @@ InstanceServer::~InstanceServer() = default;
 
 QString InstanceServer::DefaultSocketPath()
 {
+    // Without a usable private runtime folder the user's own cache folder
+    // serves, never the shared temporary folder, where another user could
+    // have put a socket of the same name.
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
+    if (dir.isEmpty()) {
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QDir().mkpath(dir);
+    }
     return dir + QStringLiteral("/quillvane-%1.socket").arg(::getuid());
 }
 
@@ -37,6 +56,9 @@ bool InstanceServer::SendToRunning(const QStringList& absolutePaths) const
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(kTimeoutMs))
+        return false;
+    // Paths go only to a program of this user.
+    if (!PeerIsThisUser(socket))
         return false;
     QByteArray data;
     for (const QString& p : absolutePaths) {
@@ -78,6 +100,11 @@ bool InstanceServer::Listen()
 void InstanceServer::onNewConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!PeerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {

@@ -4,10 +4,13 @@
 
 #include <QEventLoop>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace qv::test
 {
@@ -70,6 +73,36 @@ TEST(InstanceServer, AStaleSocketFileIsReplaced)
     WriteAll(path, "left over");
     InstanceServer server(path);
     EXPECT_TRUE(server.Listen());
+}
+
+// A socket at the expected place that belongs to another user's process is
+// not this user's program: no paths go to it and this launch runs on.
+TEST(InstanceServer, AnotherUsersSocketIsNotAnswered)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/usr/bin/setpriv")))
+        GTEST_SKIP() << "needs root to start a process as another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QString path = dir.filePath(QStringLiteral("instance.socket"));
+    const char* script = R"(import os, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); os.chmod(sys.argv[1], 0o777); s.listen(4)
+print("ready", flush=True)
+while True:
+    c, _ = s.accept(); c.recv(65536); c.sendall(b"ok\n"); c.close()
+)";
+    QProcess other;
+    other.start(QStringLiteral("/usr/bin/setpriv"),
+        { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+            QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), QString::fromUtf8(script), path });
+    ASSERT_TRUE(other.waitForReadyRead(10000)) << other.readAllStandardError().constData();
+    InstanceServer launch(path);
+    EXPECT_FALSE(launch.SendToRunning({ QStringLiteral("/home/u/private.qvb") }));
+    other.kill();
+    other.waitForFinished();
 }
 
 } // namespace
