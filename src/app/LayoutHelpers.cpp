@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPushButton>
 #include <algorithm>
 
 namespace qv::layout
@@ -48,6 +49,26 @@ QFont SmallSystemFont(int pointSize)
     else if (f.pointSizeF() >= base.pointSizeF() && base.pointSizeF() > 2)
         f.setPointSizeF(base.pointSizeF() - 1);
     return f;
+}
+
+QLabel* NamedLabel(const char* name, const QString& text, const QFont& font, bool wrap)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setFont(font);
+    l->setWordWrap(wrap);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QPushButton* NamedButton(const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setFont(SystemFont());
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
 }
 
 } // namespace qv::layout

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace qv::layout
 {
@@ -32,5 +33,12 @@ private:
 // The platform's standard ("System") and small ("SmallSystem") fonts.
 QFont SystemFont(int pointSize = 0, bool bold = false);
 QFont SmallSystemFont(int pointSize = 0);
+
+// A label of the given object name and font, aligned top left, wrapping its
+// text unless wrap is false.
+QLabel* NamedLabel(const char* name, const QString& text, const QFont& font, bool wrap = true);
+// A push button of the given object name in the system font that is never a
+// default button on its own.
+QPushButton* NamedButton(const char* name, const QString& text);
 
 } // namespace qv::layout

@@ -10,29 +10,6 @@
 namespace qv
 {
 
-namespace
-{
-QLabel* label(const char* name, const QString& text, const QFont& font)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFont(font);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setFont(layout::SystemFont());
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-} // namespace
-
 wndCrashQuit::wndCrashQuit()
 {
     setObjectName(QStringLiteral("wndCrashQuit"));
@@ -45,19 +22,19 @@ wndCrashQuit::wndCrashQuit()
     auto* icon = new ApplicationIconCanvas;
     icon->setObjectName(QStringLiteral("cvsAppIcon"));
     col.Place(icon, 20, 14, 64, 64);
-    col.Place(label("lblBigBoldInfo",
+    col.Place(layout::NamedLabel("lblBigBoldInfo",
                   QStringLiteral("This program may have become unstable due to the recent malfunction. What would "
                                  "you like to do?"),
                   layout::SystemFont(0, true)),
         96, 14, 359, 32);
-    col.Place(label("lblSmallInfo",
+    col.Place(layout::NamedLabel("lblSmallInfo",
                   QStringLiteral("Choosing to leave the program running may result in data loss, or continued "
                                  "instability."),
                   layout::SmallSystemFont()),
         96, 54, 359, 26);
     // Force Quit is created before Keep Open: that is the tab order.
-    QPushButton* forceQuit = button("btnForceQuit", QStringLiteral("Force Quit"));
-    QPushButton* keepOpen = button("btnKeepOpen", QStringLiteral("Keep Open"));
+    QPushButton* forceQuit = layout::NamedButton("btnForceQuit", QStringLiteral("Force Quit"));
+    QPushButton* keepOpen = layout::NamedButton("btnKeepOpen", QStringLiteral("Keep Open"));
     const int w = std::max({ 101, forceQuit->sizeHint().width(), keepOpen->sizeHint().width() });
     col.Place(forceQuit, 455 - w, 100, w, 20);
     col.Place(keepOpen, 455 - w - 12 - w, 100, w, 20);

@@ -26,25 +26,6 @@ namespace qv
 
 namespace
 {
-QLabel* label(const char* name, const QString& text, const QFont& font, bool wrap = true)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFont(font);
-    l->setWordWrap(wrap);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setFont(layout::SystemFont());
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QLineEdit* textField(const char* name)
 {
@@ -126,12 +107,12 @@ wndCrashReporter::wndCrashReporter()
     connect(sktReport_, &HTTPSocketVRX::PageReceived, this, &wndCrashReporter::sktReport_PageReceived);
     connect(sktReport_, &HTTPSocketVRX::Error, this, &wndCrashReporter::sktReport_Error);
 
-    col.Place(label("lblBigBoldInfo",
+    col.Place(layout::NamedLabel("lblBigBoldInfo",
                   QStringLiteral("This application has encountered an error in its programming. Please submit a "
                                  "report."),
                   layout::SystemFont(0, true)),
         96, 14, 342, 32);
-    col.Place(label("lblSmallInfo",
+    col.Place(layout::NamedLabel("lblSmallInfo",
                   QStringLiteral("Submitting crash reports helps us locate and fix bugs more effectively than "
                                  "submitting a support request on our web site."),
                   layout::SmallSystemFont()),
@@ -172,7 +153,7 @@ wndCrashReporter::wndCrashReporter()
     auto* alert = new AlertCanvas;
     alert->setObjectName(QStringLiteral("cvsAlert"));
     page1.Place(alert, 108 - ox, 315 - oy, 16, 16);
-    QLabel* hint = label("lblSmallBlueInfo1",
+    QLabel* hint = layout::NamedLabel("lblSmallBlueInfo1",
         QStringLiteral("Without your name, e-mail address, and steps to reproduce this error we may "
                        "not be able to resolve it and contact you when it is fixed."),
         layout::SmallSystemFont());
@@ -198,10 +179,10 @@ wndCrashReporter::wndCrashReporter()
     tabs->setParent(content);
     tabs->setGeometry(96, 92 + top, 342, 282 + pageExtra);
 
-    QPushButton* quit = button("btnQuit", QStringLiteral("Dismiss"));
+    QPushButton* quit = layout::NamedButton("btnQuit", QStringLiteral("Dismiss"));
     auto* busy = new ProgressWheel;
     busy->setObjectName(QStringLiteral("arwBusy"));
-    QPushButton* submit = button("btnSubmitReport", QStringLiteral("Submit Report"));
+    QPushButton* submit = layout::NamedButton("btnSubmitReport", QStringLiteral("Submit Report"));
     const int below = top + pageExtra;
     const int quitWidth = std::max(84, quit->sizeHint().width());
     const int submitWidth = std::max(123, submit->sizeHint().width());

@@ -24,25 +24,6 @@ std::function<void(int)>& exitFunction()
     return f;
 }
 
-QLabel* label(const char* name, const QString& text, const QFont& font)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFont(font);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
-}
-
-QPushButton* button(const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(QString::fromUtf8(name));
-    b->setFont(layout::SystemFont());
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 } // namespace
 
 wndSuggestUpgrade::wndSuggestUpgrade()
@@ -56,11 +37,11 @@ wndSuggestUpgrade::wndSuggestUpgrade()
     icon->setObjectName(QStringLiteral("cvsAppIcon"));
     icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
     col.Place(icon, 20, 14, 64, 64);
-    col.Place(label("lblBigBoldInfo",
+    col.Place(layout::NamedLabel("lblBigBoldInfo",
                   QStringLiteral("This application is not supported on this version of your operating system."),
                   layout::SystemFont(0, true)),
         96, 14, 346, 32);
-    col.Place(label("lblSmallInfo",
+    col.Place(layout::NamedLabel("lblSmallInfo",
                   QStringLiteral("Please check the system requirements. Launch will continue; however, keep in "
                                  "mind, some features may simply not work or cause the program to become "
                                  "unstable."),
@@ -71,8 +52,8 @@ wndSuggestUpgrade::wndSuggestUpgrade()
     chk->setFont(layout::SmallSystemFont());
     chk->setChecked(false);
     col.Place(chk, 96, 105, 346, 18);
-    QPushButton* quit = button("btnQuit", QStringLiteral("Quit"));
-    QPushButton* cont = button("btnSubmitReport", QStringLiteral("Continue..."));
+    QPushButton* quit = layout::NamedButton("btnQuit", QStringLiteral("Quit"));
+    QPushButton* cont = layout::NamedButton("btnSubmitReport", QStringLiteral("Continue..."));
     col.Place(quit, 96, 143, std::max(69, quit->sizeHint().width()), 20);
     const int contWidth = std::max(105, cont->sizeHint().width());
     col.Place(cont, 333 + 105 - contWidth, 143, contWidth, 20);
