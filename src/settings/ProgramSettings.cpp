@@ -430,8 +430,10 @@ bool SaveProgramSettings()
     SecretStore& store = SecretStore::Instance();
     store.Write(SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername), mSMTPPassword);
     store.Write(SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername), MailBoxPassword);
+    // A list whose password was cleared has it removed from the keyring too,
+    // or the next start would bring it back.
     for (const ContactListRef& list : GlobalContactLists)
-        if (!list->WebIDSecret.isEmpty())
+        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
             store.Write(ListSecretKey(*list), list->WebIDSecret);
 
     FolderItem file = ProgramSettingsFile(QString());

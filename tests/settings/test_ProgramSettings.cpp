@@ -273,6 +273,15 @@ TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
     EXPECT_EQ(g::mSMTPPassword, QStringLiteral("old smtp&secret"));
     EXPECT_EQ(g::MailBoxPassword, QStringLiteral("oldpop"));
     EXPECT_EQ(g::GlobalContactLists[0]->WebIDSecret, QStringLiteral("oldweb"));
+
+    // Passwords the user cleared stay cleared after the next start.
+    g::mSMTPPassword.clear();
+    g::GlobalContactLists[0]->WebIDSecret.clear();
+    ASSERT_TRUE(g::SaveProgramSettings());
+    Reload();
+    EXPECT_EQ(g::mSMTPPassword, QString());
+    EXPECT_EQ(g::MailBoxPassword, QStringLiteral("oldpop"));
+    EXPECT_EQ(g::GlobalContactLists[0]->WebIDSecret, QString());
 }
 
 TEST_F(ProgramSettingsTest, DamagedFileIsNeverOverwritten)
