@@ -10,7 +10,7 @@ BUILD_PKGS=(
   qt6-svg-dev qt6-speech-dev qt6-speech-flite-plugin qt6-image-formats-plugins
   qtkeychain-qt6-dev libpugixml-dev libsqlite3-dev zlib1g-dev
   libgmime-3.0-dev
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-wayland
 )
 TEST_PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
