@@ -5,6 +5,7 @@
 
 #include <QSysInfo>
 #include <QUrl>
+#include <cctype>
 #include <string>
 
 namespace qv::CrashReport
@@ -86,7 +87,14 @@ QString SystemVersionText() { return QSysInfo::productType() + u' ' + QSysInfo::
 
 bool IsAccepted(int status, const QByteArray& content)
 {
-    return status >= 200 && status <= 299 && content.toLower().contains("success");
+    if (status < 200 || status > 299)
+        return false;
+    // "success" that begins a word: "Unsuccessful" is a refusal.
+    const QByteArray text = content.toLower();
+    for (qsizetype at = text.indexOf("success"); at >= 0; at = text.indexOf("success", at + 1))
+        if (at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1])))
+            return true;
+    return false;
 }
 
 QString SuccessMessage() { return QStringLiteral("Report submitted successfully!"); }

@@ -144,7 +144,10 @@ TEST(CrashReportRequest, RepliesJudged)
     } cases[] = {
         { 200, "success", true },
         { 200, "SUCCESS", true },
-        { 201, "Unsuccessful", true },
+        { 201, "Unsuccessful", false },
+        { 200, "unsuccessful, then success", true },
+        { 200, "Report submitted successfully", true },
+        { 200, "result=success", true },
         { 200, "stored", false },
         { 200, "", false },
         { 500, "success", false },
