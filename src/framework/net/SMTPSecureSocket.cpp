@@ -293,6 +293,9 @@ void SMTPSecureSocket::OnSocketError()
         // Once the session has begun, a broken connection is a lost one.
         Finish(greeted_ ? LostConnection : NetworkError, socket_->errorString());
         return;
+    case SocketError::kConnectionRefusedError:
+        Finish(ConnectionRefused, socket_->errorString());
+        return;
     default:
         Finish(code, socket_->errorString());
         return;

@@ -72,7 +72,8 @@ public:
         InvalidState = SocketError::kInvalidStateError,
         PortOutOfRange = SocketError::kInvalidPortError,
         OutOfMemory = SocketError::kOutOfMemoryError,
-        ConnectionRefused = SocketError::kConnectionRefusedError,
+        // The mail sender maps 22 to "Connection Error: Refused on Port".
+        ConnectionRefused = 22,
         TimedOut = SocketError::kTimeoutError,
         TlsFailed = SocketError::kTlsError, // handshake failed or the certificate was refused
         BadServerReply = SocketError::kProtocolError, // a reply that breaks the protocol

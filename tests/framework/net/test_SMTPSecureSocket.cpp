@@ -431,7 +431,7 @@ TEST(SMTPSecureSocket, TimeOutsAndRefusedConnections)
         int left;
     } cases[] = {
         { "silent server", Port("silent_port"), "x-silent@example.test", "s@example.test", { "end 111" }, 1 },
-        { "refused", closedPort, "x-refused@example.test", "s@example.test", { "end 110" }, 1 },
+        { "refused", closedPort, "x-refused@example.test", "s@example.test", { "end 22" }, 1 },
         { "mail never answered", Port("notls_port"), "x-mailhang@example.test", "mail-hang@example.test",
             { "established", "end 111" }, 1 },
         { "data never answered", Port("notls_port"), "data-hang-x@example.test", "s@example.test",
