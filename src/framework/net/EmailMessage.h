@@ -18,7 +18,7 @@ namespace qv
 // own message types; the SMTP client (SMTPSecureSocket) sends it.
 //
 // Addresses are checked when they are set: a text that is not a list of
-// valid mailboxes (each exactly one addr-spec, optionally with a display
+// valid mailboxes (each exactly one bare address, optionally with a display
 // name) is refused with InvalidArgumentException, whose message begins with
 // "Malformed Address". Header values may hold anything: line breaks and
 // other control characters never reach the written header (see

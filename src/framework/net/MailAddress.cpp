@@ -75,29 +75,29 @@ bool IsDomain(QStringView s)
     return true;
 }
 
-bool SplitAddrSpec(const QString& spec, QString* local, QString* domain, QString* error)
+bool SplitAddrSpec(const QString& addrSpec, QString* local, QString* domain, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    if (spec.isEmpty())
+    if (addrSpec.isEmpty())
         return fail(QStringLiteral("The address is empty."));
-    if (HasControlOrSpace(spec))
-        return fail(QStringLiteral("The address \"%1\" holds white space or control characters.").arg(spec));
-    const qsizetype at = spec.lastIndexOf(u'@');
-    if (at <= 0 || at == spec.size() - 1)
-        return fail(QStringLiteral("The address \"%1\" is not of the form name@domain.").arg(spec));
-    const QString l = spec.left(at);
-    const QString d = spec.mid(at + 1);
+    if (HasControlOrSpace(addrSpec))
+        return fail(QStringLiteral("The address \"%1\" holds white space or control characters.").arg(addrSpec));
+    const qsizetype at = addrSpec.lastIndexOf(u'@');
+    if (at <= 0 || at == addrSpec.size() - 1)
+        return fail(QStringLiteral("The address \"%1\" is not of the form name@domain.").arg(addrSpec));
+    const QString l = addrSpec.left(at);
+    const QString d = addrSpec.mid(at + 1);
     if (!(IsDotAtom(l) || IsQuotedLocal(l)))
-        return fail(QStringLiteral("The address \"%1\" has an invalid local part.").arg(spec));
+        return fail(QStringLiteral("The address \"%1\" has an invalid local part.").arg(addrSpec));
     if (HasControlOrSpace(d) || !IsDomain(d))
-        return fail(QStringLiteral("The address \"%1\" has an invalid domain.").arg(spec));
+        return fail(QStringLiteral("The address \"%1\" has an invalid domain.").arg(addrSpec));
     // RFC 5321 §4.5.3.1: local part 64 octets, path 256 octets.
-    if (l.toUtf8().size() > 64 || spec.toUtf8().size() > 254)
-        return fail(QStringLiteral("The address \"%1\" is too long.").arg(spec));
+    if (l.toUtf8().size() > 64 || addrSpec.toUtf8().size() > 254)
+        return fail(QStringLiteral("The address \"%1\" is too long.").arg(addrSpec));
     *local = l;
     *domain = d;
     return true;
@@ -147,16 +147,16 @@ std::optional<MailAddress> MailAddress::Parse(const QString& input, QString* err
             break;
         }
     }
-    QString spec;
+    QString addrSpec;
     if (open < 0) {
-        spec = text;
+        addrSpec = text;
     } else {
         const qsizetype close = text.indexOf(u'>', open + 1);
         if (close < 0)
             return fail(QStringLiteral("The address \"%1\" lacks its closing \">\".").arg(text));
         if (close != text.size() - 1)
             return fail(QStringLiteral("The text \"%1\" holds more than one address.").arg(text));
-        spec = text.mid(open + 1, close - open - 1);
+        addrSpec = text.mid(open + 1, close - open - 1);
         const QString rawName = text.left(open).trimmed();
         if (rawName.startsWith(u'"')) {
             if (rawName.size() < 2 || !rawName.endsWith(u'"'))
@@ -180,7 +180,7 @@ std::optional<MailAddress> MailAddress::Parse(const QString& input, QString* err
             if (a.name_[i].unicode() < 32 || a.name_[i].unicode() == 127)
                 a.name_[i] = u' ';
     }
-    if (!SplitAddrSpec(spec, &a.local_, &a.domain_, error))
+    if (!SplitAddrSpec(addrSpec, &a.local_, &a.domain_, error))
         return std::nullopt;
     return a;
 }

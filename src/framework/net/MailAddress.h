@@ -9,8 +9,8 @@ namespace qv
 {
 
 // One mailbox of an outgoing message: an optional display name and one
-// addr-spec (RFC 5322 §3.4). Parsing is strict on the address itself: it is
-// refused unless it is exactly one addr-spec without white space or control
+// bare address (RFC 5322 §3.4). Parsing is strict on the address itself: it is
+// refused unless it is exactly one bare address without white space or control
 // characters; the display name is taken from a quoted-string, from plain
 // words or from encoded words (which are decoded, and encoded again
 // correctly on output).
@@ -19,14 +19,14 @@ class MailAddress
 public:
     MailAddress() = default;
 
-    // Parses "addr-spec", "<addr-spec>" or "display name <addr-spec>".
+    // Parses "local@domain", "<local@domain>" or "display name <local@domain>".
     // std::nullopt, with the reason in *error, when the text is not exactly
     // one such mailbox.
     static std::optional<MailAddress> Parse(const QString& text, QString* error = nullptr);
     // Parses a comma-separated list of mailboxes; an empty text or empty
     // member is refused.
     static std::optional<QList<MailAddress>> ParseList(const QString& text, QString* error = nullptr);
-    // Whether text is one bare addr-spec (no name, no angle brackets).
+    // Whether text is one bare address (no name, no angle brackets).
     static bool IsAddrSpec(const QString& text);
 
     const QString& DisplayName() const { return name_; }

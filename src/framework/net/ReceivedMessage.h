@@ -37,7 +37,7 @@ public:
 
     // Subject header, RFC 2047 words decoded.
     QString Subject;
-    // The addr-spec of the first From mailbox ("user@host"); the decoded
+    // The bare address of the first From mailbox ("user@host"); the decoded
     // From header text when it holds no parsable mailbox.
     QString FromAddress;
     // The display name of the first From mailbox, decoded; may be empty.
