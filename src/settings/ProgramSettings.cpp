@@ -5,6 +5,7 @@
 #include "model/XMLFiles.h"
 #include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
+#include "util/ErrorTrail.h"
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 
@@ -229,6 +230,7 @@ std::vector<pugi::xml_node> ChildrenNamed(pugi::xml_node container, const char* 
 RecentDocumentsHooks g_recentHooks;
 std::vector<FolderItem> g_recentFallback; // most recent first
 bool g_fileKept = false;
+bool g_loaded = false;
 bool g_toldKept = false;
 
 void AddRecent(const FolderItem& file)
@@ -334,6 +336,7 @@ void LoadProgramSettings()
     XMLFileOutcome outcome = XMLFileOutcome::Missing;
     const XMLData root = ReadXMLFile(file, true, &outcome);
     g_fileKept = outcome == XMLFileOutcome::Failed || outcome == XMLFileOutcome::Skipped;
+    g_loaded = true;
 
     const XMLData prefs = root.GetXMLData(QStringLiteral("preferences"));
     for (const Row& row : RowsBeforeHeaders())
@@ -386,6 +389,13 @@ void LoadProgramSettings()
 
 bool SaveProgramSettings()
 {
+    // A run that stopped before the file was read (a failure early in
+    // start-up, then a quit) holds only defaults: writing them would replace
+    // the user's lists.
+    if (!g_loaded) {
+        ErrorTrail::LogMessage(QStringLiteral("Program settings not saved: they were never loaded in this run."));
+        return false;
+    }
     if (g_fileKept) {
         if (!g_toldKept) {
             g_toldKept = true;
@@ -455,6 +465,7 @@ void ResetForTests()
         std::visit([](auto* v) { *v = {}; }, row.target);
     g_recentFallback.clear();
     g_fileKept = false;
+    g_loaded = false;
     g_toldKept = false;
 }
 

@@ -30,7 +30,8 @@ namespace qv::modGlobals
 void LoadProgramSettings();
 // Writes every setting, rule and global list. True when the file now holds
 // them; false when it could not be written or was kept because it failed to
-// load (the user is told).
+// load (the user is told), or when LoadProgramSettings has not run in this
+// run (nothing is written).
 bool SaveProgramSettings();
 
 // True when the file present at start-up could not be loaded, so saving is

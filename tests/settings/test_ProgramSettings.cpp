@@ -284,6 +284,21 @@ TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
     EXPECT_EQ(g::GlobalContactLists[0]->WebIDSecret, QString());
 }
 
+// A quit after a start-up that failed before the settings were read writes
+// nothing over the user's file.
+TEST_F(ProgramSettingsTest, SettingsNeverReadAreNeverWritten)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(HostileContactList(QStringLiteral("Precious"), 3));
+    ASSERT_TRUE(g::SaveProgramSettings());
+    const QByteArray before = ReadAll(SettingsPath());
+
+    g::ResetForTests(); // a new run, stopped before loading
+    EXPECT_FALSE(g::SaveProgramSettings());
+    EXPECT_EQ(ReadAll(SettingsPath()), before);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
 TEST_F(ProgramSettingsTest, DamagedFileIsNeverOverwritten)
 {
     const QString path = SettingsPath();
