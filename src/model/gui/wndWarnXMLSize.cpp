@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 
 namespace qv
 {
@@ -100,18 +101,38 @@ void wndWarnXMLSize::btnNo_Action()
     reject();
 }
 
+void wndWarnXMLSize::SetFileDetails(const QString& displayName, const QString& sizeText)
+{
+    QString text = lblWarning_->text();
+    for (const auto& [placeholder, value] : { std::pair { QStringLiteral("[FILENAME]"), displayName },
+             std::pair { QStringLiteral("[FILESIZE]"), sizeText } }) {
+        const qsizetype at = text.indexOf(placeholder);
+        if (at >= 0)
+            text.replace(at, placeholder.size(), value);
+    }
+    lblWarning_->setText(text);
+    FitTexts();
+}
+
+void wndWarnXMLSize::FitTexts()
+{
+    // Designed heights: 48 and 39; what lies below a grown label moves down.
+    const int growWarning = std::max(0, lblWarning_->heightForWidth(lblWarning_->width()) - 48);
+    const int growInfo = std::max(0, lblSmallInfo_->heightForWidth(lblSmallInfo_->width()) - 39);
+    lblWarning_->setGeometry(92, 14, 346, 48 + growWarning);
+    lblSmallInfo_->setGeometry(92, 70 + growWarning, 346, 39 + growInfo);
+    const int shift = growWarning + growInfo;
+    btnNo_->move(359, 129 + shift);
+    btnYes_->move(272, 129 + shift);
+    chkRemember_->move(92, 131 + shift);
+    setFixedSize(458, 169 + shift);
+}
+
 void InstallLargeXMLWindowPrompt()
 {
     SetLargeXMLPrompt([](const QString& displayName, const QString& sizeText) {
         wndWarnXMLSize window;
-        QString text = window.lblWarning()->text();
-        for (const auto& [placeholder, value] : { std::pair { QStringLiteral("[FILENAME]"), displayName },
-                 std::pair { QStringLiteral("[FILESIZE]"), sizeText } }) {
-            const qsizetype at = text.indexOf(placeholder);
-            if (at >= 0)
-                text.replace(at, placeholder.size(), value);
-        }
-        window.lblWarning()->setText(text);
+        window.SetFileDetails(displayName, sizeText);
         window.exec();
         return LargeXMLAnswer { window.StillLoad, window.RememberDecision };
     });

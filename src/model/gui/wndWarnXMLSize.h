@@ -31,12 +31,17 @@ public:
     QPushButton* btnYes() const { return btnYes_; }
     QPushButton* btnNo() const { return btnNo_; }
 
+    // Puts the file's name and size into the warning and grows the window
+    // downwards where the texts need more lines, so none is cut off.
+    void SetFileDetails(const QString& displayName, const QString& sizeText);
+
     void chkRemember_Action();
     void btnYes_Action();
     void btnNo_Action();
 
 private:
     void CreateControls();
+    void FitTexts();
 
     QLabel* cvsAppIcon_ = nullptr;
     QLabel* lblWarning_ = nullptr;

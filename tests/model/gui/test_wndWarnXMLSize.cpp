@@ -70,6 +70,27 @@ TEST(wndWarnXMLSize, LayoutAndStartState)
     EXPECT_GE(w.chkRemember()->width(), w.chkRemember()->sizeHint().width());
 }
 
+// The file's name and size go into the warning, and a long name grows the
+// window instead of being cut off.
+TEST(wndWarnXMLSize, FileDetailsAreNeverCutOff)
+{
+    const QString names[] = { QStringLiteral("a.qvb"),
+        QStringLiteral("Quarterly newsletter for every subscriber of the northern and southern regions, final "
+                       "version with all corrections (copy 3).qvb") };
+    for (const QString& name : names) {
+        wndWarnXMLSize w;
+        w.SetFileDetails(name, QStringLiteral("61.2 MB"));
+        const QString text = w.lblWarning()->text();
+        EXPECT_TRUE(text.contains(name) && text.contains(QStringLiteral("(61.2 MB)"))) << text.toStdString();
+        for (QLabel* l : { w.lblWarning(), w.lblSmallInfo() })
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << name.size();
+        EXPECT_LE(w.lblWarning()->geometry().bottom(), w.lblSmallInfo()->y());
+        EXPECT_LE(w.lblSmallInfo()->geometry().bottom(), w.btnNo()->y());
+        EXPECT_LE(w.btnNo()->geometry().bottom(), w.height());
+        EXPECT_EQ(w.btnNo()->y(), w.btnYes()->y());
+    }
+}
+
 TEST(wndWarnXMLSize, AnswersFollowTheControls)
 {
     struct Case {
