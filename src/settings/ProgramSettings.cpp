@@ -35,9 +35,9 @@ struct SharedFallback {
     int winPrefsToolbarView = 0;
 } g_shared;
 
-QHash<QByteArray, Target>& SharedTargets()
+QHash<QByteArray, Target> DefaultSharedTargets()
 {
-    static QHash<QByteArray, Target> targets {
+    return {
         { "CheckUpdatesAtStartup", &g_shared.CheckUpdatesAtStartup },
         { "CompletedInitialSetup", &g_shared.CompletedInitialSetup },
         { "SCRInstallOnLaunch", &g_shared.SCRInstallOnLaunch },
@@ -49,6 +49,11 @@ QHash<QByteArray, Target>& SharedTargets()
         { "winPrefsToolbarLastPanel", &g_shared.winPrefsToolbarLastPanel },
         { "winPrefsToolbarView", &g_shared.winPrefsToolbarView },
     };
+}
+
+QHash<QByteArray, Target>& SharedTargets()
+{
+    static QHash<QByteArray, Target> targets = DefaultSharedTargets();
     return targets;
 }
 
@@ -442,9 +447,16 @@ bool SaveProgramSettings()
     store.Write(SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername), MailBoxPassword);
     // A list whose password was cleared has it removed from the keyring too,
     // or the next start would bring it back.
+    // Lists sharing a web list keep its password while any of them has one.
+    QHash<QString, QString> listSecrets;
     for (const ContactListRef& list : GlobalContactLists)
-        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
-            store.Write(ListSecretKey(*list), list->WebIDSecret);
+        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty()) {
+            QString& secret = listSecrets[ListSecretKey(*list)];
+            if (secret.isEmpty())
+                secret = list->WebIDSecret;
+        }
+    for (auto it = listSecrets.cbegin(); it != listSecrets.cend(); ++it)
+        store.Write(it.key(), it.value());
 
     FolderItem file = ProgramSettingsFile(QString());
     return SaveXMLFile(&document, file, false, QStringLiteral("XML?"), QStringLiteral("QVEC"));
@@ -452,6 +464,8 @@ bool SaveProgramSettings()
 
 void ResetForTests()
 {
+    // Variables a test bound may be gone: back to the module's own.
+    SharedTargets() = DefaultSharedTargets();
     GlobalContactLists.clear();
     GlobalVariableLists.clear();
     LastContactListID = 0;

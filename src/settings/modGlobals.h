@@ -123,7 +123,8 @@ bool LoadPictures();
 // line) when it is missing or not a PNG image.
 bool LoadRequiredImage(const QString& resourcePath, QImage& picture);
 
-// Puts every global back to its state before loading (for tests).
+// Puts every global back to its state before loading, and the shared
+// settings back to their own storage, undoing BindSharedSetting (for tests).
 void ResetForTests();
 
 } // namespace qv::modGlobals

@@ -274,9 +274,18 @@ TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
     EXPECT_EQ(g::MailBoxPassword, QStringLiteral("oldpop"));
     EXPECT_EQ(g::GlobalContactLists[0]->WebIDSecret, QStringLiteral("oldweb"));
 
-    // Passwords the user cleared stay cleared after the next start.
+    // A second list of the same web list without a password leaves it be;
+    // passwords the user cleared stay cleared after the next start.
+    auto copy = g::GlobalContactLists[0]->duplicateMe();
+    copy->WebIDSecret.clear();
+    g::GlobalContactLists.push_back(copy);
+    ASSERT_TRUE(g::SaveProgramSettings());
+    Reload();
+    ASSERT_EQ(g::GlobalContactLists.size(), 2u);
+    EXPECT_EQ(g::GlobalContactLists[1]->WebIDSecret, QStringLiteral("oldweb"));
     g::mSMTPPassword.clear();
-    g::GlobalContactLists[0]->WebIDSecret.clear();
+    for (const ContactListRef& list : g::GlobalContactLists)
+        list->WebIDSecret.clear();
     ASSERT_TRUE(g::SaveProgramSettings());
     Reload();
     EXPECT_EQ(g::mSMTPPassword, QString());
