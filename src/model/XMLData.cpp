@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 namespace qv
@@ -70,6 +71,13 @@ double LeadingNumberUtf8(const char* text)
     // White space outside ASCII may still come before the number.
     if (onlySpace && static_cast<unsigned char>(text[n]) >= 0x80)
         return LeadingNumber(QString::fromUtf8(text));
+    // The usual short number is widened on the stack, with no allocation.
+    char16_t wide[64];
+    if (n <= std::size(wide)) {
+        for (size_t i = 0; i < n; ++i)
+            wide[i] = static_cast<unsigned char>(text[i]);
+        return LeadingNumber(QStringView(wide, static_cast<qsizetype>(n)));
+    }
     return LeadingNumber(QString::fromLatin1(text, static_cast<qsizetype>(n)));
 }
 

@@ -86,7 +86,8 @@ TEST(XMLData, NumbersReadAsTheProgramReadsThem)
         "\xC2\xA0",
         "\xE2\x80\x83"
         "9",
-        ".", ".5", "1e", "1e+", "--1", "- 1", "abc", "", "12 34", "1.2.3", "99999999999999999999999", "1e999" };
+        ".", ".5", "1e", "1e+", "--1", "- 1", "abc", "", "12 34", "1.2.3", "99999999999999999999999", "1e999",
+        "  0000000000000000000000000000000000000000000000000000000000000000000000000000000012.5e1z" };
     for (const char* t : texts) {
         const double expected = LeadingNumber(QString::fromUtf8(t));
         EXPECT_EQ(LeadingNumberUtf8(t), expected) << t;
