@@ -10,6 +10,8 @@
 #include "util/ShowMessage.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstring>
 #include <variant>
 
@@ -237,6 +239,7 @@ std::vector<FolderItem> g_recentFallback; // most recent first
 bool g_fileKept = false;
 bool g_loaded = false;
 bool g_toldKept = false;
+bool g_webSecretsKept = false;
 
 void AddRecent(const FolderItem& file)
 {
@@ -254,21 +257,68 @@ std::vector<FolderItem> RecentFiles()
     return g_recentHooks.RecentFiles ? g_recentHooks.RecentFiles() : g_recentFallback;
 }
 
-// Moves a password found in the file into the keyring, or takes the stored
-// one when the file holds none.
-void TakeSecret(QString& value, const QString& key)
+// A secret of the settings: where it lives in memory and its keyring key.
+struct SecretSlot {
+    QString* value;
+    QString key;
+};
+
+// The account passwords and the lists' web-service passwords. An account
+// with neither server, user nor password has nothing to keep.
+std::vector<SecretSlot> SecretSlots()
 {
-    SecretStore& store = SecretStore::Instance();
-    if (!value.isEmpty())
-        store.Write(key, value);
-    else
-        value = store.Read(key).value_or(QString());
+    std::vector<SecretSlot> held;
+    if (!mSMTPServer.isEmpty() || !mSMTPUsername.isEmpty() || !mSMTPPassword.isEmpty())
+        held.push_back({ &mSMTPPassword, SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername) });
+    if (!MailBoxServer.isEmpty() || !MailBoxUsername.isEmpty() || !MailBoxPassword.isEmpty())
+        held.push_back({ &MailBoxPassword, SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername) });
+    return held;
 }
 
-QString ListSecretKey(const ContactList& list)
+// The name a list's web-service password is kept under.
+QString ListSecretName(const ContactList& list)
 {
-    return SecretStore::WebListKey(
-        list.UniqueWebID.isEmpty() ? QStringLiteral("(list) ") + list.Name : list.UniqueWebID);
+    return list.UniqueWebID.isEmpty() ? QStringLiteral("(list) ") + list.Name : list.UniqueWebID;
+}
+
+bool HasWebSecret(const ContactList& list) { return !list.WebIDSecret.isEmpty() || !list.UniqueWebID.isEmpty(); }
+
+// The lists' web-service passwords are one keyring item, a JSON object of
+// list name to password: a thousand lists cost one keyring call, not a
+// thousand (each item the keyring stores rewrites its file).
+QHash<QString, QString> WebSecretsFromText(const QString& text)
+{
+    QHash<QString, QString> map;
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.value().isString() && !it.value().toString().isEmpty())
+            map.insert(it.key(), it.value().toString());
+    return map;
+}
+
+// Empty when no list has a password (the item is then removed).
+QString WebSecretsText(const QHash<QString, QString>& map)
+{
+    if (map.isEmpty())
+        return QString();
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The web-service passwords of the global lists. Lists sharing a web list
+// keep its password while any of them has one.
+QHash<QString, QString> CurrentWebSecrets()
+{
+    QHash<QString, QString> map;
+    for (const ContactListRef& list : GlobalContactLists)
+        if (!list->WebIDSecret.isEmpty()) {
+            QString& secret = map[ListSecretName(*list)];
+            if (secret.isEmpty())
+                secret = list->WebIDSecret;
+        }
+    return map;
 }
 
 } // namespace
@@ -384,15 +434,77 @@ void LoadProgramSettings()
         }
 
     // Passwords: an old file's clear text moves to the keyring; otherwise the
-    // keyring gives them.
-    TakeSecret(mSMTPPassword, SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername));
-    TakeSecret(MailBoxPassword, SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername));
+    // keyring gives them. One batch of reads, then one of writes.
+    const std::vector<SecretSlot> held = SecretSlots();
+    bool listsHaveSecrets = false;
     for (const ContactListRef& list : GlobalContactLists)
-        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
-            TakeSecret(list->WebIDSecret, ListSecretKey(*list));
+        listsHaveSecrets = listsHaveSecrets || HasWebSecret(*list);
+    QStringList reads;
+    for (const SecretSlot& slot : held)
+        if (slot.value->isEmpty())
+            reads.append(slot.key);
+    if (listsHaveSecrets) {
+        reads.append(SecretStore::WebListsKey());
+        g_webSecretsKept = true;
+    }
+    SecretStore& store = SecretStore::Instance();
+    const QHash<QString, QString> found = reads.isEmpty() ? QHash<QString, QString>() : store.ReadMany(reads);
+
+    std::vector<std::pair<QString, QString>> moves;
+    for (const SecretSlot& slot : held) {
+        if (!slot.value->isEmpty())
+            moves.emplace_back(slot.key, *slot.value);
+        else
+            *slot.value = found.value(slot.key);
+    }
+    if (listsHaveSecrets) {
+        QHash<QString, QString> web = WebSecretsFromText(found.value(SecretStore::WebListsKey()));
+        bool moved = false;
+        for (const ContactListRef& list : GlobalContactLists) {
+            if (!list->WebIDSecret.isEmpty()) {
+                web.insert(ListSecretName(*list), list->WebIDSecret);
+                moved = true;
+            }
+        }
+        for (const ContactListRef& list : GlobalContactLists)
+            if (HasWebSecret(*list))
+                list->WebIDSecret = web.value(ListSecretName(*list));
+        if (moved)
+            moves.emplace_back(SecretStore::WebListsKey(), WebSecretsText(web));
+    }
+    if (!moves.empty())
+        store.WriteMany(moves);
 }
 
+namespace
+{
+bool g_saving = false;
+bool g_saveAgain = false;
+bool saveProgramSettingsOnce();
+} // namespace
+
 bool SaveProgramSettings()
+{
+    // The keyring wait below runs a local event loop, in which a timer may
+    // ask for another save: it is done once this one has finished, with what
+    // the settings hold then.
+    if (g_saving) {
+        g_saveAgain = true;
+        return true;
+    }
+    g_saving = true;
+    bool saved = false;
+    do {
+        g_saveAgain = false;
+        saved = saveProgramSettingsOnce();
+    } while (g_saveAgain);
+    g_saving = false;
+    return saved;
+}
+
+namespace
+{
+bool saveProgramSettingsOnce()
 {
     // A run that stopped before the file was read (a failure early in
     // start-up, then a quit) holds only defaults: writing them would replace
@@ -441,26 +553,24 @@ bool SaveProgramSettings()
         AppendXMLStringArray(root, "NSRecentDocuments", "path", texts, true);
     }
 
-    // The secrets go to the keyring, never into the file.
-    SecretStore& store = SecretStore::Instance();
-    store.Write(SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername), mSMTPPassword);
-    store.Write(SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername), MailBoxPassword);
-    // A list whose password was cleared has it removed from the keyring too,
-    // or the next start would bring it back.
-    // Lists sharing a web list keep its password while any of them has one.
-    QHash<QString, QString> listSecrets;
-    for (const ContactListRef& list : GlobalContactLists)
-        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty()) {
-            QString& secret = listSecrets[ListSecretKey(*list)];
-            if (secret.isEmpty())
-                secret = list->WebIDSecret;
-        }
-    for (auto it = listSecrets.cbegin(); it != listSecrets.cend(); ++it)
-        store.Write(it.key(), it.value());
+    // The secrets go to the keyring, never into the file; unchanged ones
+    // cost no keyring call. A list whose password was cleared has it removed
+    // from the keyring too, or the next start would bring it back.
+    std::vector<std::pair<QString, QString>> secrets;
+    for (const SecretSlot& slot : SecretSlots())
+        secrets.emplace_back(slot.key, *slot.value);
+    // The lists' item is written once some list has had a password in this
+    // run (a run that never had one has nothing to remove).
+    const QString webSecrets = WebSecretsText(CurrentWebSecrets());
+    g_webSecretsKept = g_webSecretsKept || !webSecrets.isEmpty();
+    if (g_webSecretsKept)
+        secrets.emplace_back(SecretStore::WebListsKey(), webSecrets);
+    SecretStore::Instance().WriteMany(secrets);
 
     FolderItem file = ProgramSettingsFile(QString());
     return SaveXMLFile(&document, file, false, QStringLiteral("XML?"), QStringLiteral("QVEC"));
 }
+} // namespace
 
 void ResetForTests()
 {
@@ -481,6 +591,9 @@ void ResetForTests()
     g_fileKept = false;
     g_loaded = false;
     g_toldKept = false;
+    g_saving = false;
+    g_saveAgain = false;
+    g_webSecretsKept = false;
 }
 
 } // namespace qv::modGlobals

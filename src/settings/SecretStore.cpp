@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace qv
@@ -14,25 +15,48 @@ namespace
 {
 
 constexpr char kService[] = "Quillvane";
-constexpr int kTimeoutMs = 15000;
 
-// Runs a keychain job to its end (or the time-out) and gives its error.
-QKeychain::Error RunJob(QKeychain::Job& job, bool& timedOut)
+// Runs the jobs together and waits for them in one local loop, bounded in
+// all by kTotalWaitMs and by kStallMs without any answer. Gives, per job,
+// whether it finished; a job that did not is handed over to delete itself
+// once it ends (its slot becomes null), as the keyring may still answer it.
+std::vector<bool> RunJobs(std::vector<std::unique_ptr<QKeychain::Job>>& jobs)
 {
-    job.setAutoDelete(false);
+    std::vector<bool> done(jobs.size(), false);
+    if (jobs.empty())
+        return done;
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    QTimer timer;
-    timer.setSingleShot(true);
-    timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    timer.start(kTimeoutMs);
-    job.start();
-    loop.exec();
-    return timedOut ? QKeychain::OtherError : job.error();
+    QTimer total;
+    QTimer stall;
+    total.setSingleShot(true);
+    stall.setSingleShot(true);
+    QObject::connect(&total, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&stall, &QTimer::timeout, &loop, &QEventLoop::quit);
+    size_t pending = jobs.size();
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i]->setAutoDelete(false);
+        QObject::connect(jobs[i].get(), &QKeychain::Job::finished, &loop, [&, i] {
+            done[i] = true;
+            if (--pending == 0)
+                loop.quit();
+            else
+                stall.start(SecretStore::kStallMs);
+        });
+    }
+    total.start(SecretStore::kTotalWaitMs);
+    stall.start(SecretStore::kStallMs);
+    for (const auto& job : jobs)
+        job->start();
+    // Menu commands wait until the keyring has answered; timers still run.
+    if (pending > 0)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (!done[i]) {
+            QObject::disconnect(jobs[i].get(), nullptr, &loop, nullptr);
+            jobs[i]->setAutoDelete(true);
+            (void)jobs[i].release();
+        }
+    return done;
 }
 
 bool IsKeyringFailure(QKeychain::Error e)
@@ -59,77 +83,168 @@ QString SecretStore::MailboxKey(const QString& server, int port, const QString& 
     return QStringLiteral("pop3:%1:%2:%3").arg(server.trimmed().toLower()).arg(port).arg(user);
 }
 
-QString SecretStore::WebListKey(const QString& listShortName) { return QStringLiteral("weblist:") + listShortName; }
+QString SecretStore::WebListsKey() { return QStringLiteral("weblists"); }
 
 void SecretStore::keyringFailed(const QString& why)
 {
+    if (reachable_)
+        ErrorTrail::LogMessage(QStringLiteral("Keyring not reachable: ") + why);
     reachable_ = false;
-    ErrorTrail::LogMessage(QStringLiteral("Keyring not reachable: ") + why);
-    if (!told_) {
-        told_ = true;
-        ShowMessage(QStringLiteral("Passwords could not be stored in the desktop keyring.\n\nThey are kept for this "
-                                   "session only and will have to be entered again the next time the program "
-                                   "starts."));
-    }
+}
+
+void SecretStore::tellKeptInMemory()
+{
+    if (told_)
+        return;
+    told_ = true;
+    ShowMessage(QStringLiteral("Passwords could not be stored in the desktop keyring.\n\nThey are kept for this "
+                               "session only and will have to be entered again the next time the program "
+                               "starts."));
 }
 
 std::optional<QString> SecretStore::Read(const QString& key)
 {
-    if (const auto it = memory_.constFind(key); it != memory_.constEnd())
+    const QHash<QString, QString> found = ReadMany({ key });
+    if (const auto it = found.constFind(key); it != found.constEnd())
         return it.value();
-    if (!reachable_)
-        return std::nullopt;
-    QKeychain::ReadPasswordJob job(QString::fromLatin1(kService));
-    job.setKey(key);
-    bool timedOut = false;
-    const QKeychain::Error e = RunJob(job, timedOut);
-    if (e == QKeychain::NoError)
-        return job.textData();
-    if (e != QKeychain::EntryNotFound && IsKeyringFailure(e))
-        keyringFailed(timedOut ? QStringLiteral("no answer") : job.errorString());
     return std::nullopt;
 }
 
-bool SecretStore::Write(const QString& key, const QString& secret)
+QHash<QString, QString> SecretStore::ReadMany(const QStringList& keys)
 {
-    if (secret.isEmpty()) {
-        Remove(key);
-        return reachable_;
+    QHash<QString, QString> found;
+    QStringList ask;
+    for (const QString& key : keys) {
+        if (const auto it = memory_.constFind(key); it != memory_.constEnd())
+            found.insert(key, it.value());
+        else if (const auto k = known_.constFind(key); k != known_.constEnd()) {
+            if (k.value())
+                found.insert(key, *k.value());
+        } else if (reachable_ && !ask.contains(key))
+            ask.append(key);
     }
-    if (reachable_) {
-        QKeychain::WritePasswordJob job(QString::fromLatin1(kService));
-        job.setKey(key);
-        job.setTextData(secret);
-        bool timedOut = false;
-        const QKeychain::Error e = RunJob(job, timedOut);
-        if (e == QKeychain::NoError) {
-            memory_.remove(key);
-            return true;
+    if (ask.isEmpty())
+        return found;
+
+    std::vector<std::unique_ptr<QKeychain::Job>> jobs;
+    for (const QString& key : ask) {
+        auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromLatin1(kService));
+        job->setKey(key);
+        jobs.push_back(std::move(job));
+    }
+    ++busy_;
+    calls_ += static_cast<int>(jobs.size());
+    const std::vector<bool> done = RunJobs(jobs);
+    --busy_;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const QString& key = ask[static_cast<qsizetype>(i)];
+        if (!done[i]) {
+            keyringFailed(QStringLiteral("no answer"));
+            continue;
         }
-        keyringFailed(timedOut ? QStringLiteral("no answer") : job.errorString());
+        auto* job = static_cast<QKeychain::ReadPasswordJob*>(jobs[i].get());
+        const QKeychain::Error e = job->error();
+        if (e == QKeychain::NoError) {
+            known_.insert(key, job->textData());
+            // A secret kept in memory meanwhile (a nested write) stays first.
+            if (!memory_.contains(key))
+                found.insert(key, job->textData());
+        } else if (e == QKeychain::EntryNotFound) {
+            known_.insert(key, std::nullopt);
+        } else if (IsKeyringFailure(e)) {
+            keyringFailed(job->errorString());
+        }
     }
-    memory_.insert(key, secret);
-    return false;
+    return found;
 }
 
-void SecretStore::Remove(const QString& key)
+bool SecretStore::Write(const QString& key, const QString& secret) { return WriteMany({ { key, secret } }); }
+
+void SecretStore::Remove(const QString& key) { WriteMany({ { key, QString() } }); }
+
+bool SecretStore::WriteMany(const std::vector<std::pair<QString, QString>>& entries)
 {
-    memory_.remove(key);
-    if (!reachable_)
-        return;
-    QKeychain::DeletePasswordJob job(QString::fromLatin1(kService));
-    job.setKey(key);
-    bool timedOut = false;
-    const QKeychain::Error e = RunJob(job, timedOut);
-    if (e != QKeychain::NoError && e != QKeychain::EntryNotFound && IsKeyringFailure(e))
-        keyringFailed(timedOut ? QStringLiteral("no answer") : job.errorString());
+    // The last secret given for a key wins; unchanged ones need no call.
+    QHash<QString, QString> wanted;
+    QStringList order;
+    for (const auto& [key, secret] : entries) {
+        if (!wanted.contains(key))
+            order.append(key);
+        wanted.insert(key, secret);
+    }
+    QStringList change;
+    for (const QString& key : order) {
+        const QString& secret = wanted[key];
+        const auto k = known_.constFind(key);
+        const bool unchanged
+            = k != known_.constEnd() && (secret.isEmpty() ? !k.value().has_value() : k.value() && *k.value() == secret);
+        if (unchanged) {
+            memory_.remove(key);
+            continue;
+        }
+        if (reachable_) {
+            change.append(key);
+        } else if (secret.isEmpty()) {
+            memory_.remove(key);
+        } else {
+            memory_.insert(key, secret);
+        }
+    }
+
+    bool allKept = true;
+    if (!change.isEmpty()) {
+        std::vector<std::unique_ptr<QKeychain::Job>> jobs;
+        for (const QString& key : change) {
+            const QString& secret = wanted[key];
+            if (secret.isEmpty()) {
+                auto job = std::make_unique<QKeychain::DeletePasswordJob>(QString::fromLatin1(kService));
+                job->setKey(key);
+                jobs.push_back(std::move(job));
+            } else {
+                auto job = std::make_unique<QKeychain::WritePasswordJob>(QString::fromLatin1(kService));
+                job->setKey(key);
+                job->setTextData(secret);
+                jobs.push_back(std::move(job));
+            }
+        }
+        ++busy_;
+        calls_ += static_cast<int>(jobs.size());
+        const std::vector<bool> done = RunJobs(jobs);
+        --busy_;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const QString& key = change[static_cast<qsizetype>(i)];
+            const QString& secret = wanted[key];
+            const QKeychain::Error e = done[i] ? jobs[i]->error() : QKeychain::OtherError;
+            if (e == QKeychain::NoError || (secret.isEmpty() && e == QKeychain::EntryNotFound)) {
+                known_.insert(key, secret.isEmpty() ? std::nullopt : std::optional<QString>(secret));
+                memory_.remove(key);
+                continue;
+            }
+            if (!done[i] || IsKeyringFailure(e))
+                keyringFailed(done[i] ? jobs[i]->errorString() : QStringLiteral("no answer"));
+            // What the keyring holds for this key is no longer known.
+            known_.remove(key);
+            if (secret.isEmpty())
+                memory_.remove(key);
+            else
+                memory_.insert(key, secret);
+        }
+    }
+    for (const QString& key : order)
+        if (memory_.contains(key))
+            allKept = false;
+    if (!allKept)
+        tellKeptInMemory();
+    return allKept && reachable_;
 }
 
 void SecretStore::ResetForTests()
 {
     memory_.clear();
+    known_.clear();
     reachable_ = true;
     told_ = false;
+    calls_ = 0;
 }
 
 } // namespace qv

@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QString>
-#include <functional>
+#include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qv
 {
@@ -11,43 +13,74 @@ namespace qv
 // Passwords the program keeps between runs: the SMTP password, the mailbox
 // password and the lists' web-service passwords. They live in the desktop
 // keyring (Secret Service, through QtKeychain) under the service "Quillvane",
-// keyed by kind, server, port and user, or by the list's short name; never
-// in a file of the program.
+// the account passwords keyed by kind, server, port and user, the lists'
+// passwords together in one item; never in a file of the program.
 //
 // Where no keyring is reachable, a password is kept in memory for this run
-// only and the user is told once (through the message box). Calls block
-// until the keyring answers (with a time-out) and must run on the
-// user-interface thread. Secrets are never logged.
+// only. The user is told once per run, and only when a password actually has
+// to be kept (written) while the keyring is missing: reading nothing from a
+// missing keyring is not worth a notice.
+//
+// The store remembers what the keyring holds for every key it has read or
+// written in this run, so writing an unchanged secret makes no keyring call.
+// The calls of one ReadMany or WriteMany run together and wait, in one local
+// event loop on the user-interface thread, for at most kTotalWaitMs in all
+// (and kStallMs without any answer); keys still unanswered then count as a
+// keyring failure. While it waits, user input is held back (no menu command
+// runs); timers still fire, so callers that must not be re-entered (the
+// settings save, the quit) guard themselves; Busy() tells them a wait is on.
+// Secrets are never logged.
 class SecretStore
 {
 public:
+    static constexpr int kTotalWaitMs = 20000;
+    static constexpr int kStallMs = 5000;
+
     static SecretStore& Instance();
 
     // Keys of the three kinds of secrets.
     static QString SMTPKey(const QString& server, int port, const QString& user);
     static QString MailboxKey(const QString& server, int port, const QString& user);
-    static QString WebListKey(const QString& listShortName);
+    // The one item holding every list's web-service password.
+    static QString WebListsKey();
 
     // The secret stored under key; nullopt when there is none.
     std::optional<QString> Read(const QString& key);
+    // The secrets stored under keys (keys without one are left out).
+    QHash<QString, QString> ReadMany(const QStringList& keys);
+
     // Stores secret under key (an empty secret removes the key). True when the
     // keyring holds it; false when it is kept in memory for this run only.
     bool Write(const QString& key, const QString& secret);
+    // The same for several keys at once (a key given twice keeps the last
+    // secret). True when the keyring holds every one of them.
+    bool WriteMany(const std::vector<std::pair<QString, QString>>& entries);
     void Remove(const QString& key);
 
     // False once the keyring has failed to answer during this run.
     bool KeyringReachable() const { return reachable_; }
+    // True while a call waits for the keyring.
+    bool Busy() const { return busy_ > 0; }
+    // Keyring calls made in this run (for tests).
+    int CallCount() const { return calls_; }
 
-    // Forgets the in-memory secrets and the "told once" state (for tests).
+    // Forgets the in-memory secrets, what the keyring was known to hold and
+    // the "told once" state (for tests).
     void ResetForTests();
 
 private:
     SecretStore() = default;
     void keyringFailed(const QString& why);
+    void tellKeptInMemory();
 
     QHash<QString, QString> memory_;
+    // What the keyring holds, for the keys read or written in this run
+    // (nullopt: known to hold nothing).
+    QHash<QString, std::optional<QString>> known_;
     bool reachable_ = true;
     bool told_ = false;
+    int busy_ = 0;
+    int calls_ = 0;
 };
 
 } // namespace qv

@@ -26,6 +26,11 @@ def wait_for_window(name, deadline):
     return None
 
 
+def visible_window_names(pid):
+    r = xdotool("search", "--onlyvisible", "--pid", str(pid))
+    return [xdotool("getwindowname", w).stdout.strip() for w in r.stdout.split()]
+
+
 def main():
     exe, resources, supp = sys.argv[1:4]
     failures = []
@@ -43,13 +48,9 @@ def main():
             "QT_QPA_PLATFORM": "xcb",
             "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp,
         })
-        # The desktop keyring of the test session, when the fixture runs.
-        env_file = os.path.join(os.environ.get("QV_FIXTURE_DIR", ""), "keyring.env")
-        if os.path.isfile(env_file):
-            for line in open(env_file, encoding="utf-8"):
-                key, _, value = line.rstrip("\n").partition("=")
-                if key == "DBUS_SESSION_BUS_ADDRESS":
-                    env[key] = value
+        # A desktop without a keyring: no session bus at all. A first run has
+        # no password to keep, so it must not tell about the keyring.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         docs = os.path.join(home, "docs")
         os.mkdir(docs)
         for name in ("first.qvb", "second.qvb"):
@@ -64,6 +65,11 @@ def main():
                 failures.append("no window titled 'untitled' appeared")
             if not wait_for_window("first.qvb", time.time() + 20):
                 failures.append("the document from the command line did not open")
+            # Only the document windows show: no notice (about the keyring or
+            # anything else) stands in front of them.
+            others = [name for name in visible_window_names(proc.pid) if name not in ("untitled", "first.qvb")]
+            if others:
+                failures.append("windows other than the documents are showing: %r" % others)
             # A second launch hands its document to the running program and ends.
             second = subprocess.run([exe, "second.qvb"], cwd=docs, env=env, capture_output=True, text=True,
                                     timeout=60)

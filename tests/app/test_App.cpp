@@ -339,6 +339,24 @@ TEST_F(AppTest, QuitSavesPreferencesClosesWindowsLastToFirstThenSavesSettings)
     EXPECT_EQ(WindowList::WindowCount(), 0);
 }
 
+// The settings save waits for the keyring in a local event loop: a quit
+// that a timer or another command asks for meanwhile is refused, and the
+// program quits once.
+TEST_F(AppTest, QuitAskedForDuringTheSettingsSaveIsRefused)
+{
+    Start();
+    calls.clear();
+    bool nested = true;
+    Services().SaveProgramSettings = [&] {
+        calls.push_back("SaveProgramSettings");
+        nested = app->Quit();
+    };
+    EXPECT_TRUE(app->Quit());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SaveProgramSettings"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ExitEventLoop"), 1);
+}
+
 TEST_F(AppTest, AWindowThatStaysOpenStopsTheQuitAndKeepsItsEdits)
 {
     Start();

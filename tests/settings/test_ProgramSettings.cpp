@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -246,7 +247,7 @@ TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
         "<program-settings><preferences>"
         "<mSMTPServer>smtp.legacy.test</mSMTPServer><mSMTPUsername>bob</mSMTPUsername>"
         "<mSMTPPassword>old%20smtp%26secret</mSMTPPassword>"
-        "<MailBoxPassword>oldpop</MailBoxPassword>"
+        "<MailBoxServer>pop.legacy.test</MailBoxServer><MailBoxPassword>oldpop</MailBoxPassword>"
         "<sHeaders><Header1>Town</Header1><Header2/><Header3>Zip</Header3></sHeaders>"
         "<MailboxBounceMatches><mailboxmatch><MatchString>bounce</MatchString>"
         "<MatchLocation>Subject</MatchLocation></mailboxmatch><other/></MailboxBounceMatches>"
@@ -291,6 +292,78 @@ TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
     EXPECT_EQ(g::mSMTPPassword, QString());
     EXPECT_EQ(g::MailBoxPassword, QStringLiteral("oldpop"));
     EXPECT_EQ(g::GlobalContactLists[0]->WebIDSecret, QString());
+}
+
+// A thousand lists with old clear-text web passwords: moved to the keyring
+// in one call at start-up; a save with nothing changed makes no keyring call;
+// a changed password costs one.
+TEST_F(ProgramSettingsTest, KeyringCallsOnlyForChangedSecrets)
+{
+    constexpr int kLists = 1000;
+    QByteArray xml = "<program-settings><preferences><mSMTPServer>smtp.calls.test</mSMTPServer>"
+                     "<mSMTPPassword>calls-smtp</mSMTPPassword></preferences><recipient-lists>";
+    for (int i = 0; i < kLists; ++i)
+        xml += QStringLiteral("<recipient-list><list-setup><mName>L%1</mName><mWebID>batch-%1</mWebID>"
+                              "<mWebIDS>pw-%1</mWebIDS></list-setup></recipient-list>")
+                   .arg(i)
+                   .toUtf8();
+    xml += "</recipient-lists></program-settings>";
+    WriteAll(SettingsPath(), xml);
+    SecretStore& store = SecretStore::Instance();
+    g::LoadProgramSettings();
+    ASSERT_EQ(g::GlobalContactLists.size(), static_cast<size_t>(kLists));
+    const int atStart = store.CallCount();
+    EXPECT_LE(atStart, 3); // the lists' item read and written, the SMTP password written
+    EXPECT_TRUE(store.KeyringReachable());
+
+    ASSERT_TRUE(g::SaveProgramSettings());
+    EXPECT_EQ(store.CallCount(), atStart) << "unchanged secrets were written again";
+    for (const char* secret : { "pw-1", "calls-smtp" })
+        EXPECT_FALSE(ReadAll(SettingsPath()).contains(secret)) << secret;
+    g::GlobalContactLists[7]->WebIDSecret = QStringLiteral("pw-new");
+    ASSERT_TRUE(g::SaveProgramSettings());
+    EXPECT_EQ(store.CallCount(), atStart + 1);
+
+    Reload();
+    EXPECT_EQ(store.CallCount(), 2); // the SMTP password and the lists' item, in one batch
+    EXPECT_EQ(g::mSMTPPassword, QStringLiteral("calls-smtp"));
+    EXPECT_EQ(g::GlobalContactLists[5]->WebIDSecret, QStringLiteral("pw-5"));
+    EXPECT_EQ(g::GlobalContactLists[7]->WebIDSecret, QStringLiteral("pw-new"));
+    EXPECT_EQ(g::GlobalContactLists[999]->WebIDSecret, QStringLiteral("pw-999"));
+    ASSERT_TRUE(g::SaveProgramSettings());
+    for (const ContactListRef& list : g::GlobalContactLists)
+        list->WebIDSecret.clear();
+    g::mSMTPPassword.clear();
+    ASSERT_TRUE(g::SaveProgramSettings()); // leaves the shared keyring clean
+    Reload();
+    EXPECT_EQ(g::GlobalContactLists[5]->WebIDSecret, QString());
+    EXPECT_EQ(g::mSMTPPassword, QString());
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A timer that asks for a save while the save waits for the keyring does not
+// run a second save inside the first: it is done once the first has ended.
+TEST_F(ProgramSettingsTest, SaveAskedForDuringTheKeyringWaitRunsAfterIt)
+{
+    g::LoadProgramSettings();
+    g::mSMTPServer = QStringLiteral("smtp.reentry.test");
+    g::mSMTPPassword = QStringLiteral("reentry-PW");
+    bool firedWhileBusy = false;
+    bool nestedResult = false;
+    QTimer::singleShot(0, [&] {
+        firedWhileBusy = SecretStore::Instance().Busy();
+        g::DefaultFieldNames[0] = QStringLiteral("changed during the wait");
+        nestedResult = g::SaveProgramSettings();
+        // The nested call returned without writing: the file is not there yet.
+        EXPECT_FALSE(QFileInfo::exists(SettingsPath()));
+    });
+    ASSERT_TRUE(g::SaveProgramSettings());
+    ASSERT_TRUE(firedWhileBusy);
+    EXPECT_TRUE(nestedResult);
+    EXPECT_TRUE(ReadAll(SettingsPath()).contains("changed%20during%20the%20wait")
+        || ReadAll(SettingsPath()).contains("changed during the wait"));
+    g::mSMTPPassword.clear();
+    ASSERT_TRUE(g::SaveProgramSettings());
 }
 
 // A quit after a start-up that failed before the settings were read writes
