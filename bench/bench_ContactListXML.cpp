@@ -1,7 +1,8 @@
 // Load and save speed of a contact list in its XML form, side by side with
 // pugixml's bare parse and serialise of the same file and with python3's
-// xml.etree.ElementTree parse; and the memory a contact takes in a list of
-// 1,000,000. Run: bench_ContactListXML [contacts]   (default 100000)
+// xml.etree.ElementTree parse; the import and change-and-look-up loops at
+// two sizes; and the memory a contact takes in a list of 1,000,000. Run: bench_ContactListXML [contacts]   (default
+// 100000)
 
 #include "model/ContactList.h"
 #include "model/SystemPreferences.h"
@@ -193,6 +194,34 @@ int main(int argc, char** argv)
     const double import100k = import(100000);
     std::printf("%-44s %8.3f s (10,000 rows: %.3f s, growth x%.1f for 10x rows)\n",
         "import 100,000 rows, duplicate test per row", import100k, import10k, import100k / import10k);
+
+    // Bounce marking and cleaning change an address, then look another one
+    // up, over the whole list: the list's indexes must follow each change
+    // in place, so the cost grows linearly.
+    auto changeAndLookUp = [](int rows) {
+        auto target = MakeList(rows, false, false);
+        const double t = BestOf(3, [&] {
+            static int round = 0;
+            ++round;
+            for (int i = 0; i < rows; ++i) {
+                target->MyContacts()[i]->SetEMailAddress(QStringLiteral("r%1-%2@example.org").arg(round).arg(i));
+                const int other = static_cast<int>((int64_t(i) * 7919) % rows);
+                if (target->returnContactArrayPosFromUniqueID(other + 1) < 0)
+                    std::abort();
+                if (target->returnContactArrayPosFromEMail(QStringLiteral("r%1-%2@example.org").arg(round).arg(i)) != i)
+                    std::abort();
+            }
+        });
+        return t;
+    };
+    // Between 10,000 and 100,000 rows the records leave the processor's
+    // caches; from 100,000 to 1,000,000 the growth shows the algorithm.
+    const double change10k = changeAndLookUp(10000);
+    const double change100k = changeAndLookUp(100000);
+    const double change1m = changeAndLookUp(1000000);
+    std::printf("%-44s %8.3f s (10,000 rows: %.3f s, x%.1f; 1,000,000 rows: %.3f s, x%.1f of 100,000)\n",
+        "change an address, look up, 100,000 times", change100k, change10k, change100k / change10k, change1m,
+        change1m / change100k);
 
     MemoryRow("memory, 1,000,000 contacts, short main fields", false);
     MemoryRow("memory, 1,000,000 contacts, all 17 fields short", true);

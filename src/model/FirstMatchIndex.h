@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,9 +14,12 @@ namespace qv
 // positions only: the keys are read from the array through the callers'
 // functions, so the table costs a few bytes per record.
 //
-// Only the first position of every key is kept. Positions must be added in
-// ascending order (a rebuild visits the array from index 0; an append adds
-// the new last position), which makes the kept position the lowest.
+// Only the first position of every key is kept, with a mark when a later
+// position has the same key. A rebuild adds the positions in ascending order;
+// a position added later replaces a higher one kept for the same key, so the
+// kept position is always the lowest added. Take removes a record's entry
+// when its key is about to change (the caller then adds it under the new
+// key), which keeps the table true through key edits without a rebuild.
 class FirstMatchIndex
 {
 public:
@@ -33,32 +37,72 @@ public:
             return -1;
         const size_t mask = slots_.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const int32_t pos = slots_[i];
-            if (pos < 0)
+            const int32_t v = slots_[i];
+            if (v == kEmpty)
                 return -1;
-            if (isMatch(pos))
-                return pos;
+            if (isMatch(posOf(v)))
+                return posOf(v);
         }
     }
 
-    // Adds pos unless a record with the same key is already kept.
-    // sameKey(a, b) compares the keys of two positions; hashAt(p) hashes the
-    // key of position p (used when the table grows).
+    // Adds pos: kept when no record with the same key is, or in place of a
+    // higher position with that key. sameKey(a, b) compares the keys of two
+    // positions; hashAt(p) hashes the key of position p (used when the table
+    // grows).
     template <class SameKey, class HashAt> void Add(int32_t pos, uint64_t hash, SameKey sameKey, HashAt hashAt)
     {
         if ((used_ + 1) * 2 > slots_.size())
             grow(hashAt);
         const size_t mask = slots_.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const int32_t kept = slots_[i];
-            if (kept < 0) {
+            const int32_t v = slots_[i];
+            if (v == kEmpty) {
                 slots_[i] = pos;
                 ++used_;
                 return;
             }
-            if (sameKey(kept, pos))
+            if (sameKey(posOf(v), pos)) {
+                slots_[i] = std::min(posOf(v), pos) | kMoreWithKey;
                 return;
+            }
         }
+    }
+
+    // Removes the entry of the record that isThis(pos) names, found under
+    // the hash of its current key, and gives its position. -1 when it cannot
+    // be taken out alone: it is not kept (an earlier record has its key), or
+    // a later record shares its key and would have to be found by a scan.
+    // The table is then unchanged; the caller rebuilds it.
+    template <class IsThis, class HashAt> int32_t Take(uint64_t hash, IsThis isThis, HashAt hashAt)
+    {
+        if (slots_.empty())
+            return -1;
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            const int32_t v = slots_[i];
+            if (v == kEmpty)
+                return -1;
+            if (isThis(posOf(v))) {
+                if (v != posOf(v))
+                    return -1;
+                break;
+            }
+        }
+        const int32_t pos = slots_[i];
+        // Linear probing: close the gap by moving back every later entry of
+        // the cluster whose home slot does not lie between the gap and it.
+        for (size_t j = (i + 1) & mask; slots_[j] != kEmpty; j = (j + 1) & mask) {
+            const size_t home = hashAt(posOf(slots_[j])) & mask;
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!stays) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = kEmpty;
+        --used_;
+        return pos;
     }
 
     // Makes room for records positions; only on an empty table.
@@ -68,7 +112,7 @@ public:
         while (cap < records * 2)
             cap *= 2;
         if (cap > slots_.size() && used_ == 0)
-            slots_.assign(cap, -1);
+            slots_.assign(cap, kEmpty);
     }
 
     size_t Count() const { return used_; }
@@ -76,19 +120,26 @@ public:
     size_t MemoryBytes() const { return slots_.capacity() * sizeof(int32_t); }
 
 private:
+    // A slot holds kEmpty or a position, with the top bit set when a later
+    // position shares its key (positions stay below 2^31 - 1, so a marked
+    // position never equals kEmpty).
+    static constexpr int32_t kEmpty = -1;
+    static constexpr int32_t kMoreWithKey = INT32_MIN;
+    static int32_t posOf(int32_t v) { return v & INT32_MAX; }
+
     template <class HashAt> void grow(HashAt hashAt)
     {
         std::vector<int32_t> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, -1);
+        slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
         const size_t mask = slots_.size() - 1;
-        for (const int32_t pos : old) {
-            if (pos < 0)
+        for (const int32_t v : old) {
+            if (v == kEmpty)
                 continue;
-            size_t i = hashAt(pos) & mask;
-            while (slots_[i] >= 0)
+            size_t i = hashAt(posOf(v)) & mask;
+            while (slots_[i] != kEmpty)
                 i = (i + 1) & mask;
-            slots_[i] = pos;
+            slots_[i] = v;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "model/QVBContact.h"
 
+#include "model/RecordArray.h"
+
 namespace qv
 {
 
@@ -15,11 +17,7 @@ QVBContact::QVBContact()
 {
 }
 
-void QVBContact::keyChanged() const
-{
-    if (listedCount_ > 0)
-        ++g_keyEpoch;
-}
+void QVBContact::advanceKeyEpoch() { ++g_keyEpoch; }
 
 QVBContactRef QVBContact::duplicateMe() const
 {
@@ -48,8 +46,7 @@ void QVBContact::SetEMailAddress(QStringView value)
 {
     if (texts_.View(kEMail) == value)
         return;
-    texts_.Set(kEMail, value);
-    keyChanged();
+    RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.Set(kEMail, value); });
 }
 
 void QVBContact::SetCustomFieldValue(int i, QStringView value)
@@ -79,17 +76,17 @@ void QVBContact::SetTexts(const Texts& t)
     all[kStatus] = t.Status;
     for (int i = 0; i < kCustomFieldCount; ++i)
         all[kCustom0 + i] = t.CustomFieldValues[i];
-    texts_.SetAll(all);
     if (emailChanged)
-        keyChanged();
+        RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.SetAll(all); });
+    else
+        texts_.SetAll(all);
 }
 
 void QVBContact::SetUniqueID(int32_t id)
 {
     if (uniqueID_ == id)
         return;
-    uniqueID_ = id;
-    keyChanged();
+    RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::UniqueID, [&] { uniqueID_ = id; });
 }
 
 } // namespace qv

@@ -15,6 +15,7 @@ namespace qv
 {
 
 class QVBContact;
+template <class> class RecordArray;
 // Contacts are reference objects: a list holds references to its contacts,
 // and a lookup hands out the list's own contact, so changes made through it
 // change the list.
@@ -101,8 +102,9 @@ public:
     // Heap and object bytes of this contact (for memory accounting).
     size_t MemoryBytes() const { return sizeof(*this) + texts_.HeapBytes(); }
 
-    // Changes of the address or identifier of a contact that some list holds
-    // advance these counters, so the lists' lookup indexes know to rebuild.
+    // Advanced by changes of the address or identifier of a contact that
+    // several lists hold at once, so those lists' lookup indexes know to
+    // rebuild. (A contact one list holds tells that list alone.)
     static uint64_t KeyEpoch();
 
 private:
@@ -110,11 +112,12 @@ private:
 
     enum Slot { kABUID, kEMail, kFirst, kLast, kStatus, kCustom0 };
     static int customSlot(int i) { return i >= 0 && i < kCustomFieldCount ? kCustom0 + i : -1; }
-    void keyChanged() const;
+    static void advanceKeyEpoch();
 
     PackedTexts<kCustom0 + kCustomFieldCount> texts_;
     double date_; // NaN: absent
     int32_t uniqueID_ = 0;
+    RecordArray<QVBContact>* holder_ = nullptr; // the one list holding it; null when none or several
     uint16_t listedCount_ = 0; // number of lists holding this contact
     bool ignoreDuringMail_ = false;
 };

@@ -1,5 +1,7 @@
 #include "model/QVBVariable.h"
 
+#include "model/RecordArray.h"
+
 namespace qv
 {
 
@@ -9,6 +11,8 @@ uint64_t g_variableKeyEpoch = 0;
 }
 
 uint64_t QVBVariable::KeyEpoch() { return g_variableKeyEpoch; }
+
+void QVBVariable::advanceKeyEpoch() { ++g_variableKeyEpoch; }
 
 QVBVariableRef QVBVariable::duplicateMe() const
 {
@@ -21,9 +25,7 @@ void QVBVariable::SetUniqueID(int32_t id)
 {
     if (uniqueID_ == id)
         return;
-    uniqueID_ = id;
-    if (listedCount_ > 0)
-        ++g_variableKeyEpoch;
+    RecordArray<QVBVariable>::ChangeKey(*this, RecordArray<QVBVariable>::Key::UniqueID, [&] { uniqueID_ = id; });
 }
 
 } // namespace qv

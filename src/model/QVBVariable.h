@@ -8,6 +8,7 @@ namespace qv
 {
 
 class QVBVariable;
+template <class> class RecordArray;
 // Variables are reference objects, held by their list (see QVBContactRef).
 using QVBVariableRef = std::shared_ptr<QVBVariable>;
 
@@ -31,14 +32,18 @@ public:
     int32_t UniqueID() const { return uniqueID_; }
     void SetUniqueID(int32_t id);
 
-    // Advanced when the identifier of a variable that a list holds changes.
+    // Advanced when the identifier of a variable that several lists hold at
+    // once changes (one list holding it is told directly).
     static uint64_t KeyEpoch();
 
 private:
     template <class> friend class RecordArray;
 
     QString value_;
+    static void advanceKeyEpoch();
+
     int32_t uniqueID_ = 0;
+    RecordArray<QVBVariable>* holder_ = nullptr; // the one list holding it; null when none or several
     uint16_t listedCount_ = 0;
 };
 

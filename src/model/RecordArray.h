@@ -21,10 +21,14 @@ namespace qv
 //
 // The indexes follow every change made through this class. A record's key
 // may also change behind the array's back (a caller sets the address of a
-// contact it got from the list); records count the lists that hold them and
-// such a change advances T::KeyEpoch(), after which the indexes are rebuilt
-// at the next lookup. Appending keeps the indexes up to date; inserting,
-// removing and replacing mark them for a rebuild at the next lookup.
+// contact it got from the list). A record held by one array only knows that
+// array, and its key change goes through ChangeKey, which moves the record's
+// index entry to the new key in place: a loop of "change an address, look
+// one up" stays linear, and no other list is touched. A record that several
+// arrays hold at once advances T::KeyEpoch() instead, and the arrays that
+// hold such shared records rebuild their indexes at the next lookup.
+// Appending keeps the indexes up to date; inserting, removing and replacing
+// mark them for a rebuild at the next lookup.
 //
 // Null references are refused (NilObjectException); an index outside the
 // array gives OutOfBoundsException.
@@ -62,12 +66,12 @@ public:
         listed(*record);
         items_.push_back(std::move(record));
         const int32_t pos = static_cast<int32_t>(items_.size() - 1);
-        if (idValid_ && idEpoch_ == T::KeyEpoch())
+        if (idCurrent())
             addId(pos);
         else
             idValid_ = false;
         if constexpr (kHasEMail) {
-            if (mailValid_ && mailEpoch_ == T::KeyEpoch())
+            if (mailCurrent())
                 addMail(pos);
             else
                 mailValid_ = false;
@@ -107,13 +111,14 @@ public:
         for (const Ref& r : items_)
             unlisted(*r);
         items_.clear();
+        holdsShared_ = false;
         invalidate();
     }
 
     // Index of the first record whose UniqueID equals id; -1 when none.
     int IndexOfUniqueID(int32_t id) const
     {
-        if (!idValid_ || idEpoch_ != T::KeyEpoch())
+        if (!idCurrent())
             rebuildIds();
         return ids_.Find(IntKeyHash(id), [&](int32_t p) { return items_[static_cast<size_t>(p)]->UniqueID() == id; });
     }
@@ -123,11 +128,37 @@ public:
     // trimmed); -1 when none. Only for records with an address.
     int IndexOfEMail(QStringView address) const requires(requires(const T& t) { t.EMailAddressView(); })
     {
-        if (!mailValid_ || mailEpoch_ != T::KeyEpoch())
+        if (!mailCurrent())
             rebuildMail();
         return mails_.Find(TextKeyHash(address),
             [&](int32_t p) { return TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address); });
     }
+
+    // Which key of a record changes.
+    enum class Key { UniqueID, EMail };
+
+    // Changes a key of record r by calling apply(). The arrays holding r keep
+    // their indexes true: the one array holding it alone moves r's entry in
+    // place; if several do, they rebuild at their next lookup.
+    template <class Apply> static void ChangeKey(T& r, Key key, Apply apply)
+    {
+        if (r.listedCount_ == 0) {
+            apply();
+            return;
+        }
+        RecordArray* holder = r.holder_;
+        if (!holder) {
+            apply();
+            T::advanceKeyEpoch();
+            return;
+        }
+        const int32_t pos = holder->keyChanging(r, key);
+        apply();
+        holder->keyChanged(key, pos);
+    }
+
+    // Number of index rebuilds so far (for tests).
+    int RebuildCount() const { return rebuilds_; }
 
     // Memory held by the array and its indexes (not the records).
     size_t MemoryBytes() const { return items_.capacity() * sizeof(Ref) + ids_.MemoryBytes() + mails_.MemoryBytes(); }
@@ -170,22 +201,76 @@ private:
         if (!r)
             throw NilObjectException(QStringLiteral("A list cannot hold a nil record"));
     }
-    static void listed(T& r)
+    void listed(T& r)
     {
+        if (r.listedCount_ == 0) {
+            r.holder_ = this;
+        } else {
+            // Held more than once now: its key changes advance the epoch,
+            // which every array holding it must then watch.
+            if (r.holder_)
+                r.holder_->holdsShared_ = true;
+            r.holder_ = nullptr;
+            holdsShared_ = true;
+        }
         if (r.listedCount_ < 0xFFFF)
             ++r.listedCount_;
     }
-    static void unlisted(T& r)
+    void unlisted(T& r)
     {
         // A saturated count stays: the record then always counts as listed.
         if (r.listedCount_ > 0 && r.listedCount_ < 0xFFFF)
             --r.listedCount_;
+        if (r.listedCount_ == 0)
+            r.holder_ = nullptr;
     }
 
     void invalidate()
     {
         idValid_ = false;
         mailValid_ = false;
+    }
+
+    bool idCurrent() const { return idValid_ && (!holdsShared_ || idEpoch_ == T::KeyEpoch()); }
+    bool mailCurrent() const { return mailValid_ && (!holdsShared_ || mailEpoch_ == T::KeyEpoch()); }
+
+    uint64_t keyHash(const T& r, Key key) const
+    {
+        if constexpr (kHasEMail)
+            if (key == Key::EMail)
+                return TextKeyHash(r.EMailAddressView());
+        return IntKeyHash(r.UniqueID());
+    }
+
+    // Before r's key changes: takes r's entry out of the index and gives
+    // r's position, or -1 after marking the index for a rebuild.
+    int32_t keyChanging(const T& r, Key key)
+    {
+        const bool mail = key == Key::EMail;
+        if (!(mail ? mailCurrent() : idCurrent())) {
+            (mail ? mailValid_ : idValid_) = false;
+            return -1;
+        }
+        const int32_t pos
+            = (mail ? mails_ : ids_)
+                  .Take(
+                      keyHash(r, key), [&](int32_t p) { return items_[static_cast<size_t>(p)].get() == &r; },
+                      [&](int32_t p) { return keyHash(*items_[static_cast<size_t>(p)], key); });
+        if (pos < 0)
+            (mail ? mailValid_ : idValid_) = false;
+        return pos;
+    }
+    // After the change: puts the entry back under the new key.
+    void keyChanged(Key key, int32_t pos)
+    {
+        if (pos < 0)
+            return;
+        if constexpr (kHasEMail)
+            if (key == Key::EMail) {
+                addMail(pos);
+                return;
+            }
+        addId(pos);
     }
 
     void addId(int32_t pos) const
@@ -212,6 +297,7 @@ private:
             addId(static_cast<int32_t>(i));
         idValid_ = true;
         idEpoch_ = T::KeyEpoch();
+        ++rebuilds_;
     }
     void rebuildMail() const
     {
@@ -223,6 +309,7 @@ private:
         }
         mailValid_ = true;
         mailEpoch_ = T::KeyEpoch();
+        ++rebuilds_;
     }
 
     std::vector<Ref> items_;
@@ -232,6 +319,9 @@ private:
     mutable bool mailValid_ = false;
     mutable uint64_t idEpoch_ = 0;
     mutable uint64_t mailEpoch_ = 0;
+    mutable int rebuilds_ = 0;
+    // Some record here is (or was) held by another array as well.
+    bool holdsShared_ = false;
 };
 
 } // namespace qv

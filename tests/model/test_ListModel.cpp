@@ -205,11 +205,12 @@ TEST(ListModel, IndexesMatchScanThroughRandomEdits)
     const QString pool[] = { QStringLiteral("a@x"), QStringLiteral("A@X"), QStringLiteral("b@x"),
         QStringLiteral("ÄÖ@x"), QStringLiteral("äö@X"), QString(), QStringLiteral("c@x") };
     auto pick = [&] { return pool[rng() % std::size(pool)]; };
+    ContactList other;
     std::vector<QVBContactRef> outside; // contacts held by callers after removal
-    for (int step = 0; step < 600; ++step) {
+    for (int step = 0; step < 1500; ++step) {
         auto& arr = list.MyContacts();
         const int n = arr.Count();
-        switch (rng() % 8) {
+        switch (rng() % 10) {
         case 0:
         case 1:
             arr.Append(MakeContact(list, pick()));
@@ -240,11 +241,92 @@ TEST(ListModel, IndexesMatchScanThroughRandomEdits)
             if (!outside.empty()) // a removed contact changes: no list cares
                 outside.back()->SetEMailAddress(pick());
             break;
+        case 8:
+            if (n > 0) // another list comes to hold the same contact
+                other.MyContacts().Append(arr[static_cast<int>(rng() % n)]);
+            break;
+        case 9:
+            if (other.MyContacts().Count() > 0) { // and changes it, or drops it
+                const int i = static_cast<int>(rng() % other.MyContacts().Count());
+                if (rng() % 2)
+                    other.MyContacts()[i]->SetEMailAddress(pick());
+                else
+                    other.MyContacts().Remove(i);
+            }
+            break;
         }
         ASSERT_TRUE(list.MyContacts().checkInvariants()) << "step " << step;
+        ASSERT_TRUE(other.MyContacts().checkInvariants()) << "step " << step;
         for (const QString& q : pool)
             ASSERT_EQ(list.returnContactArrayPosFromEMail(q), ScanEMail(list, q)) << "step " << step;
     }
+}
+
+// A change of a contact's address or identifier keeps its own list's indexes
+// true in place, and leaves other lists' indexes alone: no rebuild, whatever
+// the loop (change one, look one up) does.
+TEST(ListModel, KeyChangesKeepIndexesWithoutRebuilds)
+{
+    ContactList a, b;
+    for (int i = 0; i < 2000; ++i) {
+        a.MyContacts().Append(MakeContact(a, QStringLiteral("a%1@x").arg(i)));
+        b.MyContacts().Append(MakeContact(b, QStringLiteral("b%1@x").arg(i)));
+    }
+    a.MyContacts().Append(MakeContact(a, QStringLiteral("DUP@x"))); // 2000
+    a.MyContacts().Append(MakeContact(a, QStringLiteral("dup@X"))); // 2001
+    ASSERT_EQ(a.returnContactArrayPosFromEMail(u"a5@x"), 5);
+    ASSERT_EQ(a.returnContactArrayPosFromUniqueID(7), 6);
+    ASSERT_EQ(b.returnContactArrayPosFromEMail(u"b5@x"), 5);
+    const int aBuilt = a.MyContacts().RebuildCount();
+    const int bBuilt = b.MyContacts().RebuildCount();
+
+    for (int i = 0; i < 2000; ++i) {
+        b.MyContacts()[i]->SetEMailAddress(QStringLiteral("moved%1@x").arg(i));
+        a.MyContacts()[i]->SetEMailAddress(QStringLiteral("new%1@x").arg(i));
+        ASSERT_EQ(a.returnContactArrayPosFromEMail(QStringLiteral("NEW%1@x").arg(i)), i);
+        ASSERT_EQ(a.returnContactArrayPosFromEMail(QStringLiteral("a%1@x").arg(i)), -1);
+        ASSERT_EQ(b.returnContactArrayPosFromEMail(QStringLiteral("moved%1@x").arg(i)), i);
+    }
+    // An address taken over by an earlier contact, and an identifier reused.
+    a.MyContacts()[10]->SetEMailAddress(u"new20@x");
+    EXPECT_EQ(a.returnContactArrayPosFromEMail(u"new20@x"), 10);
+    a.MyContacts()[10]->SetEMailAddress(u"ten@x");
+    a.MyContacts()[3]->SetUniqueID(999999);
+    EXPECT_EQ(a.returnContactArrayPosFromUniqueID(999999), 3);
+    EXPECT_EQ(a.returnContactArrayPosFromUniqueID(4), -1);
+    EXPECT_EQ(a.MyContacts().RebuildCount(), aBuilt);
+    EXPECT_EQ(b.MyContacts().RebuildCount(), bBuilt);
+    // new20@x had two holders: taking the first out needs a scan, once.
+    EXPECT_EQ(a.returnContactArrayPosFromEMail(u"new20@x"), 20);
+    EXPECT_TRUE(a.MyContacts().checkInvariants());
+    EXPECT_TRUE(b.MyContacts().checkInvariants());
+    // A contact of a that b comes to hold as well: its changes make both
+    // lists check again, and they still answer right.
+    b.MyContacts().Append(a.MyContacts()[0]);
+    a.MyContacts()[0]->SetEMailAddress(u"shared@x");
+    EXPECT_EQ(a.returnContactArrayPosFromEMail(u"shared@x"), 0);
+    EXPECT_EQ(b.returnContactArrayPosFromEMail(u"shared@x"), 2000);
+    EXPECT_TRUE(a.MyContacts().checkInvariants());
+    EXPECT_TRUE(b.MyContacts().checkInvariants());
+
+    VariableList va, vb;
+    for (int i = 0; i < 100; ++i) {
+        auto v = QVBVariable::Create(QStringLiteral("v"));
+        v->SetUniqueID(i + 1);
+        va.MyVariables().Append(v);
+        vb.MyVariables().Append(v->duplicateMe());
+    }
+    ASSERT_EQ(va.MyVariables().IndexOfUniqueID(50), 49);
+    ASSERT_EQ(vb.MyVariables().IndexOfUniqueID(50), 49);
+    const int vaBuilt = va.MyVariables().RebuildCount();
+    const int vbBuilt = vb.MyVariables().RebuildCount();
+    for (int i = 0; i < 100; ++i) {
+        vb.MyVariables()[i]->SetUniqueID(1000 + i);
+        ASSERT_EQ(vb.MyVariables().IndexOfUniqueID(1000 + i), i);
+        ASSERT_EQ(va.MyVariables().IndexOfUniqueID(i + 1), i);
+    }
+    EXPECT_EQ(va.MyVariables().RebuildCount(), vaBuilt);
+    EXPECT_EQ(vb.MyVariables().RebuildCount(), vbBuilt);
 }
 
 TEST(ListModel, KeyHashAgreesWithTextEquality)
