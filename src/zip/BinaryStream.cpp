@@ -7,7 +7,10 @@
 namespace qv
 {
 
-BinaryStream::BinaryStream(std::unique_ptr<QIODevice> device) : device_(std::move(device)) { }
+BinaryStream::BinaryStream(std::unique_ptr<QIODevice> device)
+    : device_(std::move(device))
+{
+}
 
 BinaryStream::~BinaryStream() { Close(); }
 

@@ -5,7 +5,10 @@
 namespace qv
 {
 
-FileReader::FileReader(const FolderItem& file) : f(file) { }
+FileReader::FileReader(const FolderItem& file)
+    : f(file)
+{
+}
 
 FileReader::~FileReader() { FileReader::Close(); }
 

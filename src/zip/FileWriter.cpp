@@ -7,7 +7,10 @@
 namespace qv
 {
 
-FileWriter::FileWriter(const FolderItem& file) : f(file) { }
+FileWriter::FileWriter(const FolderItem& file)
+    : f(file)
+{
+}
 
 FileWriter::~FileWriter() { FileWriter::Close(); }
 
@@ -17,8 +20,7 @@ bool FileWriter::Open()
         return true;
     if (f.IsNil())
         throw NilObjectException(QString());
-    bs = f.Exists() ? BinaryStream::Open(f.NativePath(), true, true)
-                    : BinaryStream::Create(f.NativePath(), true);
+    bs = f.Exists() ? BinaryStream::Open(f.NativePath(), true, true) : BinaryStream::Create(f.NativePath(), true);
     if (bs)
         bs->SetLength(0);
     written = 0;

@@ -7,7 +7,10 @@
 namespace qv
 {
 
-StringWriter::StringWriter(qint64 limit) : limit_(std::min(limit, kDefaultLimit)) { }
+StringWriter::StringWriter(qint64 limit)
+    : limit_(std::min(limit, kDefaultLimit))
+{
+}
 
 StringWriter::~StringWriter() { StringWriter::Close(); }
 

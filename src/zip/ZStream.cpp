@@ -6,7 +6,7 @@ namespace qv
 {
 
 struct ZStream::State {
-    z_stream z{};
+    z_stream z {};
     bool write = false;
     bool initialised = false;
     bool finished = false;
@@ -22,7 +22,8 @@ constexpr int kInputChunk = 65536;
 constexpr int kGzipWindow = 15 + 16;
 } // namespace
 
-ZStream::ZStream(bool write, IStreamWriter* writer, IStreamReader* reader, int level) : s_(std::make_unique<State>())
+ZStream::ZStream(bool write, IStreamWriter* writer, IStreamReader* reader, int level)
+    : s_(std::make_unique<State>())
 {
     s_->write = write;
     s_->writer = writer;

@@ -23,7 +23,7 @@ ZipArchive::~ZipArchive()
 }
 
 bool ZipArchive::Open(std::shared_ptr<BinaryStream> stream, bool writable, const QString& encoding,
-                      bool scanLocalHeaders, bool mergeAppleDouble)
+    bool scanLocalHeaders, bool mergeAppleDouble)
 {
     errmsg.clear();
     if (entriesRead) {
@@ -67,8 +67,8 @@ bool ZipArchive::Open(std::shared_ptr<BinaryStream> stream, bool writable, const
     return result;
 }
 
-bool ZipArchive::Open(const FolderItem& file, bool writable, const QString& encoding, bool scanLocalHeaders,
-                      bool mergeAppleDouble)
+bool ZipArchive::Open(
+    const FolderItem& file, bool writable, const QString& encoding, bool scanLocalHeaders, bool mergeAppleDouble)
 {
     errmsg.clear();
     if (entriesRead) {

@@ -43,10 +43,10 @@ public:
 
     // Opens the archive in the stream. An empty stream is a new archive.
     bool Open(std::shared_ptr<BinaryStream> stream, bool writable, const QString& encoding, bool scanLocalHeaders,
-              bool mergeAppleDouble);
+        bool mergeAppleDouble);
     // Opens the archive file; with writable, a missing file is created.
-    bool Open(const FolderItem& file, bool writable, const QString& encoding, bool scanLocalHeaders,
-              bool mergeAppleDouble);
+    bool Open(
+        const FolderItem& file, bool writable, const QString& encoding, bool scanLocalHeaders, bool mergeAppleDouble);
     bool Open(const FolderItem& file, bool writable);
     // Writes the directory when needed and closes; false when writing failed.
     bool Close();

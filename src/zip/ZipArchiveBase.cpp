@@ -46,8 +46,8 @@ void ZipArchiveBase::z_setup()
     d->copyChunkSize = 16384;
 }
 
-std::shared_ptr<ZipEntry> ZipArchiveBase::makeEntry(const QByteArray& header, const QByteArray& name,
-                                                    const QByteArray& extra, const QByteArray& comment)
+std::shared_ptr<ZipEntry> ZipArchiveBase::makeEntry(
+    const QByteArray& header, const QByteArray& name, const QByteArray& extra, const QByteArray& comment)
 {
     auto field = std::make_shared<ZipExtraField>(d, extra);
     field->Lock();
@@ -60,8 +60,7 @@ void ZipArchiveBase::z_readDirectory(bool recover, bool mergeDitto, bool& aborte
     stream.SetPosition(0);
     stream.ClearReadShort();
     const quint32 first = stream.ReadUInt32();
-    if (stream.ReadShort()
-        || (first != ZipConfig::kLocalHeaderSignature && first != ZipConfig::kEndRecordSignature)) {
+    if (stream.ReadShort() || (first != ZipConfig::kLocalHeaderSignature && first != ZipConfig::kEndRecordSignature)) {
         errmsg = QStringLiteral("File does not appear to be a Zip file ('PK' header missing)");
         return;
     }
@@ -110,8 +109,8 @@ void ZipArchiveBase::readCentralDirectory(QHash<QByteArray, std::shared_ptr<ZipE
         comment_ = tail.mid(endPos + ZipConfig::kEndRecordSize, commentLength);
 
     if (thisDisk != 0 || dirDisk != 0 || countHere != countTotal) {
-        errmsg = QStringLiteral(
-            "This is part of a multi-segment archive, which is not supported by the ZipArchive class");
+        errmsg
+            = QStringLiteral("This is part of a multi-segment archive, which is not supported by the ZipArchive class");
         return;
     }
     startOfDirInArchive = dirOffset;
@@ -130,8 +129,7 @@ void ZipArchiveBase::readCentralDirectory(QHash<QByteArray, std::shared_ptr<ZipE
     const QByteArray dir = stream.Read(std::min<qint64>(dirSize, std::max<qint64>(0, length - startOfDirInArchive)));
     qint64 off = 0;
     do {
-        if (off + ZipConfig::kLongHeaderSize > dir.size()
-            || U32(dir, off) != ZipConfig::kCentralHeaderSignature) {
+        if (off + ZipConfig::kLongHeaderSize > dir.size() || U32(dir, off) != ZipConfig::kCentralHeaderSignature) {
             errmsg = QStringLiteral("Central Directory is corrupted");
             centralDirCorrupted = true;
             return;
@@ -239,8 +237,7 @@ bool ZipArchiveBase::z_findEndOfData(BinaryStream& stream, QByteArray& header, b
                     const quint32 csize = U32(window, at + 8);
                     const quint32 usize = U32(window, at + 12);
                     QByteArray* target = &header;
-                    if (qint64(qint32(csize)) == c - dataStart
-                        || z_findPreviousEntry(qint64(csize), c, target)) {
+                    if (qint64(qint32(csize)) == c - dataStart || z_findPreviousEntry(qint64(csize), c, target)) {
                         SetU32(*target, Hdr::Crc32, crc);
                         SetU32(*target, Hdr::CompressedSize, csize);
                         SetU32(*target, Hdr::UncompressedSize, usize);
@@ -272,8 +269,7 @@ bool ZipArchiveBase::z_findPreviousEntry(qint64 size, qint64 descriptorPos, QByt
         if (U32(h, Hdr::UncompressedSize) != kUnknownSize)
             continue;
         const qint64 dataStart = qint64(qint32(U32(h, Hdr::LocalHeaderOffset) + ZipConfig::kShortHeaderSize
-                                               + U16(h, Hdr::NameLength) + U16(h, Hdr::ExtraLength)
-                                               + U16(h, Hdr::CommentLength)));
+            + U16(h, Hdr::NameLength) + U16(h, Hdr::ExtraLength) + U16(h, Hdr::CommentLength)));
         if (descriptorPos - dataStart == size) {
             // The entries after n were read out of entry n's data.
             auto keep = d->EntryAt(n);

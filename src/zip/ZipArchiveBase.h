@@ -63,8 +63,8 @@ private:
     bool z_findEndOfData(BinaryStream& stream, QByteArray& header, bool& aborted);
     bool z_findPreviousEntry(qint64 size, qint64 descriptorPos, QByteArray*& header);
     void reportScan(qint64 total, qint64 done, bool& aborted);
-    std::shared_ptr<ZipEntry> makeEntry(const QByteArray& header, const QByteArray& name, const QByteArray& extra,
-                                        const QByteArray& comment);
+    std::shared_ptr<ZipEntry> makeEntry(
+        const QByteArray& header, const QByteArray& name, const QByteArray& extra, const QByteArray& comment);
 };
 
 } // namespace qv

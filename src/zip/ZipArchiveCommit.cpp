@@ -72,8 +72,7 @@ bool ZipArchiveBase::z_writeDirectory()
     BinaryStream& stream = *d->zipStream;
     if (!writeSequentially)
         stream.SetPosition(startOfDirInArchive);
-    if (!stream.Write(directory) || (!writeSequentially && !stream.SetLength(stream.Position()))
-        || !stream.Flush()) {
+    if (!stream.Write(directory) || (!writeSequentially && !stream.SetLength(stream.Position())) || !stream.Flush()) {
         errmsg = QStringLiteral("Writing the archive directory failed");
         return false;
     }

@@ -50,10 +50,10 @@ constexpr int kMaxVersionNeeded = 20;
 // Offsets in a 46-byte header block (central directory file header layout).
 namespace Hdr
 {
-constexpr int Signature = 0, VersionMadeBy = 4, HostSystem = 5, VersionNeeded = 6, Flags = 8, Method = 10,
-              ModTime = 12, ModDate = 14, Crc32 = 16, CompressedSize = 20, UncompressedSize = 24,
-              NameLength = 28, ExtraLength = 30, CommentLength = 32, DiskStart = 34, InternalAttributes = 36,
-              ExternalAttributes = 38, LocalHeaderOffset = 42;
+constexpr int Signature = 0, VersionMadeBy = 4, HostSystem = 5, VersionNeeded = 6, Flags = 8, Method = 10, ModTime = 12,
+              ModDate = 14, Crc32 = 16, CompressedSize = 20, UncompressedSize = 24, NameLength = 28, ExtraLength = 30,
+              CommentLength = 32, DiskStart = 34, InternalAttributes = 36, ExternalAttributes = 38,
+              LocalHeaderOffset = 42;
 }
 
 // The 30-byte local file header.

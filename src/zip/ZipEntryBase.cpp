@@ -10,10 +10,12 @@ namespace qv
 {
 
 ZipEntryBase::ZipEntryBase(std::shared_ptr<ZipArchiveData> archiveData, const QByteArray& hdr,
-                           const QByteArray& encName, std::shared_ptr<ZipExtraField> extraField,
-                           const QByteArray& encComment)
-    : d(std::move(archiveData)), extra(std::move(extraField)), header(hdr), zipEncComment(encComment),
-      zipEncName(encName)
+    const QByteArray& encName, std::shared_ptr<ZipExtraField> extraField, const QByteArray& encComment)
+    : d(std::move(archiveData))
+    , extra(std::move(extraField))
+    , header(hdr)
+    , zipEncComment(encComment)
+    , zipEncName(encName)
 {
     if (!d)
         throw NilObjectException(QString());

@@ -26,7 +26,7 @@ public:
     // header may be empty (46 zero bytes are used), extra may be null (an
     // empty, locked field is used). d must not be null (NilObjectException).
     ZipEntryBase(std::shared_ptr<ZipArchiveData> d, const QByteArray& header, const QByteArray& zipEncName,
-                 std::shared_ptr<ZipExtraField> extra, const QByteArray& zipEncComment);
+        std::shared_ptr<ZipExtraField> extra, const QByteArray& zipEncComment);
     virtual ~ZipEntryBase();
 
     // The entry's own header block (not a copy): writes change the entry.

@@ -14,7 +14,8 @@ const QByteArray kZpit("ZPIT");
 }
 
 ZipExtraField::ZipExtraField(std::shared_ptr<ZipArchiveData> archiveData, const QByteArray& bytes)
-    : d(std::move(archiveData)), data(bytes)
+    : d(std::move(archiveData))
+    , data(bytes)
 {
     const qint64 n = data.size();
     if (n == 0)
@@ -71,7 +72,8 @@ bool ZipExtraField::GetUnixTimes(qint32& accessTime, qint32& modificationTime) c
     return true;
 }
 
-QByteArray ZipExtraField::BuildMacBlock(const QByteArray& type, const QByteArray& creator, const QByteArray& encodedName)
+QByteArray ZipExtraField::BuildMacBlock(
+    const QByteArray& type, const QByteArray& creator, const QByteArray& encodedName)
 {
     const QByteArray name = encodedName.left(255);
     const int k = name.isEmpty() ? 0 : int(name.size()) + 1;

@@ -25,19 +25,25 @@ inline bool HaveTool(const QString& name) { return !QStandardPaths::findExecutab
 inline QByteArray Python(const QString& script, const QStringList& args = {})
 {
     QByteArray out, err;
-    const int rc = RunProgram(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), script} + args, &out, &err);
+    const int rc
+        = RunProgram(QStringLiteral("python3"), QStringList { QStringLiteral("-c"), script } + args, &out, &err);
     EXPECT_EQ(rc, 0) << err.constData();
     return out;
 }
 
 // Runs a tool in a folder; fails the test when it fails.
-inline QByteArray Tool(const QString& folder, const QString& program, const QStringList& args)
+inline QByteArray Tool(
+    const QString& folder, const QString& program, const QStringList& args, const QByteArray& input = QByteArray())
 {
     QByteArray out, err;
     QProcess p;
     p.setWorkingDirectory(folder);
     p.start(program, args);
-    const bool ok = p.waitForStarted() && p.waitForFinished(120000);
+    const bool started = p.waitForStarted();
+    if (started && !input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    const bool ok = started && p.waitForFinished(120000);
     out = p.readAllStandardOutput();
     err = p.readAllStandardError();
     EXPECT_TRUE(ok && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
@@ -64,7 +70,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
                     'offset': i.header_offset})
 print(json.dumps(out))
 )PY");
-    return QJsonDocument::fromJson(Python(script, {archive})).array();
+    return QJsonDocument::fromJson(Python(script, { archive })).array();
 }
 
 inline QByteArray FromHex(const QJsonValue& v) { return QByteArray::fromHex(v.toString().toLatin1()); }

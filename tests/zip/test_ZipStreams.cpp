@@ -64,14 +64,14 @@ TEST(FileWriter, WritesSkipsAndCutsPreallocatedSpace)
     const QString path = home.File("out");
     WriteAll(path, QByteArray(100, 'x'));
     {
-        FileWriter w{FolderItem(path)};
+        FileWriter w { FolderItem(path) };
         EXPECT_TRUE(w.Close()); // never opened
         ASSERT_TRUE(w.Open());
         EXPECT_TRUE(w.Close());
         EXPECT_EQ(ReadAll(path).size(), 0); // old content discarded
     }
     {
-        FileWriter w{FolderItem(path)};
+        FileWriter w { FolderItem(path) };
         ASSERT_TRUE(w.Open());
         w.Write("AB");
         w.Skip(2);
@@ -80,7 +80,7 @@ TEST(FileWriter, WritesSkipsAndCutsPreallocatedSpace)
         EXPECT_EQ(ReadAll(path), QByteArray("AB\0\0CD", 6));
     }
     {
-        FileWriter w{FolderItem(path)};
+        FileWriter w { FolderItem(path) };
         ASSERT_TRUE(w.Open());
         w.PreAllocate(1000);
         w.Write(QByteArray(10, 'a'));
@@ -88,7 +88,7 @@ TEST(FileWriter, WritesSkipsAndCutsPreallocatedSpace)
         EXPECT_EQ(ReadAll(path).size(), 10);
     }
     {
-        FileWriter w{FolderItem(path)};
+        FileWriter w { FolderItem(path) };
         ASSERT_TRUE(w.Open());
         w.PreAllocate(1000);
         w.Write(QByteArray(10, 'a'));
@@ -97,7 +97,7 @@ TEST(FileWriter, WritesSkipsAndCutsPreallocatedSpace)
         EXPECT_EQ(ReadAll(path).size(), 10);
     }
     {
-        FileWriter w{FolderItem(path)};
+        FileWriter w { FolderItem(path) };
         ASSERT_TRUE(w.Open());
         w.PreAllocate(100);
         w.PreAllocate(50);
@@ -116,7 +116,7 @@ TEST(FileWriter, AFullDiskIsNeverReportedAsSuccess)
 {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    FileWriter w{FolderItem("/dev/full")};
+    FileWriter w { FolderItem("/dev/full") };
     w.Open();
     w.ClearError();
     EXPECT_FALSE(w.Write(QByteArray(4096, 'z')));
