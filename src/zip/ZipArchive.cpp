@@ -44,22 +44,7 @@ bool ZipArchive::Open(std::shared_ptr<BinaryStream> stream, bool writable, const
         justCreated = true;
         result = true;
     } else {
-        bool aborted = false;
-        try {
-            z_readDirectory(scanLocalHeaders, mergeAppleDouble, aborted);
-        } catch (const RuntimeException&) {
-            errmsg = QStringLiteral("Unexpected error (exception)");
-            entriesRead = false;
-        }
-        result = entriesRead && !aborted;
-        if (!result) {
-            if (aborted)
-                errmsg.clear();
-            entriesRead = false;
-            d->TruncateEntries(0);
-            stream->Close();
-            d->zipStream.reset();
-        }
+        result = readDirectoryOrClose(scanLocalHeaders, mergeAppleDouble);
     }
     writeMode = writable && result && !centralDirCorrupted && stream->IsWritable();
     if (writeMode)
@@ -100,6 +85,15 @@ bool ZipArchive::Open(
         return false;
     }
     d->zipStream = stream;
+    const bool result = readDirectoryOrClose(scanLocalHeaders, mergeAppleDouble);
+    writeMode = writable && result && !centralDirCorrupted;
+    if (writeMode)
+        d->dirty = true;
+    return result;
+}
+
+bool ZipArchive::readDirectoryOrClose(bool scanLocalHeaders, bool mergeAppleDouble)
+{
     bool aborted = false;
     try {
         z_readDirectory(scanLocalHeaders, mergeAppleDouble, aborted);
@@ -113,12 +107,9 @@ bool ZipArchive::Open(
             errmsg.clear();
         entriesRead = false;
         d->TruncateEntries(0);
-        stream->Close();
+        d->zipStream->Close();
         d->zipStream.reset();
     }
-    writeMode = writable && result && !centralDirCorrupted;
-    if (writeMode)
-        d->dirty = true;
     return result;
 }
 

@@ -82,6 +82,8 @@ public:
 
 private:
     void requireEntries() const;
+    // Reads the directory of d->zipStream; on failure closes and drops it.
+    bool readDirectoryOrClose(bool scanLocalHeaders, bool mergeAppleDouble);
 };
 
 } // namespace qv
