@@ -102,6 +102,15 @@ void SecretStore::tellKeptInMemory()
                                "starts."));
 }
 
+std::vector<bool> SecretStore::runBatch(std::vector<std::unique_ptr<QKeychain::Job>>& jobs)
+{
+    ++busy_;
+    calls_ += static_cast<int>(jobs.size());
+    std::vector<bool> done = RunJobs(jobs);
+    --busy_;
+    return done;
+}
+
 std::optional<QString> SecretStore::Read(const QString& key)
 {
     const QHash<QString, QString> found = ReadMany({ key });
@@ -132,10 +141,7 @@ QHash<QString, QString> SecretStore::ReadMany(const QStringList& keys)
         job->setKey(key);
         jobs.push_back(std::move(job));
     }
-    ++busy_;
-    calls_ += static_cast<int>(jobs.size());
-    const std::vector<bool> done = RunJobs(jobs);
-    --busy_;
+    const std::vector<bool> done = runBatch(jobs);
     for (size_t i = 0; i < jobs.size(); ++i) {
         const QString& key = ask[static_cast<qsizetype>(i)];
         if (!done[i]) {
@@ -207,10 +213,7 @@ bool SecretStore::WriteMany(const std::vector<std::pair<QString, QString>>& entr
                 jobs.push_back(std::move(job));
             }
         }
-        ++busy_;
-        calls_ += static_cast<int>(jobs.size());
-        const std::vector<bool> done = RunJobs(jobs);
-        --busy_;
+        const std::vector<bool> done = runBatch(jobs);
         for (size_t i = 0; i < jobs.size(); ++i) {
             const QString& key = change[static_cast<qsizetype>(i)];
             const QString& secret = wanted[key];

@@ -3,9 +3,15 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace QKeychain
+{
+class Job;
+}
 
 namespace qv
 {
@@ -72,6 +78,8 @@ private:
     SecretStore() = default;
     void keyringFailed(const QString& why);
     void tellKeptInMemory();
+    // Runs the jobs together (see RunJobs); true per job that finished.
+    std::vector<bool> runBatch(std::vector<std::unique_ptr<QKeychain::Job>>& jobs);
 
     QHash<QString, QString> memory_;
     // What the keyring holds, for the keys read or written in this run

@@ -11,16 +11,25 @@ using namespace qv;
 using namespace qv::test;
 namespace g = qv::modGlobals;
 
+namespace
+{
+// A session bus address where nothing listens, and a fresh program state.
+void StartWithoutKeyring(const TempHome& home)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+        QFile::encodeName(QStringLiteral("unix:path=") + home.File(QStringLiteral("no-bus"))));
+    g::ResetForTests();
+    SecretStore::Instance().ResetForTests();
+}
+} // namespace
+
 // With no Secret Service on the session bus, passwords stay in memory for
 // the run, the user is told once, and no file receives them.
 TEST(SecretsWithoutKeyring, KeptInMemoryAndToldOnce)
 {
     TempHome home;
     MessageRecorder messages;
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-        QFile::encodeName(QStringLiteral("unix:path=") + home.File(QStringLiteral("no-bus"))));
-    g::ResetForTests();
-    SecretStore::Instance().ResetForTests();
+    StartWithoutKeyring(home);
     g::LoadProgramSettings();
     // Nothing to keep yet: no notice, however often it is saved.
     ASSERT_TRUE(g::SaveProgramSettings());
@@ -53,10 +62,7 @@ TEST(SecretsWithoutKeyring, OldFilePasswordWithoutKeyringIsToldOnce)
 {
     TempHome home;
     MessageRecorder messages;
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-        QFile::encodeName(QStringLiteral("unix:path=") + home.File(QStringLiteral("no-bus"))));
-    g::ResetForTests();
-    SecretStore::Instance().ResetForTests();
+    StartWithoutKeyring(home);
     WriteAll(ProgramSettingsFile().NativePath(),
         "<program-settings><preferences><mSMTPServer>smtp.old.test</mSMTPServer>"
         "<mSMTPPassword>old-PW</mSMTPPassword></preferences><recipient-lists><recipient-list><list-setup>"
