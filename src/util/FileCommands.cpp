@@ -6,6 +6,9 @@
 #include "util/kQueskConstants.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +25,10 @@ namespace qv::FileCommands
 
 namespace
 {
+
+// How long the file manager may take to answer before its folder is opened
+// instead.
+constexpr int kRevealTimeoutMs = 5000;
 
 // A trash folder this function makes is the user's alone (0700): the trash
 // lists the names and former places of deleted files. An existing folder is
@@ -93,23 +100,30 @@ void RevealInFinder(const FolderItem& item)
 {
     if (!ItemExists(item))
         return;
-    // The freedesktop.org file-manager interface selects the item; where no
-    // file manager offers it, the item's folder is opened instead.
-    QProcess dbus;
-    dbus.start(QStringLiteral("dbus-send"),
-        { QStringLiteral("--session"), QStringLiteral("--print-reply"),
-            QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("--type=method_call"),
-            QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-            QStringLiteral("array:string:") + item.URLPath(), QStringLiteral("string:") });
-    if (dbus.waitForFinished(3000) && dbus.exitStatus() == QProcess::NormalExit && dbus.exitCode() == 0)
-        return;
-    if (dbus.state() != QProcess::NotRunning) {
-        dbus.kill();
-        dbus.waitForFinished(1000);
-    }
     const FolderItem parent = item.Parent();
-    if (parent)
-        QProcess::startDetached(QStringLiteral("xdg-open"), { parent.NativePath() });
+    const QString folder = parent ? parent.NativePath() : QString();
+    auto openFolder = [folder] {
+        if (!folder.isEmpty())
+            QProcess::startDetached(QStringLiteral("xdg-open"), { folder });
+    };
+    // The freedesktop.org file-manager interface selects the item; where no
+    // file manager offers it, the item's folder is opened instead. The call
+    // is made without waiting: its answer, or its failure, arrives later.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openFolder();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("ShowItems"));
+    call << QStringList { item.URLPath() } << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kRevealTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolder](QDBusPendingCallWatcher* w) {
+        if (w->isError())
+            openFolder();
+        w->deleteLater();
+    });
 }
 
 QString ErrorText(int code)

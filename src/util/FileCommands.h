@@ -57,8 +57,9 @@ QString FormatByteSize(double bytes);
 QString DecimalText(double value, int decimals);
 
 // Shows the item in the desktop's file manager (selected where the file
-// manager offers that, otherwise its folder opened). Nil or missing items do
-// nothing; the file manager's answer is not looked at.
+// manager offers that over D-Bus, otherwise its folder opened). Returns at
+// once: the file manager answers later, on the event loop, and its folder is
+// opened then if the call failed. Nil or missing items do nothing.
 void RevealInFinder(const FolderItem& item);
 
 // User text for a file error code (FolderItem::LastErrorCode or a result of
