@@ -80,9 +80,20 @@ std::optional<Date> fromTimespec(const struct timespec& ts)
     return Date::FromDateTime(QDateTime::fromSecsSinceEpoch(ts.tv_sec));
 }
 
+// Flushes a folder's entries (a rename in it) to the disk.
+void syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // Copies one regular file; the target gets the source's mode bits. The copy
-// is staged beside the target and renamed over it, so a failed copy (a full
-// disk) leaves an existing target as it was.
+// is staged beside the target, flushed to the disk and only then renamed
+// over it, so a failed copy (a full disk, a power cut) leaves an existing
+// target as it was.
 int copyRegularFile(const QByteArray& from, const QByteArray& to, mode_t mode)
 {
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
@@ -99,6 +110,9 @@ int copyRegularFile(const QByteArray& from, const QByteArray& to, mode_t mode)
     int err = CopyFileData(in, out);
     if (!err && ::fchmod(out, mode & 07777) != 0)
         err = errno;
+    // Data and mode reach the disk before the name does.
+    if (!err && ::fsync(out) != 0)
+        err = errno;
     if (::close(out) != 0 && !err)
         err = errno;
     ::close(in);
@@ -106,6 +120,8 @@ int copyRegularFile(const QByteArray& from, const QByteArray& to, mode_t mode)
         err = errno;
     if (err)
         ::unlink(staging.constData());
+    else
+        syncFolder(slash < 0 ? QByteArray(".") : to.left(slash));
     return err;
 }
 
@@ -458,6 +474,12 @@ bool FolderItem::CopyFileTo(const FolderItem& destination)
         return false;
     if (target == path_)
         return fail(EEXIST);
+    // A folder copied into itself would copy its own copy without end.
+    const QString source = QFileInfo(path_).canonicalFilePath();
+    const QString landing = QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath();
+    if (QFileInfo(path_).isDir() && !source.isEmpty()
+        && (landing == source || landing.startsWith(source + u'/') || source == u"/"))
+        return fail(EINVAL);
     const int e = copyTree(path_, target);
     return e == 0 ? succeed() : fail(e);
 }

@@ -124,7 +124,10 @@ public:
     bool MoveFileTo(const FolderItem& destination);
     // Copies a file (or, recursively, a folder) the same way; the copy keeps
     // the mode bits. An existing file at the target is replaced by a rename
-    // once the copy is complete, so a failed copy leaves it as it was.
+    // once the copy is complete and on the disk, so a failed copy leaves it
+    // as it was. A folder is never copied into itself or one of its own
+    // subfolders: that fails with InvalidName (errno EINVAL, as a move
+    // there does) and copies nothing.
     bool CopyFileTo(const FolderItem& destination);
 
     // Times; nullopt when the item does not exist. Without a recorded birth

@@ -114,6 +114,37 @@ TEST_F(FolderItemTest, CreateListCopyMoveDelete)
     EXPECT_EQ(sub.LastErrorCode(), FileError::FileNotFound);
 }
 
+// A folder copied into itself, one of its subfolders, or through a link to
+// one, is refused before anything is copied; a sibling whose name merely
+// starts the same is fine.
+TEST_F(FolderItemTest, FolderIsNeverCopiedIntoItsOwnSubtree)
+{
+    FolderItem root = Root();
+    FolderItem top = root.Child(QStringLiteral("top"));
+    ASSERT_TRUE(top.CreateAsFolder());
+    FolderItem inner = top.Child(QStringLiteral("inner"));
+    ASSERT_TRUE(inner.CreateAsFolder());
+    WriteAll(inner.Child(QStringLiteral("f.txt")).NativePath(), "f");
+    ASSERT_EQ(::symlink(inner.NativePath().toUtf8().constData(),
+                  root.Child(QStringLiteral("link-to-inner")).NativePath().toUtf8().constData()),
+        0);
+    const FolderItem targets[]
+        = { top, inner, inner.Child(QStringLiteral("copy")), root.Child(QStringLiteral("link-to-inner")) };
+    for (const FolderItem& target : targets) {
+        EXPECT_FALSE(top.CopyFileTo(target)) << target.NativePath().toStdString();
+        EXPECT_EQ(top.LastErrorCode(), FileError::InvalidName);
+    }
+    EXPECT_EQ(inner.Count(), 1); // nothing was copied
+    FolderItem sibling = root.Child(QStringLiteral("top2"));
+    ASSERT_TRUE(sibling.CreateAsFolder());
+    EXPECT_TRUE(top.CopyFileTo(sibling));
+    EXPECT_EQ(ReadAll(sibling.Child(QStringLiteral("top"))
+                          .Child(QStringLiteral("inner"))
+                          .Child(QStringLiteral("f.txt"))
+                          .NativePath()),
+        QByteArray("f"));
+}
+
 TEST_F(FolderItemTest, MoveAcrossFileSystems)
 {
     // /dev/shm is a tmpfs on Linux; the test folder normally is not.
