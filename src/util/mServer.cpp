@@ -1,5 +1,7 @@
 #include "util/mServer.h"
 
+#include "framework/net/SocketErrorText.h"
+
 namespace qv::mServer
 {
 
@@ -33,6 +35,14 @@ QString ErrorText(int32_t code)
     case 10002:
         return mServer_kExcludedByFilter();
     default:
+        // The program's own socket codes (refused, time-out, TLS...) read as
+        // the socket error texts explain them, from that one table.
+        if (code >= SocketError::kConnectionRefusedError && code <= SocketError::kAuthenticationUnavailable) {
+            const QString text = SocketErrorText(code);
+            const qsizetype gap = text.indexOf(QStringLiteral("\n\n"));
+            if (gap >= 0 && !text.startsWith(QStringLiteral("Unknown Socket Error")))
+                return text.mid(gap + 2);
+        }
         return QString::number(code);
     }
 }

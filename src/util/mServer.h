@@ -37,8 +37,10 @@ QV_LOCALIZED(mServer, kExcludedByFilter, "Excluded by filter")
 namespace mServer
 {
 
-// The sentence for a network error code, looked up anew at each call. A code
-// without a sentence gives the code in decimal and nothing else ("-1", "104").
+// The sentence for a network error code, looked up anew at each call. The
+// program's own socket codes 110 to 119 give the explanation of their socket
+// error text (SocketErrorText). A code without a sentence gives the code in
+// decimal and nothing else ("-1", "104").
 QString ErrorText(int32_t code);
 
 } // namespace mServer

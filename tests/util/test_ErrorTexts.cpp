@@ -1,5 +1,6 @@
 #include "framework/FolderItem.h"
 #include "framework/Localized.h"
+#include "framework/net/SocketErrorText.h"
 #include "support/TestSupport.h"
 #include "util/FolderItemExtension.h"
 #include "util/kCommonStrings.h"
@@ -37,6 +38,15 @@ TEST(mServer, ErrorText)
             "Internal server error. The server encountered an unexpected condition which prevented it from "
             "fulfilling the request." },
         { 10002, "Excluded by filter" },
+        { 110,
+            "The server refused the connection. Check the server address and port, and that the server is running." },
+        { 111,
+            "The server did not answer in time. Check your Internet connection and the server address, then try "
+            "again." },
+        { 112,
+            "A secure connection to the server could not be made: its certificate could not be verified, or it "
+            "does not offer TLS 1.2 or later." },
+        { 120, "120" },
         { 104, "104" },
         { 106, "106" },
         { 200, "200" },
@@ -47,6 +57,12 @@ TEST(mServer, ErrorText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mServer::ErrorText(c.code), QString::fromUtf8(c.expected)) << c.code;
+    // Every code of the program's own has a sentence, the same as the socket
+    // error text gives.
+    for (int code = 110; code <= 119; ++code) {
+        EXPECT_NE(mServer::ErrorText(code), QString::number(code)) << code;
+        EXPECT_TRUE(SocketErrorText(code).endsWith(mServer::ErrorText(code))) << code;
+    }
 }
 
 TEST(FolderItemExtension, FileErrorText)
