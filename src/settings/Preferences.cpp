@@ -2,6 +2,8 @@
 
 #include "framework/Exceptions.h"
 #include "framework/MessageBox.h"
+#include "model/LargeXMLPrompt.h"
+#include "model/SystemPreferences.h"
 #include "settings/TransportableValue.h"
 #include "settings/TransportableXML.h"
 #include "util/ErrorTrail.h"
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::Preferences
@@ -61,18 +64,7 @@ template <typename T> std::shared_ptr<T> ItemOfKind(const QString& key, int32_t 
 
 QString FileName() { return QString::fromLatin1(kApplicationIdentifier) + QStringLiteral(".xml"); }
 
-FolderItem File()
-{
-    const FolderItem config = SpecialFolder::Preferences();
-    if (!config)
-        return FolderItem();
-    FolderItem folder = config.Child(QStringLiteral("Quillvane"));
-    if (!folder)
-        return FolderItem();
-    if (!folder.Exists())
-        folder.CreateAsFolder(true);
-    return folder.Child(FileName());
-}
+FolderItem File() { return ProgramConfigFile(FileName()); }
 
 void Load()
 {
@@ -81,16 +73,36 @@ void Load()
     if (!FileCommands::ItemExists(file))
         return;
 
-    const int fd = ::open(QFile::encodeName(file.NativePath()).constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO put in its place cannot hold the start-up.
+    const int fd = ::open(QFile::encodeName(file.NativePath()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int code = FileError::FromErrno(errno);
         gUnreadFile = file.NativePath();
         ShowMessageBox(QStringLiteral("Error: Could not read preferences file.\n\n") + FileCommands::ErrorText(code));
         return;
     }
+    // Only a regular file of a sensible size is read: a device or a pipe
+    // never ends, and a huge file would take all the memory. Either is kept
+    // as it is, and not replaced by a later save.
+    struct stat st;
+    QString refused;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        refused = QStringLiteral("The preferences file is not a regular file and was not read. It was left as it is: ")
+            + file.NativePath();
+    else if (static_cast<double>(st.st_size) > kLargeXMLFileLimit)
+        refused = QStringLiteral("The preferences file is over 50 MB in size (%1) and was not read. It was left as "
+                                 "it is: %2")
+                      .arg(FileCommands::FormatByteSize(static_cast<double>(st.st_size)), file.NativePath());
+    if (!refused.isEmpty()) {
+        ::close(fd);
+        gUnreadFile = file.NativePath();
+        ShowMessageBox(QStringLiteral("Error: Could not read preferences file.\n\n") + refused);
+        return;
+    }
     QFile in;
     in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    const QByteArray bytes = in.readAll();
+    // A file that grew since it was measured is read no further than the limit.
+    const QByteArray bytes = in.read(static_cast<qint64>(kLargeXMLFileLimit) + 1);
     const bool readFailed = in.error() != QFileDevice::NoError;
     in.close();
     if (readFailed) {

@@ -11,8 +11,15 @@ namespace qv
 TransportableArray::TransportableArray(pugi::xml_node node)
 {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element)
-            values_.push_back(TransportableXML::FromXML(child));
+        if (child.type() != pugi::node_element)
+            continue;
+        // An entry that cannot be read could not be written back either:
+        // the whole file counts as damaged rather than failing every save.
+        TransportableItemRef value = TransportableXML::FromXML(child);
+        if (!value)
+            throw UnsupportedFormatException(
+                QStringLiteral("An array entry is of an unknown kind: ") + QString::fromUtf8(child.name()));
+        values_.push_back(std::move(value));
     }
 }
 

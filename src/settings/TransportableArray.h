@@ -15,7 +15,8 @@ class TransportableArray final : public TransportableItem
 public:
     TransportableArray() = default;
     // One entry per child element, in document order; an absent node leaves
-    // the array empty.
+    // the array empty. An element of no known kind throws
+    // UnsupportedFormatException (the writer could not write it back).
     explicit TransportableArray(pugi::xml_node node);
 
     int32_t Type() const override { return kTypeArray; }

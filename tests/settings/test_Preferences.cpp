@@ -1,4 +1,6 @@
 #include "settings/Preferences.h"
+#include "settings/TransportableArray.h"
+#include "settings/TransportableDictionary.h"
 #include "settings/TransportableValue.h"
 #include "support/TestSupport.h"
 #include "util/ErrorTrail.h"
@@ -7,6 +9,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,10 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideAndStartUpGoesOn)
         "<TransportableItem><dictionary><item><integer>1</integer></item></dictionary></TransportableItem>",
         "<TransportableItem><dictionary><item><key>c</key><color>1,2</color></item></dictionary></TransportableItem>",
         "<TransportableItem/>",
+        // Accepted once, it made every later save fail.
+        "<TransportableItem><dictionary><item><key>a</key><array><x/></array></item></dictionary></TransportableItem>",
+        "<TransportableItem><dictionary><item><key>a</key><array><string>x</string><array><date/></array></array>"
+        "</item></dictionary></TransportableItem>",
         "<TransportableItem>" + QByteArray("<array>").repeated(100000) + QByteArray("</array>").repeated(100000)
             + "</TransportableItem>",
     };
@@ -174,12 +181,16 @@ TEST_F(PreferencesTest, UnreadableFileAndUnwritableStoreKeepTheOldFile)
     QDir().rmdir(FilePath());
     messages.Clear();
 
-    // A store that cannot be written leaves the old file byte-identical.
-    const QByteArray old = "<TransportableItem><dictionary><item><key>a</key><array><string>x</string><date/>"
+    // A store that cannot be written (an array entry left absent) leaves the
+    // old file byte-identical.
+    const QByteArray old = "<TransportableItem><dictionary><item><key>a</key><array><string>x</string>"
                            "</array></item></dictionary></TransportableItem>";
     WriteFile(old);
     Preferences::Load();
     ASSERT_TRUE(Preferences::Store());
+    auto array = std::dynamic_pointer_cast<TransportableArray>(Preferences::Store()->Value(QStringLiteral("a")));
+    ASSERT_TRUE(array);
+    array->Append(nullptr);
     EXPECT_NO_THROW(Preferences::Save());
     EXPECT_EQ(ReadAll(FilePath()), old);
     EXPECT_TRUE(ErrorTrail::RecentMessages().value(0).startsWith(QStringLiteral("Preferences.Save:")));
@@ -200,6 +211,23 @@ TEST_F(PreferencesTest, FileThatCouldNotBeReadIsNotOverwritten)
             } },
         { "read fails (a folder)", [](const QString& path) { QDir().mkpath(path); },
             [](const QString& path) { return QFileInfo(path).isDir(); } },
+        // Neither a device that never ends nor a pipe nobody writes to holds
+        // the start-up, and neither is replaced.
+        { "a link to a device", [](const QString& path) { QFile::link(QStringLiteral("/dev/zero"), path); },
+            [](const QString& path) { return QFileInfo(path).symLinkTarget() == QStringLiteral("/dev/zero"); } },
+        { "a pipe", [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
+            [](const QString& path) {
+                struct stat st;
+                return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+            } },
+        { "over the size limit",
+            [](const QString& path) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("<TransportableItem><dictionary>");
+                ASSERT_TRUE(f.resize(52428800 + 1)); // sparse: costs no disk
+            },
+            [](const QString& path) { return QFileInfo(path).size() == 52428800 + 1; } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
