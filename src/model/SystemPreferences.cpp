@@ -1,12 +1,16 @@
 #include "model/SystemPreferences.h"
 
 #include "framework/TextCompare.h"
+#include "util/ErrorTrail.h"
 #include "util/ShowMessage.h"
 #include "util/ValueHelpers.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace qv
 {
@@ -56,10 +60,44 @@ QString FormatFloat(double v)
 
 QString SystemPreferencesPath()
 {
+    const FolderItem file = ProgramConfigFile(QStringLiteral("com.orvintasoft.quillvane.conf"));
+    return file.IsNil() ? QString() : file.NativePath();
+}
+
+FolderItem ProgramConfigFolder()
+{
     const FolderItem config = SpecialFolder::Preferences();
     if (config.IsNil())
-        return QString();
-    return QDir(config.NativePath()).filePath(QStringLiteral("com.orvintasoft.quillvane.conf"));
+        return FolderItem();
+    FolderItem folder = config.Child(QStringLiteral("Quillvane"));
+    if (!folder.Exists()) {
+        QDir().mkpath(config.NativePath());
+        folder.CreateAsFolder(true);
+    }
+    return folder;
+}
+
+FolderItem ProgramConfigFile(const QString& name)
+{
+    const FolderItem folder = ProgramConfigFolder();
+    if (folder.IsNil())
+        return FolderItem();
+    const FolderItem file = folder.Child(name);
+    // Earlier versions kept some files directly in the configuration folder:
+    // one found there is moved in, once (never over a file already moved).
+    const FolderItem old = SpecialFolder::Preferences().TrueChild(name);
+    struct stat st;
+    if (::lstat(QFile::encodeName(file.NativePath()).constData(), &st) != 0 && errno == ENOENT
+        && ::lstat(QFile::encodeName(old.NativePath()).constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (::rename(QFile::encodeName(old.NativePath()).constData(), QFile::encodeName(file.NativePath()).constData())
+            != 0) {
+            // Left where it is, it is still the user's file: use it there.
+            ErrorTrail::LogMessage(QStringLiteral("The file %1 could not be moved into %2: %3")
+                                       .arg(old.NativePath(), folder.NativePath(), qt_error_string(errno)));
+            return old;
+        }
+    }
+    return file;
 }
 
 PreferencesStoredValue ReadPreferencesValue(const QString& key)
@@ -165,10 +203,7 @@ void SetPreferencesValue(const QString& key, int kind, const QVariant& value)
 
 FolderItem ProgramSettingsFile(const QString& name)
 {
-    const FolderItem config = SpecialFolder::Preferences();
-    if (config.IsNil())
-        return FolderItem();
-    return config.Child(name.isEmpty() ? QString::fromLatin1(kDefaultSettingsName) : name);
+    return ProgramConfigFile(name.isEmpty() ? QString::fromLatin1(kDefaultSettingsName) : name);
 }
 
 } // namespace qv

@@ -12,7 +12,7 @@ namespace qv
 // Single typed values in the program's own per-user preference store (the
 // "system preference domain" of the program), kept apart from the Preferences
 // file. The XML file layer keeps two flags here: "WarnLargeXML" and
-// "SkipLargeFile". The store is a small file in the user's configuration
+// "SkipLargeFile". The store is a small file in the program's configuration
 // folder; nothing is ever read from or written to a shared location.
 
 // A stored value as the store gives it: absent (monostate), a boolean, a
@@ -40,11 +40,23 @@ double PreferencesValueAsDouble(const PreferencesStoredValue& value, double defa
 // The raw stored value of key (absent when missing or unreadable).
 PreferencesStoredValue ReadPreferencesValue(const QString& key);
 
-// The path of the per-user store.
+// The path of the per-user store (in the program's configuration folder).
 QString SystemPreferencesPath();
 
+// The program's own configuration folder, "Quillvane" in the user's
+// configuration folder, which holds every per-user configuration file of the
+// program. Made (0700) when missing; nil when the configuration folder
+// cannot be had.
+FolderItem ProgramConfigFolder();
+// The file name in the program's configuration folder. A file of that name
+// found directly in the user's configuration folder (where earlier versions
+// kept it) is moved in first, unless one is already there; if it cannot be
+// moved, it is used where it is. Nil without a configuration folder. The file
+// need not exist.
+FolderItem ProgramConfigFile(const QString& name);
+
 // The program-settings file: name (or "com.orvintasoft.quillvane.xml" when
-// empty) in the user's own configuration folder. Only that per-user place is
+// empty) in the program's configuration folder. Only that per-user place is
 // used: settings beside the program or in machine-wide folders are never
 // read, so no other account can plant them. Nil when the configuration
 // folder cannot be had. The file need not exist.

@@ -99,7 +99,7 @@ def main():
         expected = [
             (os.path.join(data, "Quillvane History"), "history database"),
             (os.path.join(config, "com.orvintasoft.quillvanedata.xml"), "Preferences file"),
-            (os.path.join(home, "config", "com.orvintasoft.quillvane.xml"), "program-settings file"),
+            (os.path.join(config, "com.orvintasoft.quillvane.xml"), "program-settings file"),
         ]
         for path, what in expected:
             if not os.path.isfile(path):
@@ -107,7 +107,13 @@ def main():
                 failures.append("no %s at %s; files:\n%s" % (what, path, listing))
             elif os.stat(path).st_mode & 0o077:
                 failures.append("%s is readable by others" % what)
-        settings = os.path.join(home, "config", "com.orvintasoft.quillvane.xml")
+        # Every configuration file of the program is in its own private folder.
+        stray = [n for n in os.listdir(os.path.join(home, "config")) if n != "Quillvane"]
+        if stray:
+            failures.append("files beside the program's configuration folder: %r" % stray)
+        if os.path.isdir(config) and os.stat(config).st_mode & 0o777 != 0o700:
+            failures.append("the configuration folder is not private: %o" % (os.stat(config).st_mode & 0o777))
+        settings = os.path.join(config, "com.orvintasoft.quillvane.xml")
         if os.path.isfile(settings):
             text = open(settings, encoding="utf-8").read()
             for doc in ("first.qvb", "second.qvb"):

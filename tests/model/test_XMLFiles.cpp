@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -263,4 +264,35 @@ TEST(SystemPreferences, SettingsFileIsPerUserOnly)
     EXPECT_EQ(file.Name(), QStringLiteral("com.orvintasoft.quillvane.xml"));
     EXPECT_TRUE(file.NativePath().startsWith(home.Path())) << file.NativePath().toStdString();
     EXPECT_EQ(ProgramSettingsFile(QStringLiteral("other.xml")).Name(), QStringLiteral("other.xml"));
+}
+
+// Every configuration file of the program sits in one private folder; files
+// an earlier version left directly in the configuration folder move there
+// once, and never over a file already there.
+TEST(SystemPreferences, ConfigurationFilesLiveInTheProgramsOwnFolder)
+{
+    TempHome home;
+    const QString config = home.File(QStringLiteral("config"));
+    const QString own = config + QStringLiteral("/Quillvane");
+    QDir().mkpath(config);
+    WriteAll(config + QStringLiteral("/com.orvintasoft.quillvane.xml"), "<old-settings/>");
+    WriteAll(config + QStringLiteral("/com.orvintasoft.quillvane.conf"), "[values]\nWarnLargeXML=b:false\n");
+
+    EXPECT_EQ(ProgramSettingsFile().NativePath(), own + QStringLiteral("/com.orvintasoft.quillvane.xml"));
+    EXPECT_EQ(SystemPreferencesPath(), own + QStringLiteral("/com.orvintasoft.quillvane.conf"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(ReadAll(own + QStringLiteral("/com.orvintasoft.quillvane.xml")), QByteArray("<old-settings/>"));
+    EXPECT_FALSE(GetPreferencesValue(QStringLiteral("WarnLargeXML"), true).toBool()); // moved, still read
+    EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // An old file turning up again is left alone: the moved one is the user's.
+    WriteAll(config + QStringLiteral("/com.orvintasoft.quillvane.xml"), "<stale/>");
+    EXPECT_EQ(ReadAll(ProgramSettingsFile().NativePath()), QByteArray("<old-settings/>"));
+    EXPECT_EQ(ReadAll(config + QStringLiteral("/com.orvintasoft.quillvane.xml")), QByteArray("<stale/>"));
+
+    SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, true);
+    EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/com.orvintasoft.quillvane.conf")));
+    EXPECT_FALSE(QFileInfo::exists(config + QStringLiteral("/com.orvintasoft.quillvane.conf")));
 }
