@@ -350,13 +350,17 @@ void MegaListModel::appendToIndexes(int row) const
     for (size_t c = 0; c < indexBuilt_.size(); ++c) {
         if (!indexBuilt_[c])
             continue;
-        const int col = static_cast<int>(c);
-        auto sameKey = [&](int32_t a, int32_t b) {
-            return TextEquals(rows_[static_cast<size_t>(a)].View(col), rows_[static_cast<size_t>(b)].View(col));
-        };
-        auto hashAt = [&](int32_t p) { return TextKeyHash(rows_[static_cast<size_t>(p)].View(col)); };
-        indexes_[c].Add(row, hashAt(row), sameKey, hashAt);
+        addToIndex(static_cast<int>(c), row);
     }
+}
+
+void MegaListModel::addToIndex(int column, int row) const
+{
+    auto sameKey = [&](int32_t a, int32_t b) {
+        return TextEquals(rows_[static_cast<size_t>(a)].View(column), rows_[static_cast<size_t>(b)].View(column));
+    };
+    auto hashAt = [&](int32_t p) { return TextKeyHash(rows_[static_cast<size_t>(p)].View(column)); };
+    indexes_[static_cast<size_t>(column)].Add(row, hashAt(row), sameKey, hashAt);
 }
 
 const FirstMatchIndex& MegaListModel::indexFor(int column) const
@@ -370,12 +374,8 @@ const FirstMatchIndex& MegaListModel::indexFor(int column) const
         FirstMatchIndex& idx = indexes_[c];
         idx.Clear();
         idx.Reserve(rows_.size());
-        auto sameKey = [&](int32_t a, int32_t b) {
-            return TextEquals(rows_[static_cast<size_t>(a)].View(column), rows_[static_cast<size_t>(b)].View(column));
-        };
-        auto hashAt = [&](int32_t p) { return TextKeyHash(rows_[static_cast<size_t>(p)].View(column)); };
         for (int32_t r = 0; r < ListCount(); ++r)
-            idx.Add(r, hashAt(r), sameKey, hashAt);
+            addToIndex(column, r);
         indexBuilt_[c] = true;
     }
     return indexes_[c];

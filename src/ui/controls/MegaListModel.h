@@ -117,6 +117,7 @@ private:
     void dropIndex(int column) const;
     void dropAllIndexes() const;
     void appendToIndexes(int row) const;
+    void addToIndex(int column, int row) const;
     const FirstMatchIndex& indexFor(int column) const;
 
     std::vector<MegaListRow> rows_;

@@ -4,7 +4,7 @@
 
 #include "ui/controls/MegaListbox.h"
 
-#include "app/shared/menuMain.h"
+#include "ui/shell/menuMain.h"
 #include "framework/Exceptions.h"
 #include "framework/TextCompare.h"
 #include "util/gui/GeneralAppMethods.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared/MenuCommands.h"
+#include "ui/shell/MenuCommands.h"
 #include "ui/controls/MegaListModel.h"
 #include "ui/controls/MegaListOptions.h"
 #include "ui/controls/MegaListPopup.h"

@@ -337,3 +337,20 @@ TEST(MegaListbox, RowButtonsArePillsOfCaptionPlusSixteenAndAnswerPressAndRelease
     QTest::mouseClick(w.Viewport(), Qt::LeftButton, {}, w.CellPoint(2, 0, 5));
     EXPECT_EQ(events, (std::vector<std::string> { "MouseDown", "MouseUp" }));
 }
+
+TEST(MegaListbox, OpenRunsAtTheFirstShowAndCloseWhenTheWindowCloses)
+{
+    auto* window = new QWidget;
+    auto* list = new MegaListbox(window);
+    std::vector<std::string> events;
+    list->On.Open = [&] { events.push_back("Open " + std::to_string(list->LastRow)); };
+    list->On.Close = [&] { events.push_back("Close"); };
+    window->show();
+    window->hide(); // a hide alone is no close
+    window->show();
+    EXPECT_EQ(events, (std::vector<std::string> { "Open -1" }));
+    window->close();
+    EXPECT_EQ(events, (std::vector<std::string> { "Open -1", "Close" }));
+    list->On = MegaListboxEvents();
+    delete window;
+}
