@@ -120,10 +120,20 @@ bool SMTPSecureSocket::IsEncrypted() const { return socket_ && socket_->isEncryp
 void SMTPSecureSocket::SendMail()
 {
     if (!finished_) {
-        if (state_ == State::Quitting)
+        if (state_ == State::Quitting) {
             sendAgain_ = true; // a new session once this one has closed
-        else if (state_ == State::Ready)
-            Advance();
+        } else if (state_ == State::Ready) {
+            // Maybe called from a handler in the middle of a reply: the
+            // messages are started from the event loop, once the reply has
+            // been dealt with, never in between its commands.
+            QMetaObject::invokeMethod(
+                this,
+                [this, ticket = ConnectionTicket(this, generation_)] {
+                    if (ticket.Valid())
+                        Advance();
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
     if (reporting_) {
