@@ -215,6 +215,9 @@ private:
     void FinishTransaction(Transaction* t);
     void WriteBody();
     void Send(const QByteArray& line, Cmd cmd, Transaction* t = nullptr, const QString& shown = QString());
+    // Emits TranscriptLine when anyone listens; false when the handler
+    // ended the session.
+    bool Transcribe(const QString& line);
     void SendQuit(bool onRequest = false);
     void FailSession(int code, const QString& why);
     void ReportFailure(Transaction* t, int code, const QString& text);
