@@ -2,13 +2,13 @@
 
 #include "app/App.h"
 #include "app/SharedGlobals.h"
-#include "app/shared/FileTypes.h"
 #include "app/wndSuggestUpgrade.h"
 #include "framework/Date.h"
 #include "settings/DBReports.h"
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
+#include "ui/shell/FileTypes.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>

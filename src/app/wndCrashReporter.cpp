@@ -6,8 +6,8 @@
 #include "app/CrashReport.h"
 #include "app/LayoutHelpers.h"
 #include "app/ProgressWheel.h"
-#include "app/shared/MenuCommands.h"
 #include "framework/net/HTTPSocketVRX.h"
+#include "ui/shell/MenuCommands.h"
 #include "util/ShowMessage.h"
 
 #include <QCoreApplication>

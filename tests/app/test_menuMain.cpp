@@ -2,13 +2,13 @@
 // enabling, the accessors by name, and the menus the application rebuilds.
 #include "AppFixture.h"
 
-#include "app/shared/MenuEntries.h"
 #include "app/wndAbout.h"
 #include "framework/Exceptions.h"
 #include "model/ContactList.h"
 #include "model/VariableList.h"
 #include "settings/modGlobals.h"
 #include "ui/base/WindowVRX.h"
+#include "ui/shell/MenuEntries.h"
 
 #include <QKeySequence>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "ui/base/WindowMenu.h"
 
-#include "app/shared/MenuEntries.h"
-#include "app/shared/SharedState.h"
-#include "app/shared/menuMain.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowVRX.h"
+#include "ui/shell/MenuEntries.h"
+#include "ui/shell/SharedState.h"
+#include "ui/shell/menuMain.h"
 
 namespace qv
 {

@@ -1,6 +1,6 @@
-#include "app/shared/MenuCommands.h"
+#include "ui/shell/MenuCommands.h"
 
-#include "app/shared/menuMain.h"
+#include "ui/shell/menuMain.h"
 
 #include <QApplication>
 #include <QHash>

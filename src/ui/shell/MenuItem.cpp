@@ -1,6 +1,6 @@
-#include "app/shared/MenuItem.h"
+#include "ui/shell/MenuItem.h"
 
-#include "app/shared/MenuCommands.h"
+#include "ui/shell/MenuCommands.h"
 
 #include <QKeySequence>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "app/shared/menuMain.h"
+#include "ui/shell/menuMain.h"
 
-#include "app/shared/MenuCommands.h"
 #include "framework/Exceptions.h"
+#include "ui/shell/MenuCommands.h"
 
 #include <QMenu>
 #include <QMenuBar>

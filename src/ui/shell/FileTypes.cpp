@@ -1,4 +1,4 @@
-#include "app/shared/FileTypes.h"
+#include "ui/shell/FileTypes.h"
 
 #include <memory>
 

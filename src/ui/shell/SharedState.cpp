@@ -1,4 +1,4 @@
-#include "app/shared/SharedState.h"
+#include "ui/shell/SharedState.h"
 
 namespace qv::SharedGlobals
 {

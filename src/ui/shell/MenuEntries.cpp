@@ -1,7 +1,7 @@
-#include "app/shared/MenuEntries.h"
+#include "ui/shell/MenuEntries.h"
 
-#include "app/shared/menuMain.h"
 #include "framework/Exceptions.h"
+#include "ui/shell/menuMain.h"
 
 namespace qv
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared/MenuItem.h"
+#include "ui/shell/MenuItem.h"
 
 namespace qv
 {
