@@ -5,6 +5,7 @@
 // loop went without answering (what a user would feel as a stall).
 // Run: bench_filterCount [contacts]   (default 1000000)
 
+#include "BenchTiming.h"
 #include "filters/filterCounter.h"
 
 #include <QCoreApplication>
@@ -16,21 +17,10 @@
 #include <functional>
 
 using namespace qv;
+using qv::bench::BestOf;
 
 namespace
 {
-
-double BestOf(int runs, const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
 
 class SteppedCounter : public filterCounter
 {
