@@ -64,6 +64,8 @@ AppServices makeDefaults()
                 out.push_back({ l->Name, l->UniqueID });
         return out;
     };
+    s.HasGlobalLists
+        = [] { return !modGlobals::GlobalContactLists.empty() || !modGlobals::GlobalVariableLists.empty(); };
     s.GlobalListIcon = [] {
         return modGlobals::iconGlobalList.isNull() ? QIcon() : QIcon(QPixmap::fromImage(modGlobals::iconGlobalList));
     };
