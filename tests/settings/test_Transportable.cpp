@@ -252,10 +252,12 @@ TEST(Transportable, DamagedOrUnknownInput)
     EXPECT_FALSE(FromElementText("<date>2020</date>", doc));
     EXPECT_FALSE(TransportableXML::FromXML(pugi::xml_node()));
 
-    // An unknown element inside an array leaves an absent entry; writing it fails.
-    const auto array = As<TransportableArray>(FromElementText("<array><string>a</string><date/></array>", doc));
+    // An unknown element inside an array could not be written back: reading
+    // refuses it. An entry left absent by a caller makes writing fail.
+    EXPECT_THROW(FromElementText("<array><string>a</string><date/></array>", doc), UnsupportedFormatException);
+    const auto array = As<TransportableArray>(FromElementText("<array><string>a</string></array>", doc));
+    array->Append(nullptr);
     ASSERT_EQ(array->Count(), 2);
-    EXPECT_FALSE(array->Item(1));
     EXPECT_THROW(TransportableXML::ToXMLString(*array), NilObjectException);
     EXPECT_THROW(array->HasString(QStringLiteral("zzz")), NilObjectException);
 
