@@ -1,4 +1,5 @@
 #include "ui/controls/MegaListbox.h"
+#include "ui/shell/menuMain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -455,4 +456,40 @@ TEST(MegaListboxInput, TabMovesEditingBetweenEditableCells)
 
     w.list->doEditCell(0, 1);
     EXPECT_EQ(w.list->ActiveCell()->selectedText(), QStringLiteral("s0"));
+}
+
+TEST(MegaListboxInput, CheckBoxClicksDoubleClicksAndSelectAllInTheMenu)
+{
+    InputWindow w(3);
+    w.list->SetColumnType(1, 2);
+    std::vector<std::pair<int, int>> actions;
+    w.list->On.CellAction = [&](int r, int c) { actions.emplace_back(r, c); };
+    QTest::mouseClick(w.Viewport(), Qt::LeftButton, {}, w.CellPoint(1, 1, 8));
+    EXPECT_TRUE(w.list->CellCheck(1, 1));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0], std::make_pair(1, 1));
+    w.list->preventCellAction = true;
+    QTest::mouseClick(w.Viewport(), Qt::LeftButton, {}, w.CellPoint(1, 1, 8));
+    EXPECT_FALSE(w.list->CellCheck(1, 1));
+    EXPECT_EQ(actions.size(), 1u);
+
+    std::vector<int> doubles;
+    w.list->On.DoubleClick = [&](int row) { doubles.push_back(row); };
+    w.list->Hierarchical = true;
+    QTest::mouseDClick(w.Viewport(), Qt::LeftButton, {}, w.CellPoint(2, 0));
+    EXPECT_TRUE(w.list->Expanded(2));
+    w.list->PreventExpandingOnDBClick = true;
+    QTest::mouseDClick(w.Viewport(), Qt::LeftButton, {}, w.CellPoint(2, 0));
+    EXPECT_TRUE(w.list->Expanded(2));
+    w.list->CallDoubleClick();
+    EXPECT_EQ(doubles, (std::vector<int> { 2, 2, 2 }));
+
+    menuMain::SetApplicationMenuBar(menuMain::Instance());
+    w.list->EnableMenuItems();
+    EXPECT_FALSE(menuMain::EditSelectAll()->isEnabled());
+    w.list->SetSelectionType(1);
+    w.list->EnableMenuItems();
+    EXPECT_TRUE(menuMain::EditSelectAll()->isEnabled());
+    menuMain::SetApplicationMenuBar(nullptr);
+    menuMain::ReleaseInstance();
 }
