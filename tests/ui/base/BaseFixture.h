@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/WindowTestSupport.h"
 #include "ui/shell/SharedState.h"
 #include "ui/shell/menuMain.h"
 
@@ -25,13 +26,7 @@ protected:
 
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!qobject_cast<QMenu*>(w))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseAllWindows();
         menuMain::ReleaseInstance();
         SharedGlobals::WindowMenuItems.clear();
     }
