@@ -61,6 +61,20 @@ QString SecretStore::MailboxKey(const QString& server, int port, const QString& 
 
 QString SecretStore::WebListKey(const QString& listShortName) { return QStringLiteral("weblist:") + listShortName; }
 
+QString SecretStore::ListSecretKey(const ContactList& list)
+{
+    return WebListKey(list.UniqueWebID.isEmpty() ? QStringLiteral("(list) ") + list.Name : list.UniqueWebID);
+}
+
+void SecretStore::TakeSecret(QString& value, const QString& key)
+{
+    SecretStore& store = Instance();
+    if (!value.isEmpty())
+        store.Write(key, value);
+    else
+        value = store.Read(key).value_or(QString());
+}
+
 void SecretStore::keyringFailed(const QString& why)
 {
     reachable_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ContactList.h"
+
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -27,6 +29,15 @@ public:
     static QString SMTPKey(const QString& server, int port, const QString& user);
     static QString MailboxKey(const QString& server, int port, const QString& user);
     static QString WebListKey(const QString& listShortName);
+
+    // The key of a contact list's web-service password: its web list's short
+    // name, or its own name when it has none. Lists of the same web list, in
+    // the settings or in documents, share it.
+    static QString ListSecretKey(const ContactList& list);
+
+    // Moves a password found in a file (value not empty) into the store under
+    // key, or, when the file held none, sets value to the stored one.
+    static void TakeSecret(QString& value, const QString& key);
 
     // The secret stored under key; nullopt when there is none.
     std::optional<QString> Read(const QString& key);
