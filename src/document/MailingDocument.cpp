@@ -392,13 +392,7 @@ void MailingDocument::storeSecrets()
     if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty())
         put(SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername), txtSMTPPassword);
     // Lists of the same web list keep its password while one of them has it.
-    QHash<QString, QString> listSecrets;
-    for (const ContactListRef& list : xContactLists)
-        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty()) {
-            QString& secret = listSecrets[SecretStore::ListSecretKey(*list)];
-            if (secret.isEmpty())
-                secret = list->WebIDSecret;
-        }
+    const QHash<QString, QString> listSecrets = SecretStore::ListSecrets(xContactLists);
     for (auto it = listSecrets.cbegin(); it != listSecrets.cend(); ++it)
         put(it.key(), it.value());
 }

@@ -419,13 +419,7 @@ bool SaveProgramSettings()
     // A list whose password was cleared has it removed from the keyring too,
     // or the next start would bring it back.
     // Lists sharing a web list keep its password while any of them has one.
-    QHash<QString, QString> listSecrets;
-    for (const ContactListRef& list : GlobalContactLists)
-        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty()) {
-            QString& secret = listSecrets[SecretStore::ListSecretKey(*list)];
-            if (secret.isEmpty())
-                secret = list->WebIDSecret;
-        }
+    const QHash<QString, QString> listSecrets = SecretStore::ListSecrets(GlobalContactLists);
     for (auto it = listSecrets.cbegin(); it != listSecrets.cend(); ++it)
         store.Write(it.key(), it.value());
 

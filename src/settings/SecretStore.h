@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qv
 {
@@ -34,6 +35,11 @@ public:
     // name, or its own name when it has none. Lists of the same web list, in
     // the settings or in documents, share it.
     static QString ListSecretKey(const ContactList& list);
+
+    // The web-service passwords of lists that have one or belong to a web
+    // list, by ListSecretKey. Lists of the same web list keep its password
+    // while any of them has one; an empty value means it was cleared.
+    static QHash<QString, QString> ListSecrets(const std::vector<ContactListRef>& lists);
 
     // Moves a password found in a file (value not empty) into the store under
     // key, or, when the file held none, sets value to the stored one.
