@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -75,6 +78,14 @@ QString FixtureValue(const QString& fixture, const QString& key)
             return line.mid(key.size() + 1);
     }
     return QString();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int guardMs)
+{
+    QDeadlineTimer guard(guardMs);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
 }
 
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs,

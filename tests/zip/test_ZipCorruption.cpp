@@ -2,6 +2,7 @@
 // descriptors, and a bounded randomized-corruption run over the reader.
 #include "ZipTestTools.h"
 #include "zip/BinaryStream.h"
+#include "zip/StringWriter.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipConfig.h"
 #include "zip/ZipCrc.h"
@@ -259,7 +260,7 @@ TEST(ZipCorruption, RandomDamageNeverCrashesOrHangs)
             b.replace(0, 4, QByteArray("PK\x03\x04", 4)); // get past the first test more often
         for (bool recover : { false, true }) {
             ZipArchive a;
-            if (!a.Open(BinaryStream::FromBytes(b), false, QString(), recover, true))
+            if (!a.Open(BinaryStream::FromBytes(b), false, QString(), recover, rng.bounded(2) == 0))
                 continue;
             ++opened;
             for (int i = 1; i <= a.EntryCount(); ++i) {
@@ -271,6 +272,10 @@ TEST(ZipCorruption, RandomDamageNeverCrashesOrHangs)
                 QString name;
                 e->ExtraFieldInCentralDir()->GetTypeCreatorName(type, creator, name);
                 a.EntryIdxByRawPath(e->RawPath(), 1);
+                e->Verify();
+                QByteArray macHeader;
+                StringWriter data, rsrc;
+                e->Extract(true, &data, &rsrc, macHeader);
             }
         }
     }
