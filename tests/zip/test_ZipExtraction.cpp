@@ -119,29 +119,6 @@ std::unique_ptr<Recorder> unpack(
     return recorder;
 }
 
-void makeSourceTree(const QString& root)
-{
-    QDir().mkpath(root + "/tree/sub/deeper");
-    QDir().mkpath(root + "/tree/empty");
-    QByteArray text;
-    for (int i = 0; i < 3000; ++i)
-        text += "line " + QByteArray::number(i) + "\n";
-    WriteAll(root + "/tree/text.txt", text);
-    QByteArray noise(100000, '\0');
-    QRandomGenerator rng(11);
-    for (char& c : noise)
-        c = char(rng.bounded(256));
-    WriteAll(root + "/tree/sub/noise.bin", noise);
-    WriteAll(root + "/tree/sub/deeper/empty", "");
-    WriteAll(root + QString::fromUtf8("/tree/naïve.txt"), "utf-8 name");
-    WriteAll(root + "/tree/run.sh", "#!/bin/sh\n");
-    QFile::setPermissions(root + "/tree/run.sh",
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-    QFile::setPermissions(root + "/tree/text.txt", QFile::ReadOwner | QFile::WriteOwner);
-    QFile::link("text.txt", root + "/tree/link-to-text");
-    QFile::link("sub/deeper", root + "/tree/link-to-folder");
-}
-
 void expectSameTree(const QString& source, const QString& extracted, bool modes)
 {
     QByteArray out;
@@ -166,7 +143,7 @@ void expectSameTree(const QString& source, const QString& extracted, bool modes)
 TEST(ZipExtraction, TreesFromIndependentToolsComeOutIdentical)
 {
     TempHome home;
-    makeSourceTree(home.Path());
+    MakeSourceTree(home.Path(), true);
     struct Case {
         QString name;
         QString program;
@@ -428,7 +405,7 @@ TEST(ZipExtraction, ProgressReportsAndAbort)
     archive->SetProgressMonitor(nullptr);
 
     if (HaveTool("zip")) {
-        makeSourceTree(home.Path());
+        MakeSourceTree(home.Path(), true);
         Tool(home.Path(), "zip", { "-q", "-r", home.File("tree.zip"), "tree" });
         const auto messages = unpack(home.File("tree.zip"), home.File("aborted"), -1, true);
         EXPECT_TRUE(messages->Text("ZipThread_Error").endsWith("failed: Aborted"))
