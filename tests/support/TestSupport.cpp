@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -78,14 +77,6 @@ QString FixtureValue(const QString& fixture, const QString& key)
             return line.mid(key.size() + 1);
     }
     return QString();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int guardMs)
-{
-    QDeadlineTimer guard(guardMs);
-    while (!done() && !guard.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
 }
 
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs,

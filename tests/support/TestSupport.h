@@ -53,10 +53,6 @@ QString SourceDir();
 // $QV_FIXTURE_DIR/<fixture>.env; empty when missing.
 QString FixtureValue(const QString& fixture, const QString& key);
 
-// Runs the event loop until done() holds. The guard (30 s by default) only
-// keeps a broken test from hanging; it measures nothing. Returns done().
-bool WaitUntil(const std::function<bool()>& done, int guardMs = 30000);
-
 // Runs a program with arguments (no shell), returns its exit code, and
 // stores its standard output and error. -1 when it could not start or timed out.
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,

@@ -115,7 +115,7 @@ std::unique_ptr<Recorder> unpack(
     thread.Decompress(openArchive(archive), FolderItem(dest), true, recorder.get());
     if (abortAtOnce)
         thread.Abort();
-    EXPECT_TRUE(WaitUntil([&] { return finished; }));
+    EXPECT_TRUE(RunUntil([&] { return finished; }));
     return recorder;
 }
 
@@ -439,7 +439,7 @@ TEST(ZipExtraction, NoMessageAfterTheMessengerIsGone)
     QObject::connect(&thread, &ZipThread::Finished, [&] { finished = true; });
     thread.Decompress(openArchive(makeFixture(home, "stored")), FolderItem(home.Path()), false, raw);
     recorder.reset(); // the window goes away
-    EXPECT_TRUE(WaitUntil([&] { return finished; }));
+    EXPECT_TRUE(RunUntil([&] { return finished; }));
 }
 
 TEST(ZipStreamsForExtraction, SymlinkReaderAndItems)
