@@ -105,6 +105,7 @@ void MegaListbox::OpenList()
     retinaScaleFactor = WindowScalingFactor(window());
     isRetina = retinaScaleFactor > 1.0f;
     mDraggingcolumn = -1;
+    updateDragSettings();
     if (window() != this)
         window()->installEventFilter(this);
     if (On.Open)
