@@ -111,13 +111,19 @@ void HighlightContext::addSubContext(std::shared_ptr<HighlightContext> subContex
         return;
     const QString pattern = subContext->contextRegEx();
     subContexts_.push_back(std::move(subContext));
-    subExpressionCount_ += 1;
-    subExpressionIndex_.push_back(subExpressionCount_);
-    if (!searchPattern_.isEmpty())
-        searchPattern_ += QLatin1Char('|');
-    searchPattern_ += QLatin1Char('(') + pattern + QLatin1Char(')');
-    subExpressionCount_ += CountGroups(pattern);
+    AppendAlternative(searchPattern_, subExpressionIndex_, subExpressionCount_, pattern);
     searchReStale_ = true;
+}
+
+void HighlightContext::AppendAlternative(
+    QString& alternation, std::vector<int32_t>& index, int32_t& groups, const QString& term)
+{
+    groups += 1;
+    index.push_back(groups);
+    if (!alternation.isEmpty())
+        alternation += QLatin1Char('|');
+    alternation += QLatin1Char('(') + term + QLatin1Char(')');
+    groups += CountGroups(term);
 }
 
 const QRegularExpression& HighlightContext::searchRegex()

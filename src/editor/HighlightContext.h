@@ -104,6 +104,10 @@ public:
     // Capturing groups in a pattern, numbered as the engine numbers them
     // (a pattern the engine refuses is counted by its brackets).
     static int32_t CountGroups(const QString& pattern);
+    // Appends "(" + term + ")" to an alternation, records the number of the
+    // group that wraps it in index and counts the groups inside it.
+    static void AppendAlternative(
+        QString& alternation, std::vector<int32_t>& index, int32_t& groups, const QString& term);
     // Which entry of `index` wraps the match m (-1: none); the first group
     // spanning the whole match is the wrapping one, and with none of them
     // the match goes to entry 0.

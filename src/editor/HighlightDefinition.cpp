@@ -44,12 +44,7 @@ void HighlightDefinition::addContext(std::shared_ptr<HighlightContext> c)
         c->setPlaceholderContextDef(PlaceholderContextDef);
     const QString pattern = c->contextRegEx();
     subContexts.push_back(std::move(c));
-    subExpressionCount_ += 1;
-    subExpressionIndex_.push_back(subExpressionCount_);
-    if (!searchPattern_.isEmpty())
-        searchPattern_ += QLatin1Char('|');
-    searchPattern_ += QLatin1Char('(') + pattern + QLatin1Char(')');
-    subExpressionCount_ += HighlightContext::CountGroups(pattern);
+    HighlightContext::AppendAlternative(searchPattern_, subExpressionIndex_, subExpressionCount_, pattern);
     searchReStale_ = true;
 }
 
@@ -68,12 +63,7 @@ void HighlightDefinition::addSymbol(std::shared_ptr<SymbolsDefinition> rule)
         return;
     const QString pattern = rule->EntryRegex;
     Symbols.push_back(std::move(rule));
-    symbolCount += 1;
-    symbolIndex.push_back(symbolCount);
-    if (!symbolPattern.isEmpty())
-        symbolPattern += QLatin1Char('|');
-    symbolPattern += QLatin1Char('(') + pattern + QLatin1Char(')');
-    symbolCount += HighlightContext::CountGroups(pattern);
+    HighlightContext::AppendAlternative(symbolPattern, symbolIndex, symbolCount, pattern);
     symbolRe_ = plainRegex(symbolPattern);
 }
 

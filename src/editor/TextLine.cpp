@@ -29,6 +29,8 @@ std::shared_ptr<HighlightContext> TextLine::Highlight(HighlightDefinition* defin
     placeholders.clear();
     LineSymbols.clear();
     highlighted = false;
+    StartContext = startContext;
+    startKnown = true;
     if (length() <= 0)
         return nullptr;
     const QString text = store.getText(offset(), length());

@@ -47,6 +47,11 @@ public:
     // The context in which the line ended at its last highlighting (compared
     // by identity), none before its first one.
     std::shared_ptr<HighlightContext> Context;
+    // The context the line started in at its last highlighting; startKnown
+    // is false until the line was highlighted once. A line whose start
+    // context is still the one it was highlighted from needs no new pass.
+    std::shared_ptr<HighlightContext> StartContext;
+    bool startKnown = false;
     bool isBlockStart = false;
     bool isBlockEnd = false;
     bool folded = false;
