@@ -222,18 +222,6 @@ void WriteRules(pugi::xml_node prefs, const char* container, const std::vector<M
     }
 }
 
-// The direct children of container whose name equals name, letter case
-// ignored.
-std::vector<pugi::xml_node> ChildrenNamed(pugi::xml_node container, const char* name)
-{
-    std::vector<pugi::xml_node> result;
-    const QString wanted = QString::fromLatin1(name);
-    for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && TextEquals(QString::fromUtf8(child.name()), wanted))
-            result.push_back(child);
-    return result;
-}
-
 RecentDocumentsHooks g_recentHooks;
 std::vector<FolderItem> g_recentFallback; // most recent first
 bool g_fileKept = false;
@@ -419,14 +407,14 @@ void LoadProgramSettings()
 
     // Lists are read into new lists and numbered 1, 2, 3... in file order.
     if (const pugi::xml_node lists = root.GetNode(QStringLiteral("recipient-lists")))
-        for (const pugi::xml_node child : ChildrenNamed(lists, "recipient-list")) {
+        for (const pugi::xml_node child : XmlChildrenNamed(lists, "recipient-list")) {
             auto list = ContactList::Create();
             list->SetupFromXML(root.Over(child));
             list->UniqueID = NextContactListID();
             GlobalContactLists.push_back(std::move(list));
         }
     if (const pugi::xml_node lists = root.GetNode(QStringLiteral("variable-lists")))
-        for (const pugi::xml_node child : ChildrenNamed(lists, "variable-list")) {
+        for (const pugi::xml_node child : XmlChildrenNamed(lists, "variable-list")) {
             auto list = VariableList::Create();
             list->SetupFromXML(root.Over(child));
             list->UniqueID = NextVariableListID();
