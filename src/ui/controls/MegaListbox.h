@@ -397,6 +397,11 @@ private:
     bool draggingFromSelf = false;
     bool MouseInScrollBar = false;
 
+    // Modifiers of the key being handled, taken from its event (the
+    // keyboard state may lag behind synthesized events).
+    Qt::KeyboardModifiers keyModifiers_;
+    bool tabBackwards_ = false;
+
     // Cell editing
     QPointer<QLineEdit> activeEditor_;
     int editRow_ = -1;
