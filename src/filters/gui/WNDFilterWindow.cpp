@@ -4,12 +4,12 @@
 #include "filters/gui/EnhancedPopup.h"
 #include "framework/Localized.h"
 #include "framework/MessageBox.h"
+#include "ui/base/ModalLoop.h"
 #include "ui/shell/MenuCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,27 +92,6 @@ void place(QWidget* w, int left, int top, int width, int height)
         wd = hint.width();
     w->setGeometry(left, top - (h - height) / 2, wd, h);
 }
-
-// Ends a nested event loop when the window is hidden or goes.
-class EndWhenHidden : public QObject
-{
-public:
-    EndWhenHidden(QWidget* window, QEventLoop* loop)
-        : loop_(loop)
-    {
-        window->installEventFilter(this);
-        connect(window, &QObject::destroyed, loop, &QEventLoop::quit);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide)
-            loop_->quit();
-        return false;
-    }
-
-private:
-    QEventLoop* loop_;
-};
 
 QPointer<WNDFilterWindow> gInstance;
 } // namespace
@@ -459,16 +438,10 @@ void WNDFilterWindow::Show(const ContactList& list, const filterCompare* filter,
     } else {
         setWindowModality(Qt::ApplicationModal);
     }
-    QPointer<WNDFilterWindow> self(this);
-    QEventLoop loop;
-    EndWhenHidden watch(this, &loop);
     show();
     raise();
     activateWindow();
-    if (self && isVisible())
-        loop.exec();
-    if (self)
-        removeEventFilter(&watch);
+    RunUntilClosedOrHidden(this);
 }
 
 // ---------------------------------------------------------------- rows
