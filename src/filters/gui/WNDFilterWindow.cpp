@@ -4,12 +4,13 @@
 #include "filters/gui/EnhancedPopup.h"
 #include "framework/Localized.h"
 #include "framework/MessageBox.h"
+#include "ui/base/ModalLoop.h"
+#include "ui/controls/TextFieldUndo.h"
 #include "ui/shell/MenuCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,27 +94,6 @@ void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(left, top - (h - height) / 2, wd, h);
 }
 
-// Ends a nested event loop when the window is hidden or goes.
-class EndWhenHidden : public QObject
-{
-public:
-    EndWhenHidden(QWidget* window, QEventLoop* loop)
-        : loop_(loop)
-    {
-        window->installEventFilter(this);
-        connect(window, &QObject::destroyed, loop, &QEventLoop::quit);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide)
-            loop_->quit();
-        return false;
-    }
-
-private:
-    QEventLoop* loop_;
-};
-
 QPointer<WNDFilterWindow> gInstance;
 } // namespace
 
@@ -133,13 +113,7 @@ WNDFilterWindow::WNDFilterWindow(QWidget* parent)
     fitToContent();
 }
 
-WNDFilterWindow::~WNDFilterWindow()
-{
-    RemoveMenuHandlers(this);
-    for (auto& [index, r] : rows_)
-        RemoveMenuHandlers(r.txtContent);
-    RemoveMenuHandlers(txtFilterName_);
-}
+WNDFilterWindow::~WNDFilterWindow() { RemoveMenuHandlers(this); }
 
 WNDFilterWindow* WNDFilterWindow::ImplicitInstance()
 {
@@ -206,10 +180,9 @@ void WNDFilterWindow::CreateControls()
     popAnyAll_->move(std::max(35, staticText1_->geometry().right() + 2), popAnyAll_->y());
     place(staticText2_, std::max(108, popAnyAll_->geometry().right() + 8), 101, 165, 20);
 
-    txtFilterName_ = new QLineEdit(c);
+    txtFilterName_ = new TextFieldUndo(c);
     txtFilterName_->setObjectName(QStringLiteral("txtFilterName"));
     txtFilterName_->setFont(systemFont());
-    BindTextField(txtFilterName_);
 
     staticText4_ = new QLabel(QStringLiteral("Filter Name:"), c);
     staticText4_->setObjectName(QStringLiteral("StaticText4"));
@@ -237,7 +210,7 @@ int WNDFilterWindow::CreateRow(int top)
     r.popType = new QComboBox(c);
     r.popType->setObjectName(QStringLiteral("popType"));
     r.popType->setFont(systemFont());
-    r.txtContent = new QLineEdit(c);
+    r.txtContent = new TextFieldUndo(c);
     r.txtContent->setObjectName(QStringLiteral("txtContent"));
     r.txtContent->setFont(systemFont());
     r.lblDaysOld = new QLabel(QStringLiteral("Days"), c);
@@ -273,23 +246,12 @@ int WNDFilterWindow::CreateRow(int top)
             w->move(w->x(), top);
     // A popup wider than designed pushes nothing: it keeps its design width
     // and shows the rest of a long name elided.
-    BindTextField(r.txtContent);
 
     connect(r.popCriteria, &EnhancedPopup::Change, this, [this, index] { popCriteria_Change(index); });
     connect(r.BBAdd, &QToolButton::clicked, this, [this, index] { BBAdd_Action(index); });
     connect(r.BBRemove, &QToolButton::clicked, this, [this, index] { BBRemove_Action(index); });
     rows_.emplace(index, r);
     return index;
-}
-
-void WNDFilterWindow::BindTextField(QLineEdit* field)
-{
-    AddMenuHandler(field, QStringLiteral("EditSelectAll"), [field](int) {
-        field->selectAll();
-        return true;
-    });
-    AddMenuHandler(field, QStringLiteral("EditUndo"), [](int) { return false; });
-    AddMenuHandler(field, QStringLiteral("EditRedo"), [](int) { return false; });
 }
 
 void WNDFilterWindow::fitToContent()
@@ -320,7 +282,7 @@ QComboBox* WNDFilterWindow::popType(int index) const
     return r ? r->popType : nullptr;
 }
 
-QLineEdit* WNDFilterWindow::txtContent(int index) const
+TextFieldUndo* WNDFilterWindow::txtContent(int index) const
 {
     const Row* r = row(index);
     return r ? r->txtContent : nullptr;
@@ -459,16 +421,10 @@ void WNDFilterWindow::Show(const ContactList& list, const filterCompare* filter,
     } else {
         setWindowModality(Qt::ApplicationModal);
     }
-    QPointer<WNDFilterWindow> self(this);
-    QEventLoop loop;
-    EndWhenHidden watch(this, &loop);
     show();
     raise();
     activateWindow();
-    if (self && isVisible())
-        loop.exec();
-    if (self)
-        removeEventFilter(&watch);
+    RunUntilClosedOrHidden(this);
 }
 
 // ---------------------------------------------------------------- rows
@@ -548,7 +504,6 @@ void WNDFilterWindow::BBRemove_Action(int index)
     rows_.erase(it);
     const int h = r.BBRemove->height();
     const int y = r.BBRemove->y() + h;
-    RemoveMenuHandlers(r.txtContent);
     // The pressed button goes last: it is the sender of this call.
     for (QWidget* w : std::initializer_list<QWidget*> { r.txtContent, r.popCriteria, r.popType, r.lblDaysOld, r.BBAdd })
         delete w;
@@ -614,13 +569,13 @@ bool WNDFilterWindow::Event_KeyDown(const QString& key, bool backwards)
     if (key != QStringLiteral("\t"))
         return false;
     // Value fields by their place on screen, top first.
-    std::vector<QLineEdit*> fields;
+    std::vector<TextFieldUndo*> fields;
     for (const auto& [index, r] : rows_)
         fields.push_back(r.txtContent);
-    std::sort(fields.begin(), fields.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+    std::sort(fields.begin(), fields.end(), [](TextFieldUndo* a, TextFieldUndo* b) { return a->y() < b->y(); });
     QWidget* focused = focusWidget();
     const auto at = std::find(fields.begin(), fields.end(), focused);
-    QLineEdit* target = nullptr;
+    TextFieldUndo* target = nullptr;
     if (at != fields.end()) {
         if (!backwards && at + 1 != fields.end())
             target = *(at + 1);

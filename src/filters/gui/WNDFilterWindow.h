@@ -10,7 +10,6 @@
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -18,6 +17,7 @@ namespace qv
 {
 
 class EnhancedPopup;
+class TextFieldUndo;
 
 // The modal editor of one recipient filter: a name, Any or All, and criterion
 // rows (field, operator, value; "Days" beside the value of a date field; "-"
@@ -33,6 +33,9 @@ class EnhancedPopup;
 // A row is addressed by the index its six controls share: row 0 comes with
 // the window, added rows take the next index after the highest in use.
 // Accessors of a row control answer nullptr for an index no row has.
+//
+// The name and value fields are the program's undoable text fields (Select All
+// and Speech from the menu bar act on the focused one).
 //
 // A criterion naming a field the list no longer has is kept as it is: its row
 // offers the stored name as an extra field, marked in red, and a message says
@@ -73,10 +76,10 @@ public:
     QLabel* StaticText4() const { return staticText4_; }
     QFrame* Separator1() const { return separator1_; }
     QComboBox* popAnyAll() const { return popAnyAll_; }
-    QLineEdit* txtFilterName() const { return txtFilterName_; }
+    TextFieldUndo* txtFilterName() const { return txtFilterName_; }
     EnhancedPopup* popCriteria(int index) const;
     QComboBox* popType(int index) const;
-    QLineEdit* txtContent(int index) const;
+    TextFieldUndo* txtContent(int index) const;
     QLabel* lblDaysOld(int index) const;
     QToolButton* BBRemove(int index) const;
     QToolButton* BBAdd(int index) const;
@@ -109,7 +112,7 @@ private:
     struct Row {
         EnhancedPopup* popCriteria = nullptr;
         QComboBox* popType = nullptr;
-        QLineEdit* txtContent = nullptr;
+        TextFieldUndo* txtContent = nullptr;
         QLabel* lblDaysOld = nullptr;
         QToolButton* BBRemove = nullptr;
         QToolButton* BBAdd = nullptr;
@@ -118,7 +121,6 @@ private:
 
     void CreateControls();
     int CreateRow(int top);
-    void BindTextField(QLineEdit* field);
     void popType_Open(QComboBox* popup) const;
     void popCriteria_Open(EnhancedPopup* popup) const;
     void popAnyAll_Open();
@@ -136,7 +138,7 @@ private:
     QLabel* staticText4_ = nullptr;
     QFrame* separator1_ = nullptr;
     QComboBox* popAnyAll_ = nullptr;
-    QLineEdit* txtFilterName_ = nullptr;
+    TextFieldUndo* txtFilterName_ = nullptr;
     std::map<int, Row> rows_;
     QStringList customFieldNames;
     // Sizes of the content area; the window grows and shrinks with it.

@@ -1,6 +1,7 @@
 #include "ui/base/WindowVRX.h"
 
 #include "framework/SystemVersion.h"
+#include "ui/base/ModalLoop.h"
 #include "ui/base/TimerWindowResizeWait.h"
 #include "ui/base/WindowControls.h"
 #include "ui/base/WindowList.h"
@@ -35,27 +36,6 @@ bool gQuitting = false;
 // How much of a window stays on screen at least when it is placed.
 constexpr int kKeepOnScreen = 10;
 constexpr QRgb kGreyBackdrop = 0xE8E8E8;
-
-// Ends a nested event loop when the watched window closes, is hidden or goes.
-class EndWhenGone : public QObject
-{
-public:
-    EndWhenGone(QWidget* window, QEventLoop* loop)
-        : loop_(loop)
-    {
-        window->installEventFilter(this);
-        connect(window, &QObject::destroyed, loop, &QEventLoop::quit);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide)
-            loop_->quit();
-        return false;
-    }
-
-private:
-    QEventLoop* loop_;
-};
 
 int toInt(double value)
 {
@@ -137,16 +117,7 @@ bool WindowVRX::HasMaximizeButton() const { return WindowList::HasMaximizeButton
 
 bool WindowVRX::HasCloseButton() const { return WindowList::HasCloseButton(this); }
 
-void WindowVRX::runUntilClosedOrHidden()
-{
-    QPointer<WindowVRX> self(this);
-    QEventLoop loop;
-    EndWhenGone watch(this, &loop);
-    if (self && isVisible())
-        loop.exec();
-    if (self)
-        removeEventFilter(&watch);
-}
+void WindowVRX::runUntilClosedOrHidden() { RunUntilClosedOrHidden(this); }
 
 void WindowVRX::ShowModal()
 {

@@ -1,6 +1,8 @@
 #include "../../support/TestSupport.h"
 #include "filters/gui/EnhancedPopup.h"
 #include "filters/gui/WNDFilterWindow.h"
+#include "ui/controls/TextFieldUndo.h"
+#include "ui/shell/MenuCommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,6 +84,12 @@ TEST(WNDFilterWindow, NewFilterShowsOneEmptyRow)
     EXPECT_EQ(w->ButtonPressed, QString());
     EXPECT_EQ(w->compare, nullptr);
     EXPECT_TRUE(w->PushButton1()->isDefault());
+    // The text fields serve Select All and Speech from the menu bar; an added
+    // row's value field too.
+    w->BBAdd(0)->click();
+    for (QWidget* field : std::initializer_list<QWidget*> { w->txtFilterName(), w->txtContent(0), w->txtContent(1) })
+        for (const char* item : { "EditSelectAll", "SpeechStartSpeaking", "SpeechStopSpeaking" })
+            EXPECT_TRUE(HasMenuHandler(field, QString::fromLatin1(item))) << item;
 }
 
 TEST(WNDFilterWindow, ChoosingDateSubscribedSwitchesTheRowToDays)
