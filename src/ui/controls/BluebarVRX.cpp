@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace qv
 {
@@ -141,15 +142,19 @@ void BluebarVRX::mousePressEvent(QMouseEvent* event)
     MouseIsDown = true;
     if (event->button() == Qt::LeftButton
         && ((BlueType == 1 && HasSearchMenu) || (BlueType == 4 && SearchActive))) {
+        pressTaken_ = true;
         repaint();
         return;
     }
+    pressTaken_ = false;
     // Not taken: the press goes to what lies below, and no release follows.
     event->ignore();
 }
 
 void BluebarVRX::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!pressTaken_)
+        return;
     MouseInBounds = inside(event->position().toPoint());
     if (MouseIsDown && BlueType == 4 && SearchActive)
         repaint();
@@ -160,7 +165,8 @@ void BluebarVRX::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     MouseInBounds = inside(p);
     MouseIsDown = false;
-    if (!MouseInBounds)
+    // Only the release of a press the piece took counts.
+    if (!std::exchange(pressTaken_, false) || !MouseInBounds)
         return;
     if (BlueType == 1) {
         repaint();

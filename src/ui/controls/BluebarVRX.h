@@ -58,6 +58,7 @@ private:
     uint32_t StartColor = 0;
     bool MouseInBounds = false;
     bool MouseIsDown = false;
+    bool pressTaken_ = false;
     // The gradient of the last paint, made again when width or colours change.
     QImage barCache_;
     uint32_t barCacheStart_ = 0;

@@ -466,7 +466,7 @@ void ListBoxStriped::PaintCell(QPainter& painter, const QRect& rect, int row, in
     painter.setClipRect(0, 0, rect.width(), rect.height());
     CellGraphics g { painter, rect.width(), rect.height(), QColor(Qt::black), 0, CellBold(row, column) };
     Event_CellBackgroundPaint(g, row, column);
-    if (row < model_->rowCount()) {
+    if (row < RowCount()) {
         int x = 3;
         if (column == 0) {
             const QImage picture = RowPicture(row);
