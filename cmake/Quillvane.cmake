@@ -1,5 +1,9 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_policy(VERSION 3.25) # the layer check below runs as a script
+endif()
+
 # qv_module(<name> [HEADLESS] [WIDGETS] DEPS <targets...>)
 # Builds every .cpp of the current source folder (but main.cpp, and not its
 # subfolders: a gui/ subfolder is a module of its own) into library qv_<name>. HEADLESS modules must not link Qt Widgets; this is checked.
@@ -20,6 +24,7 @@ function(qv_module name)
   if(M_HEADLESS)
     set_property(GLOBAL APPEND PROPERTY QV_HEADLESS_MODULES qv_${name})
   endif()
+  set_property(GLOBAL APPEND PROPERTY QV_MODULES qv_${name})
 endfunction()
 
 # qv_test(<file.cpp> [GUI] [NOMAIN] LIBS <targets...> [FIXTURES <fixture names...>]
@@ -101,3 +106,96 @@ function(qv_check_headless)
     endwhile()
   endforeach()
 endfunction()
+
+# Lists in <out> every include in src/ that reaches a folder above the
+# including one. <folders> is the layering, lowest first; the <features> are
+# one layer and may include each other. Only includes naming a file of a
+# folder in <folders> count.
+function(_qv_layer_violations src folders features out)
+  set(_rank 0)
+  set(_prev_feature FALSE)
+  foreach(f IN LISTS folders)
+    if(f IN_LIST features)
+      if(NOT _prev_feature)
+        math(EXPR _rank "${_rank} + 1")
+      endif()
+      set(_prev_feature TRUE)
+    else()
+      math(EXPR _rank "${_rank} + 1")
+      set(_prev_feature FALSE)
+    endif()
+    string(MAKE_C_IDENTIFIER "${f}" _id)
+    set(_rank_${_id} ${_rank})
+  endforeach()
+  set(_found "")
+  foreach(f IN LISTS folders)
+    string(MAKE_C_IDENTIFIER "${f}" _id)
+    set(_own ${_rank_${_id}})
+    file(GLOB _files "${src}/${f}/*.h" "${src}/${f}/*.cpp")
+    foreach(file IN LISTS _files)
+      file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+      foreach(line IN LISTS _lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" _inc "${line}")
+        if(NOT EXISTS "${src}/${_inc}")
+          continue()
+        endif()
+        get_filename_component(_dir "${_inc}" DIRECTORY)
+        string(MAKE_C_IDENTIFIER "${_dir}" _dir_id)
+        if(_dir STREQUAL "" OR NOT DEFINED _rank_${_dir_id})
+          continue()
+        endif()
+        if(_rank_${_dir_id} GREATER _own)
+          file(RELATIVE_PATH _rel "${src}" "${file}")
+          list(APPEND _found "src/${_rel} includes ${_inc}, but ${_dir} is above ${f}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+function(_qv_require_layers src folders features)
+  _qv_layer_violations("${src}" "${folders}" "${features}" _found)
+  if(_found)
+    list(JOIN _found "\n  " _text)
+    message(FATAL_ERROR "A folder includes one above it:\n  ${_text}")
+  endif()
+endfunction()
+
+# Fails when a folder of src/ includes a folder above it (QV_FOLDERS gives
+# the order). Checked now, and again by target qv_check_layers whenever a
+# source file changes; every module waits for that target, so a build of any
+# one test runs the check too.
+function(qv_check_layers)
+  _qv_require_layers("${CMAKE_SOURCE_DIR}/src" "${QV_FOLDERS}" "${QV_FEATURE_FOLDERS}")
+  set(_files "")
+  foreach(f IN LISTS QV_FOLDERS)
+    file(GLOB _f CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${f}/*.h" "${CMAKE_SOURCE_DIR}/src/${f}/*.cpp")
+    list(APPEND _files ${_f})
+  endforeach()
+  # A list would split into several arguments on the command line.
+  string(REPLACE ";" "|" _folders "${QV_FOLDERS}")
+  string(REPLACE ";" "|" _features "${QV_FEATURE_FOLDERS}")
+  set(_stamp "${CMAKE_BINARY_DIR}/qv_check_layers.stamp")
+  add_custom_command(OUTPUT "${_stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DQV_LAYERS_SRC=${CMAKE_SOURCE_DIR}/src" "-DQV_LAYERS_FOLDERS=${_folders}"
+            "-DQV_LAYERS_FEATURES=${_features}" -P "${QV_CMAKE_HELPERS}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${_stamp}"
+    DEPENDS ${_files} "${QV_CMAKE_HELPERS}"
+    COMMENT "Checking that no folder includes one above it"
+    VERBATIM)
+  add_custom_target(qv_check_layers ALL DEPENDS "${_stamp}")
+  get_property(_mods GLOBAL PROPERTY QV_MODULES)
+  foreach(m IN LISTS _mods)
+    add_dependencies(${m} qv_check_layers)
+  endforeach()
+endfunction()
+
+set(QV_CMAKE_HELPERS "${CMAKE_CURRENT_LIST_FILE}")
+
+# Run as a script (cmake -P), this file does the build-time layer check.
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED QV_LAYERS_SRC)
+  string(REPLACE "|" ";" _folders "${QV_LAYERS_FOLDERS}")
+  string(REPLACE "|" ";" _features "${QV_LAYERS_FEATURES}")
+  _qv_require_layers("${QV_LAYERS_SRC}" "${_folders}" "${_features}")
+endif()

@@ -2,9 +2,6 @@
 
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
-#include "app/shared/FileTypes.h"
-#include "app/shared/MenuEntries.h"
-#include "app/shared/menuMain.h"
 #include "app/wndAbout.h"
 #include "app/wndMain.h"
 #include "framework/Exceptions.h"
@@ -12,6 +9,9 @@
 #include "framework/Resources.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
+#include "ui/shell/FileTypes.h"
+#include "ui/shell/MenuEntries.h"
+#include "ui/shell/menuMain.h"
 #include "util/ErrorTrail.h"
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QTimer>
 #include <algorithm>
 
@@ -83,8 +84,15 @@ App::App()
         AddMenuHandler(this, QString::fromUtf8(b.name), [this, call](int index) { return call(this, index); });
     }
 
-    // The enabling pass also runs when a window becomes active.
+    // The enabling pass also runs when a window becomes active. It only
+    // enables; the Global Lists and Window menus are rebuilt when they open.
     connect(qApp, &QApplication::focusChanged, this, [] { RunMenuEnablingPass(); });
+    // The bar's own pass runs first on opening, then the entries are made.
+    const menuMain* bar = menuMain::Instance();
+    if (MenuItem* lists = bar->Child(QStringLiteral("ListsMenu")); lists && lists->SubMenu())
+        connect(lists->SubMenu(), &QMenu::aboutToShow, this, [this] { rebuildGlobalListsMenu(); });
+    if (MenuItem* windows = bar->Child(QStringLiteral("WindowMenu")); windows && windows->SubMenu())
+        connect(windows->SubMenu(), &QMenu::aboutToShow, this, [] { RebuildWindowMenu(); });
 }
 
 App::~App()
@@ -269,9 +277,13 @@ bool App::Quit()
     if (Event_CancelClose())
         return stop();
     // Each document window asks about unsaved changes; one that stays open
-    // (the user cancelled, or its save failed) stops the quit.
-    for (QWidget* w : WindowList::Windows()) {
-        QPointer<wndMain> doc = qobject_cast<wndMain*>(w);
+    // (the user cancelled, or its save failed) stops the quit. A question
+    // runs its own event loop, in which other windows may close and go.
+    QList<QPointer<wndMain>> documents;
+    for (QWidget* w : WindowList::Windows())
+        if (auto* doc = qobject_cast<wndMain*>(w))
+            documents << doc;
+    for (const QPointer<wndMain>& doc : documents) {
         if (!doc)
             continue;
         doc->close();
@@ -453,8 +465,9 @@ void App::Event_EnableMenuItems()
         enable(menuMain::RecentArray(n + 1));
     enable(menuMain::EditPreferences());
     enable(menuMain::ListsNewGlobalList());
-    rebuildGlobalListsMenu();
-    RebuildWindowMenu();
+    if (Services().HasGlobalLists && Services().HasGlobalLists())
+        enable(menuMain::GlobalListsDeleteList());
+    EnableWindowMenu();
     if (MenuItem* update = menuMain::HelpCheckforUpdates()) {
         update->SetText(LocalizedText("CheckVersionStrings.kCheckForUpdate", "Check For Update..."));
         update->setEnabled(true);
@@ -481,6 +494,7 @@ void App::rebuildGlobalListsMenu()
             del->setEnabled(true);
 
     const QIcon icon = s.GlobalListIcon ? s.GlobalListIcon() : QIcon();
+    // Lists stay enabled through later enabling passes; headers stay off.
     auto header = [this](const QString& text) {
         auto* e = new menuGlobalLists();
         e->SetText(text);
@@ -492,6 +506,7 @@ void App::rebuildGlobalListsMenu()
         e->SetText(menuText(list.name));
         e->SetTag(kind + QLatin1Char(':') + QString::number(list.uniqueID));
         e->setIcon(icon);
+        e->SetAutoEnable(true);
         e->setEnabled(true);
         xListMenuItems.push_back(e);
     };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shared/MenuCommands.h"
 #include "framework/FolderItem.h"
+#include "ui/shell/MenuCommands.h"
 
 #include <QObject>
 #include <QPointer>
@@ -82,7 +82,7 @@ public:
 
     // Recent documents, most recent first (at most 10).
     std::vector<FolderItem> RecentFiles;
-    // Global Lists entries of the latest enabling pass.
+    // Global Lists entries, made when the menu last opened.
     std::vector<QPointer<MenuItem>> xListMenuItems;
     // Format > Font entries, in menu order.
     std::vector<QPointer<MenuItem>> xFontMenu;

@@ -2,13 +2,13 @@
 
 #include "app/App.h"
 #include "app/SharedGlobals.h"
-#include "app/shared/FileTypes.h"
 #include "app/wndSuggestUpgrade.h"
 #include "framework/Date.h"
 #include "settings/DBReports.h"
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
+#include "ui/shell/FileTypes.h"
 #include "ui/controls/SharedImages.h"
 #include "util/gui/FileDialogs.h"
 
@@ -72,6 +72,8 @@ AppServices makeDefaults()
                 out.push_back({ l->Name, l->UniqueID });
         return out;
     };
+    s.HasGlobalLists
+        = [] { return !modGlobals::GlobalContactLists.empty() || !modGlobals::GlobalVariableLists.empty(); };
     s.GlobalListIcon = [] {
         return modGlobals::iconGlobalList.isNull() ? QIcon() : QIcon(QPixmap::fromImage(modGlobals::iconGlobalList));
     };

@@ -66,6 +66,8 @@ struct AppServices {
     };
     std::function<std::vector<ListEntry>()> GlobalContactLists;
     std::function<std::vector<ListEntry>()> GlobalVariableLists;
+    // There is at least one global list (asked at every enabling pass).
+    std::function<bool()> HasGlobalLists;
     std::function<QIcon()> GlobalListIcon;
     std::function<void(bool isContactList, int uniqueID)> OpenGlobalListEditor;
     // Show the open dialog of that kind or open a new one.

@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace qv {
+namespace qv
+{
 
 void InstallGuiMessageBox()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace qv {
+namespace qv
+{
 
 // Routes ShowMessageBox to a modal dialog on the screen.
 void InstallGuiMessageBox();

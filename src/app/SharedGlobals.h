@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/shared/SharedState.h"
 #include "framework/Date.h"
 #include "framework/FolderItem.h"
+#include "ui/shell/SharedState.h"
 
 #include <QRandomGenerator>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
-#include "app/shared/menuMain.h"
+#include "ui/shell/menuMain.h"
 #include "util/ErrorTrail.h"
 #include "util/ShowMessage.h"
 

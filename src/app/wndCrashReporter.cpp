@@ -6,8 +6,8 @@
 #include "app/CrashReport.h"
 #include "util/gui/LayoutHelpers.h"
 #include "ui/controls/ProgressWheel.h"
-#include "app/shared/MenuCommands.h"
 #include "framework/net/HTTPSocketVRX.h"
+#include "ui/shell/MenuCommands.h"
 #include "util/ShowMessage.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "app/App.h"
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
-#include "app/shared/menuMain.h"
 #include "support/TestSupport.h"
 #include "ui/base/WindowList.h"
+#include "ui/shell/menuMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>

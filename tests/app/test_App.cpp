@@ -368,6 +368,32 @@ TEST_F(AppTest, AWindowThatStaysOpenStopsTheQuitAndKeepsItsEdits)
     wndMain::SetSaveQuestion(previous);
 }
 
+// The save question runs its own event loop; a window that closes and goes
+// meanwhile is skipped, not touched.
+TEST_F(AppTest, AWindowGoneDuringAnotherWindowsQuestionIsSkipped)
+{
+    Start();
+    QPointer<wndMain> back = static_cast<wndMain*>(WindowList::Window(0));
+    app->CreateNewDocument();
+    QPointer<wndMain> front = static_cast<wndMain*>(WindowList::Window(0));
+    ASSERT_NE(front, back);
+    front->SetWindowModifiedVRX(true);
+    back->SetWindowModifiedVRX(true);
+    int asked = 0;
+    auto previous = wndMain::SetSaveQuestion([&](wndMain* w) {
+        ++asked;
+        if (w == front)
+            delete back.data();
+        return wndMain::SaveAnswer::DontSave;
+    });
+    calls.clear();
+    EXPECT_TRUE(app->Quit());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(back.isNull());
+    EXPECT_EQ(calls, (Strings { "PreferencesSave", "SaveProgramSettings", "ExitEventLoop" }));
+    wndMain::SetSaveQuestion(previous);
+}
+
 TEST_F(AppTest, OnlyHttpsDownloadsFromTheUpdateHostAreAccepted)
 {
     struct Case {

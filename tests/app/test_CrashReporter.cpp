@@ -7,13 +7,13 @@
 #include "app/CrashReport.h"
 #include "ui/controls/ProgressWheel.h"
 #include "app/SharedGlobals.h"
-#include "app/shared/MenuCommands.h"
 #include "app/wndCrashQuit.h"
 #include "app/wndCrashReporter.h"
 #include "framework/Exceptions.h"
 #include "framework/net/HTTPSocketVRX.h"
 #include "settings/Preferences.h"
 #include "support/TestSupport.h"
+#include "ui/shell/MenuCommands.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 // Shared routines, file types and the unsupported-system warning window.
 #include "AppFixture.h"
 
-#include "app/shared/FileTypes.h"
 #include "app/wndSuggestUpgrade.h"
+#include "ui/shell/FileTypes.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -2,13 +2,13 @@
 // enabling, the accessors by name, and the menus the application rebuilds.
 #include "AppFixture.h"
 
-#include "app/shared/MenuEntries.h"
 #include "app/wndAbout.h"
 #include "framework/Exceptions.h"
 #include "model/ContactList.h"
 #include "model/VariableList.h"
 #include "settings/modGlobals.h"
 #include "ui/base/WindowVRX.h"
+#include "ui/shell/MenuEntries.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -282,6 +282,14 @@ TEST_F(MenuBarTest, ApplicationItemsAreEnabledWithNoWindowOpen)
     EXPECT_TRUE(menuMain::Instance()->Child(QStringLiteral("FormatMenu"))->isEnabled());
 }
 
+// Opens one menu of the bar as the user does (its contents are made then).
+void OpenMenu(const char* name)
+{
+    QMenu* menu = menuMain::Instance()->Child(QString::fromUtf8(name))->SubMenu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+}
+
 QStringList GlobalListsMenu()
 {
     QStringList out;
@@ -304,17 +312,18 @@ TEST_F(MenuBarTest, GlobalListsMenuFollowsTheLists)
     std::vector<AppServices::ListEntry> contacts, variables;
     Services().GlobalContactLists = [&] { return contacts; };
     Services().GlobalVariableLists = [&] { return variables; };
+    Services().HasGlobalLists = [&] { return !contacts.empty() || !variables.empty(); };
     std::vector<std::pair<bool, int>> opened;
     Services().OpenGlobalListEditor = [&](bool isContacts, int id) { opened.emplace_back(isContacts, id); };
 
-    RunMenuEnablingPass();
+    OpenMenu("ListsMenu");
     EXPECT_EQ(GlobalListsMenu(),
         (QStringList { "New Global List...", "Delete List... (off)", "- (off)", "Contact Lists (off)", "- (off)",
             "Variable Lists (off)" }));
 
     contacts = { { QStringLiteral("Customers"), 1 }, { QStringLiteral("Friends & Family"), 2 } };
     variables = { { QStringLiteral("Greetings"), 1 } };
-    RunMenuEnablingPass();
+    OpenMenu("ListsMenu");
     EXPECT_EQ(GlobalListsMenu(),
         (QStringList { "New Global List...", "Delete List...", "- (off)", "Contact Lists (off)",
             "Customers [Contacts:1]", "Friends && Family [Contacts:2]", "- (off)", "Variable Lists (off)",
@@ -327,9 +336,9 @@ TEST_F(MenuBarTest, GlobalListsMenuFollowsTheLists)
     menuMain::menuGlobalLists(6)->trigger();
     EXPECT_EQ(opened, (std::vector<std::pair<bool, int>> { { true, 1 }, { false, 1 } }));
 
-    // A renamed and a deleted list show at the next pass.
+    // A renamed and a deleted list show when the menu opens next.
     contacts = { { QStringLiteral("Clients"), 1 } };
-    RunMenuEnablingPass();
+    OpenMenu("ListsMenu");
     EXPECT_EQ(GlobalListsMenu().mid(3, 2), (QStringList { "Contact Lists (off)", "Clients [Contacts:1]" }));
     EXPECT_EQ(GlobalListsMenu().size(), 8);
 }
@@ -358,7 +367,7 @@ TEST_F(MenuBarTest, WindowMenuListsWindowsFrontToBackAndBringsOneForward)
     for (QWidget* w : { a.data(), b.data(), c.data() })
         WindowList::BringToFront(w);
     app->_HelpAbout_Action(); // never listed
-    RunMenuEnablingPass();
+    OpenMenu("WindowMenu");
     EXPECT_EQ(WindowMenuEntries(), (QStringList { "Gamma", "Beta", "Alpha" }));
     EXPECT_TRUE(menuMain::WindowBringAlltoFront()->isEnabled());
     EXPECT_FALSE(menuMain::WindowArray(0)->isVisible());
@@ -366,18 +375,69 @@ TEST_F(MenuBarTest, WindowMenuListsWindowsFrontToBackAndBringsOneForward)
     // Choose "Alpha": it comes forward and is the checked entry.
     menuMain::WindowArray(3)->trigger();
     EXPECT_EQ(WindowList::Window(0), a.data());
-    RunMenuEnablingPass();
+    OpenMenu("WindowMenu");
     EXPECT_EQ(WindowMenuEntries(), (QStringList { "Alpha *", "Gamma", "Beta" }));
 
     // A window that has closed is no longer listed, and its handle finds
     // nothing.
     const qint64 gone = static_cast<WindowVRX*>(c.data())->Handle();
     delete c;
-    RunMenuEnablingPass();
+    OpenMenu("WindowMenu");
     EXPECT_EQ(WindowMenuEntries(), (QStringList { "Alpha *", "Beta" }));
     menuMain::WindowArray(1)->SetTag(gone);
     app->_WindowArray_Action(1);
     EXPECT_EQ(WindowList::Window(0), a.data());
+}
+
+// A focus change runs an enabling pass: it must neither delete nor disable
+// the entries the Global Lists and Window menus made when they opened.
+TEST_F(MenuBarTest, EnablingPassesKeepTheMadeEntries)
+{
+    std::vector<AppServices::ListEntry> contacts = { { QStringLiteral("Customers"), 1 } };
+    Services().GlobalContactLists = [&] { return contacts; };
+    Services().GlobalVariableLists = [] { return std::vector<AppServices::ListEntry> {}; };
+    Services().HasGlobalLists = [&] { return !contacts.empty(); };
+    QPointer<QWidget> a = new NamedWindow(QStringLiteral("Alpha"));
+    QPointer<QWidget> b = new NamedWindow(QStringLiteral("Beta"));
+    WindowList::BringToFront(a);
+    WindowList::BringToFront(b);
+    OpenMenu("ListsMenu");
+    OpenMenu("WindowMenu");
+    auto entries = [] {
+        QList<QAction*> out;
+        for (const char* menu : { "ListsMenu", "WindowMenu" })
+            for (MenuItem* m : menuMain::Instance()->Child(QString::fromUtf8(menu))->Children())
+                if ((m->Name() == QLatin1String("menuGlobalLists") || m->Name() == QLatin1String("WindowArray"))
+                    && m->isVisible())
+                    out << m;
+        return out;
+    };
+    const QList<QAction*> made = entries();
+    ASSERT_EQ(made.size(), 6); // two headers, a list and a separator; two windows
+    QList<QPointer<QAction>> guards;
+    for (QAction* m : made)
+        guards << m;
+
+    WindowList::BringToFront(a);
+    for (int i = 0; i < 3; ++i)
+        RunMenuEnablingPass();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QAction>& g : guards)
+        EXPECT_FALSE(g.isNull());
+    EXPECT_EQ(entries(), made);
+    EXPECT_TRUE(menuMain::menuGlobalLists(2)->isEnabled());
+    EXPECT_TRUE(menuMain::WindowArray(1)->isEnabled());
+    EXPECT_TRUE(menuMain::GlobalListsDeleteList()->isEnabled());
+    EXPECT_TRUE(menuMain::WindowBringAlltoFront()->isEnabled());
+
+    // Opening the menus again shows the same rows, now with Alpha in front.
+    OpenMenu("ListsMenu");
+    OpenMenu("WindowMenu");
+    EXPECT_EQ(entries().size(), 6);
+    EXPECT_EQ(WindowMenuEntries(), (QStringList { "Alpha *", "Beta" }));
+    contacts.clear();
+    RunMenuEnablingPass();
+    EXPECT_FALSE(menuMain::GlobalListsDeleteList()->isEnabled());
 }
 
 TEST_F(MenuBarTest, FontMenuIsSortedAndCounted)

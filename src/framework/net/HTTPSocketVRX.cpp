@@ -200,9 +200,9 @@ void HTTPSocketVRX::ResetReply()
 
 void HTTPSocketVRX::DeferError(int code, const QString& message)
 {
-    const quint64 generation = generation_;
-    QTimer::singleShot(0, this, [this, generation, code, message] {
-        if (Alive(generation))
+    const ConnectionTicket ticket(this, generation_);
+    QTimer::singleShot(0, this, [this, ticket, code, message] {
+        if (ticket.Valid())
             Fail(code, message);
     });
 }
@@ -221,12 +221,12 @@ void HTTPSocketVRX::Fail(int code, const QString& message)
 void HTTPSocketVRX::OnConnected()
 {
     connectTimer_.stop();
-    const quint64 generation = generation_;
+    const ConnectionTicket ticket(this, generation_);
     if (!connectedRaised_) {
         connectedRaised_ = true;
         if (!willBeDestroyed_)
             Event_Connected();
-        if (!Alive(generation))
+        if (!ticket.Valid())
             return;
     }
     WriteRequest();
@@ -290,9 +290,9 @@ void HTTPSocketVRX::OnBytesWritten(qint64 bytes)
     if (ReadTimeoutMs > 0)
         readTimer_.start(ReadTimeoutMs);
     if (OnSendProgress && !willBeDestroyed_) {
-        const quint64 generation = generation_;
+        const ConnectionTicket ticket(this, generation_);
         const bool cancel = OnSendProgress(requestSent_, qMax<qint64>(0, requestBytes_ - requestSent_));
-        if (cancel && Alive(generation))
+        if (cancel && ticket.Valid())
             Disconnect();
     }
 }
@@ -343,9 +343,9 @@ void HTTPSocketVRX::OnDisconnected()
         return;
     // Whatever arrived before the close is still to be read.
     buffer_ += socket_->readAll();
-    const quint64 generation = generation_;
+    const ConnectionTicket ticket(this, generation_);
     Parse();
-    if (!Alive(generation))
+    if (!ticket.Valid())
         return;
     if (phase_ == Phase::Body && bodyMode_ == BodyMode::UntilClose)
         Finish();
@@ -383,9 +383,9 @@ bool HTTPSocketVRX::ParseStatusLine(const QByteArray& line)
 
 void HTTPSocketVRX::Parse()
 {
-    const quint64 generation = generation_;
+    const ConnectionTicket ticket(this, generation_);
     QList<QPair<QString, QString>>& fields = fields_;
-    while (Alive(generation)) {
+    while (ticket.Valid()) {
         switch (phase_) {
         case Phase::StatusLine:
         case Phase::Headers:
@@ -537,11 +537,11 @@ bool HTTPSocketVRX::HandleHeadersDone()
     }
     if (status_ == 401 && !authTried_ && OnAuthenticationRequired && !willBeDestroyed_) {
         authTried_ = true;
-        const quint64 generation = generation_;
+        const ConnectionTicket ticket(this, generation_);
         QString user;
         QString password;
         const bool answered = OnAuthenticationRequired(replyHeaders_, user, password);
-        if (!Alive(generation))
+        if (!ticket.Valid())
             return false;
         if (answered) {
             authorization_ = "Basic " + (user + u':' + password).toUtf8().toBase64();
@@ -574,10 +574,10 @@ bool HTTPSocketVRX::HandleHeadersDone()
             return false;
         }
     }
-    const quint64 generation = generation_;
+    const ConnectionTicket ticket(this, generation_);
     if (!willBeDestroyed_)
         emit HeadersReceived(replyHeaders_, status_);
-    if (!Alive(generation))
+    if (!ticket.Valid())
         return false;
     if (bodyMode_ == BodyMode::None || (bodyMode_ == BodyMode::Length && contentLength_ == 0)) {
         Finish();
@@ -607,10 +607,10 @@ bool HTTPSocketVRX::DeliverBody(const QByteArray& data)
         }
         page_ += data;
     }
-    const quint64 generation = generation_;
+    const ConnectionTicket ticket(this, generation_);
     if (!willBeDestroyed_)
         emit ReceiveProgress(received_, bodyMode_ == BodyMode::Length ? contentLength_ : -1, data);
-    return Alive(generation);
+    return ticket.Valid();
 }
 
 void HTTPSocketVRX::Finish()

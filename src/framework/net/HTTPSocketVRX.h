@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/net/ConnectionTicket.h"
 #include "framework/net/InternetHeaders.h"
 #include "framework/net/SocketErrorText.h"
 
@@ -46,7 +47,8 @@ namespace qv
 //
 // Once CloseVRX has been called no event is raised any more, and the two
 // answering hooks answer false. Disconnect and Close end a request silently.
-// A handler may delete the socket only with deleteLater().
+// A handler may delete the socket only with deleteLater(); the socket keeps
+// the re-entrancy rule of ConnectionTicket.h.
 class HTTPSocketVRX : public QObject
 {
     Q_OBJECT
@@ -164,7 +166,6 @@ private:
     bool HandleHeadersDone();
     bool DeliverBody(const QByteArray& data);
     void Finish();
-    bool Alive(quint64 generation) const { return generation == generation_; }
 
     bool willBeDestroyed_ = false;
     int lastErrorCode_ = 0;
@@ -185,7 +186,7 @@ private:
     // A redirect left the scheme, host and port the request was made for.
     bool crossOrigin_ = false;
     bool connectedRaised_ = false;
-    quint64 generation_ = 0;
+    quint64 generation_ = 0; // changes when a connection ends (ConnectionTicket)
 
     QSslSocket* socket_ = nullptr;
     QTimer connectTimer_;

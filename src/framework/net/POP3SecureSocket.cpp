@@ -26,6 +26,13 @@ QString ReplyText(const QByteArray& line)
     return QString::fromUtf8(text);
 }
 
+QString SizeText(qsizetype bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return POP3SecureSocket::tr("%1 MB").arg(bytes / (1024 * 1024));
+    return POP3SecureSocket::tr("%1 bytes").arg(bytes);
+}
+
 bool HasLineBreakOrNul(const QString& text)
 {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
@@ -61,6 +68,7 @@ void POP3SecureSocket::Connect()
         return;
     }
 
+    ++generation_;
     socket_ = new QSslSocket(this);
     connect(socket_, &QSslSocket::connected, this, &POP3SecureSocket::OnConnected);
     connect(socket_, &QSslSocket::encrypted, this, &POP3SecureSocket::OnEncrypted);
@@ -268,8 +276,6 @@ void POP3SecureSocket::OnReadyRead()
     if (!socket_ || stage_ == Stage::Idle || stage_ == Stage::Connecting)
         return;
     buffer_.append(socket_->readAll());
-    if (stage_ != Stage::Greeting)
-        ArmTimer(ReadTimeoutMs);
     // An event handler below may run a nested event loop (a message box):
     // data arriving then is only buffered, and the loop below reads it.
     if (reading_)
@@ -277,8 +283,7 @@ void POP3SecureSocket::OnReadyRead()
     reading_ = true;
     // Every event handler may also drop the connection or delete this
     // object: after each line, stop when that happened.
-    QPointer<POP3SecureSocket> self(this);
-    const quint64 generation = generation_;
+    const ConnectionTicket ticket(this, generation_);
     qsizetype pos = 0;
     int rereads = 0;
     while (true) {
@@ -294,18 +299,30 @@ void POP3SecureSocket::OnReadyRead()
             buffer_.append(socket_->readAll());
             continue;
         }
-        if (end < 0) {
-            if (buffer_.size() - pos > limit) {
+        const bool overlong = (end < 0 ? buffer_.size() : end) - pos > limit;
+        if (skippingLine_ || overlong) {
+            if (!inMultiLine_) {
                 Fail(kProtocolError, tr("The server sent a line longer than %1 bytes.").arg(limit));
                 return;
             }
+            // A line too long to keep, inside a message or a listing: the
+            // rest of it goes unread, and so does the rest of the reply.
+            const qsizetype upTo = end < 0 ? buffer_.size() : end + 1;
+            if (!skipping_)
+                StartSkipping(tr("it holds a line longer than %1 bytes").arg(limit));
+            skippingLine_ = end < 0;
+            const bool ok = Skipped(upTo - pos);
+            pos = upTo;
+            scanFrom_ = pos;
+            if (!ok)
+                return;
+            if (end < 0)
+                break;
+            continue;
+        }
+        if (end < 0)
             break;
-        }
         qsizetype length = end - pos;
-        if (length > limit) {
-            Fail(kProtocolError, tr("The server sent a line longer than %1 bytes.").arg(limit));
-            return;
-        }
         if (length > 0 && buffer_.at(pos + length - 1) == '\r')
             --length;
         const QByteArray line(buffer_.constData() + pos, length);
@@ -315,8 +332,12 @@ void POP3SecureSocket::OnReadyRead()
             HandleDataLine(line);
         else
             HandleStatusLine(line);
-        if (!self || generation_ != generation)
+        if (!ticket.Valid())
             return;
+        // Only a complete line renews the reply deadline: bytes that never
+        // make a line do not keep the connection alive.
+        if (stage_ != Stage::Greeting && stage_ != Stage::Ready)
+            ArmTimer(ReadTimeoutMs);
     }
     buffer_.remove(0, pos);
     scanFrom_ = buffer_.size();
@@ -335,7 +356,7 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
         Fail(kProtocolError, tr("The server's reply was not understood: %1").arg(ReplyText(line.left(80))));
         return;
     }
-    QPointer<POP3SecureSocket> self(this);
+    const ConnectionTicket ticket(this, generation_);
     switch (stage_) {
     case Stage::Greeting:
         timer_.stop();
@@ -390,7 +411,7 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
             emit ServerError(kPassError, ReplyText(line), 0);
         else
             emit LoginSuccessful();
-        if (self)
+        if (ticket.Valid())
             SendNext();
         return;
     case Stage::Command:
@@ -410,7 +431,7 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
                                                          : kDeleError;
             emit ServerError(code, ReplyText(line), 0);
         }
-        if (self)
+        if (ticket.Valid())
             SendNext();
         return;
     case Stage::Quitting:
@@ -430,16 +451,44 @@ void POP3SecureSocket::HandleDataLine(const QByteArray& line)
         FinishMultiLine();
         return;
     }
+    if (skipping_) {
+        Skipped(line.size() + 2);
+        return;
+    }
     // RFC 1939 §3: a line beginning with the termination octet is byte-stuffed.
     if (line.startsWith('.'))
         data_.append(line.constData() + 1, line.size() - 1);
     else
         data_.append(line);
     data_.append("\r\n");
-    if (data_.size() > MaximumMessageSize) {
-        Fail(kProtocolError,
-            tr("The server's reply is larger than the limit of %1 MB.").arg(MaximumMessageSize / (1024 * 1024)));
+    if (data_.size() > MaximumMessageSize)
+        StartSkipping(tr("it is larger than the limit of %1").arg(SizeText(MaximumMessageSize)));
+}
+
+void POP3SecureSocket::StartSkipping(const QString& why)
+{
+    skipping_ = true;
+    skipReason_ = why;
+    skipped_ = data_.size();
+    data_.clear();
+    data_.squeeze();
+}
+
+bool POP3SecureSocket::Skipped(qsizetype bytes)
+{
+    // A reply that goes on this far past the limit never ends: only then
+    // is the connection given up.
+    const qsizetype before = skipped_;
+    skipped_ += bytes;
+    if (skipped_ / kSkipFactor > std::max(MaximumMessageSize, kMaximumDataLine)) {
+        Fail(kProtocolError, tr("The server's reply does not end."));
+        return false;
     }
+    // Progress through what is skipped renews the reply deadline, by volume
+    // rather than by event, so a trickle does not.
+    if (skipped_ / kMaximumDataLine != before / kMaximumDataLine)
+        ArmTimer(ReadTimeoutMs);
+    return true;
 }
 
 void POP3SecureSocket::FinishMultiLine()
@@ -448,25 +497,35 @@ void POP3SecureSocket::FinishMultiLine()
     stage_ = Stage::Ready;
     QByteArray data;
     data.swap(data_);
-    QPointer<POP3SecureSocket> self(this);
-    if (current_.kind == Kind::List) {
+    const ConnectionTicket ticket(this, generation_);
+    if (skipping_) {
+        // Read to its end and dropped: the connection goes on with the
+        // next command, and the caller may still delete the message.
+        skipping_ = false;
+        skipped_ = 0;
+        if (current_.kind == Kind::List)
+            emit ServerError(kListError, tr("The message list was not read: %1.").arg(skipReason_), 0);
+        else
+            emit ServerError(
+                kRetrError, tr("Message %1 was not read: %2.").arg(current_.number).arg(skipReason_), current_.number);
+    } else if (current_.kind == Kind::List) {
         data.append(".\r\n");
         emit ListReceived(QString::fromUtf8(data));
     } else {
         auto message = std::make_shared<const ReceivedMessage>(ReceivedMessage::Parse(data));
         emit MessageReceived(current_.number, message);
     }
-    if (self)
+    if (ticket.Valid())
         SendNext();
 }
 
 void POP3SecureSocket::ReportErrorReply(int code, const QString& message)
 {
     // The connection stays open: the next request may go.
-    QPointer<POP3SecureSocket> self(this);
+    const ConnectionTicket ticket(this, generation_);
     stage_ = Stage::Ready;
     emit ServerError(code, message, 0);
-    if (self)
+    if (ticket.Valid())
         SendNext();
 }
 
@@ -485,6 +544,9 @@ void POP3SecureSocket::Drop()
     queue_.clear();
     quitQueued_ = false;
     inMultiLine_ = false;
+    skipping_ = false;
+    skippingLine_ = false;
+    skipped_ = 0;
     buffer_.clear();
     scanFrom_ = 0;
     data_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/net/ConnectionTicket.h"
 #include "framework/net/ReceivedMessage.h"
 #include "framework/net/SocketErrorText.h"
 
@@ -38,7 +39,10 @@ namespace qv
 // Errors are reported through ServerError(code, message, 0):
 //  - an error reply ("-ERR"): code kPassError, kUserError, kDeleError,
 //    kListError, kTopError, kRetrError or kOtherError, message the server's
-//    reply text; the connection stays open;
+//    reply text; the connection stays open; (a message or listing over
+//    MaximumMessageSize, or holding a line over kMaximumDataLine, is read
+//    to its end and dropped, and gives kRetrError or kListError the same
+//    way);
 //    (a user name or password holding a line break is never sent: it gives
 //    kUserError or kPassError at once, the connection open);
 //  - a socket failure: a code of 100 and up (below), message a readable
@@ -49,7 +53,7 @@ namespace qv
 //    command with no connection): kInvalidStateError, nothing changed.
 // A connection lost or closed by the server raises Disconnected instead.
 // Handlers may call any member, delete the socket, or run a nested event
-// loop (a message box).
+// loop (a message box); the socket keeps the rule of ConnectionTicket.h.
 class POP3SecureSocket : public QObject
 {
     Q_OBJECT
@@ -99,11 +103,16 @@ public:
 
     // Time allowed for the TCP connection, the TLS handshake and the greeting.
     int ConnectTimeoutMs = 30000;
-    // Time allowed for a reply to go quiet before the connection is dropped.
+    // Time allowed for each reply line (and for every megabyte of a reply
+    // being skipped); bytes that never make a line do not extend it.
     int ReadTimeoutMs = 60000;
-    // A multi-line reply (one message, or the LIST) larger than this fails the
+    // A multi-line reply (one message, or the LIST) larger than this is read
+    // to its end without being kept and reported as an error reply. One that
+    // goes on past kSkipFactor times this (or times kMaximumDataLine, if
+    // larger) is taken for a stream that never ends and fails the
     // connection with kProtocolError.
     qsizetype MaximumMessageSize = 64 * 1024 * 1024;
+    static constexpr qsizetype kSkipFactor = 16;
 
     // Certificates trusted besides the system's (for a private CA).
     void AddCACertificates(const QList<QSslCertificate>& certificates);
@@ -153,6 +162,12 @@ private:
     void HandleStatusLine(const QByteArray& line);
     void HandleDataLine(const QByteArray& line);
     void FinishMultiLine();
+    // Drops what was kept of the reply being read; the rest of it is read
+    // and dropped too (why: the reason for the error report).
+    void StartSkipping(const QString& why);
+    // Counts bytes skipped; false once the connection has failed because the
+    // reply does not end.
+    bool Skipped(qsizetype bytes);
     void ReportErrorReply(int code, const QString& message);
     void Fail(int code, const QString& message);
     void Drop();
@@ -186,9 +201,12 @@ private:
     Command current_ { Kind::List };
     bool quitQueued_ = false;
     bool inMultiLine_ = false;
+    bool skipping_ = false; // the multi-line reply being read is dropped
+    bool skippingLine_ = false; // inside an overlong line, up to its end
+    qsizetype skipped_ = 0;
+    QString skipReason_;
     bool reading_ = false;
-    // Counts dropped connections, so a handler can tell that its connection
-    // ended during an event it raised.
+    // Counts started and dropped connections (ConnectionTicket).
     quint64 generation_ = 0;
     QByteArray buffer_;
     qsizetype scanFrom_ = 0;

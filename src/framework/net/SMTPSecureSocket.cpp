@@ -126,6 +126,10 @@ void SMTPSecureSocket::SendMail()
             Advance();
         return;
     }
+    if (reporting_) {
+        sendAgain_ = true; // asked from a handler of the ending being reported
+        return;
+    }
     Connect();
 }
 
@@ -138,8 +142,8 @@ void SMTPSecureSocket::DisconnectFromServer()
     // Done from the event loop, never inside the caller's handler.
     QMetaObject::invokeMethod(
         this,
-        [this, session = session_] {
-            if (finished_ || session != session_)
+        [this, ticket = ConnectionTicket(this, generation_)] {
+            if (!ticket.Valid())
                 return;
             if (!greeted_ || state_ == State::Connecting) {
                 endedOnRequest_ = true;
@@ -161,8 +165,9 @@ void SMTPSecureSocket::DisconnectFromServer()
 void SMTPSecureSocket::Connect()
 {
     const int port = Port == 0 ? 25 : Port;
-    ++session_;
+    ++generation_;
     finished_ = false;
+    reporting_ = false;
     greeted_ = false;
     quitRequested_ = false;
     endedOnRequest_ = false;
@@ -234,6 +239,7 @@ void SMTPSecureSocket::OnEncrypted()
         return;
     }
     // STARTTLS done: forget what was said in the clear and greet again.
+    connectTimer_->stop();
     caps_.clear();
     authMechanisms_.clear();
     Send("EHLO " + HeloName(), Cmd::Ehlo);
@@ -256,18 +262,22 @@ void SMTPSecureSocket::OnTimeout()
         Finish(LostConnection, tr("The server did not answer QUIT."));
         return;
     }
-    Finish(TimedOut,
-        state_ == State::Connecting ? tr("The server did not accept the connection in time.")
-                                    : tr("The server did not answer in time."));
+    if (state_ == State::Connecting)
+        Finish(TimedOut, tr("The server did not accept the connection in time."));
+    else if (InHandshake())
+        Finish(TimedOut, tr("The server did not finish setting up the secure connection in time."));
+    else
+        Finish(TimedOut, tr("The server did not answer in time."));
 }
 
 void SMTPSecureSocket::OnBytesWritten()
 {
     if (finished_)
         return;
+    // Only the progress of a message's data renews the reply deadline here:
+    // a command line written is no sign of life from the server.
     if (writing_)
         WriteBody();
-    ArmReadTimer();
 }
 
 void SMTPSecureSocket::OnSocketError()
@@ -325,12 +335,16 @@ void SMTPSecureSocket::OnReadyRead()
         return;
     input_ += socket_->readAll();
     qsizetype start = 0;
+    bool gotLine = false;
     while (!finished_) {
-        const qsizetype eol = input_.indexOf("\r\n", start);
+        // A line ends in CR LF; a bare LF, which some servers send, ends it too.
+        const qsizetype eol = input_.indexOf('\n', start);
         if (eol < 0)
             break;
-        const QByteArray line = input_.mid(start, eol - start);
-        start = eol + 2;
+        const qsizetype end = eol > start && input_[eol - 1] == '\r' ? eol - 1 : eol;
+        const QByteArray line = input_.mid(start, end - start);
+        start = eol + 1;
+        gotLine = true;
         if (line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[0]))
             || !std::isdigit(static_cast<unsigned char>(line[1])) || !std::isdigit(static_cast<unsigned char>(line[2]))
             || (line.size() > 3 && line[3] != ' ' && line[3] != '-') || line.size() > kLongestReplyLine) {
@@ -376,7 +390,10 @@ void SMTPSecureSocket::OnReadyRead()
         FailSession(BadServerReply, tr("The server sent an overlong reply line."));
         return;
     }
-    ArmReadTimer();
+    // Only a complete line renews the reply deadline: bytes that never make
+    // a line do not keep the session alive.
+    if (gotLine)
+        ArmReadTimer();
 }
 
 void SMTPSecureSocket::Send(const QByteArray& line, Cmd cmd, Transaction* t, const QString& shown)
@@ -459,168 +476,198 @@ void SMTPSecureSocket::HandleReply(const Reply& r)
     }
     const Pending p = pending_.front();
     pending_.pop_front();
-    const bool positive = r.code >= 200 && r.code < 300;
-    const bool pipelined = caps_.contains(QStringLiteral("PIPELINING"));
-
     switch (p.cmd) {
     case Cmd::Greeting:
-        if (r.code != 220) {
-            ReportSessionFailure(r);
-            return;
-        }
-        greeted_ = true;
-        emit ConnectionEstablished(r.firstLineText);
-        if (finished_)
-            return;
-        Send("EHLO " + HeloName(), Cmd::Ehlo);
+        OnGreeting(r);
+        return;
+    case Cmd::Ehlo:
+        OnEhloReply(r);
+        return;
+    case Cmd::Helo:
+        OnHeloReply(r);
+        return;
+    case Cmd::StartTls:
+        OnStartTlsReply(r);
+        return;
+    case Cmd::AuthPlain:
+    case Cmd::AuthLoginUser:
+    case Cmd::AuthLoginPass:
+    case Cmd::AuthFinal:
+        OnAuthReply(r, p.cmd);
+        return;
+    case Cmd::Mail:
+    case Cmd::Rcpt:
+        OnEnvelopeReply(r, p.t);
+        return;
+    case Cmd::Data:
+        OnDataReply(r, p.t);
+        return;
+    case Cmd::DataEnd:
+        OnDataEndReply(r, p.t);
+        return;
+    case Cmd::Rset:
+        FinishTransaction(p.t);
+        Advance();
         return;
     case Cmd::Quit:
         if (socket_)
             socket_->disconnectFromHost();
         return;
-    case Cmd::Ehlo:
-        if (!positive) {
-            if (r.code == 421) {
-                ReportSessionFailure(r);
-                return;
-            }
-            Send("HELO " + HeloName(), Cmd::Helo); // RFC 5321 §3.2
-            return;
-        }
-        for (const QString& line : r.text.split(QStringLiteral("\r\n")).mid(1)) {
-            const QStringList words = line.mid(4).split(u' ', Qt::SkipEmptyParts);
-            if (words.isEmpty())
-                continue;
-            const QString key = words.front().toUpper();
-            caps_.insert(key);
-            if (key == QLatin1String("AUTH"))
-                for (const QString& m : words.mid(1))
-                    authMechanisms_ << m.toUpper();
-        }
-        AfterEhlo();
+    }
+}
+
+void SMTPSecureSocket::OnGreeting(const Reply& r)
+{
+    if (r.code != 220) {
+        ReportSessionFailure(r);
         return;
-    case Cmd::Helo:
-        if (!positive) {
-            ReportSessionFailure(r);
-            return;
-        }
-        AfterEhlo();
+    }
+    greeted_ = true;
+    const ConnectionTicket ticket(this, generation_);
+    emit ConnectionEstablished(r.firstLineText);
+    if (!ticket.Valid())
         return;
-    case Cmd::StartTls:
-        if (r.code != 220) {
-            FailSession(StartTlsUnavailable, tr("The server refused STARTTLS: %1").arg(r.text));
-            return;
-        }
-        tlsStarted_ = true;
-        socket_->startClientEncryption();
+    Send("EHLO " + HeloName(), Cmd::Ehlo);
+}
+
+void SMTPSecureSocket::OnEhloReply(const Reply& r)
+{
+    if (r.code == 421) {
+        ReportSessionFailure(r);
         return;
-    case Cmd::AuthPlain:
-    case Cmd::AuthFinal:
-        if (r.code != 235) {
-            ReportSessionFailure(r);
-            return;
-        }
-        SessionReady();
+    }
+    if (r.code < 200 || r.code >= 300) {
+        Send("HELO " + HeloName(), Cmd::Helo); // RFC 5321 §3.2
         return;
-    case Cmd::AuthLoginUser:
-        if (r.code != 334) {
-            ReportSessionFailure(r);
-            return;
-        }
+    }
+    for (const QString& line : r.text.split(QStringLiteral("\r\n")).mid(1)) {
+        const QStringList words = line.mid(4).split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString key = words.front().toUpper();
+        caps_.insert(key);
+        if (key == QLatin1String("AUTH"))
+            for (const QString& m : words.mid(1))
+                authMechanisms_ << m.toUpper();
+    }
+    AfterEhlo();
+}
+
+void SMTPSecureSocket::OnHeloReply(const Reply& r)
+{
+    if (r.code < 200 || r.code >= 300) {
+        ReportSessionFailure(r);
+        return;
+    }
+    AfterEhlo();
+}
+
+void SMTPSecureSocket::OnStartTlsReply(const Reply& r)
+{
+    if (r.code != 220) {
+        FailSession(StartTlsUnavailable, tr("The server refused STARTTLS: %1").arg(r.text));
+        return;
+    }
+    tlsStarted_ = true;
+    // Nothing is pending while the handshake runs, so the reply deadline
+    // stops; the handshake has its own, as at connection time.
+    connectTimer_->start(ConnectTimeoutMs);
+    socket_->startClientEncryption();
+}
+
+void SMTPSecureSocket::OnAuthReply(const Reply& r, Cmd step)
+{
+    const bool last = step == Cmd::AuthPlain || step == Cmd::AuthFinal;
+    if (r.code != (last ? 235 : 334)) {
+        ReportSessionFailure(r);
+        return;
+    }
+    if (step == Cmd::AuthLoginUser)
         Send(Username.toUtf8().toBase64(), Cmd::AuthLoginPass, nullptr, QStringLiteral("********"));
-        return;
-    case Cmd::AuthLoginPass:
-        if (r.code != 334) {
-            ReportSessionFailure(r);
-            return;
-        }
+    else if (step == Cmd::AuthLoginPass)
         Send(Password.toUtf8().toBase64(), Cmd::AuthFinal, nullptr, QStringLiteral("********"));
+    else
+        SessionReady();
+}
+
+void SMTPSecureSocket::OnEnvelopeReply(const Reply& r, Transaction* t)
+{
+    if (r.code < 200 || r.code >= 300)
+        ReportFailure(t, r.code, r.text);
+    if (finished_ || state_ == State::Quitting)
         return;
-    case Cmd::Mail:
-    case Cmd::Rcpt: {
-        Transaction* t = p.t;
-        if (!positive)
-            ReportFailure(t, r.code, r.text);
+    if (r.code == 421) {
+        SendQuit();
+        return;
+    }
+    if (caps_.contains(QStringLiteral("PIPELINING"))) {
+        if (--t->envelopeReplies > 0 || t->dataPipelined)
+            return; // more replies of this group to come
+    } else if (!t->reported && !quitRequested_ && t->rcptsSent < t->rcpts.size()) {
+        Send("RCPT TO:<" + t->rcpts.at(t->rcptsSent++) + '>', Cmd::Rcpt, t);
+        return;
+    }
+    // A refused message, or a session being ended, leaves no half-made
+    // transaction behind; an unreported one stays in the queue.
+    if (t->reported || quitRequested_)
+        Send("RSET", Cmd::Rset, t);
+    else
+        Send("DATA", Cmd::Data, t);
+}
+
+void SMTPSecureSocket::OnDataReply(const Reply& r, Transaction* t)
+{
+    if (r.code != 354) {
+        ReportFailure(t, r.code, r.text);
         if (finished_ || state_ == State::Quitting)
             return;
-        if (r.code == 421) {
+        if (r.code == 421)
             SendQuit();
-            return;
-        }
-        if (pipelined) {
-            if (--t->envelopeReplies > 0 || t->dataPipelined)
-                return; // more replies of this group to come
-        } else if (!t->reported && !quitRequested_ && t->rcptsSent < t->rcpts.size()) {
-            Send("RCPT TO:<" + t->rcpts.at(t->rcptsSent++) + '>', Cmd::Rcpt, t);
-            return;
-        }
-        // A refused message, or a session being ended, leaves no half-made
-        // transaction behind; an unreported one stays in the queue.
-        if (t->reported || quitRequested_)
-            Send("RSET", Cmd::Rset, t);
         else
-            Send("DATA", Cmd::Data, t);
+            Send("RSET", Cmd::Rset, t);
         return;
     }
-    case Cmd::Data: {
-        Transaction* t = p.t;
-        if (r.code != 354) {
+    if (t->reported) {
+        // A pipelined DATA accepted although the envelope was refused:
+        // there is no recipient, so an empty message delivers nothing.
+        socket_->write(".\r\n");
+        pending_.push_back({ Cmd::DataEnd, t });
+        ArmReadTimer();
+        return;
+    }
+    if (quitRequested_ || state_ == State::Quitting) {
+        // Sending "." now would deliver an empty message: drop the
+        // connection instead, and the server discards the transaction.
+        endedOnRequest_ = true;
+        Finish(LostConnection, tr("Disconnected before a message was sent."));
+        return;
+    }
+    t->dataStarted = true;
+    writing_ = t;
+    if (transcriptWanted_)
+        emit TranscriptLine(QStringLiteral("C: [message, %1 bytes]").arg(t->data.size()));
+    const ConnectionTicket ticket(this, generation_);
+    emit SendProgress(0, t->data.size());
+    if (ticket.Valid() && writing_ == t)
+        WriteBody();
+}
+
+void SMTPSecureSocket::OnDataEndReply(const Reply& r, Transaction* t)
+{
+    if (!t->reported) { // else reported before its data
+        if (r.code == 250)
+            ReportSent(t);
+        else
             ReportFailure(t, r.code, r.text);
-            if (finished_ || state_ == State::Quitting)
-                return;
-            if (r.code == 421)
-                SendQuit();
-            else
-                Send("RSET", Cmd::Rset, t);
-            return;
-        }
-        if (t->reported) {
-            // A pipelined DATA accepted although the envelope was refused:
-            // there is no recipient, so an empty message delivers nothing.
-            socket_->write(".\r\n");
-            pending_.push_back({ Cmd::DataEnd, t });
-            ArmReadTimer();
-            return;
-        }
-        if (quitRequested_ || state_ == State::Quitting) {
-            // Sending "." now would deliver an empty message: drop the
-            // connection instead, and the server discards the transaction.
-            endedOnRequest_ = true;
-            Finish(LostConnection, tr("Disconnected before a message was sent."));
-            return;
-        }
-        t->dataStarted = true;
-        writing_ = t;
-        if (transcriptWanted_)
-            emit TranscriptLine(QStringLiteral("C: [message, %1 bytes]").arg(t->data.size()));
-        emit SendProgress(0, t->data.size());
-        if (!finished_ && writing_ == t)
-            WriteBody();
+    }
+    if (finished_)
+        return;
+    FinishTransaction(t);
+    if (r.code == 421) {
+        SendQuit();
         return;
     }
-    case Cmd::DataEnd: {
-        Transaction* t = p.t;
-        if (!t->reported) { // else reported before its data
-            if (r.code == 250)
-                ReportSent(t);
-            else
-                ReportFailure(t, r.code, r.text);
-        }
-        if (finished_)
-            return;
-        FinishTransaction(t);
-        if (r.code == 421) {
-            SendQuit();
-            return;
-        }
-        Advance();
-        return;
-    }
-    case Cmd::Rset:
-        FinishTransaction(p.t);
-        Advance();
-        return;
-    }
+    Advance();
 }
 
 void SMTPSecureSocket::AfterEhlo()
@@ -802,22 +849,13 @@ void SMTPSecureSocket::Finish(int code, const QString& why)
     if (finished_)
         return;
     finished_ = true;
+    ++generation_;
     connectTimer_->stop();
     readTimer_->stop();
-    // Messages whose data went out but were never confirmed are reported:
-    // the server may or may not have them. Those still in their envelope
-    // stay queued.
-    const bool requested = endedOnRequest_ && code == LostConnection;
-    for (auto& t : active_) {
-        if (t->reported || !t->message)
-            continue;
-        if (t->dataStarted && !requested) {
-            const int c = code == TimedOut ? TimedOut : LostConnection;
-            t->reported = true;
-            emit ServerError(c, QStringLiteral("%1 %2").arg(c).arg(why), TakeFromQueue(t->message));
-        }
-    }
-    active_.clear();
+    // Everything is taken out before anything is reported: a handler may ask
+    // for a new session (it starts once this one has been reported).
+    std::deque<std::unique_ptr<Transaction>> active;
+    active.swap(active_);
     pending_.clear();
     writing_ = nullptr;
     started_ = 0;
@@ -830,10 +868,34 @@ void SMTPSecureSocket::Finish(int code, const QString& why)
     }
     lastError_ = code;
     lastErrorText_ = why;
+    reporting_ = true;
+    const ConnectionTicket ticket(this, generation_);
+    // Messages whose data went out but were never confirmed are reported:
+    // the server may or may not have them. Those still in their envelope
+    // stay queued.
+    const bool requested = endedOnRequest_ && code == LostConnection;
+    for (auto& t : active) {
+        if (t->reported || !t->message || !t->dataStarted || requested)
+            continue;
+        const int c = code == TimedOut ? TimedOut : LostConnection;
+        t->reported = true;
+        emit ServerError(c, QStringLiteral("%1 %2").arg(c).arg(why), TakeFromQueue(t->message));
+        if (!ticket.Valid())
+            return;
+    }
     emit Error();
-    if (sendAgain_ && finished_) {
+    if (!ticket.Valid())
+        return;
+    reporting_ = false;
+    if (sendAgain_) {
         sendAgain_ = false;
-        Connect();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (finished_)
+                    Connect();
+            },
+            Qt::QueuedConnection);
     }
 }
 

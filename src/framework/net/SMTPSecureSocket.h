@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/net/ConnectionTicket.h"
 #include "framework/net/EmailMessage.h"
 #include "framework/net/SocketErrorText.h"
 
@@ -57,6 +58,15 @@ namespace qv
 //
 // Messages are shared: the queue holds them until they are reported. Do not
 // delete the socket from inside one of its signals (use deleteLater).
+// Handlers may call any other member (ConnectionTicket.h has the rule the
+// socket keeps for that); a SendMail from a handler of the session's end
+// (ServerError or Error while the connection ends) starts the new session
+// from the event loop, after the end has been reported.
+//
+// Time limits: ConnectTimeoutMs for the connection, its TLS handshake and a
+// STARTTLS handshake; ReadTimeoutMs for each reply, renewed only by a
+// complete reply line (or by progress while a message's data is written),
+// so a server that sends bytes without ever ending a line times out.
 class SMTPSecureSocket : public QObject
 {
     Q_OBJECT
@@ -183,7 +193,17 @@ private:
     void OnDisconnected();
     void OnTimeout();
 
+    // One function per protocol step; HandleReply hands each reply to the
+    // step of the command it answers.
     void HandleReply(const Reply& r);
+    void OnGreeting(const Reply& r);
+    void OnEhloReply(const Reply& r);
+    void OnHeloReply(const Reply& r);
+    void OnStartTlsReply(const Reply& r);
+    void OnAuthReply(const Reply& r, Cmd step);
+    void OnEnvelopeReply(const Reply& r, Transaction* t);
+    void OnDataReply(const Reply& r, Transaction* t);
+    void OnDataEndReply(const Reply& r, Transaction* t);
     QByteArray HeloName() const;
     bool InHandshake() const;
     void AfterEhlo();
@@ -215,11 +235,12 @@ private:
     bool quitRequested_ = false;
     bool endedOnRequest_ = false;
     bool finished_ = true;
-    bool sendAgain_ = false;
+    bool sendAgain_ = false; // SendMail asked for a new session while this one ended
+    bool reporting_ = false; // Finish is reporting the end of a session
     bool tlsStarted_ = false;
     bool handshakeDone_ = false; // the TLS handshake of this connection has finished
     bool transcriptWanted_ = false;
-    int session_ = 0; // counts connections, so late work of an old one is dropped
+    quint64 generation_ = 0; // counts starts and ends of connections (ConnectionTicket)
     QByteArray input_;
     QStringList replyLines_;
     std::deque<Pending> pending_;

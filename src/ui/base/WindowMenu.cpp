@@ -1,10 +1,10 @@
 #include "ui/base/WindowMenu.h"
 
-#include "app/shared/MenuEntries.h"
-#include "app/shared/SharedState.h"
-#include "app/shared/menuMain.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowVRX.h"
+#include "ui/shell/MenuEntries.h"
+#include "ui/shell/SharedState.h"
+#include "ui/shell/menuMain.h"
 
 namespace qv
 {
@@ -29,13 +29,6 @@ void RebuildWindowMenu()
     WindowMenuItems.clear();
 
     const QList<QWidget*> windows = WindowList::Windows();
-    bool anyShown = false;
-    for (QWidget* w : windows)
-        if (auto* b = qobject_cast<WindowVRX*>(w); b && listable(w) && !w->isMinimized())
-            anyShown = true;
-    if (MenuItem* front = menuMain::WindowBringAlltoFront(); front && anyShown)
-        front->setEnabled(true);
-
     for (int i = 0; i < windows.size(); ++i) {
         auto* b = qobject_cast<WindowVRX*>(windows[i]);
         if (!b || !b->IncludeInWindowMenu || !listable(b))
@@ -49,9 +42,23 @@ void RebuildWindowMenu()
         entry->setCheckable(true);
         entry->setChecked(i == 0 && !b->isMinimized());
         entry->SetTag(b->Handle());
+        entry->SetAutoEnable(true);
         entry->setEnabled(true);
         WindowMenuItems << entry;
     }
+    EnableWindowMenu();
+}
+
+void EnableWindowMenu()
+{
+    MenuItem* front = menuMain::WindowBringAlltoFront();
+    if (!front)
+        return;
+    for (QWidget* w : WindowList::Windows())
+        if (qobject_cast<WindowVRX*>(w) && listable(w) && !w->isMinimized()) {
+            front->setEnabled(true);
+            return;
+        }
 }
 
 void BringAllToFront()

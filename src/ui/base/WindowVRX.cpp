@@ -1,6 +1,6 @@
 #include "ui/base/WindowVRX.h"
 
-#include "app/shared/menuMain.h"
+#include "ui/shell/menuMain.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shared/MenuCommands.h"
 #include "framework/FolderItem.h"
+#include "ui/shell/MenuCommands.h"
 
 #include <QMainWindow>
 

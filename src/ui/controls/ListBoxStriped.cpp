@@ -1,6 +1,6 @@
 #include "ui/controls/ListBoxStriped.h"
 
-#include "app/shared/SharedState.h"
+#include "ui/shell/SharedState.h"
 #include "ui/controls/AppearanceTheme.h"
 
 #include <QElapsedTimer>

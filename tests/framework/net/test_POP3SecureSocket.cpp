@@ -10,6 +10,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -35,11 +36,12 @@ QList<QSslCertificate> TestCA() { return QSslCertificate::fromPath(FixtureValue(
 
 // Drives one check the way the mailbox checker does: log in, LIST, RETR every
 // listed number one at a time, DELE the chosen numbers from the highest down,
-// QUIT. Records every event as a line of text.
+// QUIT. Records every event as a line of text. An error ends the check,
+// unless it is an error reply to RETR and retrErrorsGoOn is set.
 class Session
 {
 public:
-    explicit Session(POP3SecureSocket& socket, std::vector<int> toDelete = {})
+    explicit Session(POP3SecureSocket& socket, std::vector<int> toDelete = {}, bool retrErrorsGoOn = false)
         : s_(socket)
         , toDelete_(toDelete)
     {
@@ -66,14 +68,18 @@ public:
             events.push_back("deleted " + std::to_string(number));
             Next();
         });
-        QObject::connect(&s_, &POP3SecureSocket::ServerError, [this](int code, const QString& message, int) {
-            events.push_back("error " + std::to_string(code));
-            errorMessage = message;
-            if (s_.IsConnected())
-                s_.DisconnectFromServer();
-            else
-                ended = true;
-        });
+        QObject::connect(
+            &s_, &POP3SecureSocket::ServerError, [this, retrErrorsGoOn](int code, const QString& message, int) {
+                events.push_back("error " + std::to_string(code));
+                errorMessage = message;
+                errorMessages << message;
+                if (retrErrorsGoOn && code == POP3SecureSocket::kRetrError && s_.IsConnected())
+                    Next();
+                else if (s_.IsConnected())
+                    s_.DisconnectFromServer();
+                else
+                    ended = true;
+            });
         QObject::connect(&s_, &POP3SecureSocket::Disconnected, [this] {
             events.push_back("disconnected");
             ended = true;
@@ -89,6 +95,7 @@ public:
     std::vector<std::string> events;
     QString listData;
     QString errorMessage;
+    QStringList errorMessages;
     std::map<int, std::shared_ptr<const ReceivedMessage>> messages;
     bool ended = false;
 
@@ -236,6 +243,52 @@ TEST(POP3SecureSocket, RetrievesParsesAndDeletesHighestFirst)
     }
 }
 
+// A message over the size limit, or one holding a line too long to keep, is
+// an error of its own: the check goes on with the next message, and the
+// oversize ones can still be deleted.
+TEST(POP3SecureSocket, OversizeMessagesAreSkippedAndTheCheckGoesOn)
+{
+    const QByteArray small = "From: s@example.test\r\nSubject: small\r\n\r\nsmall body\r\n";
+    const std::vector<QByteArray> messages = {
+        small,
+        "From: big@example.test\r\nSubject: big\r\n\r\n" + QByteArray(998, 'b').append("\r\n").repeated(200),
+        "From: long@example.test\r\nSubject: long line\r\n\r\n" + QByteArray(1536 * 1024, 'l') + "\r\nend\r\n",
+        "From: s2@example.test\r\nSubject: small after\r\n\r\nlast body\r\n",
+    };
+    const QString user = UniqueUser("oversize");
+    MakeMailbox(user, messages);
+    {
+        POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
+        s.MaximumMessageSize = 64 * 1024;
+        UseFixture(s, false, user);
+        Session session(s, { 2, 3 }, true);
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(session.events,
+            (Events { "connected", "login", "list", "message 1", "error 6", "error 6", "message 4", "deleted 3",
+                "deleted 2", "disconnected" }));
+        ASSERT_EQ(session.errorMessages.size(), 2);
+        EXPECT_TRUE(session.errorMessages[0].contains(QStringLiteral("Message 2")))
+            << session.errorMessages[0].toStdString();
+        EXPECT_TRUE(session.errorMessages[1].contains(QStringLiteral("Message 3")))
+            << session.errorMessages[1].toStdString();
+        ASSERT_EQ(session.messages.size(), 2u);
+        EXPECT_EQ(session.messages[4]->Subject, QStringLiteral("small after"));
+        EXPECT_EQ(session.messages[4]->RawBytes, messages[3]);
+    }
+    {
+        // The oversize messages were deleted; the small ones are left.
+        POP3SecureSocket s;
+        s.AllowPlainTextLogin = true;
+        UseFixture(s, false, user);
+        Session session(s);
+        ASSERT_TRUE(session.Run());
+        ASSERT_EQ(session.messages.size(), 2u);
+        EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("small"));
+        EXPECT_EQ(session.messages[2]->Subject, QStringLiteral("small after"));
+    }
+}
+
 TEST(POP3SecureSocket, EmptyMailboxListsNothing)
 {
     const QString user = UniqueUser("empty");
@@ -352,6 +405,12 @@ TEST(POP3SecureSocket, UntrustedCertificatesFailBeforeAnyLogin)
 
 // A reply ending in this makes the scripted server close the connection.
 const QByteArray kHangUp = "<hang up>";
+// A reply ending in one of these is followed by data that never ends: lines
+// of text, or one line that never ends.
+const QByteArray kEndlessLines = "<endless lines>";
+const QByteArray kEndlessLine = "<endless line>";
+// A reply ending in this is followed by one "x" every 50 ms, for ever.
+const QByteArray kDrip = "<drip>";
 
 // A scripted server for replies a real server does not give. Each received
 // line is answered by reply(line); the greeting goes first.
@@ -367,7 +426,25 @@ public:
                 while (c->canReadLine()) {
                     const QByteArray line = c->readLine().trimmed();
                     lines.push_back(line);
-                    const QByteArray answer = reply(line);
+                    QByteArray answer = reply(line);
+                    for (const QByteArray& endless : { kEndlessLines, kEndlessLine }) {
+                        if (!answer.endsWith(endless))
+                            continue;
+                        answer.chop(endless.size());
+                        const QByteArray chunk
+                            = endless == kEndlessLines ? QByteArray("y").repeated(999) + "\r\n" : QByteArray(1000, 'x');
+                        QObject::connect(c, &QTcpSocket::bytesWritten, [c, chunk] {
+                            if (c->bytesToWrite() < 64 * 1024)
+                                c->write(chunk.repeated(64));
+                        });
+                        answer += chunk;
+                    }
+                    if (answer.endsWith(kDrip)) {
+                        answer.chop(kDrip.size());
+                        auto* drip = new QTimer(c);
+                        QObject::connect(drip, &QTimer::timeout, [c] { c->write("x"); });
+                        drip->start(50);
+                    }
                     c->write(answer);
                     if (answer.endsWith(kHangUp)) {
                         c->disconnectFromHost();
@@ -402,14 +479,17 @@ TEST(POP3SecureSocket, HostileRepliesFailCleanly)
         QByteArray retr;
         int code;
     };
-    const QByteArray longLine(POP3SecureSocket::kMaximumDataLine + 10, 'x');
     const QByteArray bigMessage = "+OK\r\n" + QByteArray(3000, 'y').append("\r\n").repeated(1000);
     const Hostile cases[] = {
         { "garbage greeting", "HELLO THERE\r\n", "", POP3SecureSocket::kProtocolError },
         { "endless status line", QByteArray(POP3SecureSocket::kMaximumStatusLine + 1, 'A'), "",
             POP3SecureSocket::kProtocolError },
-        { "endless message line", "+OK\r\n", "+OK\r\n" + longLine, POP3SecureSocket::kProtocolError },
-        { "message over the size limit", "+OK\r\n", bigMessage, POP3SecureSocket::kProtocolError },
+        // Too large, but it ends: that message is an error, the connection
+        // stays (the session here then logs out).
+        { "message over the size limit", "+OK\r\n", bigMessage + ".\r\n", POP3SecureSocket::kRetrError },
+        // Past many times the limit: a stream that never ends.
+        { "message that never ends", "+OK\r\n", "+OK\r\n" + kEndlessLines, POP3SecureSocket::kProtocolError },
+        { "message line that never ends", "+OK\r\n", "+OK\r\n" + kEndlessLine, POP3SecureSocket::kProtocolError },
         { "NUL and escapes in the greeting", QByteArray(kEscapes, sizeof kEscapes - 1), "",
             POP3SecureSocket::kOtherError },
     };
@@ -522,6 +602,8 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
     const int closedPort = closed.serverPort();
     closed.close();
     ScriptedServer mute("+OK\r\n", [](const QByteArray&) { return QByteArray(); });
+    ScriptedServer dripping(
+        "+OK\r\n", [](const QByteArray& line) { return LoginThen(line, "+OK\r\nSubject: x" + kDrip); });
 
     struct Failure {
         const char* name;
@@ -536,6 +618,9 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
         { "refused", QStringLiteral("127.0.0.1"), closedPort, { "error 110" } },
         { "no greeting", QStringLiteral("127.0.0.1"), silent.serverPort(), { "connected", "error 111" } },
         { "no reply to USER", QStringLiteral("127.0.0.1"), mute.server.serverPort(), { "connected", "error 111" } },
+        // Bytes that never make a line do not keep the connection alive.
+        { "a line that never ends", QStringLiteral("127.0.0.1"), dripping.server.serverPort(),
+            { "connected", "login", "list", "error 111" } },
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);

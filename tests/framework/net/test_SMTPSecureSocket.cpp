@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTcpServer>
@@ -61,7 +62,8 @@ Msg MakeMessage(const QString& to, const QString& from = QStringLiteral("sender@
     return m;
 }
 
-// Runs one SendMail until the connection has ended and records what the
+// Runs one SendMail until the connection has ended (or until `sessions`
+// connections have ended, when a handler starts more) and records what the
 // socket reported, in order.
 struct SessionRun {
     QStringList events;
@@ -70,7 +72,8 @@ struct SessionRun {
     QList<Msg> reported;
     bool sawSendProgress = false;
 
-    explicit SessionRun(SMTPSecureSocket& s, std::function<void(SMTPSecureSocket&, const QString&)> hook = {})
+    explicit SessionRun(
+        SMTPSecureSocket& s, std::function<void(SMTPSecureSocket&, const QString&)> hook = {}, int sessions = 1)
     {
         QEventLoop loop;
         QList<QMetaObject::Connection> c;
@@ -98,7 +101,8 @@ struct SessionRun {
         c << QObject::connect(&s, &SMTPSecureSocket::TranscriptLine, [&](const QString& l) { transcript << l; });
         c << QObject::connect(&s, &SMTPSecureSocket::Error, [&] {
             note(QStringLiteral("end %1").arg(s.LastErrorCode()));
-            loop.quit();
+            if (--sessions == 0)
+                loop.quit();
         });
         QTimer guard;
         guard.setSingleShot(true);
@@ -113,6 +117,15 @@ struct SessionRun {
             QObject::disconnect(x);
     }
 };
+
+// Events with the greeting text left out.
+QStringList Simplified(QStringList events)
+{
+    for (QString& e : events)
+        if (e.startsWith(QStringLiteral("established")))
+            e = QStringLiteral("established");
+    return events;
+}
 
 // The stored message whose envelope names rcpt; empty when none.
 QByteArray Stored(const QString& untagged, QJsonObject* envelope = nullptr)
@@ -416,6 +429,34 @@ TEST(SMTPSecureSocket, ConnectionDroppedDuringDataIsReportedForThatMessage)
     EXPECT_TRUE(Stored(QStringLiteral("after-drop@example.test")).isEmpty());
 }
 
+// A handler that answers the report of a broken connection by sending again
+// (a natural retry) gets a new session once the old one has been reported,
+// and nothing of the old one is touched after it has gone.
+TEST(SMTPSecureSocket, RetryFromTheReportOfABrokenConnection)
+{
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = Port("notls_port");
+    s.AppendMessage(MakeMessage(QStringLiteral("drop-data-retry@example.test"), QStringLiteral("s@example.test"), 0));
+    auto retry = MakeMessage(QStringLiteral("retried@example.test"), QStringLiteral("s@example.test"), 1);
+    bool retried = false;
+    SessionRun run(
+        s,
+        [&](SMTPSecureSocket& sock, const QString& e) {
+            if (!retried && e.startsWith(QStringLiteral("error 102"))) {
+                retried = true;
+                EXPECT_FALSE(sock.IsConnected());
+                sock.AppendMessage(retry);
+                sock.SendMail();
+            }
+        },
+        2);
+    EXPECT_EQ(Simplified(run.events),
+        QStringList({ "established", "error 102 0 102", "end 102", "established", "sent 1", "mailsent", "end 102" }));
+    EXPECT_EQ(s.MessageCount(), 0);
+    EXPECT_FALSE(Stored(QStringLiteral("retried@example.test")).isEmpty());
+}
+
 TEST(SMTPSecureSocket, TimeOutsAndRefusedConnections)
 {
     QTcpServer closed;
@@ -570,14 +611,6 @@ QStringList SinkArgs(const QStringList& options)
     if (geteuid() == 0)
         args << QStringLiteral("-u") << QStringLiteral("nobody");
     return args + options + QStringList { QStringLiteral("127.0.0.1:PORT"), QStringLiteral("10") };
-}
-
-QStringList Simplified(QStringList events)
-{
-    for (QString& e : events)
-        if (e.startsWith(QStringLiteral("established")))
-            e = QStringLiteral("established");
-    return events;
 }
 
 // smtp-sink pipelines; told to close at a chosen command it shows how a
@@ -750,20 +783,35 @@ TEST(SMTPSecureSocket, RefusalsInsideAPipelinedGroup)
 }
 
 // A server that answers each command line with a fixed text: replies no
-// real server sends, which the client must refuse without going on.
+// real server sends, which the client must refuse without going on. An
+// answer ending in kDrip is followed by one "x" every 50 ms, for ever and
+// without a line end.
 class HostileSmtpServer : public QObject
 {
 public:
+    static constexpr char kDrip[] = "<drip>";
+
     HostileSmtpServer(QByteArray greeting, std::function<QByteArray(const QByteArray&)> answer)
     {
+        drip_.setInterval(50);
+        connect(&drip_, &QTimer::timeout, this, [this] {
+            if (client_)
+                client_->write("x");
+        });
         server_.listen(QHostAddress::LocalHost);
         connect(&server_, &QTcpServer::newConnection, this, [this, greeting, answer] {
             QTcpSocket* c = server_.nextPendingConnection();
+            client_ = c;
             connect(c, &QTcpSocket::readyRead, this, [this, c, answer] {
                 while (c->canReadLine()) {
                     const QByteArray line = c->readLine().trimmed();
                     received << line;
-                    c->write(answer(line));
+                    QByteArray reply = answer(line);
+                    if (reply.endsWith(kDrip)) {
+                        reply.chop(sizeof kDrip - 1);
+                        drip_.start();
+                    }
+                    c->write(reply);
                 }
             });
             c->write(greeting);
@@ -774,10 +822,17 @@ public:
 
 private:
     QTcpServer server_;
+    QTimer drip_;
+    QPointer<QTcpSocket> client_;
 };
 
-TEST(SMTPSecureSocket, HostileRepliesEndTheSessionAsProtocolErrors)
+// Replies that break the protocol end the session at once as protocol
+// errors; a server that stalls (in a line, or in the TLS handshake) runs
+// into the time-out.
+TEST(SMTPSecureSocket, HostileOrStallingRepliesEndTheSession)
 {
+    constexpr int kBad = SMTPSecureSocket::BadServerReply;
+    constexpr int kTimedOut = SMTPSecureSocket::TimedOut;
     const auto ehloThen = [](QByteArray ehlo, QByteArray rest) {
         return [ehlo, rest](const QByteArray& line) { return line.startsWith("EHLO") ? ehlo : rest; };
     };
@@ -786,15 +841,27 @@ TEST(SMTPSecureSocket, HostileRepliesEndTheSessionAsProtocolErrors)
         QByteArray greeting;
         std::function<QByteArray(const QByteArray&)> answer;
         bool startTls;
+        int code;
     } cases[] = {
-        { "greeting without a code", "hello there\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false },
-        { "code with a bad separator", "220+hi\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false },
-        { "overlong line", "220 " + QByteArray(9000, 'a') + "\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false },
-        { "overlong line without an end", "220-" + QByteArray(9000, 'a'), ehloThen("250 ok\r\n", "250 ok\r\n"), false },
-        { "endless continuation", "220 hi\r\n", ehloThen(QByteArray("250-x\r\n").repeated(1200), "250 ok\r\n"), false },
+        { "greeting without a code", "hello there\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false, kBad },
+        { "code with a bad separator", "220+hi\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false, kBad },
+        { "overlong line", "220 " + QByteArray(9000, 'a') + "\r\n", ehloThen("250 ok\r\n", "250 ok\r\n"), false, kBad },
+        { "overlong line without an end", "220-" + QByteArray(9000, 'a'), ehloThen("250 ok\r\n", "250 ok\r\n"), false,
+            kBad },
+        { "endless continuation", "220 hi\r\n", ehloThen(QByteArray("250-x\r\n").repeated(1200), "250 ok\r\n"), false,
+            kBad },
         // RFC 3207: whatever follows the 220 in the clear was injected.
         { "data after the STARTTLS reply", "220 hi\r\n",
-            ehloThen("250-hi\r\n250 STARTTLS\r\n", "220 go ahead\r\n250-injected\r\n250 AUTH PLAIN\r\n"), true },
+            ehloThen("250-hi\r\n250 STARTTLS\r\n", "220 go ahead\r\n250-injected\r\n250 AUTH PLAIN\r\n"), true, kBad },
+        { "STARTTLS accepted, then silence", "220 hi\r\n",
+            [](const QByteArray& line) -> QByteArray {
+                if (line.startsWith("EHLO"))
+                    return "250-hi\r\n250 STARTTLS\r\n";
+                return line.startsWith("STARTTLS") ? "220 go ahead\r\n" : "";
+            },
+            true, kTimedOut },
+        { "a reply that never ends its line", "220 hi\r\n",
+            ehloThen(QByteArray("250-hi") + HostileSmtpServer::kDrip, "250 ok\r\n"), false, kTimedOut },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -804,17 +871,46 @@ TEST(SMTPSecureSocket, HostileRepliesEndTheSessionAsProtocolErrors)
         s.Port = server.Port();
         s.Secure = c.startTls;
         s.ConnectionType = c.startTls ? 3 : 0;
-        s.ReadTimeoutMs = 5000;
+        s.ReadTimeoutMs = 2000;
+        s.ConnectTimeoutMs = 2000;
         s.AppendMessage(MakeMessage(QStringLiteral("hostile@example.test")));
         SessionRun run(s);
         ASSERT_FALSE(run.events.isEmpty());
-        EXPECT_EQ(run.events.back(), QStringLiteral("end %1").arg(SMTPSecureSocket::BadServerReply));
-        EXPECT_EQ(s.LastErrorCode(), 113);
+        EXPECT_EQ(run.events.back(), QStringLiteral("end %1").arg(c.code));
+        EXPECT_EQ(s.LastErrorCode(), c.code);
         EXPECT_FALSE(s.IsEncrypted());
         EXPECT_EQ(s.MessageCount(), 1); // nothing was sent
         for (const QByteArray& line : server.received)
             EXPECT_FALSE(line.startsWith("MAIL") || line.startsWith("AUTH")) << line.toStdString();
     }
+}
+
+// Some servers end their reply lines with a bare LF: the session goes on as
+// with CR LF.
+TEST(SMTPSecureSocket, RepliesEndingInABareLineFeedAreRead)
+{
+    auto inData = std::make_shared<bool>(false);
+    HostileSmtpServer server("220 hi\n", [inData](const QByteArray& line) -> QByteArray {
+        if (*inData) {
+            *inData = line != ".";
+            return *inData ? "" : "250 stored\n";
+        }
+        if (line.startsWith("EHLO"))
+            return "250-hi\n250 8BITMIME\n";
+        if (line.startsWith("DATA")) {
+            *inData = true;
+            return "354 go on\n";
+        }
+        return line.startsWith("QUIT") ? "221 bye\n" : "250 ok\n";
+    });
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = server.Port();
+    s.ReadTimeoutMs = 20000;
+    s.AppendMessage(MakeMessage(QStringLiteral("bare-lf@example.test")));
+    SessionRun run(s);
+    EXPECT_EQ(Simplified(run.events), QStringList({ "established", "sent 0", "mailsent", "end 102" }));
+    EXPECT_TRUE(server.received.contains("QUIT"));
 }
 
 // Control characters in a reply (which would end up in status texts and

@@ -2,7 +2,7 @@
 // and the column helpers.
 #include "ControlsTestSupport.h"
 
-#include "app/shared/SharedState.h"
+#include "ui/shell/SharedState.h"
 #include "ui/controls/AppearanceTheme.h"
 #include "ui/controls/ListBoxStriped.h"
 

@@ -1,0 +1,180 @@
+#include "editor/GapBuffer.h"
+
+#include "editor/MemoryBlockStorageWide.h"
+#include "editor/TextChars.h"
+#include "framework/Exceptions.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qv
+{
+
+namespace
+{
+// The gap grows to at least this many characters and is cut back when it is
+// longer than this.
+constexpr CharPos kGrowTo = 256;
+// A gap shorter than this grows before an insertion; a cut-back gap keeps it.
+constexpr CharPos kMinGap = 32;
+} // namespace
+
+GapBuffer::GapBuffer()
+    : buffer(getBufferStorage(0))
+{
+}
+
+std::unique_ptr<IBufferStorage> GapBuffer::getBufferStorage(CharPos size) const
+{
+    return std::make_unique<MemoryBlockStorageWide>(size);
+}
+
+CharPos GapBuffer::Length() const { return buffer->Size() - GapLength(); }
+
+void GapBuffer::setGapEnd(CharPos value) { mgapEnd = std::min(value, buffer->Size()); }
+
+void GapBuffer::checkBounds(CharPos offset) const
+{
+    if (offset < 0 || offset > Length())
+        throw OutOfBoundsException(
+            QStringLiteral("Tried to access the buffer at invalid index.\nLogic length = %1, index = %2")
+                .arg(Length())
+                .arg(offset));
+}
+
+void GapBuffer::placeGap(CharPos offset)
+{
+    if (offset == gapStart && GapLength() > 0)
+        return;
+    if (buffer->Size() == 0)
+        return;
+    if (offset < gapStart) {
+        const CharPos c = gapStart - offset;
+        buffer->Copy(*buffer, offset, offset + GapLength(), c);
+        gapStart -= c;
+        setGapEnd(gapEnd() - c);
+    } else {
+        const CharPos c = offset - gapStart;
+        buffer->Copy(*buffer, gapEnd(), gapStart, c);
+        gapStart += c;
+        setGapEnd(gapEnd() + c);
+    }
+}
+
+void GapBuffer::ensureBufferSize(CharPos needed)
+{
+    // On small texts the gap grows to 256 characters and is cut back to 32
+    // when it is longer than 256. On large texts those bounds scale with the
+    // text (an eighth of it to grow, a quarter to cut back), so reallocating
+    // the whole array stays rare: a run of typing or deleting costs amortised
+    // constant time per character, never a copy of the text per keystroke.
+    const CharPos g = GapLength();
+    const CharPos p = buffer->Size();
+    const CharPos growTo = std::max(kGrowTo, p / 8);
+    const CharPos shrinkAbove = std::max(kGrowTo, p / 4);
+    const CharPos shrinkTo = std::max(kMinGap, (p - g) / 16);
+    CharPos d = 0;
+    if (g < needed || g < kMinGap)
+        d = std::max(needed, growTo) - g;
+    else if (g > shrinkAbove)
+        d = std::max(needed, shrinkTo) - g;
+    else
+        return;
+    auto grown = getBufferStorage(p + d);
+    grown->Copy(*buffer, 0, 0, gapStart);
+    const CharPos after = p - gapEnd();
+    grown->Copy(*buffer, gapEnd(), (p + d) - after, after);
+    buffer = std::move(grown);
+    setGapEnd(gapEnd() + d);
+}
+
+void GapBuffer::replace(CharPos offset, CharPos length, const QString& text)
+{
+    checkBounds(offset);
+    if (length < 0)
+        throw OutOfBoundsException(
+            QStringLiteral("Tried to replace a negative length (%1) in the buffer.").arg(length));
+    const std::u32string chars = ToChars(text);
+    const CharPos k = static_cast<CharPos>(chars.size());
+    placeGap(offset);
+    ensureBufferSize(k);
+    setGapEnd(gapEnd() + length);
+    buffer->setStringValue(gapStart, chars.data(), k);
+    gapStart += k;
+}
+
+void GapBuffer::insert(CharPos offset, const QString& text) { replace(offset, 0, text); }
+
+bool GapBuffer::remove(CharPos offset, CharPos length)
+{
+    if (offset < 0 || offset > Length() || Length() == 0 || length < 0)
+        return false;
+    replace(offset, length, QString());
+    return true;
+}
+
+void GapBuffer::setText(const QString& text)
+{
+    const std::u32string chars = ToChars(text);
+    const CharPos k = static_cast<CharPos>(chars.size());
+    buffer = getBufferStorage(k);
+    buffer->setStringValue(0, chars.data(), k);
+    gapStart = k / 2;
+    mgapEnd = gapStart;
+}
+
+QString GapBuffer::getText(CharPos offset, CharPos length) const
+{
+    if (length <= 0 || Length() == 0)
+        return QString();
+    checkBounds(offset);
+    length = std::min(length, Length() - offset);
+    if (offset + length < gapStart)
+        return buffer->StringValue(offset, length);
+    if (gapStart < offset)
+        return buffer->StringValue(offset + GapLength(), length);
+    // The run touches or spans the gap: join its two halves.
+    std::u32string joined;
+    joined.reserve(static_cast<size_t>(length));
+    const char32_t* base = buffer->data();
+    joined.append(base + offset, static_cast<size_t>(gapStart - offset));
+    joined.append(base + gapEnd(), static_cast<size_t>(offset + length - gapStart));
+    return FromChars(joined.data(), static_cast<CharPos>(joined.size()));
+}
+
+QString GapBuffer::getCharAt(CharPos offset) const
+{
+    if (offset < 0 || offset >= Length())
+        return QString();
+    const char32_t c = charAt(offset);
+    return FromChars(&c, 1);
+}
+
+char32_t GapBuffer::charAt(CharPos offset) const
+{
+    return buffer->data()[offset < gapStart ? offset : offset + GapLength()];
+}
+
+int GapBuffer::getByteAt(CharPos offset) const
+{
+    return buffer->ByteAt(offset < gapStart ? offset : offset + GapLength());
+}
+
+QString GapBuffer::Stats() const
+{
+    return QStringLiteral("buffer physical: %1, logical: %2, gap: %3, lastOp \u00B5s: %4")
+        .arg(buffer->Size())
+        .arg(Length())
+        .arg(GapLength())
+        .arg(lastOpMicros);
+}
+
+void GapBuffer::checkInvariants() const
+{
+    if (!(0 <= gapStart && gapStart <= gapEnd() && gapEnd() <= buffer->Size()))
+        throw std::logic_error("gap buffer: gap out of bounds");
+    if (Length() != buffer->Size() - GapLength())
+        throw std::logic_error("gap buffer: length mismatch");
+}
+
+} // namespace qv

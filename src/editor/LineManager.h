@@ -1,0 +1,138 @@
+#pragma once
+
+#include "editor/EditorTypes.h"
+#include "editor/Partitioning.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace qv
+{
+
+class GapBuffer;
+class TextLine;
+
+// The lines of a LineManager handed out in a kind-4 message.
+using TextLineSet = std::vector<std::shared_ptr<TextLine>>;
+
+// The line table of one editor: divides the text of its GapBuffer into lines
+// (each TextLine covers its delimiter too) and keeps that division in step
+// with every edit, knows the longest line, folds code blocks and maps visible
+// rows to lines. It tells its editor through the message bus (routing key and
+// sender: the table itself): kind 1 (key 2 = new line count) when the number
+// of lines changed, kind 2 (key 2 = first line, key 3 = number of lines) when
+// lines changed, kind 3 (key 2 = index of the longest line) when the longest
+// line changed, kind 4 (key 2 = a TextLineSet) before lines with document
+// symbols go; kind 4 is posted for more than three lines, the rest delivered
+// at once.
+//
+// Calling order: after loading the store, setText(store length); after every
+// edit of the store, replace/insert/remove with the same arguments. Reads at
+// any time. Start offsets are kept in a Partitioning, so an edit does not
+// rewrite every later line; getLine brings the line's own offset up to date.
+class LineManager
+{
+public:
+    LineManager(GapBuffer& store, int32_t tabWidth);
+    virtual ~LineManager();
+    LineManager(const LineManager&) = delete;
+    LineManager& operator=(const LineManager&) = delete;
+
+    // Rebuilds the whole table from the first n characters of the store.
+    void setText(CharPos n);
+    void clear();
+    // Brings the table in step with an edit that replaced length characters
+    // at offset by text; the store already holds the edited text. A table
+    // never loaded is loaded instead.
+    void replace(CharPos offset, CharPos length, const QString& text);
+    void insert(CharPos offset, const QString& text) { replace(offset, 0, text); }
+    void remove(CharPos offset, CharPos length) { replace(offset, length, QString()); }
+
+    // The line, with its offset brought up to date; nullptr outside the table.
+    std::shared_ptr<TextLine> getLine(LineIndex i) const;
+    // The line holding the character offset; a line's start belongs to it and
+    // an offset at or past the end belongs to the last line. Callers pass 0
+    // as length.
+    LineIndex getLineNumberForOffset(CharPos offset, CharPos length = 0) const;
+    // Start offset and end offset (just past the delimiter) of a line.
+    CharPos lineStart(LineIndex i) const { return starts_.StartOf(i); }
+    CharPos lineEnd(LineIndex i) const;
+
+    LineIndex Count() const { return static_cast<LineIndex>(lines.size()); }
+    int32_t TabWidth() const { return mTabwidth; }
+    void setTabWidth(int32_t width);
+    LineIndex LongestLineIdx() const { return longestLineIndex; }
+    std::shared_ptr<TextLine> getLongestLine() const;
+    void rescanLenghts();
+    // Reports every line as changed (kind 2 for 0, Count).
+    void MarkAllLinesAsChanged();
+
+    // The delimiter the editor inserts for a typed Return: a carriage return.
+    QString lineEnding = QStringLiteral("\r");
+
+    // ---- Folding, visible lines and code blocks ----
+    // Folds the block at the line (its start or its end) if unfolded, unfolds
+    // it if folded; the block's start line, or -1 when the line opens or
+    // closes no matched block (an unmatched mark is then cleared).
+    LineIndex toggleLineFolding(LineIndex line);
+    void foldAll();
+    void unfoldAll();
+    // Number of lines hidden by folds.
+    LineIndex invisibleLines();
+    // Line shown at a visible row, and visible row of a line.
+    LineIndex getNumberOfLinesNeededToView(LineIndex row);
+    LineIndex getNumberOfVisibleLinesUpToLine(LineIndex line);
+    LineIndex nextVisibleLine(LineIndex line);
+    LineIndex previousVisibleLine(LineIndex line);
+    // Unfolds whatever hides the line.
+    void revealLine(LineIndex line);
+    LineIndex nextBlockEndLine(LineIndex line, bool ignoreLineFlag) const;
+    LineIndex previousBlockStartLine(LineIndex line, bool ignoreLineFlag) const;
+    void clearDirtyLines();
+
+    // Test support: throws std::logic_error when the table does not describe
+    // the store's text (offsets, lengths, delimiters, longest line).
+    void checkInvariants() const;
+
+protected:
+    CharPos TextLength() const;
+    LineIndex findLineNumberForOffset(CharPos offset) const;
+    LineIndex getNumberOfAffectedLines(LineIndex line, CharPos offset, CharPos length) const;
+    // Lines from i on start at offset (the later lines move with them).
+    void fixOffsets(LineIndex i, CharPos offset);
+    void appendLine(std::shared_ptr<TextLine> line, CharPos start);
+    void insertLines(LineIndex at, std::vector<std::shared_ptr<TextLine>> made, std::vector<CharPos> starts);
+    void removeLine(LineIndex i);
+    // Removes lines from ... to - 1 (to <= 0 counts from the end).
+    void RemoveLineSlice(LineIndex from, LineIndex to);
+    LineIndex createLines(LineIndex at, CharPos offset, CharPos length);
+    static void FindLineLengths(QStringView text, std::vector<CharPos>& lengths, std::vector<CharPos>& delimiters);
+
+    void NotifyLineCountChanged();
+    void NotifyLineChangedRange(LineIndex first, LineIndex count);
+    void NotifyMaxLineLengthChanged(LineIndex line);
+    LineIndex calcInvisibleLines();
+    void RemoveLineSymbols(LineIndex first, LineIndex last);
+
+private:
+    void recordLongest(LineIndex i);
+    // Unfolds every fold that hides or starts at a line of first..last, so no
+    // rebuilt line leaves hidden lines behind that nothing can show. True
+    // when visibility changed.
+    bool unfoldForEdit(LineIndex first, LineIndex last);
+
+    GapBuffer& TextStorage;
+    std::vector<std::shared_ptr<TextLine>> lines;
+    Partitioning starts_;
+    LineIndex longestLineIndex = 0;
+    CharPos longestLineLength = 0;
+    bool needsLongestRescan = false;
+    int32_t mTabwidth = 0;
+    LineIndex currentInvisibleLines = -1;
+    QHash<LineIndex, LineIndex> neededCache;
+    QHash<LineIndex, LineIndex> visibleCache;
+};
+
+} // namespace qv

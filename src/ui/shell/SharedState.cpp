@@ -1,0 +1,10 @@
+#include "ui/shell/SharedState.h"
+
+namespace qv::SharedGlobals
+{
+
+uint32_t ThemeHighlightColor = 0;
+bool bWindowMenuTemplateHidden = false;
+QList<QPointer<MenuItem>> WindowMenuItems;
+
+} // namespace qv::SharedGlobals

@@ -1,0 +1,129 @@
+#include "editor/GapBuffer.h"
+#include "framework/Exceptions.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+TEST(GapBuffer, NewStoreIsEmpty)
+{
+    GapBuffer b;
+    EXPECT_EQ(b.Length(), 0);
+    EXPECT_EQ(b.GapLength(), 0);
+    EXPECT_EQ(b.Stats(), QStringLiteral("buffer physical: 0, logical: 0, gap: 0, lastOp \u00B5s: 0"));
+    EXPECT_EQ(b.getText(0, 5), QString());
+    EXPECT_FALSE(b.remove(0, 1));
+    b.checkInvariants();
+}
+
+TEST(GapBuffer, GrowsAndShrinksTheGapByItsRule)
+{
+    GapBuffer b;
+    b.insert(0, QStringLiteral("a"));
+    EXPECT_EQ(b.PhysicalSize(), 256);
+    EXPECT_EQ(b.GapStart(), 1);
+    EXPECT_EQ(b.GapLength(), 255);
+    b.insert(1, QStringLiteral("b"));
+    EXPECT_EQ(b.PhysicalSize(), 256);
+
+    b.setText(QStringLiteral("hello"));
+    EXPECT_EQ(b.PhysicalSize(), 5);
+    EXPECT_EQ(b.GapStart(), 2);
+    EXPECT_EQ(b.GapLength(), 0);
+    EXPECT_EQ(b.getText(0, 5), QStringLiteral("hello"));
+    b.insert(5, QStringLiteral("!"));
+    EXPECT_EQ(b.PhysicalSize(), 261);
+    EXPECT_EQ(b.GapStart(), 6);
+    EXPECT_EQ(b.GapLength(), 255);
+
+    b.setText(QString(1000, QLatin1Char('x')));
+    EXPECT_TRUE(b.remove(0, 600));
+    EXPECT_EQ(b.Length(), 400);
+    EXPECT_EQ(b.PhysicalSize(), 1256);
+    EXPECT_EQ(b.GapLength(), 856);
+    b.insert(0, QStringLiteral("y"));
+    EXPECT_EQ(b.PhysicalSize(), 432);
+    EXPECT_EQ(b.GapLength(), 31);
+    EXPECT_EQ(b.getText(0, 2), QStringLiteral("yx"));
+    b.checkInvariants();
+}
+
+TEST(GapBuffer, BadOffsetsFailBeforeAnythingChanges)
+{
+    GapBuffer b;
+    b.setText(QStringLiteral("abc"));
+    try {
+        b.insert(4, QStringLiteral("x"));
+        FAIL() << "no exception";
+    } catch (const OutOfBoundsException& e) {
+        EXPECT_EQ(
+            e.Message(), QStringLiteral("Tried to access the buffer at invalid index.\nLogic length = 3, index = 4"));
+    }
+    EXPECT_THROW(b.insert(-1, QStringLiteral("x")), OutOfBoundsException);
+    EXPECT_THROW(b.replace(1, -1, QString()), OutOfBoundsException);
+    EXPECT_EQ(b.getText(0, 3), QStringLiteral("abc"));
+    b.insert(3, QStringLiteral("d"));
+    EXPECT_EQ(b.getText(0, 10), QStringLiteral("abcd"));
+    EXPECT_TRUE(b.remove(4, 3));
+    EXPECT_EQ(b.getText(0, 4), QStringLiteral("abcd"));
+    EXPECT_FALSE(b.remove(5, 1));
+    EXPECT_TRUE(b.remove(2, 10));
+    EXPECT_EQ(b.getText(0, 4), QStringLiteral("ab"));
+    EXPECT_EQ(b.getText(1, 0), QString());
+    EXPECT_EQ(b.getCharAt(2), QString());
+}
+
+TEST(GapBuffer, CountsCodePointsAndKeepsNul)
+{
+    GapBuffer b;
+    const QString text = QStringLiteral("a\u00E9\u010A") + QString(QChar(0)) + QStringLiteral("\U0001F600z");
+    b.setText(text);
+    EXPECT_EQ(b.Length(), 6);
+    EXPECT_EQ(b.getText(0, 6), text);
+    EXPECT_EQ(b.getByteAt(1), 233);
+    EXPECT_EQ(b.getByteAt(2), 10);
+    EXPECT_EQ(b.getCharAt(4), QStringLiteral("\U0001F600"));
+    b.remove(3, 1);
+    EXPECT_EQ(b.getText(0, 5), QStringLiteral("a\u00E9\u010A\U0001F600z"));
+}
+
+// Seeded random edits against a plain string, checked after every step.
+TEST(GapBuffer, RandomEditsMatchAPlainString)
+{
+    QRandomGenerator rng(20261213);
+    GapBuffer b;
+    std::u32string plain;
+    const char32_t alphabet[] = { U'a', U'b', U'\r', U'\n', U'\u00E9', U'\U0001F600', U'\0' };
+    for (int step = 0; step < 5000; ++step) {
+        const int len = static_cast<int>(plain.size());
+        const int op = rng.bounded(10);
+        const int at = rng.bounded(len + 1);
+        if (op < 5) {
+            std::u32string piece;
+            const int n = rng.bounded(op == 0 ? 600 : 4) + 1;
+            for (int i = 0; i < n; ++i)
+                piece.push_back(alphabet[rng.bounded(7)]);
+            b.insert(at, QString::fromUcs4(piece.data(), static_cast<qsizetype>(piece.size())));
+            plain.insert(static_cast<size_t>(at), piece);
+        } else if (op < 9) {
+            const int n = rng.bounded(op == 5 ? 700 : 3);
+            EXPECT_EQ(b.remove(at, n), len > 0);
+            if (len > 0)
+                plain.erase(static_cast<size_t>(at), static_cast<size_t>(n));
+        } else {
+            const int n = rng.bounded(5);
+            b.replace(at, n, QStringLiteral("xy"));
+            plain.replace(static_cast<size_t>(at),
+                std::min<size_t>(static_cast<size_t>(n), plain.size() - static_cast<size_t>(at)), U"xy");
+        }
+        b.checkInvariants();
+        ASSERT_EQ(b.Length(), static_cast<int>(plain.size())) << "step " << step;
+        const int from = rng.bounded(static_cast<int>(plain.size()) + 1);
+        const int n = rng.bounded(50);
+        const std::u32string expect = plain.substr(static_cast<size_t>(from), static_cast<size_t>(n));
+        ASSERT_EQ(b.getText(from, n), QString::fromUcs4(expect.data(), static_cast<qsizetype>(expect.size())))
+            << "step " << step;
+    }
+    EXPECT_EQ(b.getText(0, b.Length()), QString::fromUcs4(plain.data(), static_cast<qsizetype>(plain.size())));
+}
