@@ -1,6 +1,6 @@
 #include "framework/net/MimeEncoding.h"
 
-#include <QRegularExpression>
+#include <QList>
 #include <QStringDecoder>
 #include <cstring>
 
@@ -53,19 +53,103 @@ void AppendQ(QByteArray& out, const QByteArray& bytes, MimeEncoding::WordContext
     }
 }
 
+// Qt's converters; an empty or unknown charset reads as UTF-8.
 QString DecodeBytes(const QByteArray& charset, const QByteArray& bytes)
 {
-    QByteArray name = charset;
-    const qsizetype star = name.indexOf('*'); // RFC 2231 §5 language suffix
-    if (star >= 0)
-        name.truncate(star);
-    name = name.trimmed().toLower();
+    const QByteArray name = charset.trimmed().toLower();
     if (name == "us-ascii" || name == "ascii")
         return QString::fromLatin1(bytes);
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
         return QString::fromUtf8(bytes);
     return decoder.decode(bytes);
+}
+
+int Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    return c == '/' ? 63 : -1;
+}
+
+// Base64 as senders write it: the padding may be missing (the bytes that the
+// characters hold are kept), "=" ends a group wherever it stands, and other
+// characters are skipped.
+QByteArray TolerantBase64(const QByteArray& in)
+{
+    QByteArray out;
+    out.reserve(in.size() * 3 / 4 + 1);
+    quint32 bitsValue = 0;
+    int bits = 0;
+    for (const char c : in) {
+        if (c == '=') {
+            bitsValue = 0;
+            bits = 0;
+            continue;
+        }
+        const int v = Base64Value(c);
+        if (v < 0)
+            continue;
+        bitsValue = (bitsValue << 6) | static_cast<quint32>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(static_cast<char>((bitsValue >> bits) & 0xFF));
+            bitsValue &= (1u << bits) - 1;
+        }
+    }
+    return out;
+}
+
+struct EncodedWord {
+    QByteArray charset;
+    QByteArray bytes; // the payload decoded
+    qsizetype end = 0; // just after its "?="
+};
+
+// RFC 2047 §2: "=?" charset "?" encoding "?" encoded-text "?=", at `at`,
+// with no white space inside. The payload is read the way mail in the wild
+// needs: B with or without its "=" padding, Q with "_" for a space.
+bool ReadEncodedWord(const QByteArray& text, qsizetype at, EncodedWord* word)
+{
+    const qsizetype n = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype i = at + 2;
+    const qsizetype charsetStart = i;
+    while (i < n && text[i] != '?' && !blank(text[i]))
+        ++i;
+    if (i == charsetStart || i + 2 >= n || text[i] != '?' || text[i + 2] != '?')
+        return false;
+    const char encoding = text[i + 1];
+    if (encoding != 'Q' && encoding != 'q' && encoding != 'B' && encoding != 'b')
+        return false;
+    QByteArray charset = text.mid(charsetStart, i - charsetStart);
+    const qsizetype star = charset.indexOf('*'); // RFC 2231 §5 language suffix
+    if (star >= 0)
+        charset.truncate(star);
+    const qsizetype payloadStart = i + 3;
+    qsizetype j = payloadStart;
+    while (j < n && text[j] != '?' && !blank(text[j]))
+        ++j;
+    if (j + 1 >= n || text[j] != '?' || text[j + 1] != '=')
+        return false;
+    const QByteArray payload = text.mid(payloadStart, j - payloadStart);
+    if (encoding == 'Q' || encoding == 'q') {
+        QByteArray q = payload;
+        q.replace('_', ' ');
+        word->bytes = MimeEncoding::QuotedPrintableDecode(q);
+    } else {
+        word->bytes = TolerantBase64(payload);
+    }
+    word->charset = charset;
+    word->end = j + 2;
+    return true;
 }
 
 } // namespace
@@ -245,33 +329,51 @@ QByteArray MimeEncoding::EncodeWords(const QString& text, WordContext context, b
     return out;
 }
 
-QString MimeEncoding::DecodeWords(const QString& text)
+QString MimeEncoding::DecodeWords(const QString& text) { return DecodeWords(text.toUtf8(), &DecodeBytes); }
+
+QString MimeEncoding::DecodeWords(const QByteArray& text, CharsetDecoder decode)
 {
-    static const QRegularExpression word(QStringLiteral("=\\?([^?\\s]+)\\?([QqBb])\\?([^?\\s]*)\\?="));
     QString out;
-    qsizetype pos = 0;
-    bool lastWasWord = false;
-    auto it = word.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const QStringView between = QStringView(text).mid(pos, m.capturedStart() - pos);
-        if (!(lastWasWord && between.trimmed().isEmpty()))
-            out.append(between);
-        const QByteArray charset = m.captured(1).toLatin1();
-        const QByteArray payload = m.captured(3).toLatin1();
-        QByteArray bytes;
-        if (m.captured(2).compare(QLatin1String("Q"), Qt::CaseInsensitive) == 0) {
-            QByteArray q = payload;
-            q.replace('_', ' ');
-            bytes = QuotedPrintableDecode(q);
-        } else {
-            bytes = QByteArray::fromBase64(payload);
+    // The run of adjacent encoded words of one charset being gathered.
+    QByteArray runCharset;
+    QByteArray runBytes;
+    bool inRun = false;
+    auto endRun = [&] {
+        if (inRun)
+            out += decode(runCharset, runBytes);
+        runBytes.clear();
+        inRun = false;
+    };
+    qsizetype plainStart = 0; // text since the last encoded word
+    qsizetype i = 0;
+    while ((i = text.indexOf("=?", i)) >= 0) {
+        EncodedWord word;
+        if (!ReadEncodedWord(text, i, &word)) {
+            i += 2;
+            continue;
         }
-        out.append(DecodeBytes(charset, bytes));
-        pos = m.capturedEnd();
-        lastWasWord = true;
+        const QByteArray between = text.mid(plainStart, i - plainStart);
+        // RFC 2047 §6.2: white space between two encoded words is dropped.
+        const bool adjacent = inRun && between.trimmed().isEmpty();
+        if (adjacent && word.charset.compare(runCharset, Qt::CaseInsensitive) == 0) {
+            // One charset conversion for the whole run: a character may be
+            // split across words, and a stateful charset (ISO-2022-JP)
+            // carries its state from one word into the next.
+            runBytes += word.bytes;
+        } else {
+            endRun();
+            if (!adjacent && !between.isEmpty())
+                out += decode(QByteArray(), between);
+            runCharset = word.charset;
+            runBytes = word.bytes;
+            inRun = true;
+        }
+        i = word.end;
+        plainStart = i;
     }
-    out.append(QStringView(text).mid(pos));
+    endRun();
+    if (plainStart < text.size())
+        out += decode(QByteArray(), text.mid(plainStart));
     return out;
 }
 

@@ -40,10 +40,21 @@ public:
     static QByteArray EncodeWords(const QString& text, WordContext context, bool latin1Preferred = true);
 
     // Decodes every encoded word (Q or B; ISO-8859-1, US-ASCII, UTF-8 and the
-    // other charsets Qt knows) in a header text; white space between two
-    // adjacent encoded words is dropped (RFC 2047 §6.2). Other text is read
-    // as UTF-8.
+    // other charsets Qt knows) in a header text, as the byte form below
+    // does, with Qt's converters.
     static QString DecodeWords(const QString& text);
+
+    // Turns bytes in a charset into text. The charset is empty for the text
+    // outside encoded words.
+    using CharsetDecoder = QString (*)(const QByteArray& charset, const QByteArray& bytes);
+    // Decodes the encoded words of a header text given as bytes: each
+    // payload to bytes (B with or without its "=" padding, Q with "_" for a
+    // space), the bytes of adjacent words of one charset joined (a character
+    // may be split across them; the white space between them is dropped),
+    // then converted once through decode. The text between words goes
+    // through decode as it stands. A charset's language suffix ("*en") is
+    // dropped. Something that is not a well-formed encoded word is text.
+    static QString DecodeWords(const QByteArray& text, CharsetDecoder decode);
 
     // True when every character is printable ASCII or white space.
     static bool IsAscii(const QString& text);

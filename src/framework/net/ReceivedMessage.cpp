@@ -5,6 +5,8 @@
 // Qt and our own headers after GMime.
 #include "framework/net/ReceivedMessage.h"
 
+#include "framework/net/MimeEncoding.h"
+
 #include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
@@ -117,6 +119,83 @@ QString DecodeCharset(const QByteArray& bytes, const char* declared)
     return GuessText(bytes);
 }
 
+// Header text: encoded words decoded by our own decoder, every charset
+// through DecodeCharset (GMime's decoder cuts some real-world forms short).
+QString HeaderCharset(const QByteArray& charset, const QByteArray& bytes)
+{
+    return DecodeCharset(bytes, charset.isEmpty() ? nullptr : charset.constData());
+}
+
+QString DecodeHeaderText(const QByteArray& raw) { return MimeEncoding::DecodeWords(raw, &HeaderCharset); }
+
+// The raw value of a header field, unfolded; encoded words left as they are.
+QByteArray UnfoldedValue(GMimeHeader* header)
+{
+    QByteArray raw(g_mime_header_get_raw_value(header));
+    raw.replace("\r\n", "").replace('\n', "").replace('\r', "");
+    return raw.trimmed();
+}
+
+// The display name of the first member of a raw address list when that
+// member is "phrase <address>" and address is the one GMime found: quoted
+// strings unquoted, comments dropped, encoded words decoded. False for any
+// other form (a bare address, a group), which GMime's reading then names.
+bool FirstDisplayName(const QByteArray& raw, const QString& address, QString* name)
+{
+    QByteArray phrase;
+    bool quoted = false;
+    int comment = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < raw.size())
+                phrase += raw[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                phrase += c;
+            continue;
+        }
+        if (comment > 0) {
+            if (c == '\\')
+                ++i;
+            else if (c == '(')
+                ++comment;
+            else if (c == ')')
+                --comment;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            quoted = true;
+            break;
+        case '(':
+            comment = 1;
+            phrase += ' ';
+            break;
+        case ',':
+        case ':':
+        case ';':
+            return false;
+        case '<': {
+            const qsizetype close = raw.indexOf('>', i + 1);
+            if (close < 0 || QString::fromUtf8(raw.mid(i + 1, close - i - 1).trimmed()) != address)
+                return false;
+            QString text = DecodeHeaderText(phrase.trimmed()).trimmed();
+            for (QChar& ch : text)
+                if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+                    ch = u' ';
+            *name = text;
+            return true;
+        }
+        default:
+            phrase += c;
+            break;
+        }
+    }
+    return false;
+}
+
 QByteArray PartContent(GMimePart* part)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
@@ -216,11 +295,7 @@ void ReadHeaders(GMimeObject* object, ReceivedMessage* message)
         const QString name = Utf8(g_mime_header_get_name(header));
         // The raw value keeps the folding and the encoded words: unfold and
         // decode it ourselves so every field reads the same way.
-        QByteArray raw(g_mime_header_get_raw_value(header));
-        raw.replace("\r\n", "").replace('\n', "").replace('\r', "");
-        char* decoded = g_mime_utils_header_decode_text(ParserOptions(), raw.trimmed().constData());
-        message->Headers.append({ name, Utf8(decoded) });
-        g_free(decoded);
+        message->Headers.append({ name, DecodeHeaderText(UnfoldedValue(header)) });
     }
 }
 
@@ -235,6 +310,12 @@ void ReadFrom(GMimeMessage* mime, ReceivedMessage* message)
             message->FromName = Utf8(internet_address_get_name(address));
         }
     }
+    // The name as our own decoder reads it, where the field's form allows.
+    GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(mime));
+    GMimeHeader* field = list ? g_mime_header_list_get_header(list, "From") : nullptr;
+    QString name;
+    if (field && !message->FromAddress.isEmpty() && FirstDisplayName(UnfoldedValue(field), message->FromAddress, &name))
+        message->FromName = name;
     if (message->FromAddress.isEmpty())
         message->FromAddress = message->Header(QStringLiteral("From")).trimmed();
 }
@@ -302,7 +383,7 @@ ReceivedMessage ReceivedMessage::Parse(const QByteArray& source)
         return message;
     }
     ReadHeaders(GMIME_OBJECT(mime.p), &message);
-    message.Subject = Utf8(g_mime_message_get_subject(mime.p));
+    message.Subject = message.Header(QStringLiteral("Subject"));
     ReadFrom(mime.p, &message);
     Walk(g_mime_message_get_mime_part(mime.p), &message, false, 0);
     if (!message.DeliveryStatus.isEmpty())

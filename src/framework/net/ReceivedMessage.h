@@ -21,6 +21,11 @@ namespace qv
 // as Latin-1 otherwise. Messages attached as message/rfc822 parts are not
 // searched for bodies.
 //
+// Encoded words in header fields (RFC 2047) are decoded by MimeEncoding's
+// decoder in the forms real mail uses them (B padding missing or doubled,
+// a character split across words, ISO-2022-JP across words), each run of
+// one charset converted once with the same converter as the bodies.
+//
 // A delivery report (multipart/report, RFC 6522) also fills DeliveryStatus
 // with its message/delivery-status part (RFC 3464) and ReturnedMessage with
 // the returned message or its headers. The delivery-status text is appended
@@ -40,7 +45,8 @@ public:
     // The bare address of the first From mailbox ("user@host"); the decoded
     // From header text when it holds no parsable mailbox.
     QString FromAddress;
-    // The display name of the first From mailbox, decoded; may be empty.
+    // The display name of the first From mailbox, decoded, control
+    // characters made spaces; may be empty.
     QString FromName;
     QString BodyPlainText;
     QString BodyHTML;

@@ -432,14 +432,14 @@ bool ListBoxStriped::Event_CellBackgroundPaint(CellGraphics& g, int row, int col
     if (Selected(row) || heading) {
         if (!DoNotUseGradient || heading) {
             const bool dimmed = !heading && !(active && hasFocus_ && enabled);
-            drawGradient(g.painter, g.Width, g.Height, dimmed);
+            drawGradient(*g.Painter, g.Width, g.Height, dimmed);
         } else if (active && enabled && hasFocus_) {
-            g.painter.fillRect(0, 0, g.Width, g.Height, QColor::fromRgb(SharedGlobals::ThemeHighlightColor));
+            g.Painter->fillRect(0, 0, g.Width, g.Height, QColor::fromRgb(SharedGlobals::ThemeHighlightColor));
         }
     } else if (BackgroundMode == 0) {
-        g.painter.fillRect(0, 0, g.Width, g.Height, stripeColor(row));
+        g.Painter->fillRect(0, 0, g.Width, g.Height, stripeColor(row));
     } else if (BackgroundMode == 2) {
-        g.painter.fillRect(0, 0, g.Width, g.Height, QColor::fromRgb(active && enabled ? 0xD4DDE5 : 0xE8E8E8));
+        g.Painter->fillRect(0, 0, g.Width, g.Height, QColor::fromRgb(active && enabled ? 0xD4DDE5 : 0xE8E8E8));
     }
     g.ForeColor = saved;
     if (CellBackgroundPaint)
@@ -464,7 +464,8 @@ void ListBoxStriped::PaintCell(QPainter& painter, const QRect& rect, int row, in
     painter.save();
     painter.translate(rect.topLeft());
     painter.setClipRect(0, 0, rect.width(), rect.height());
-    CellGraphics g { painter, rect.width(), rect.height(), QColor(Qt::black), 0, CellBold(row, column) };
+    CellGraphics g(&painter, rect.width(), rect.height(), QColor(Qt::black));
+    g.Bold = CellBold(row, column);
     Event_CellBackgroundPaint(g, row, column);
     if (row < RowCount()) {
         int x = 3;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/ListBoxModel.h"
+#include "ui/controls/ListCellGraphics.h"
 
 #include <QColor>
 #include <QFont>
@@ -31,17 +32,7 @@ class ListBoxStriped : public QTableView
 {
     Q_OBJECT
 public:
-    // What a cell painter gets: the painter, already moved to the cell's
-    // top-left corner and clipped to it, the cell's size, and the colour,
-    // size and weight that the list's own text drawing will use.
-    struct CellGraphics {
-        QPainter& painter;
-        int Width;
-        int Height;
-        QColor ForeColor;
-        int TextSize; // points; 0 is the list's own size
-        bool Bold;
-    };
+    using CellGraphics = ListCellGraphics;
 
     explicit ListBoxStriped(QWidget* parent = nullptr);
     ~ListBoxStriped() override;

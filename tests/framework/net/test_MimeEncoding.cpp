@@ -131,6 +131,9 @@ TEST(EncodedWords, Decode)
         { QStringLiteral("=?utf-8?q?a?=  =?utf-8?q?b?="), QStringLiteral("ab") },
         { QStringLiteral("x =?us-ascii?q?a_b?= y"), QStringLiteral("x a b y") },
         { QStringLiteral("plain =?x? text"), QStringLiteral("plain =?x? text") },
+        // A character split across two words, and a word without its padding.
+        { QStringLiteral("=?utf-8?B?R3LD?= =?UTF-8?B?vMOf?="), QStringLiteral("Gr\u00fc\u00df") },
+        { QStringLiteral("=?utf-8?B?YWJjZA?="), QStringLiteral("abcd") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(MimeEncoding::DecodeWords(c.in), c.out) << c.in.toStdString();

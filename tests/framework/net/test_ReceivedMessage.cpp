@@ -176,6 +176,73 @@ TEST(ReceivedMessage, HeadersAreUnfoldedDecodedAndInOrder)
     EXPECT_TRUE(m.Header(QStringLiteral("Missing")).isEmpty());
 }
 
+// Encoded words as real mail writes them, read the same way in the Subject,
+// the From display name and every header value.
+TEST(ReceivedMessage, EncodedWordsAreDecodedWhole)
+{
+    const struct {
+        const char* header;
+        const char* text; // UTF-8
+    } cases[] = {
+        // Padding inside a run of words of one charset.
+        { "=?utf-8?B?YWI=?= =?utf-8?B?Y2Q=?=", "abcd" },
+        { "=?UTF-8?B?w4RuZGVydW5nOg==?= =?UTF-8?B?IHVuc3Vic2NyaWJl?=", "Änderung: unsubscribe" },
+        { "=?utf-8?B?YQ==?= =?utf-8?B?Yg==?= =?utf-8?B?Yw==?=", "abc" },
+        { "=?utf-8?B?YWI=Y2Q=?=", "abcd" },
+        // No padding on the last word.
+        { "=?utf-8?B?YWJjZA?=", "abcd" },
+        // A character split across words; a stateful charset across words.
+        { "=?utf-8?B?R3LD?= =?utf-8?B?vMOfZSBhdXMgS8O2bG4=?=", "Grüße aus Köln" },
+        { "=?iso-2022-jp?B?GyRCJUYlOSVI?= =?iso-2022-jp?B?N29MPiRHJDkbKEI=?=", "テスト件名です" },
+        // Q: "_" is a space, in any letter case of the encoding.
+        { "=?ISO-8859-1?Q?Gr=FC=DFe_aus_K=F6ln?=", "Grüße aus Köln" },
+        { "=?iso-8859-1?q?a_b?=  =?ISO-8859-1?Q?_c?=", "a b c" },
+        // Different charsets side by side: each converted on its own, the
+        // space between them still dropped.
+        { "=?ISO-8859-1?Q?K=F6ln?= =?UTF-8?B?w7w=?=", "Kölnü" },
+        // Text between words stays, and so does what is no encoded word.
+        { "Fwd =?utf-8?Q?a?= und =?utf-8?Q?b?= !", "Fwd a und b !" },
+        { "50% =?utf-8?X?abc?= =? ?= =?", "50% =?utf-8?X?abc?= =? ?= =?" },
+        { "=?utf-8*de?Q?Stra=C3=9Fe?=", "Straße" },
+        { "=?x-no-such-charset?Q?plain?=", "plain" },
+        { "=?windows-1252?Q?=93quoted=94?=", "“quoted”" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        const QByteArray source = QByteArray("From: ") + c.header + " <from@example.test>\r\nSubject: " + c.header
+            + "\r\nX-Test: " + c.header + "\r\n\r\nbody\r\n";
+        const ReceivedMessage m = ReceivedMessage::Parse(source);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(m.Subject, text);
+        EXPECT_EQ(m.FromName, text);
+        EXPECT_EQ(m.FromAddress, QStringLiteral("from@example.test"));
+        EXPECT_EQ(m.Header(QStringLiteral("X-Test")), text);
+    }
+}
+
+// Display names in the forms mail carries them: quoted (with encoded words
+// inside, as some mailers write them), with a comment, or none at all.
+TEST(ReceivedMessage, FromDisplayNameForms)
+{
+    const struct {
+        const char* from;
+        const char* name;
+        const char* address;
+    } cases[] = {
+        { "\"=?utf-8?B?w4RuZGVydW5n?=\" <a@example.test>", "Änderung", "a@example.test" },
+        { "\"Roe, Jane \\\"JR\\\"\" <jane@example.test>", "Roe, Jane \"JR\"", "jane@example.test" },
+        { "=?utf-8?Q?J=C3=BCrgen?= (work) <j@example.test>", "Jürgen", "j@example.test" },
+        { "plain@example.test", "", "plain@example.test" },
+        { "=?utf-8?Q?a=0D=0Ab?= <c@example.test>", "a  b", "c@example.test" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        const ReceivedMessage m = ReceivedMessage::Parse(QByteArray("From: ") + c.from + "\r\n\r\nbody\r\n");
+        EXPECT_EQ(m.FromName, QString::fromUtf8(c.name));
+        EXPECT_EQ(m.FromAddress, QString::fromUtf8(c.address));
+    }
+}
+
 TEST(ReceivedMessage, RawSourceIsTextOfTheRetrievedBytes)
 {
     EXPECT_EQ(ReceivedMessage::Parse("Subject: \xC3\xA9\r\n\r\nx\r\n").RawSource(),
