@@ -3,6 +3,7 @@
 // xml.etree.ElementTree parse; and the memory a contact takes in a list of
 // 1,000,000. Run: bench_ContactListXML [contacts]   (default 100000)
 
+#include "BenchTiming.h"
 #include "model/ContactList.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
@@ -18,21 +19,10 @@
 #include <unistd.h>
 
 using namespace qv;
+using qv::bench::BestOf;
 
 namespace
 {
-
-double BestOf(int runs, const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
-}
 
 ContactListRef MakeList(int n, bool allFields, bool longTexts)
 {

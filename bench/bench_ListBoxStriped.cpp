@@ -2,31 +2,16 @@
 // with Qt's own item table (QTableWidget) filled with the same rows.
 // Run: QT_QPA_PLATFORM=offscreen bench_ListBoxStriped [rows]   (default 100000)
 
+#include "BenchTiming.h"
 #include "ui/controls/ListBoxStriped.h"
 
 #include <QApplication>
 #include <QTableWidget>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
 using namespace qv;
 
-namespace
-{
-
-double BestOf(int runs, const std::function<void()>& f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
-} // namespace
+using qv::bench::BestOf;
 
 int main(int argc, char** argv)
 {

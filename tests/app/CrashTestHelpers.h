@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -25,20 +26,6 @@ template <class W> void OnModal(std::function<void(W*)> act, int triesLeft = 200
         }
         OnModal<W>(act, triesLeft - 1);
     });
-}
-
-// Runs the event loop until done() is true; false when it never became true
-// within a generous limit.
-inline bool RunUntil(const std::function<bool()>& done, int limitMs = 30000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
 }
 
 } // namespace qv::test

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 namespace qv::test {
@@ -77,5 +78,10 @@ QString FixtureValue(const QString& fixture, const QString& key);
 // stores its standard output and error. -1 when it could not start or timed out.
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
                QByteArray* err = nullptr, int timeoutMs = 60000, const QByteArray& input = QByteArray());
+
+// The one way tests wait for something to happen: runs the event loop until
+// done() is true (checked after every batch of events); false when it never
+// became true within a generous guard time (a hang, not a speed limit).
+bool RunUntil(const std::function<bool()>& done, int limitMs = 30000);
 
 } // namespace qv::test
