@@ -9,6 +9,7 @@
 #include "framework/Resources.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
+#include "ui/base/WindowMenuWindow.h"
 #include "ui/shell/FileTypes.h"
 #include "ui/shell/MenuEntries.h"
 #include "ui/shell/menuMain.h"
@@ -159,7 +160,7 @@ void App::Event_Open()
     if (s.OpenHistoryDatabase && !s.OpenHistoryDatabase()) {
         ShowMessage(kCommonStrings_kUnableToCreateDatabase() + QStringLiteral("\n\n")
                 + kCommonStrings_kUnableToMakeDatabaseMSG(),
-            false);
+            false, MessageKind::Stop);
         Quit();
         return;
     }
@@ -170,7 +171,7 @@ void App::AppInitFailed(const QString& message)
 {
     if (!message.isEmpty()) {
         ErrorTrail::LogMessage(message);
-        ShowMessage(message, false);
+        ShowMessage(message, false, MessageKind::Stop);
     }
     if (Services().QuitImmediately)
         Services().QuitImmediately();
@@ -309,17 +310,24 @@ bool App::Event_Close()
 
 bool App::PerformAlmostQuit()
 {
+    // Base windows take part hidden too (one being set up, or hidden while a
+    // sheet shows): they are asked like the others.
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : WindowList::Windows())
+    for (QWidget* w : WindowList::AllWindows())
         windows << w;
     for (qsizetype i = windows.size() - 1; i >= 0; --i) {
         QPointer<QWidget> w = windows[i];
-        if (!w || !w->isVisible())
+        if (!w)
+            continue;
+        auto* base = qobject_cast<WindowVRX*>(w.data());
+        if (!w->isVisible() && !base && !qobject_cast<WindowMenuWindow*>(w.data()))
             continue;
         w->close();
         // A window that refused to close keeps its edits: the quit stops
         // here instead of discarding them.
-        if (auto* base = qobject_cast<WindowVRX*>(w.data()); base && !base->bClosedForSure)
+        if (base && w && !base->bClosedForSure)
+            return false;
+        if (!base && w && w->isVisible())
             return false;
     }
     if (Services().SaveProgramSettings)

@@ -3,7 +3,7 @@
 #include "app/GuiMessageBox.h"
 #include "app/InstanceServer.h"
 #include "app/QuillvaneApplication.h"
-#include "model/gui/wndWarnXMLSize.h"
+#include "lists/wndWarnXMLSize.h"
 #include "settings/DBReports.h"
 
 #include <QApplication>

@@ -62,7 +62,7 @@ wndMain::SaveQuestion wndMain::SetSaveQuestion(SaveQuestion q)
 
 bool wndMain::Event_CancelClose(bool)
 {
-    if (!IsWindowModifiedVRX())
+    if (!GetWindowModifiedVRX())
         return false;
     switch (question()(this)) {
     case SaveAnswer::DontSave:

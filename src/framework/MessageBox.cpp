@@ -12,11 +12,11 @@ MessageBoxSink& currentSink()
 }
 } // namespace
 
-void ShowMessageBox(const QString& message, const QString& explanation)
+void ShowMessageBox(const QString& message, const QString& explanation, MessageKind kind)
 {
     const MessageBoxSink& sink = currentSink();
     if (sink) {
-        sink(MessageBoxRequest{message, explanation});
+        sink(MessageBoxRequest{message, explanation, kind});
         return;
     }
     std::fprintf(stderr, "%s\n%s\n", qPrintable(message), qPrintable(explanation));

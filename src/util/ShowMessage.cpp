@@ -9,7 +9,7 @@
 namespace qv
 {
 
-void ShowMessage(const QString& text, bool apostrophesToQuotes)
+void ShowMessage(const QString& text, bool apostrophesToQuotes, MessageKind kind)
 {
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
@@ -19,7 +19,7 @@ void ShowMessage(const QString& text, bool apostrophesToQuotes)
     shown.remove(QChar(u'\0'));
     if (apostrophesToQuotes)
         shown.replace(u'\'', u'"');
-    ShowMessageBox(shown);
+    ShowMessageBox(shown, QString(), kind);
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
 #include "support/TestSupport.h"
+#include "support/WindowTestSupport.h"
 #include "ui/base/WindowList.h"
 #include "ui/shell/menuMain.h"
 
@@ -101,18 +102,6 @@ protected:
         showUnsupportedWarning = true;
         bWindowMenuTemplateHidden = false;
         WindowMenuItems.clear();
-    }
-
-    static void CloseAllWindows()
-    {
-        // The bar's menus are top-level widgets too; they belong to the bar.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!qobject_cast<QMenu*>(w))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Runs start-up as the event loop would.

@@ -2,9 +2,11 @@
 // quit sequence of the application object.
 #include "AppFixture.h"
 
+#include "app/GuiMessageBox.h"
 #include "app/wndMain.h"
 #include "ui/base/WindowVRX.h"
 #include "util/FileHelpers.h"
+#include "util/ShowMessage.h"
 
 #include <QDir>
 
@@ -354,7 +356,7 @@ TEST_F(AppTest, AWindowThatStaysOpenStopsTheQuitAndKeepsItsEdits)
     EXPECT_FALSE(app->Quit());
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(doc->isVisible());
-    EXPECT_TRUE(doc->IsWindowModifiedVRX());
+    EXPECT_TRUE(doc->GetWindowModifiedVRX());
     EXPECT_TRUE(calls.empty()); // nothing saved, the loop goes on
     EXPECT_FALSE(app->IsQuitting());
 
@@ -392,6 +394,42 @@ TEST_F(AppTest, AWindowGoneDuringAnotherWindowsQuestionIsSkipped)
     EXPECT_TRUE(back.isNull());
     EXPECT_EQ(calls, (Strings { "PreferencesSave", "SaveProgramSettings", "ExitEventLoop" }));
     wndMain::SetSaveQuestion(previous);
+}
+
+// A hidden window (being set up, or hidden while a sheet shows) is asked
+// like the others; one that refuses keeps the program running.
+TEST_F(AppTest, HiddenWindowsTakePartInTheQuit)
+{
+    Start();
+    calls.clear();
+    QPointer<RecordingWindow> hidden = new RecordingWindow(QStringLiteral("hidden"), &calls);
+    WindowList::BringToFront(hidden);
+    hidden->hide();
+    QPointer<RecordingWindow> neverShown = new RecordingWindow(QStringLiteral("never shown"), &calls, true);
+    EXPECT_FALSE(app->Quit());
+    EXPECT_TRUE(neverShown);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "close never shown (quitting)"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SaveProgramSettings"), 0);
+    delete neverShown.data();
+    calls.clear();
+    EXPECT_TRUE(app->Quit());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "close hidden (quitting)"), 1);
+    EXPECT_EQ(calls.back(), "ExitEventLoop");
+}
+
+TEST_F(AppTest, MessageBoxesShowTheIconOfTheirKind)
+{
+    EXPECT_EQ(IconFor(MessageKind::Note), QMessageBox::Information);
+    EXPECT_EQ(IconFor(MessageKind::Caution), QMessageBox::Warning);
+    EXPECT_EQ(IconFor(MessageKind::Stop), QMessageBox::Critical);
+    ShowMessage(QStringLiteral("Report submitted successfully!"));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Note);
+    // A start-up that cannot go on says so as a stop.
+    picturesOK = false;
+    Start();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[1].kind, MessageKind::Stop);
 }
 
 TEST_F(AppTest, OnlyHttpsDownloadsFromTheUpdateHostAreAccepted)

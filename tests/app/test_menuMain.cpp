@@ -368,7 +368,7 @@ TEST_F(MenuBarTest, WindowMenuListsWindowsFrontToBackAndBringsOneForward)
         WindowList::BringToFront(w);
     app->_HelpAbout_Action(); // never listed
     OpenMenu("WindowMenu");
-    EXPECT_EQ(WindowMenuEntries(), (QStringList { "Gamma", "Beta", "Alpha" }));
+    EXPECT_EQ(WindowMenuEntries(), (QStringList { "Gamma", "Beta", "Quillvane - Alpha" }));
     EXPECT_TRUE(menuMain::WindowBringAlltoFront()->isEnabled());
     EXPECT_FALSE(menuMain::WindowArray(0)->isVisible());
 
@@ -376,14 +376,14 @@ TEST_F(MenuBarTest, WindowMenuListsWindowsFrontToBackAndBringsOneForward)
     menuMain::WindowArray(3)->trigger();
     EXPECT_EQ(WindowList::Window(0), a.data());
     OpenMenu("WindowMenu");
-    EXPECT_EQ(WindowMenuEntries(), (QStringList { "Alpha *", "Gamma", "Beta" }));
+    EXPECT_EQ(WindowMenuEntries(), (QStringList { "Quillvane - Alpha *", "Gamma", "Beta" }));
 
     // A window that has closed is no longer listed, and its handle finds
     // nothing.
     const qint64 gone = static_cast<WindowVRX*>(c.data())->Handle();
     delete c;
     OpenMenu("WindowMenu");
-    EXPECT_EQ(WindowMenuEntries(), (QStringList { "Alpha *", "Beta" }));
+    EXPECT_EQ(WindowMenuEntries(), (QStringList { "Quillvane - Alpha *", "Beta" }));
     menuMain::WindowArray(1)->SetTag(gone);
     app->_WindowArray_Action(1);
     EXPECT_EQ(WindowList::Window(0), a.data());

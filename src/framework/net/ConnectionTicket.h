@@ -16,9 +16,9 @@ namespace qv
 //  2. takes a ConnectionTicket before the emit and, after it, goes on only
 //     while the ticket is Valid(): the socket still exists and the
 //     connection the work belongs to is still the current one;
-//  3. starts a connection asked for from inside a handler of its own ending
-//     only after that ending has been reported (posted to the event loop),
-//     never under the code that is still reporting it.
+//  3. starts work a handler asks for (a new connection, or more messages)
+//     from the event loop, after the event being reported has been dealt
+//     with, never under the code that is still reporting it.
 // The socket counts its connections in a generation number that changes at
 // every start and end of a connection.
 //

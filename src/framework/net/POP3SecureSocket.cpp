@@ -506,8 +506,7 @@ void POP3SecureSocket::FinishMultiLine()
         if (current_.kind == Kind::List)
             emit ServerError(kListError, tr("The message list was not read: %1.").arg(skipReason_), 0);
         else
-            emit ServerError(
-                kRetrError, tr("Message %1 was not read: %2.").arg(current_.number).arg(skipReason_), current_.number);
+            emit ServerError(kRetrError, tr("Message %1 was not read: %2.").arg(current_.number).arg(skipReason_), 0);
     } else if (current_.kind == Kind::List) {
         data.append(".\r\n");
         emit ListReceived(QString::fromUtf8(data));

@@ -120,10 +120,20 @@ bool SMTPSecureSocket::IsEncrypted() const { return socket_ && socket_->isEncryp
 void SMTPSecureSocket::SendMail()
 {
     if (!finished_) {
-        if (state_ == State::Quitting)
+        if (state_ == State::Quitting) {
             sendAgain_ = true; // a new session once this one has closed
-        else if (state_ == State::Ready)
-            Advance();
+        } else if (state_ == State::Ready) {
+            // Maybe called from a handler in the middle of a reply: the
+            // messages are started from the event loop, once the reply has
+            // been dealt with, never in between its commands.
+            QMetaObject::invokeMethod(
+                this,
+                [this, ticket = ConnectionTicket(this, generation_)] {
+                    if (ticket.Valid())
+                        Advance();
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
     if (reporting_) {
@@ -336,7 +346,8 @@ void SMTPSecureSocket::OnReadyRead()
     input_ += socket_->readAll();
     qsizetype start = 0;
     bool gotLine = false;
-    while (!finished_) {
+    const ConnectionTicket ticket(this, generation_);
+    while (true) {
         // A line ends in CR LF; a bare LF, which some servers send, ends it too.
         const qsizetype eol = input_.indexOf('\n', start);
         if (eol < 0)
@@ -359,8 +370,8 @@ void SMTPSecureSocket::OnReadyRead()
         for (QChar& c : text)
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 c = u' ';
-        if (transcriptWanted_)
-            emit TranscriptLine(QStringLiteral("S: ") + text);
+        if (!Transcribe(QStringLiteral("S: ") + text))
+            return;
         replyLines_ << text;
         if (replyLines_.size() > kMostReplyLines) {
             FailSession(BadServerReply, tr("The server sent an overlong reply."));
@@ -381,7 +392,7 @@ void SMTPSecureSocket::OnReadyRead()
             return;
         }
         HandleReply(r);
-        if (finished_ || !socket_)
+        if (!ticket.Valid())
             return;
     }
     input_.remove(0, start);
@@ -400,11 +411,20 @@ void SMTPSecureSocket::Send(const QByteArray& line, Cmd cmd, Transaction* t, con
 {
     if (!socket_ || finished_)
         return;
-    if (transcriptWanted_)
-        emit TranscriptLine(QStringLiteral("C: ") + (shown.isEmpty() ? QString::fromUtf8(line) : shown));
+    if (!Transcribe(QStringLiteral("C: ") + (shown.isEmpty() ? QString::fromUtf8(line) : shown)))
+        return;
     socket_->write(line + "\r\n");
     pending_.push_back({ cmd, t });
     ArmReadTimer();
+}
+
+bool SMTPSecureSocket::Transcribe(const QString& line)
+{
+    if (!transcriptWanted_)
+        return true;
+    const ConnectionTicket ticket(this, generation_);
+    emit TranscriptLine(line);
+    return ticket.Valid();
 }
 
 void SMTPSecureSocket::SendQuit(bool onRequest)
@@ -449,8 +469,9 @@ void SMTPSecureSocket::ReportSessionFailure(const Reply& r)
         head = queue_.front();
         queue_.pop_front();
     }
+    const ConnectionTicket ticket(this, generation_);
     emit ServerError(r.code, r.text, head);
-    if (!finished_)
+    if (ticket.Valid())
         SendQuit();
 }
 
@@ -592,9 +613,10 @@ void SMTPSecureSocket::OnAuthReply(const Reply& r, Cmd step)
 
 void SMTPSecureSocket::OnEnvelopeReply(const Reply& r, Transaction* t)
 {
+    const ConnectionTicket ticket(this, generation_);
     if (r.code < 200 || r.code >= 300)
         ReportFailure(t, r.code, r.text);
-    if (finished_ || state_ == State::Quitting)
+    if (!ticket.Valid() || state_ == State::Quitting)
         return;
     if (r.code == 421) {
         SendQuit();
@@ -618,8 +640,9 @@ void SMTPSecureSocket::OnEnvelopeReply(const Reply& r, Transaction* t)
 void SMTPSecureSocket::OnDataReply(const Reply& r, Transaction* t)
 {
     if (r.code != 354) {
+        const ConnectionTicket ticket(this, generation_);
         ReportFailure(t, r.code, r.text);
-        if (finished_ || state_ == State::Quitting)
+        if (!ticket.Valid() || state_ == State::Quitting)
             return;
         if (r.code == 421)
             SendQuit();
@@ -644,8 +667,8 @@ void SMTPSecureSocket::OnDataReply(const Reply& r, Transaction* t)
     }
     t->dataStarted = true;
     writing_ = t;
-    if (transcriptWanted_)
-        emit TranscriptLine(QStringLiteral("C: [message, %1 bytes]").arg(t->data.size()));
+    if (!Transcribe(QStringLiteral("C: [message, %1 bytes]").arg(t->data.size())))
+        return;
     const ConnectionTicket ticket(this, generation_);
     emit SendProgress(0, t->data.size());
     if (ticket.Valid() && writing_ == t)
@@ -654,13 +677,14 @@ void SMTPSecureSocket::OnDataReply(const Reply& r, Transaction* t)
 
 void SMTPSecureSocket::OnDataEndReply(const Reply& r, Transaction* t)
 {
+    const ConnectionTicket ticket(this, generation_);
     if (!t->reported) { // else reported before its data
         if (r.code == 250)
             ReportSent(t);
         else
             ReportFailure(t, r.code, r.text);
     }
-    if (finished_)
+    if (!ticket.Valid())
         return;
     FinishTransaction(t);
     if (r.code == 421) {
@@ -724,6 +748,7 @@ void SMTPSecureSocket::SessionReady()
 
 bool SMTPSecureSocket::StartNextTransaction()
 {
+    const ConnectionTicket ticket(this, generation_);
     while (started_ < static_cast<int>(queue_.size())) {
         std::shared_ptr<EmailMessage> message = queue_.at(started_);
         ++started_;
@@ -742,7 +767,7 @@ bool SMTPSecureSocket::StartNextTransaction()
             --started_;
             queue_.erase(queue_.begin() + started_);
             emit ServerError(553, QStringLiteral("553 ") + why, message);
-            if (finished_)
+            if (!ticket.Valid())
                 return true;
             continue;
         }
@@ -751,7 +776,7 @@ bool SMTPSecureSocket::StartNextTransaction()
             queue_.erase(queue_.begin() + started_);
             emit ServerError(
                 553, tr("553 The server does not accept addresses with non-ASCII characters (no SMTPUTF8)."), message);
-            if (finished_)
+            if (!ticket.Valid())
                 return true;
             continue;
         }
@@ -804,7 +829,8 @@ void SMTPSecureSocket::FinishTransaction(Transaction* t)
 void SMTPSecureSocket::WriteBody()
 {
     Transaction* t = writing_;
-    while (t && !finished_ && socket_ && socket_->bytesToWrite() < kChunk) {
+    const ConnectionTicket ticket(this, generation_);
+    while (t && socket_ && socket_->bytesToWrite() < kChunk) {
         const qsizetype n = std::min(kChunk, t->data.size() - t->written);
         socket_->write(t->data.constData() + t->written, n);
         t->written += n;
@@ -814,10 +840,15 @@ void SMTPSecureSocket::WriteBody()
             t->dotSent = true;
             pending_.push_back({ Cmd::DataEnd, t });
             // RFC 2920 §3.1: the next envelope may follow the message data.
-            if (caps_.contains(QStringLiteral("PIPELINING")) && !quitRequested_)
+            if (caps_.contains(QStringLiteral("PIPELINING")) && !quitRequested_) {
                 StartNextTransaction();
+                if (!ticket.Valid())
+                    return;
+            }
         }
         emit SendProgress(t->written, t->data.size() - t->written);
+        if (!ticket.Valid())
+            return;
         if (last)
             break;
     }
@@ -836,8 +867,9 @@ void SMTPSecureSocket::Advance()
     }
     if (StartNextTransaction())
         return;
+    const ConnectionTicket ticket(this, generation_);
     emit MailSent();
-    if (finished_ || state_ != State::Ready || !pending_.empty())
+    if (!ticket.Valid() || state_ != State::Ready || !pending_.empty())
         return;
     if (!quitRequested_ && StartNextTransaction())
         return; // the handler queued more

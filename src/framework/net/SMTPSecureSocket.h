@@ -59,9 +59,10 @@ namespace qv
 // Messages are shared: the queue holds them until they are reported. Do not
 // delete the socket from inside one of its signals (use deleteLater).
 // Handlers may call any other member (ConnectionTicket.h has the rule the
-// socket keeps for that); a SendMail from a handler of the session's end
-// (ServerError or Error while the connection ends) starts the new session
-// from the event loop, after the end has been reported.
+// socket keeps for that). A SendMail from a handler starts its work from the
+// event loop: the new session once the end of the old one has been reported
+// (ServerError or Error while the connection ends), or the newly queued
+// messages once the reply being handled has been dealt with.
 //
 // Time limits: ConnectTimeoutMs for the connection, its TLS handshake and a
 // STARTTLS handshake; ReadTimeoutMs for each reply, renewed only by a
@@ -214,6 +215,9 @@ private:
     void FinishTransaction(Transaction* t);
     void WriteBody();
     void Send(const QByteArray& line, Cmd cmd, Transaction* t = nullptr, const QString& shown = QString());
+    // Emits TranscriptLine when anyone listens; false when the handler
+    // ended the session.
+    bool Transcribe(const QString& line);
     void SendQuit(bool onRequest = false);
     void FailSession(int code, const QString& why);
     void ReportFailure(Transaction* t, int code, const QString& text);

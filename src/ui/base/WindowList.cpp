@@ -21,7 +21,7 @@ bool isProgramWindow(const QWidget* w)
     if (!w || !w->isWindow())
         return false;
     const Qt::WindowType t = w->windowType();
-    return t == Qt::Window || t == Qt::Dialog || t == Qt::Sheet;
+    return t == Qt::Window || t == Qt::Dialog || t == Qt::Sheet || t == Qt::Tool;
 }
 
 void moveToFront(QWidget* w)
@@ -58,6 +58,35 @@ void Install()
     qApp->installEventFilter(tracker);
 }
 
+Frame FrameOf(const QWidget* window)
+{
+    if (!window)
+        return Frame::Document;
+    const Qt::WindowType t = window->windowType();
+    if (t == Qt::Tool)
+        return Frame::Floating;
+    if (t == Qt::Sheet || (window->windowModality() == Qt::WindowModal && window->parentWidget()))
+        return Frame::Sheet;
+    return Frame::Document;
+}
+
+namespace
+{
+bool hasButton(const QWidget* window, Qt::WindowType hint)
+{
+    if (!window)
+        return false;
+    const Qt::WindowFlags f = window->windowFlags();
+    return !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(hint);
+}
+} // namespace
+
+bool HasMinimizeButton(const QWidget* window) { return hasButton(window, Qt::WindowMinimizeButtonHint); }
+
+bool HasMaximizeButton(const QWidget* window) { return hasButton(window, Qt::WindowMaximizeButtonHint); }
+
+bool HasCloseButton(const QWidget* window) { return hasButton(window, Qt::WindowCloseButtonHint); }
+
 QList<QWidget*> Windows()
 {
     Install();
@@ -68,6 +97,18 @@ QList<QWidget*> Windows()
     // Windows shown before tracking started go behind the tracked ones.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (isProgramWindow(w) && w->isVisible() && !out.contains(w))
+            out << w;
+    return out;
+}
+
+QList<QWidget*> AllWindows()
+{
+    QList<QWidget*> out = Windows();
+    for (const QPointer<QWidget>& p : order())
+        if (p && !out.contains(p.data()) && isProgramWindow(p))
+            out << p.data();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isProgramWindow(w) && !out.contains(w))
             out << w;
     return out;
 }

@@ -1,6 +1,7 @@
 #include "ui/base/WindowMenu.h"
 
 #include "ui/base/WindowList.h"
+#include "ui/base/WindowMenuItem.h"
 #include "ui/base/WindowVRX.h"
 #include "ui/shell/MenuEntries.h"
 #include "ui/shell/SharedState.h"
@@ -8,12 +9,6 @@
 
 namespace qv
 {
-
-namespace
-{
-// Modal and floating windows are not listed.
-bool listable(const QWidget* w) { return !w->isModal() && w->windowType() != Qt::Tool; }
-} // namespace
 
 void RebuildWindowMenu()
 {
@@ -23,28 +18,33 @@ void RebuildWindowMenu()
             templ->setVisible(false);
         bWindowMenuTemplateHidden = true;
     }
-    for (const QPointer<MenuItem>& item : WindowMenuItems)
-        if (item)
-            item->Close();
+    for (auto it = WindowMenuItems.rbegin(); it != WindowMenuItems.rend(); ++it)
+        if (*it)
+            (*it)->Close();
     WindowMenuItems.clear();
 
     const QList<QWidget*> windows = WindowList::Windows();
     for (int i = 0; i < windows.size(); ++i) {
         auto* b = qobject_cast<WindowVRX*>(windows[i]);
-        if (!b || !b->IncludeInWindowMenu || !listable(b))
+        if (!b || !b->IncludeInWindowMenu || WindowList::FrameOf(b) != WindowList::Frame::Document)
             continue;
-        QString title = b->windowTitle();
-        title.remove(QStringLiteral("[*]"));
-        if (title.startsWith(QLatin1String("Quillvane - ")))
-            title = title.mid(12);
         auto* entry = new WindowArray();
-        entry->SetText(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        entry->SetText(
+            QString(b->windowTitle()).remove(QStringLiteral("[*]")).replace(QLatin1Char('&'), QLatin1String("&&")));
         entry->setCheckable(true);
-        entry->setChecked(i == 0 && !b->isMinimized());
+        entry->setChecked(i == 0 && !b->IsMinimizedVRX());
         entry->SetTag(b->Handle());
+        // Kept enabled through the enabling passes until the next rebuild.
         entry->SetAutoEnable(true);
         entry->setEnabled(true);
         WindowMenuItems << entry;
+    }
+
+    if (MenuItem* menu = menuMain::WindowMenu()) {
+        const std::vector<MenuItem*> children = menu->Children();
+        for (MenuItem* m : children)
+            if (auto* own = qobject_cast<WindowMenuItem*>(m))
+                own->Event_EnableMenu();
     }
     EnableWindowMenu();
 }
@@ -54,17 +54,26 @@ void EnableWindowMenu()
     MenuItem* front = menuMain::WindowBringAlltoFront();
     if (!front)
         return;
-    for (QWidget* w : WindowList::Windows())
-        if (qobject_cast<WindowVRX*>(w) && listable(w) && !w->isMinimized()) {
+    for (QWidget* w : WindowList::Windows()) {
+        auto* b = qobject_cast<WindowVRX*>(w);
+        if (b && WindowList::FrameOf(b) != WindowList::Frame::Floating && !b->IsMinimizedVRX()) {
             front->setEnabled(true);
             return;
         }
+    }
 }
 
 void BringAllToFront()
 {
-    if (QWidget* w = WindowList::Window(0))
-        WindowList::BringToFront(w);
+    const QList<QWidget*> windows = WindowList::Windows();
+    QWidget* frontmost = nullptr;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (!(*it)->isMinimized()) {
+            (*it)->raise();
+            frontmost = *it;
+        }
+    if (frontmost)
+        frontmost->activateWindow();
 }
 
 } // namespace qv

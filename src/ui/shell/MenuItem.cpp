@@ -1,5 +1,6 @@
 #include "ui/shell/MenuItem.h"
 
+#include "framework/Exceptions.h"
 #include "ui/shell/MenuCommands.h"
 
 #include <QKeySequence>
@@ -23,7 +24,10 @@ MenuItem::MenuItem(
     // The platform menu roles only matter where there is an application
     // menu; keep every item where it was built.
     setMenuRole(QAction::NoRole);
-    connect(this, &QAction::triggered, this, [this] { DispatchMenuCommand(this); });
+    connect(this, &QAction::triggered, this, [this] {
+        if (!Event_Action())
+            DispatchMenuCommand(this);
+    });
 }
 
 MenuItem::~MenuItem()
@@ -102,7 +106,6 @@ void MenuItem::Append(MenuItem* child)
         setMenu(menu_.get());
     }
     child->parentItem_ = this;
-    child->setParent(this);
     children_.push_back(child);
     menu_->addAction(child);
 }
@@ -110,10 +113,9 @@ void MenuItem::Append(MenuItem* child)
 void MenuItem::AppendToFamily(MenuItem* templateMember, MenuItem* newMember)
 {
     MenuItem* parent = templateMember->parentItem_;
-    if (!parent) {
-        delete newMember;
-        return;
-    }
+    if (!parent)
+        throw NilObjectException(
+            QStringLiteral("The menu item %1 is in no menu; its family cannot grow.").arg(templateMember->name_));
     int lastPos = -1;
     int maxIndex = -1;
     for (int i = 0; i < static_cast<int>(parent->children_.size()); ++i) {
@@ -125,7 +127,6 @@ void MenuItem::AppendToFamily(MenuItem* templateMember, MenuItem* newMember)
     }
     newMember->index_ = maxIndex + 1;
     newMember->parentItem_ = parent;
-    newMember->setParent(parent);
     const size_t insertAt = static_cast<size_t>(lastPos + 1);
     QAction* before = insertAt < parent->children_.size() ? parent->children_[insertAt] : nullptr;
     parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(insertAt), newMember);

@@ -14,9 +14,10 @@ namespace qv
 // submenu (menu titles and submenu items do). Items are identified by Name;
 // the members of a menu-item family share one Name and differ by Index.
 //
-// An item owns its children and its submenu. The same item object is shown in
-// every window's menu bar, so a change to it (text, visibility, enabled state)
-// shows everywhere at once.
+// An item owns its children and its submenu, and has exactly one owner
+// itself: the item it was appended to (or the bar, for a menu title); it has
+// no Qt parent. The same item object is shown in every window's menu bar, so
+// a change to it (text, visibility, enabled state) shows everywhere at once.
 class MenuItem : public QAction
 {
     Q_OBJECT
@@ -57,8 +58,9 @@ public:
     // Appends child at the end of this item's submenu and takes ownership.
     void Append(MenuItem* child);
     // Adds a new member to the family of existing member template: it goes
-    // right after the family's last member in the template's menu and gets
-    // the next free index.
+    // right after the family's last member in the template's menu, gets the
+    // next free index, and is owned by that menu's item. Throws
+    // NilObjectException, taking nothing, when the template is in no menu.
     static void AppendToFamily(MenuItem* templateMember, MenuItem* newMember);
     // The first direct child of that name, or nullptr.
     MenuItem* Child(const QString& name) const;
@@ -68,6 +70,10 @@ public:
     // Takes the item out of its menu and deletes it (later, so that an item
     // may close itself from its own handler).
     void Close();
+
+    // Runs first when the item is chosen; answering true ends the command,
+    // false passes it on to the menu handlers bound to the item's name.
+    virtual bool Event_Action() { return false; }
 
     // Converts the bar's shortcut notation to a key sequence text Qt reads.
     static QString ToKeySequenceText(const QString& shortcut);

@@ -7,4 +7,6 @@ uint32_t ThemeHighlightColor = 0;
 bool bWindowMenuTemplateHidden = false;
 QList<QPointer<MenuItem>> WindowMenuItems;
 
+int ScreenReservedHeight() { return 0; }
+
 } // namespace qv::SharedGlobals

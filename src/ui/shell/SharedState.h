@@ -21,4 +21,8 @@ extern bool bWindowMenuTemplateHidden;
 // The Window-menu entries, one per open window, that the last rebuild added.
 extern QList<QPointer<MenuItem>> WindowMenuItems;
 
+// The margin, in pixels, that window placement keeps free at the top of the
+// screen besides the title bar: none on this platform.
+int ScreenReservedHeight();
+
 } // namespace qv::SharedGlobals

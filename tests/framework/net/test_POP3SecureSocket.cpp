@@ -610,6 +610,7 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
         QString address;
         int port;
         Events events;
+        int timeoutMs = 300;
     };
     const Failure cases[] = {
         { "no address", QString(), 110, { "error 103" } },
@@ -618,9 +619,10 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
         { "refused", QStringLiteral("127.0.0.1"), closedPort, { "error 110" } },
         { "no greeting", QStringLiteral("127.0.0.1"), silent.serverPort(), { "connected", "error 111" } },
         { "no reply to USER", QStringLiteral("127.0.0.1"), mute.server.serverPort(), { "connected", "error 111" } },
-        // Bytes that never make a line do not keep the connection alive.
+        // Bytes that never make a line (one every 50 ms) do not keep the
+        // connection alive.
         { "a line that never ends", QStringLiteral("127.0.0.1"), dripping.server.serverPort(),
-            { "connected", "login", "list", "error 111" } },
+            { "connected", "login", "list", "error 111" }, 2000 },
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -628,8 +630,8 @@ TEST(POP3SecureSocket, ConnectionFailuresAndTimeouts)
         s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
         s.Address = c.address;
         s.Port = c.port;
-        s.ConnectTimeoutMs = 300;
-        s.ReadTimeoutMs = 300;
+        s.ConnectTimeoutMs = c.timeoutMs;
+        s.ReadTimeoutMs = c.timeoutMs;
         Session session(s);
         ASSERT_TRUE(session.Run());
         EXPECT_EQ(session.events, c.events);

@@ -457,6 +457,28 @@ TEST(SMTPSecureSocket, RetryFromTheReportOfABrokenConnection)
     EXPECT_FALSE(Stored(QStringLiteral("retried@example.test")).isEmpty());
 }
 
+// A handler that queues another message while a refusal is being reported
+// does not slip a transaction in between the refused one's commands.
+TEST(SMTPSecureSocket, MessageQueuedFromARefusalHandlerWaitsItsTurn)
+{
+    SMTPSecureSocket s;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = Port("notls_port"); // no pipelining
+    s.AppendMessage(MakeMessage(QStringLiteral("rcpt-550-turn@example.test"), QStringLiteral("s@example.test"), 0));
+    s.AppendMessage(MakeMessage(QStringLiteral("turn-a@example.test"), QStringLiteral("s@example.test"), 1));
+    auto late = MakeMessage(QStringLiteral("turn-b@example.test"), QStringLiteral("s@example.test"), 2);
+    SessionRun run(s, [&](SMTPSecureSocket& sock, const QString& e) {
+        if (e.startsWith(QStringLiteral("error 550"))) {
+            sock.AppendMessage(late);
+            sock.SendMail();
+        }
+    });
+    EXPECT_EQ(Simplified(run.events),
+        QStringList({ "established", "error 550 0 550", "sent 1", "sent 2", "mailsent", "end 102" }));
+    EXPECT_FALSE(Stored(QStringLiteral("turn-a@example.test")).isEmpty());
+    EXPECT_FALSE(Stored(QStringLiteral("turn-b@example.test")).isEmpty());
+}
+
 TEST(SMTPSecureSocket, TimeOutsAndRefusedConnections)
 {
     QTcpServer closed;

@@ -1,10 +1,11 @@
-#include "model/gui/wndWarnXMLSize.h"
+#include "lists/wndWarnXMLSize.h"
 
 #include "framework/Resources.h"
 #include "model/LargeXMLPrompt.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -13,28 +14,38 @@
 namespace qv
 {
 
-wndWarnXMLSize::wndWarnXMLSize(QWidget* parent)
-    : QDialog(parent)
+namespace
 {
+constexpr int kWidth = 458;
+constexpr int kHeight = 169;
+} // namespace
+
+wndWarnXMLSize::wndWarnXMLSize(QWidget* parent)
+    : WindowVRX(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    IncludeInWindowMenu = false;
     // A movable modal dialog without close, minimise or maximise buttons,
     // fixed in size.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QString());
-    setFixedSize(458, 169);
+    setCentralWidget(new QWidget(this));
     CreateControls();
+    FitTexts();
 }
 
 void wndWarnXMLSize::CreateControls()
 {
-    cvsAppIcon_ = new QLabel(this);
+    QWidget* content = centralWidget();
+    cvsAppIcon_ = new QLabel(content);
     cvsAppIcon_->setGeometry(16, 14, 64, 64);
     cvsAppIcon_->setFocusPolicy(Qt::NoFocus);
     const QString icon = ResourcePath(QStringLiteral("imgGeneral/picAppIcon.png"));
     if (!icon.isEmpty())
         cvsAppIcon_->setPixmap(QPixmap(icon).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    lblWarning_ = new QLabel(this);
+    lblWarning_ = new QLabel(content);
     lblWarning_->setGeometry(92, 14, 346, 48);
     lblWarning_->setWordWrap(true);
     lblWarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -47,7 +58,7 @@ void wndWarnXMLSize::CreateControls()
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
 
-    lblSmallInfo_ = new QLabel(this);
+    lblSmallInfo_ = new QLabel(content);
     lblSmallInfo_->setGeometry(92, 70, 346, 39);
     lblSmallInfo_->setWordWrap(true);
     lblSmallInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -56,16 +67,16 @@ void wndWarnXMLSize::CreateControls()
                                           "slowdown, or even crashes. If you choose not to load this file, defaults "
                                           "will be used."));
 
-    btnNo_ = new QPushButton(QStringLiteral("No"), this);
+    btnNo_ = new QPushButton(QStringLiteral("No"), content);
     btnNo_->setGeometry(359, 129, 75, 24);
     btnNo_->setDefault(true);
     btnNo_->setAutoDefault(true);
 
-    btnYes_ = new QPushButton(QStringLiteral("Yes"), this);
+    btnYes_ = new QPushButton(QStringLiteral("Yes"), content);
     btnYes_->setGeometry(272, 129, 75, 24);
     btnYes_->setAutoDefault(false);
 
-    chkRemember_ = new QCheckBox(QStringLiteral("Remember this decision"), this);
+    chkRemember_ = new QCheckBox(QStringLiteral("Remember this decision"), content);
     chkRemember_->setFont(small);
     chkRemember_->setGeometry(92, 131, 168, 20);
     chkRemember_->adjustSize();
@@ -83,7 +94,7 @@ void wndWarnXMLSize::CreateControls()
     // The File menu's close command closes the window like "No".
     auto* close = new QAction(this);
     close->setShortcut(QKeySequence::Close);
-    connect(close, &QAction::triggered, this, &QDialog::reject);
+    connect(close, &QAction::triggered, this, &wndWarnXMLSize::btnNo_Action);
     addAction(close);
 }
 
@@ -92,13 +103,26 @@ void wndWarnXMLSize::chkRemember_Action() { RememberDecision = chkRemember_->isC
 void wndWarnXMLSize::btnYes_Action()
 {
     StillLoad = true;
-    accept();
+    close();
 }
 
 void wndWarnXMLSize::btnNo_Action()
 {
     StillLoad = false;
-    reject();
+    close();
+}
+
+void wndWarnXMLSize::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        btnNo_->click();
+        return;
+    default:
+        WindowVRX::keyPressEvent(event);
+    }
 }
 
 void wndWarnXMLSize::SetFileDetails(const QString& displayName, const QString& sizeText)
@@ -125,7 +149,8 @@ void wndWarnXMLSize::FitTexts()
     btnNo_->move(359, 129 + shift);
     btnYes_->move(272, 129 + shift);
     chkRemember_->move(92, 131 + shift);
-    setFixedSize(458, 169 + shift);
+    centralWidget()->setFixedSize(kWidth, kHeight + shift);
+    setFixedSize(sizeHint());
 }
 
 void InstallLargeXMLWindowPrompt()
@@ -133,7 +158,7 @@ void InstallLargeXMLWindowPrompt()
     SetLargeXMLPrompt([](const QString& displayName, const QString& sizeText) {
         wndWarnXMLSize window;
         window.SetFileDetails(displayName, sizeText);
-        window.exec();
+        window.ShowModal();
         return LargeXMLAnswer { window.StillLoad, window.RememberDecision };
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/base/WindowVRX.h"
 
 class QCheckBox;
 class QLabel;
@@ -11,11 +11,13 @@ namespace qv
 
 // The modal question asked before an XML file of more than 50 MB is loaded.
 // Its creator fills the file's name and size into lblWarning's text
-// ("[FILENAME]", "[FILESIZE]"), shows it modally (exec) and then reads
+// ("[FILENAME]", "[FILESIZE]"), shows it modally (ShowModal) and then reads
 // StillLoad (the user chose Yes) and RememberDecision (the check box as it
-// stood when the window closed). "No" is the default button; any way of
-// closing other than Yes leaves StillLoad false.
-class wndWarnXMLSize : public QDialog
+// stood when the window closed). "No" is the default button (Return); Escape
+// and the close command (Ctrl+W) answer No too, as does any way of closing
+// other than Yes. Unlike other windows it is not deleted when it closes: its
+// creator owns it and reads the answer afterwards.
+class wndWarnXMLSize : public WindowVRX
 {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     void chkRemember_Action();
     void btnYes_Action();
     void btnNo_Action();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();

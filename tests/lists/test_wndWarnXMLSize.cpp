@@ -1,8 +1,8 @@
-#include "../../support/TestSupport.h"
+#include "lists/wndWarnXMLSize.h"
 #include "model/LargeXMLPrompt.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
-#include "model/gui/wndWarnXMLSize.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,9 +34,9 @@ void WhenShown(std::function<void(wndWarnXMLSize*)> action)
     });
 }
 
-void PressReturn(QWidget* w)
+void PressKey(QWidget* w, Qt::Key key)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
 }
 
@@ -56,7 +56,8 @@ void CloseCommand(QWidget* w)
 TEST(wndWarnXMLSize, LayoutAndStartState)
 {
     wndWarnXMLSize w;
-    EXPECT_EQ(w.size(), QSize(458, 169));
+    EXPECT_EQ(w.centralWidget()->size(), QSize(458, 169));
+    EXPECT_FALSE(w.IncludeInWindowMenu);
     EXPECT_FALSE(w.StillLoad);
     EXPECT_FALSE(w.RememberDecision);
     EXPECT_FALSE(w.chkRemember()->isChecked());
@@ -86,7 +87,7 @@ TEST(wndWarnXMLSize, FileDetailsAreNeverCutOff)
             EXPECT_GE(l->height(), l->heightForWidth(l->width())) << name.size();
         EXPECT_LE(w.lblWarning()->geometry().bottom(), w.lblSmallInfo()->y());
         EXPECT_LE(w.lblSmallInfo()->geometry().bottom(), w.btnNo()->y());
-        EXPECT_LE(w.btnNo()->geometry().bottom(), w.height());
+        EXPECT_LE(w.btnNo()->geometry().bottom(), w.centralWidget()->height());
         EXPECT_EQ(w.btnNo()->y(), w.btnYes()->y());
     }
 }
@@ -99,7 +100,13 @@ TEST(wndWarnXMLSize, AnswersFollowTheControls)
         bool stillLoad;
         bool remember;
     } cases[] = {
-        { "Return", [](wndWarnXMLSize* w) { PressReturn(w); }, false, false },
+        { "Return", [](wndWarnXMLSize* w) { PressKey(w, Qt::Key_Return); }, false, false },
+        { "tick, Escape",
+            [](wndWarnXMLSize* w) {
+                w->chkRemember()->click();
+                PressKey(w, Qt::Key_Escape);
+            },
+            false, true },
         { "tick, untick, Yes",
             [](wndWarnXMLSize* w) {
                 w->chkRemember()->click();
@@ -123,7 +130,8 @@ TEST(wndWarnXMLSize, AnswersFollowTheControls)
     for (const Case& c : cases) {
         wndWarnXMLSize w;
         WhenShown(c.act);
-        w.exec();
+        w.ShowModal();
+        EXPECT_FALSE(w.isVisible()) << c.what;
         EXPECT_EQ(w.StillLoad, c.stillLoad) << c.what;
         EXPECT_EQ(w.RememberDecision, c.remember) << c.what;
     }

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace qv
+{
+
+// A text control with an undo history of its own (undo text field, text
+// area and combo box). After filling their controls, windows and panels call
+// their ResetUndo, which calls ResetHistory of every such control they hold.
+class UndoResettable
+{
+public:
+    virtual ~UndoResettable() = default;
+    virtual void ResetHistory() = 0;
+};
+
+} // namespace qv
