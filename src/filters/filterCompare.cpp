@@ -173,9 +173,7 @@ void filterCompare::SetupFromXML(const XMLData& data)
     isAnd = setup.GetBoolean(QStringLiteral("mAnd"), false);
 
     const pugi::xml_node criteria = data.GetNode(QStringLiteral("filters"));
-    for (pugi::xml_node child = criteria.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !TextEquals(QString::fromUtf8(child.name()), u"filter"))
-            continue;
+    for (const pugi::xml_node child : XmlChildrenNamed(criteria, "filter")) {
         const XMLData item = data.Over(child);
         filterItem f;
         f.FieldName = item.GetURLDecodedString(QStringLiteral("FieldName"), QString(), false);

@@ -327,4 +327,14 @@ XMLData XMLData::GetXMLData(const QString& name) const
     return XMLData(document_, hit.node());
 }
 
+std::vector<pugi::xml_node> XmlChildrenNamed(pugi::xml_node container, const char* name)
+{
+    std::vector<pugi::xml_node> result;
+    const QString wanted = QString::fromLatin1(name);
+    for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && TextEquals(QString::fromUtf8(child.name()), wanted))
+            result.push_back(child);
+    return result;
+}
+
 } // namespace qv

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace qv
 {
@@ -93,6 +94,10 @@ private:
 // The value of a node's text: the value of its first child when that child
 // is text or CDATA, else nullptr (the element counts as empty).
 const char* XmlElementText(pugi::xml_node element);
+
+// The element children of container whose name equals name, letter case
+// ignored, in document order.
+std::vector<pugi::xml_node> XmlChildrenNamed(pugi::xml_node container, const char* name);
 
 // The framework's leading-number conversion: the number at the start of the
 // text (sign, digits, point and fraction, exponent); 0 when there is none.

@@ -220,18 +220,6 @@ void WriteRules(pugi::xml_node prefs, const char* container, const std::vector<M
     }
 }
 
-// The direct children of container whose name equals name, letter case
-// ignored.
-std::vector<pugi::xml_node> ChildrenNamed(pugi::xml_node container, const char* name)
-{
-    std::vector<pugi::xml_node> result;
-    const QString wanted = QString::fromLatin1(name);
-    for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && TextEquals(QString::fromUtf8(child.name()), wanted))
-            result.push_back(child);
-    return result;
-}
-
 RecentDocumentsHooks g_recentHooks;
 std::vector<FolderItem> g_recentFallback; // most recent first
 bool g_fileKept = false;
@@ -252,23 +240,6 @@ void AddRecent(const FolderItem& file)
 std::vector<FolderItem> RecentFiles()
 {
     return g_recentHooks.RecentFiles ? g_recentHooks.RecentFiles() : g_recentFallback;
-}
-
-// Moves a password found in the file into the keyring, or takes the stored
-// one when the file holds none.
-void TakeSecret(QString& value, const QString& key)
-{
-    SecretStore& store = SecretStore::Instance();
-    if (!value.isEmpty())
-        store.Write(key, value);
-    else
-        value = store.Read(key).value_or(QString());
-}
-
-QString ListSecretKey(const ContactList& list)
-{
-    return SecretStore::WebListKey(
-        list.UniqueWebID.isEmpty() ? QStringLiteral("(list) ") + list.Name : list.UniqueWebID);
 }
 
 } // namespace
@@ -369,14 +340,14 @@ void LoadProgramSettings()
 
     // Lists are read into new lists and numbered 1, 2, 3... in file order.
     if (const pugi::xml_node lists = root.GetNode(QStringLiteral("recipient-lists")))
-        for (const pugi::xml_node child : ChildrenNamed(lists, "recipient-list")) {
+        for (const pugi::xml_node child : XmlChildrenNamed(lists, "recipient-list")) {
             auto list = ContactList::Create();
             list->SetupFromXML(root.Over(child));
             list->UniqueID = NextContactListID();
             GlobalContactLists.push_back(std::move(list));
         }
     if (const pugi::xml_node lists = root.GetNode(QStringLiteral("variable-lists")))
-        for (const pugi::xml_node child : ChildrenNamed(lists, "variable-list")) {
+        for (const pugi::xml_node child : XmlChildrenNamed(lists, "variable-list")) {
             auto list = VariableList::Create();
             list->SetupFromXML(root.Over(child));
             list->UniqueID = NextVariableListID();
@@ -385,11 +356,11 @@ void LoadProgramSettings()
 
     // Passwords: an old file's clear text moves to the keyring; otherwise the
     // keyring gives them.
-    TakeSecret(mSMTPPassword, SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername));
-    TakeSecret(MailBoxPassword, SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername));
+    SecretStore::TakeSecret(mSMTPPassword, SecretStore::SMTPKey(mSMTPServer, mSMTPPort, mSMTPUsername));
+    SecretStore::TakeSecret(MailBoxPassword, SecretStore::MailboxKey(MailBoxServer, MailBoxPort, MailBoxUsername));
     for (const ContactListRef& list : GlobalContactLists)
         if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
-            TakeSecret(list->WebIDSecret, ListSecretKey(*list));
+            SecretStore::TakeSecret(list->WebIDSecret, SecretStore::ListSecretKey(*list));
 }
 
 bool SaveProgramSettings()
@@ -448,13 +419,7 @@ bool SaveProgramSettings()
     // A list whose password was cleared has it removed from the keyring too,
     // or the next start would bring it back.
     // Lists sharing a web list keep its password while any of them has one.
-    QHash<QString, QString> listSecrets;
-    for (const ContactListRef& list : GlobalContactLists)
-        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty()) {
-            QString& secret = listSecrets[ListSecretKey(*list)];
-            if (secret.isEmpty())
-                secret = list->WebIDSecret;
-        }
+    const QHash<QString, QString> listSecrets = SecretStore::ListSecrets(GlobalContactLists);
     for (auto it = listSecrets.cbegin(); it != listSecrets.cend(); ++it)
         store.Write(it.key(), it.value());
 

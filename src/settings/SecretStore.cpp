@@ -61,6 +61,32 @@ QString SecretStore::MailboxKey(const QString& server, int port, const QString& 
 
 QString SecretStore::WebListKey(const QString& listShortName) { return QStringLiteral("weblist:") + listShortName; }
 
+QString SecretStore::ListSecretKey(const ContactList& list)
+{
+    return WebListKey(list.UniqueWebID.isEmpty() ? QStringLiteral("(list) ") + list.Name : list.UniqueWebID);
+}
+
+QHash<QString, QString> SecretStore::ListSecrets(const std::vector<ContactListRef>& lists)
+{
+    QHash<QString, QString> secrets;
+    for (const ContactListRef& list : lists)
+        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty()) {
+            QString& secret = secrets[ListSecretKey(*list)];
+            if (secret.isEmpty())
+                secret = list->WebIDSecret;
+        }
+    return secrets;
+}
+
+void SecretStore::TakeSecret(QString& value, const QString& key)
+{
+    SecretStore& store = Instance();
+    if (!value.isEmpty())
+        store.Write(key, value);
+    else
+        value = store.Read(key).value_or(QString());
+}
+
 void SecretStore::keyringFailed(const QString& why)
 {
     reachable_ = false;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "model/ContactList.h"
+
 #include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qv
 {
@@ -27,6 +30,20 @@ public:
     static QString SMTPKey(const QString& server, int port, const QString& user);
     static QString MailboxKey(const QString& server, int port, const QString& user);
     static QString WebListKey(const QString& listShortName);
+
+    // The key of a contact list's web-service password: its web list's short
+    // name, or its own name when it has none. Lists of the same web list, in
+    // the settings or in documents, share it.
+    static QString ListSecretKey(const ContactList& list);
+
+    // The web-service passwords of lists that have one or belong to a web
+    // list, by ListSecretKey. Lists of the same web list keep its password
+    // while any of them has one; an empty value means it was cleared.
+    static QHash<QString, QString> ListSecrets(const std::vector<ContactListRef>& lists);
+
+    // Moves a password found in a file (value not empty) into the store under
+    // key, or, when the file held none, sets value to the stored one.
+    static void TakeSecret(QString& value, const QString& key);
 
     // The secret stored under key; nullopt when there is none.
     std::optional<QString> Read(const QString& key);

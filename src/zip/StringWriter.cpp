@@ -33,7 +33,7 @@ bool StringWriter::allocSpace(qint64 needed)
         return true;
     // Grow by half (at least 65,636 bytes) so appends stay amortised linear.
     const qint64 growth = std::max<qint64>(size / 2, 65636);
-    PreAllocate(quint64(std::min(std::max(size + growth, needed), limit_)));
+    mBuffer.resize(qsizetype(std::min(std::max(size + growth, needed), limit_)), '\0');
     return true;
 }
 
@@ -64,8 +64,9 @@ bool StringWriter::Skip(quint64 count)
 
 void StringWriter::PreAllocate(quint64 count)
 {
-    if (count > quint64(limit_))
-        count = quint64(limit_);
+    // Space is reserved for what a caller announces only up to a point: an
+    // announced size is a claim, and the buffer still grows as data arrives.
+    count = std::min<quint64>(count, quint64(std::min(limit_, kMaxReserve)));
     if (quint64(mBuffer.size()) < count)
         mBuffer.resize(qsizetype(count), '\0');
 }

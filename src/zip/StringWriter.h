@@ -34,6 +34,7 @@ public:
     qint64 Capacity() const { return mBuffer.size(); }
 
     static constexpr qint64 kDefaultLimit = 0x7FFFFFFF - 64;
+    static constexpr qint64 kMaxReserve = qint64(64) << 20;
 
 private:
     bool allocSpace(qint64 needed);

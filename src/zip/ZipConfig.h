@@ -33,6 +33,20 @@ inline void SetU32(QByteArray& b, qint64 off, quint32 v)
     if (off >= 0 && off + 4 <= b.size())
         qToLittleEndian(v, b.data() + off);
 }
+// Big-endian fields (MacBinary and AppleDouble data).
+inline quint16 BE16(const QByteArray& b, qint64 off)
+{
+    return (off >= 0 && off + 2 <= b.size()) ? qFromBigEndian<quint16>(b.constData() + off) : 0;
+}
+inline quint32 BE32(const QByteArray& b, qint64 off)
+{
+    return (off >= 0 && off + 4 <= b.size()) ? qFromBigEndian<quint32>(b.constData() + off) : 0;
+}
+inline void SetBE32(QByteArray& b, qint64 off, quint32 v)
+{
+    if (off >= 0 && off + 4 <= b.size())
+        qToBigEndian(v, b.data() + off);
+}
 } // namespace ZipBytes
 
 // The fixed-size records of the ZIP format (APPNOTE, up to version 2.0).

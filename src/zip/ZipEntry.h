@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Date.h"
+#include "framework/FolderItem.h"
 #include "zip/ZipEntryBase.h"
 
 #include <optional>
@@ -63,8 +64,49 @@ public:
     void EnableMacBinary1Detection(bool on) { supportMB1 = on; }
     QString ErrorMessage() const { return errmsg; }
 
+    // ---- extraction ----
+    // Unix mode from the external attributes (high 16 bits), and whether the
+    // entry is a symbolic link (mode type 0xA000).
+    quint16 UnixMode() const { return quint16(quint32(ExternalFileAttributes()) >> 16); }
+    bool IsSymlink() const { return (UnixMode() & 0xF000) == 0xA000; }
+
+    // The data in memory; a null array on failure.
+    QByteArray Extract(bool decodeMacBinary);
+    // Into streams (null streams discard); macHeader receives the 128-byte
+    // Macintosh header when decodeMacBinary finds one.
+    bool Extract(
+        bool decodeMacBinary, SeqDataOutputStream* dataOut, SeqDataOutputStream* rsrcOut, QByteArray& macHeader);
+    bool Extract(const FolderItem& item) { return Extract(item, true, true, false, false); }
+    // Into the file system: a file (data, fork, dates, type and creator,
+    // mode & 0777), a folder, or a symbolic link whose target stays inside
+    // the extraction root (MakeDestination's folder, else the link's own
+    // folder). A file or link is written beside the item and renamed over it
+    // on success, so a failed extraction leaves what was there untouched.
+    // keepDamaged keeps a damaged file (not an aborted one); markExecutable
+    // makes a file without stored permissions executable unless it is text.
+    bool Extract(const FolderItem& item, bool decodeMacBinary, bool markExecutable, bool keepDamaged,
+        bool ignoreDamagedMetadata);
+    // Reads the entry through: sizes and CRC-32 must match.
+    bool Verify();
+    // The entry's Macintosh header alone; false when it has none.
+    bool GetMacBinaryHeader(QByteArray& macHeader);
+    // The item for the entry's path below destFolder; the folders above it
+    // are created. Nil, with ErrorMessage() set, for a path that would leave
+    // destFolder: a ".." component, an absolute path, a NUL, or a folder on
+    // the way that is a symbolic link or a file. Links are never followed.
+    FolderItem MakeDestination(const FolderItem& destFolder, bool followAliases);
+    FolderItem MakeDestinationChild(const FolderItem& parent, const QString& name, bool followAliases);
+    // Dates, Macintosh name, type and creator from a 128-byte header.
+    void ApplyMacBinaryInformation(FolderItem& item, const QByteArray& macHeader);
+
     // The DOS date and time of a local date (1980-01-01 for earlier dates).
     static void DateToDos(const Date& date, quint16& dosTime, quint16& dosDate);
+
+private:
+    bool extractToItem(const FolderItem& item, bool decodeMacBinary, bool markExecutable, bool keepDamaged,
+        bool ignoreDamagedMetadata);
+    void applyMetadata(FolderItem& item, const QByteArray& macHeader, bool markExecutable);
+    FolderItem extractionRoot;
 };
 
 } // namespace qv

@@ -8,6 +8,8 @@
 namespace qv
 {
 
+class FolderItem;
+class SeqDataOutputStream;
 class ZipArchiveData;
 class ZipEntry;
 class ZipExtraField;
@@ -44,7 +46,28 @@ public:
     // The 10-byte gzip member header put ahead of raw deflate data.
     static const QByteArray& zlib_prefix();
 
+    // The XMODEM CRC-16 of the first length bytes (MacBinary II headers).
+    static quint16 z_CRC(const QByteArray& data, int length);
+    // The MacBinary level of a 128-byte header: 0 none, 1 MacBinary I (only
+    // with EnableMacBinary1Detection), 2 II, 3 III, 4 a newer III.
+    int z_MBHdrLevel(const QByteArray& header) const;
+
 protected:
+    // Turns the first bytes of the entry's data into a 128-byte MacBinary-form
+    // header and the offset of the resource fork: from an AppleDouble file
+    // (isAppleDouble) or a MacBinary header. False, with errmsg set, for a
+    // damaged AppleDouble file.
+    bool z_unzipMBHdr(bool isAppleDouble, const QByteArray& leadData, QByteArray& macHeader, qint64& rsrcOffset);
+    // Renames an extracted item to its Macintosh name when the name on disk
+    // is the cleaned form of it.
+    void z_adjustMacFilename(const QByteArray& macName, int nameScript, FolderItem& item);
+    void adjustMacName(const QString& name, FolderItem& item);
+    // Extracts the entry's data into dataOut (data fork) and rsrcOut (resource
+    // fork; Macintosh data split off when decodeMacBinary), checking sizes and
+    // CRC-32; see ZipEntry for the public forms. Null streams discard.
+    bool z_unzip(SeqDataOutputStream* dataOut, SeqDataOutputStream* rsrcOut, bool decodeMacBinary, bool metadataOnly,
+        QByteArray& macHeader, bool ignoreDamagedMetadata, bool& aborted);
+
     void z_checkRawPath();
     // Sets errmsg from a status of the deflate engine.
     void z_setError(int code);

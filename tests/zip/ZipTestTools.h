@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,41 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 print(json.dumps(out))
 )PY");
     return QJsonDocument::fromJson(Python(script, { archive })).array();
+}
+
+// Seeded incompressible bytes.
+inline QByteArray Noise(int size, quint32 seed)
+{
+    QByteArray b(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char& c : b)
+        c = char(rng.bounded(256));
+    return b;
+}
+
+// A small tree below root/tree of mixed files: text, incompressible bytes,
+// an empty file, an empty folder, nested folders and a UTF-8 name; with
+// unixDetails also an executable, a private file and links to a file and a
+// folder.
+inline void MakeSourceTree(const QString& root, bool unixDetails)
+{
+    QDir().mkpath(root + "/tree/sub/deeper");
+    QDir().mkpath(root + "/tree/empty-folder");
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "line " + QByteArray::number(i) + " of some very ordinary text\n";
+    WriteAll(root + "/tree/text.txt", text);
+    WriteAll(root + "/tree/sub/noise.bin", Noise(100000, 42));
+    WriteAll(root + "/tree/sub/deeper/empty", "");
+    WriteAll(root + QString::fromUtf8("/tree/résumé.txt"), "accents");
+    if (!unixDetails)
+        return;
+    WriteAll(root + "/tree/run.sh", "#!/bin/sh\n");
+    QFile::setPermissions(root + "/tree/run.sh",
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(root + "/tree/text.txt", QFile::ReadOwner | QFile::WriteOwner);
+    QFile::link("text.txt", root + "/tree/link-to-text");
+    QFile::link("sub/deeper", root + "/tree/link-to-folder");
 }
 
 inline QByteArray FromHex(const QJsonValue& v) { return QByteArray::fromHex(v.toString().toLatin1()); }

@@ -2,6 +2,7 @@
 // descriptors, and a bounded randomized-corruption run over the reader.
 #include "ZipTestTools.h"
 #include "zip/BinaryStream.h"
+#include "zip/StringWriter.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipConfig.h"
 #include "zip/ZipCrc.h"
@@ -68,15 +69,6 @@ std::vector<Listing> list(const QByteArray& bytes, bool recover, QString* error 
     return result;
 }
 
-QByteArray noise(int size, quint32 seed)
-{
-    QByteArray b(size, '\0');
-    QRandomGenerator rng(seed);
-    for (char& c : b)
-        c = char(rng.bounded(256));
-    return b;
-}
-
 } // namespace
 
 TEST(ZipRecovery, CentralDirectoryCutOff)
@@ -86,7 +78,7 @@ TEST(ZipRecovery, CentralDirectoryCutOff)
     TempHome home;
     QDir().mkpath(home.File("t/d"));
     WriteAll(home.File("t/a.txt"), QByteArray(5000, 'a'));
-    WriteAll(home.File("t/d/b.bin"), noise(3000, 1));
+    WriteAll(home.File("t/d/b.bin"), Noise(3000, 1));
     Tool(home.Path(), "zip", { "-q", "-r", home.File("whole.zip"), "t" });
     const QByteArray whole = ReadAll(home.File("whole.zip"));
     const QJsonArray reference = PythonListing(home.File("whole.zip"));
@@ -116,7 +108,7 @@ TEST(ZipRecovery, CentralDirectoryCutOff)
     EXPECT_EQ(truncated.back().csize, quint32(reference.last().toObject()["csize"].toInteger()));
 
     // Garbage in front: not taken for an archive at all.
-    list(noise(100, 2) + whole, true, &error, &ok);
+    list(Noise(100, 2) + whole, true, &error, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, "File does not appear to be a Zip file ('PK' header missing)");
 
@@ -127,7 +119,7 @@ TEST(ZipRecovery, CentralDirectoryCutOff)
 
 TEST(ZipRecovery, DataDescriptorsGiveSizesAndCrc)
 {
-    const QByteArray data1 = noise(300000, 3); // spans more than one search window
+    const QByteArray data1 = Noise(300000, 3); // spans more than one search window
     const QByteArray data2 = "second entry";
     for (const QString method : { "ZIP_DEFLATED", "ZIP_STORED" }) {
         SCOPED_TRACE(method.toStdString());
@@ -213,11 +205,11 @@ TEST(ZipCorruption, RandomDamageNeverCrashesOrHangs)
     TempHome home;
     std::vector<QByteArray> seeds;
     seeds.push_back(
-        streamedArchive("ZIP_DEFLATED", { { "d/one", noise(2000, 5) }, { "d/two", QByteArray(3000, 'x') } }));
+        streamedArchive("ZIP_DEFLATED", { { "d/one", Noise(2000, 5) }, { "d/two", QByteArray(3000, 'x') } }));
     seeds.push_back(streamedArchive("ZIP_STORED", { { "__MACOSX/._s", "meta" }, { "s", "stored data PK" } }));
     QDir().mkpath(home.File("t/sub"));
     WriteAll(home.File("t/a.txt"), QByteArray(4000, 'q'));
-    WriteAll(home.File("t/sub/b"), noise(500, 6));
+    WriteAll(home.File("t/sub/b"), Noise(500, 6));
     if (HaveTool("zip")) {
         Tool(home.Path(), "zip", { "-q", "-r", home.File("z.zip"), "t" });
         seeds.push_back(ReadAll(home.File("z.zip")));
@@ -245,7 +237,7 @@ TEST(ZipCorruption, RandomDamageNeverCrashesOrHangs)
                 b.truncate(at);
                 break;
             case 2:
-                b.insert(at, noise(1 + rng.bounded(40), rng.generate()));
+                b.insert(at, Noise(1 + rng.bounded(40), rng.generate()));
                 break;
             case 3:
                 b.remove(at, 1 + rng.bounded(40));
@@ -259,7 +251,7 @@ TEST(ZipCorruption, RandomDamageNeverCrashesOrHangs)
             b.replace(0, 4, QByteArray("PK\x03\x04", 4)); // get past the first test more often
         for (bool recover : { false, true }) {
             ZipArchive a;
-            if (!a.Open(BinaryStream::FromBytes(b), false, QString(), recover, true))
+            if (!a.Open(BinaryStream::FromBytes(b), false, QString(), recover, rng.bounded(2) == 0))
                 continue;
             ++opened;
             for (int i = 1; i <= a.EntryCount(); ++i) {
@@ -271,6 +263,10 @@ TEST(ZipCorruption, RandomDamageNeverCrashesOrHangs)
                 QString name;
                 e->ExtraFieldInCentralDir()->GetTypeCreatorName(type, creator, name);
                 a.EntryIdxByRawPath(e->RawPath(), 1);
+                e->Verify();
+                QByteArray macHeader;
+                StringWriter data, rsrc;
+                e->Extract(true, &data, &rsrc, macHeader);
             }
         }
     }

@@ -23,25 +23,6 @@ using namespace qv::ZipBytes;
 namespace
 {
 
-// A small tree of mixed files: text, incompressible bytes, an empty file,
-// nested folders, a UTF-8 name.
-void makeTree(const QString& root)
-{
-    QDir().mkpath(root + "/tree/sub/deeper");
-    QDir().mkpath(root + "/tree/empty-folder");
-    QByteArray text;
-    for (int i = 0; i < 2000; ++i)
-        text += "line " + QByteArray::number(i) + " of some very ordinary text\n";
-    WriteAll(root + "/tree/text.txt", text);
-    QByteArray noise(70000, '\0');
-    QRandomGenerator rng(42);
-    for (char& c : noise)
-        c = char(rng.bounded(256));
-    WriteAll(root + "/tree/sub/noise.bin", noise);
-    WriteAll(root + "/tree/sub/deeper/empty", "");
-    WriteAll(root + QString::fromUtf8("/tree/résumé.txt"), "accents");
-}
-
 // Checks every entry of our reading against python's listing.
 void expectSameAsPython(const QString& archivePath)
 {
@@ -84,7 +65,7 @@ void expectSameAsPython(const QString& archivePath)
 class ZipReading : public ::testing::Test
 {
 protected:
-    void SetUp() override { makeTree(home.Path()); }
+    void SetUp() override { MakeSourceTree(home.Path(), false); }
     QString path(const QString& name) const { return home.File(name); }
     TempHome home;
 };

@@ -1,12 +1,11 @@
 #include "filters/gui/EnhancedPopup.h"
 
+#include "filters/RowTextMatch.h"
 #include "framework/TextCompare.h"
-#include "util/ValueHelpers.h"
 #include "util/kQueskConstants.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -89,29 +88,15 @@ void EnhancedPopup::hidePopup()
 
 void EnhancedPopup::selectRow(int row) { setCurrentIndex(row); }
 
-bool EnhancedPopup::IsWhollyNumeric(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    return number.match(text).hasMatch();
-}
-
 void EnhancedPopup::SelectText(const QString& text)
 {
-    const int row = IndexOf(text);
-    if (row >= 0) {
+    QStringList rows;
+    rows.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        rows.append(itemText(i));
+    const int row = FindRowByText(rows, text);
+    if (row >= 0)
         selectRow(row);
-        return;
-    }
-    if (!IsWhollyNumeric(text))
-        return;
-    const double value = LeadingNumber(text);
-    for (int i = 0; i < count(); ++i) {
-        const QString rowText = itemText(i);
-        if (IsWhollyNumeric(rowText) && LeadingNumber(rowText) == value) {
-            selectRow(i);
-            return;
-        }
-    }
 }
 
 void EnhancedPopup::SelectRowTag(const QString& tag)

@@ -47,11 +47,9 @@ public:
     void AddRow(const QString& text, const QVariant& tag = QVariant()) { addItem(text, tag); }
     void DeleteAllRows() { clear(); }
 
-    // Selects the first row whose text equals text. When none does and text
-    // is wholly a number ("5", "-2.5", "1e3"), selects the first row whose
-    // text is wholly a number of the same value. So a row "5 star" or "0" is
-    // found by its own text, and "05" finds a row "5" only when no row is
-    // "05" itself.
+    // Selects the row that FindRowByText (filters/RowTextMatch.h) finds for
+    // text: its own text first, a number's value only for wholly numeric
+    // texts.
     void SelectText(const QString& text);
     // Empty tag: selects row 0 when its text is "No Selection", else clears
     // the selection. Otherwise the first row whose tag, as text, equals tag.
@@ -64,10 +62,6 @@ public:
     // The index of the first row whose text equals text; -1 when none. The
     // selection is not touched.
     int IndexOf(const QString& text) const;
-
-    // True when text is wholly a decimal number (optional sign, digits with
-    // an optional fraction, optional exponent; blanks around it allowed).
-    static bool IsWhollyNumeric(const QString& text);
 
     void showPopup() override;
     void hidePopup() override;

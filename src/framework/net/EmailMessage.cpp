@@ -250,8 +250,9 @@ bool EmailMessage::NeedsUtf8() const
 
 QByteArray EmailMessage::BuildBody(QByteArray* contentHeaders) const
 {
-    // A charset named in an extra Content-Type header is honoured when the
-    // text fits it; everything else about the structure is this class's.
+    // A charset named in an extra Content-Type header is honoured for the
+    // plain-text part when the text fits it; everything else about the
+    // structure is this class's (an HTML body names its own charset).
     const bool latin1Body
         = headers_.Value(QStringLiteral("Content-Type")).contains(QLatin1String("8859-1"), Qt::CaseInsensitive);
     int boundaryNo = 0;
@@ -279,7 +280,7 @@ QByteArray EmailMessage::BuildBody(QByteArray* contentHeaders) const
         body = p.body;
     }
     if (!html_.isEmpty()) {
-        const TextPart h = MakeTextPart(html_, "html", latin1Body);
+        const TextPart h = MakeTextPart(html_, "html", false);
         QByteArray htmlHeaders = h.headers;
         QByteArray htmlBody = h.body;
         if (!inlined.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "framework/Exceptions.h"
 #include "framework/TextCompare.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
 #include <algorithm>
 #include <numeric>
@@ -20,6 +21,17 @@ MegaListModel::MegaListModel(QObject* parent)
 QString MegaListModel::RowsMimeType()
 {
     return QStringLiteral("application/x-quillvane-list-rows");
+}
+
+QString MegaListModel::SourceMimeType()
+{
+    return QStringLiteral("application/x-quillvane-list-source");
+}
+
+QByteArray MegaListModel::SourceId() const
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':'
+        + QByteArray::number(reinterpret_cast<quintptr>(this), 16);
 }
 
 // ---------------------------------------------------------------- checks
@@ -585,6 +597,7 @@ QMimeData* MegaListModel::mimeData(const QModelIndexList& indexes) const
     }
     auto* mime = new QMimeData;
     mime->setData(RowsMimeType(), numbers.join(QLatin1Char(',')).toLatin1());
+    mime->setData(SourceMimeType(), SourceId());
     mime->setText(lines.join(QLatin1Char('\n')));
     return mime;
 }

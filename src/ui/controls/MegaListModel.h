@@ -105,6 +105,10 @@ public:
 
     // Mime type of rows dragged out of a list: their row numbers.
     static QString RowsMimeType();
+    // Mime type naming the list rows were dragged from, and this list's name
+    // in it (unique within the running program).
+    static QString SourceMimeType();
+    QByteArray SourceId() const;
 
     // Checks the column indexes against a plain scan; for tests.
     bool checkInvariants() const;

@@ -49,7 +49,10 @@ int MegaListPopup::Show(const MegaListOptionsRef& options)
                 shownHook()(self);
         });
     }
+    const QPointer<MegaListPopup> guard(this);
     exec(QCursor::pos());
+    if (!guard)
+        return -1; // deleted while it was open: its actions went with it
     // The connections capture picked by reference: cut them before it goes.
     for (QAction* a : actions())
         disconnect(a, &QAction::triggered, this, nullptr);

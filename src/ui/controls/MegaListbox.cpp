@@ -105,6 +105,7 @@ void MegaListbox::OpenList()
     retinaScaleFactor = WindowScalingFactor(window());
     isRetina = retinaScaleFactor > 1.0f;
     mDraggingcolumn = -1;
+    updateDragSettings();
     if (window() != this)
         window()->installEventFilter(this);
     if (On.Open)
@@ -229,8 +230,12 @@ void MegaListbox::RemoveRow(int row)
 
 void MegaListbox::DeleteAllRows()
 {
+    const bool hadSelection = SelCount() > 0;
     model_->DeleteAllRows();
     lastIndex_ = -1;
+    // Rebuilding the rows drops the selection without a selection notice.
+    if (hadSelection)
+        Event_Change();
 }
 
 // ---------------------------------------------------------------- selection
@@ -343,6 +348,11 @@ void MegaListbox::Event_Change()
 
 bool MegaListbox::_EditSelectAll_Action()
 {
+    // While a cell is being edited the command is the editor's.
+    if (activeEditor_ && activeEditor_->hasFocus()) {
+        activeEditor_->selectAll();
+        return true;
+    }
     if (SelectionType() == 0)
         return false;
     NoChange = true;
@@ -617,6 +627,8 @@ void MegaListbox::RemoveSelectedRows()
             remove[static_cast<size_t>(r)] = true;
     model_->RemoveRows(remove);
     lastIndex_ = ListCount() - 1;
+    // Rebuilding the rows drops the selection without a selection notice.
+    Event_Change();
 }
 
 int MegaListbox::IndexOf(const QString& text, int column, int startRow) const

@@ -84,6 +84,8 @@ public:
     bool OnlyAllowMenuFromArrows = false;
     // Rows may be dragged to a new place within the list.
     bool EnableDragReorder = false;
+    // Drops of files, links or text are offered to the list (DroppedOnRow).
+    void SetAcceptsDrops(bool on);
 
     int DraggingColumn() const { return mDraggingcolumn; }
     void SetDraggingColumn(int column);
@@ -362,6 +364,7 @@ private:
     bool editorKey(QKeyEvent* event);
 
     void applyColumnWidths();
+    void updateDragSettings();
 
     MegaListModel* model_;
     int lastIndex_ = -1;
@@ -393,6 +396,11 @@ private:
     QTimer* m_tmrHideScrollbars = nullptr;
     bool draggingFromSelf = false;
     bool MouseInScrollBar = false;
+
+    // Modifiers of the key being handled, taken from its event (the
+    // keyboard state may lag behind synthesized events).
+    Qt::KeyboardModifiers keyModifiers_;
+    bool tabBackwards_ = false;
 
     // Cell editing
     QPointer<QLineEdit> activeEditor_;

@@ -13,11 +13,6 @@ namespace qv
 namespace
 {
 constexpr int kTypeSelectTicks = 30;
-
-// Modifiers of the key being handled (the keyboard state may lag behind
-// synthesized events).
-Qt::KeyboardModifiers g_keyModifiers;
-bool g_tabBackwards = false;
 } // namespace
 
 QString MegaListbox::KeyText(int qtKey, const QString& text)
@@ -64,8 +59,8 @@ void MegaListbox::keyPressEvent(QKeyEvent* event)
         QTreeView::keyPressEvent(event);
         return;
     }
-    g_keyModifiers = event->modifiers();
-    g_tabBackwards = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    keyModifiers_ = event->modifiers();
+    tabBackwards_ = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
     if (Event_KeyDown(key)) {
         event->accept();
         return;
@@ -99,7 +94,7 @@ bool MegaListbox::Event_KeyDown(const QString& key)
     if (!EnableTypeSelection)
         return false;
     const bool printable = k.unicode() >= 32 && k.unicode() <= 126;
-    const bool modifier = g_keyModifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+    const bool modifier = keyModifiers_ & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
     if (printable && !modifier) {
         typeSelect(key);
         return true;
@@ -169,7 +164,7 @@ bool MegaListbox::DoTabKey(int row, int column)
             activeEditor_->setSelection(0, 1000000);
         return true;
     };
-    if (g_tabBackwards) {
+    if (tabBackwards_) {
         if (row == -1)
             row = ListCount();
         for (int r = row; r >= 0; --r) {
@@ -250,8 +245,8 @@ bool MegaListbox::editorKey(QKeyEvent* event)
     const QString key = KeyText(event->key(), event->text());
     if (key.isEmpty())
         return false;
-    g_keyModifiers = event->modifiers();
-    g_tabBackwards = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    keyModifiers_ = event->modifiers();
+    tabBackwards_ = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
     if (Event_CellKeyDown(editRow_, editColumn_, key))
         return true;
     switch (event->key()) {

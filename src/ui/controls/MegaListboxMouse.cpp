@@ -104,9 +104,7 @@ bool MegaListbox::handlePress(QMouseEvent* event, bool doubleClick)
     const bool checkBox = CellType(row, column) == 2 || ColumnType(column) == 2;
     const bool onlyThisSelected = Selected(row) && SelCount() == 1;
     const bool editable = model_->IsEditable(row, column);
-    setDragEnabled(EnableDragReorder);
-    if (EnableDragReorder)
-        setAcceptDrops(true);
+    updateDragSettings();
     QTreeView::mousePressEvent(event);
     if (checkBox && cx >= kCheckBoxLeft && cx < kCheckBoxLeft + kCheckBoxSize && row < ListCount()) {
         SetCellState(row, column, CellState(row, column) == 1 ? 0 : 1);
@@ -420,10 +418,24 @@ void MegaListbox::HideScrollBars()
 
 // ---------------------------------------------------------------- drag and drop
 
+void MegaListbox::SetAcceptsDrops(bool on)
+{
+    setAcceptDrops(on);
+    viewport()->setAcceptDrops(on);
+}
+
+void MegaListbox::updateDragSettings()
+{
+    setDragEnabled(EnableDragReorder);
+    if (EnableDragReorder && !viewport()->acceptDrops())
+        SetAcceptsDrops(true);
+}
+
 std::vector<ListDragItem> MegaListbox::dragItems(const QMimeData* data, QObject* source) const
 {
     std::vector<ListDragItem> items;
-    const bool fromSelf = source == this || source == viewport();
+    const bool fromSelf = source == this || source == viewport()
+        || (data && data->data(MegaListModel::SourceMimeType()) == model_->SourceId());
     if (data && data->hasUrls() && !data->urls().isEmpty()) {
         const QList<QUrl> urls = data->urls();
         for (int i = 0; i < urls.size(); ++i) {

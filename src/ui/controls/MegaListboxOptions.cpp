@@ -29,9 +29,10 @@ void MegaListbox::DisplayOptionsMenu(int row, int column)
     // The popup has no parent: it is owned here and replaced by the next one.
     ActivePopupMenu = std::make_unique<MegaListPopup>();
     const MegaListOptionsRef options = mPopupOptions.at(static_cast<size_t>(column));
+    const QPointer<MegaListbox> guard(this);
     const int index = ActivePopupMenu->Show(options);
-    if (index < 0 || index >= options->Options.size())
-        return;
+    if (!guard || index < 0 || index >= options->Options.size())
+        return; // dismissed, or the list went away while the menu was open
     const QString value = options->Options.at(index);
     if (row < 0 || row >= ListCount())
         return; // the row went away while the menu was open

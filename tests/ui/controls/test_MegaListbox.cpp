@@ -162,6 +162,16 @@ TEST(MegaListbox, RemoveSingleRowMovesTheSelection)
     w.list->SetListIndex(0);
     w.list->RemoveSingleRow(0);
     EXPECT_EQ(w.list->Cell(0, 0), QStringLiteral("row 1"));
+
+    ListWindow many(5);
+    many.list->SetSelectionType(1);
+    many.list->SetSelected(1, true);
+    many.list->SetSelected(3, true);
+    SelectionLog log;
+    log.Attach(many.list);
+    many.list->RemoveSelectedRows();
+    EXPECT_EQ(many.list->GetColumnAsArray(0), (QStringList { "row 0", "row 2", "row 4" }));
+    EXPECT_EQ(log.events, (std::vector<std::string> { "LastSelectedRow 1", "SelectionChanged -1", "Change" }));
 }
 
 TEST(MegaListbox, SearchesAndRowsAdded)

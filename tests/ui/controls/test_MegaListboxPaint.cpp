@@ -155,6 +155,9 @@ TEST(MegaListboxPaint, PaintEventsDraggedColumnArrowsAndButtons)
         w.list->UseGradient = true;
         w.list->SetListIndex(2);
         w.list->On = MegaListboxEvents();
+        w.list->SetColumnType(1, 2);
+        w.list->SetCellCheck(0, 1, true);
+        w.list->SetCellState(3, 1, 2);
         w.Grab().save(qEnvironmentVariable("QV_GRAB_DIR") + QStringLiteral("/megalist.png"));
     }
 }
