@@ -22,8 +22,14 @@ TEST_PKGS=(
   postfix
 )
 
+# Reference tools the benchmarks compare against.
+BENCH_PKGS=(
+  libkf5syntaxhighlighting-tools python3-pygments
+)
+
 want=("${BUILD_PKGS[@]}")
 if [ "${1:-}" = "--with-tests" ]; then want+=("${TEST_PKGS[@]}"); fi
+if [ "${1:-}" = "--with-bench" ]; then want+=("${TEST_PKGS[@]}" "${BENCH_PKGS[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do

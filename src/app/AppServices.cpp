@@ -8,6 +8,7 @@
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
+#include "ui/controls/PopupHelpers.h"
 #include "ui/shell/FileTypes.h"
 #include "ui/controls/SharedImages.h"
 #include "util/gui/FileDialogs.h"
@@ -84,11 +85,7 @@ AppServices makeDefaults()
         return HistoryDatabase->CreateDBinApplicationSupport(
             QStringLiteral("Quillvane"), QStringLiteral("Quillvane History"));
     };
-    s.InitThemeColors = [] {
-        const QColor c = QApplication::palette().color(QPalette::Highlight);
-        SharedGlobals::ThemeHighlightColor = (static_cast<uint32_t>(c.red()) << 16)
-            | (static_cast<uint32_t>(c.green()) << 8) | static_cast<uint32_t>(c.blue());
-    };
+    s.InitThemeColors = [] { SharedGlobals::InitThemeColors(); };
     // There is no help-book registry here: the manual opens as a PDF.
     s.RegisterHelpBook = [] { return -1; };
     s.ExecutableFile = [] { return FolderItem(QCoreApplication::applicationFilePath()); };

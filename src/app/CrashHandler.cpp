@@ -5,7 +5,7 @@
 #include "app/wndCrashQuit.h"
 #include "app/wndCrashReporter.h"
 
-#include <QPlainTextEdit>
+#include "ui/controls/TextAreaUndo.h"
 
 namespace qv::SharedGlobals
 {

@@ -7,13 +7,13 @@
 #include "util/gui/LayoutHelpers.h"
 #include "ui/controls/ProgressWheel.h"
 #include "framework/net/HTTPSocketVRX.h"
+#include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo.h"
 #include "ui/shell/MenuCommands.h"
 #include "util/ShowMessage.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -27,49 +27,21 @@ namespace qv
 namespace
 {
 
-QLineEdit* textField(const char* name)
+TextFieldUndo* textField(const char* name)
 {
-    auto* t = new QLineEdit;
+    auto* t = new TextFieldUndo;
     t->setObjectName(QString::fromUtf8(name));
     t->setFont(layout::SystemFont());
     return t;
 }
 
-QPlainTextEdit* textArea(const char* name, const QFont& font)
+TextAreaUndo* textArea(const char* name, const QFont& font)
 {
-    auto* t = new QPlainTextEdit;
+    auto* t = new TextAreaUndo;
     t->setObjectName(QString::fromUtf8(name));
     t->setFont(font);
+    t->setAcceptRichText(false);
     return t;
-}
-
-// The text controls answer Undo, Redo and Select All while they have the focus.
-void bindEditCommands(QLineEdit* t)
-{
-    AddMenuHandler(t, QStringLiteral("EditUndo"), [t](int) {
-        t->undo();
-        return true;
-    });
-    AddMenuHandler(t, QStringLiteral("EditRedo"), [t](int) {
-        t->redo();
-        return true;
-    });
-    AddMenuHandler(t, QStringLiteral("EditSelectAll"), [t](int) {
-        t->selectAll();
-        return true;
-    });
-}
-
-void bindEditCommands(QPlainTextEdit* t)
-{
-    AddMenuHandler(t, QStringLiteral("EditUndo"), [t](int) {
-        t->undo();
-        return true;
-    });
-    AddMenuHandler(t, QStringLiteral("EditSelectAll"), [t](int) {
-        t->selectAll();
-        return true;
-    });
 }
 } // namespace
 
@@ -135,14 +107,14 @@ wndCrashReporter::wndCrashReporter()
 
     layout::Column page1(details);
     page1.Place(new lblSmallBoldInfoLabel(0, QStringLiteral("Name")), 108 - ox, 133 - oy, 318, 13);
-    QLineEdit* name = textField("txtName");
+    TextFieldUndo* name = textField("txtName");
     page1.Place(name, 108 - ox, 150 - oy, 318, 22);
     page1.Place(new lblSmallBoldInfoLabel(1, QStringLiteral("E-Mail Address")), 108 - ox, 176 - oy, 318, 13);
-    QLineEdit* email = textField("txtEMail");
+    TextFieldUndo* email = textField("txtEMail");
     page1.Place(email, 108 - ox, 193 - oy, 318, 22);
     page1.Place(new lblSmallBoldInfoLabel(2, QStringLiteral("What were you doing when this error occurred?")), 108 - ox,
         219 - oy, 318, 13);
-    QPlainTextEdit* activity = textArea("txtActivity", layout::SystemFont());
+    TextAreaUndo* activity = textArea("txtActivity", layout::SystemFont());
     activity->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     activity->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     activity->setTabChangesFocus(true);
@@ -163,10 +135,10 @@ wndCrashReporter::wndCrashReporter()
     page1.Place(hint, 132 - ox, 314 - oy, 294, 49);
 
     layout::Column page2(report);
-    QPlainTextEdit* log = textArea("txtCrashReport", layout::SmallSystemFont());
+    TextAreaUndo* log = textArea("txtCrashReport", layout::SmallSystemFont());
     log->setReadOnly(true);
     log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log->setLineWrapMode(QTextEdit::NoWrap);
     log->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     log->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     log->setTabChangesFocus(true);
@@ -202,10 +174,6 @@ wndCrashReporter::wndCrashReporter()
     setTabOrder(log, quit);
     setTabOrder(quit, submit);
 
-    bindEditCommands(name);
-    bindEditCommands(email);
-    bindEditCommands(activity);
-    bindEditCommands(log);
     connect(quit, &QPushButton::clicked, this, &wndCrashReporter::btnQuit_Action);
     connect(submit, &QPushButton::clicked, this, &wndCrashReporter::btnSubmitReport_Action);
 
@@ -231,15 +199,12 @@ wndCrashReporter::lblSmallBoldInfoLabel* wndCrashReporter::lblSmallBoldInfo(int 
             return member;
     return nullptr;
 }
-QLineEdit* wndCrashReporter::txtName() const { return findChild<QLineEdit*>(QStringLiteral("txtName")); }
-QLineEdit* wndCrashReporter::txtEMail() const { return findChild<QLineEdit*>(QStringLiteral("txtEMail")); }
-QPlainTextEdit* wndCrashReporter::txtActivity() const
+TextFieldUndo* wndCrashReporter::txtName() const { return findChild<TextFieldUndo*>(QStringLiteral("txtName")); }
+TextFieldUndo* wndCrashReporter::txtEMail() const { return findChild<TextFieldUndo*>(QStringLiteral("txtEMail")); }
+TextAreaUndo* wndCrashReporter::txtActivity() const { return findChild<TextAreaUndo*>(QStringLiteral("txtActivity")); }
+TextAreaUndo* wndCrashReporter::txtCrashReport() const
 {
-    return findChild<QPlainTextEdit*>(QStringLiteral("txtActivity"));
-}
-QPlainTextEdit* wndCrashReporter::txtCrashReport() const
-{
-    return findChild<QPlainTextEdit*>(QStringLiteral("txtCrashReport"));
+    return findChild<TextAreaUndo*>(QStringLiteral("txtCrashReport"));
 }
 AlertCanvas* wndCrashReporter::cvsAlert() const { return findChild<AlertCanvas*>(QStringLiteral("cvsAlert")); }
 QLabel* wndCrashReporter::lblSmallBlueInfo1() const { return findChild<QLabel*>(QStringLiteral("lblSmallBlueInfo1")); }

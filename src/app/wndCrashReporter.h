@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QLabel>
 
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -18,6 +16,8 @@ class ApplicationIconCanvas;
 class HTTPSocketVRX;
 class InternetHeaders;
 class ProgressWheel;
+class TextAreaUndo;
+class TextFieldUndo;
 
 // The crash report form. The first tab takes the user's name, e-mail address
 // and what they were doing; the second shows the crash log, which the crash
@@ -50,10 +50,10 @@ public:
     QLabel* lblSmallInfo() const;
     QTabWidget* tabCrashReporter() const;
     lblSmallBoldInfoLabel* lblSmallBoldInfo(int index) const;
-    QLineEdit* txtName() const;
-    QLineEdit* txtEMail() const;
-    QPlainTextEdit* txtActivity() const;
-    QPlainTextEdit* txtCrashReport() const;
+    TextFieldUndo* txtName() const;
+    TextFieldUndo* txtEMail() const;
+    TextAreaUndo* txtActivity() const;
+    TextAreaUndo* txtCrashReport() const;
     AlertCanvas* cvsAlert() const;
     QLabel* lblSmallBlueInfo1() const;
     QPushButton* btnQuit() const;

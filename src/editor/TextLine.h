@@ -11,7 +11,9 @@ namespace qv
 {
 
 class HighlightContext;
+class HighlightDefinition;
 class DocumentSymbol;
+class GapBuffer;
 class TextPlaceholder;
 
 // One line of the editor's text: its character range in the text, its
@@ -30,10 +32,26 @@ public:
     void TabWidth(int32_t count);
     int32_t contentLength() const { return length() - delimiterLength; }
 
+    // Highlights the line's text (read from store at the line's offset) from
+    // the context the previous line ended in: fills words and placeholders,
+    // the block marks and LineSymbols, and returns (and keeps in Context) the
+    // context the line ends in. An empty line only clears its highlighting
+    // and returns nullptr. Without a definition the line is split into plain
+    // words in defaultColour and nullptr is returned (Context unchanged).
+    std::shared_ptr<HighlightContext> Highlight(HighlightDefinition* definition, const GapBuffer& store,
+        std::shared_ptr<HighlightContext> startContext, Colour defaultColour);
+    // Splits the text into words, spaces, tabs and the line end.
+    void ParseLine(const QString& text, Colour defaultColour);
+
     int32_t delimiterLength = 0;
     // The context in which the line ended at its last highlighting (compared
     // by identity), none before its first one.
     std::shared_ptr<HighlightContext> Context;
+    // The context the line started in at its last highlighting; startKnown
+    // is false until the line was highlighted once. A line whose start
+    // context is still the one it was highlighted from needs no new pass.
+    std::shared_ptr<HighlightContext> StartContext;
+    bool startKnown = false;
     bool isBlockStart = false;
     bool isBlockEnd = false;
     bool folded = false;
@@ -43,7 +61,7 @@ public:
     bool highlighted = false;
     // Document symbols found on the line, by name; empty when none.
     QMap<QString, std::shared_ptr<DocumentSymbol>> LineSymbols;
-    std::vector<std::shared_ptr<TextSegment>> words;
+    SegmentList words;
     std::vector<std::shared_ptr<TextPlaceholder>> placeholders;
     QString TABCHAR;
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace qv
 {
@@ -21,7 +22,7 @@ public:
         bool italic, bool underline);
 
     // A copy with the same extent and style (a plain TextSegment unless a
-    // subclass says otherwise). ID is not copied.
+    // subclass says otherwise).
     virtual std::shared_ptr<TextSegment> Clone() const;
     // Keeps the first n characters and returns the rest (0 < n < length).
     std::shared_ptr<TextSegment> SplitAtLength(int32_t n);
@@ -44,7 +45,6 @@ public:
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    QString ID;
 
 protected:
     void copyStyleTo(TextSegment& other) const;
@@ -55,5 +55,10 @@ protected:
     Colour mBackgroundColor = 0;
     bool mHasBackgroundColor = false;
 };
+
+// The styled runs of one line, held by value (a placeholder appears here as
+// a plain segment of kind 4; the placeholder itself is in the line's
+// placeholder list).
+using SegmentList = std::vector<TextSegment>;
 
 } // namespace qv

@@ -11,6 +11,8 @@
 namespace qv
 {
 
+class MailingDocument;
+
 // What the sender reads of the document being sent, at each message it
 // builds: the message, the addressing fields and the international
 // characters switch, as the document window's controls hold them.
@@ -40,6 +42,11 @@ struct MessageContent {
     QStringList lstAttachments; // the files' paths, in list order
 
     bool chkSupportUTF8 = false;
+
+    // The content of a mailing document as its window holds it (the raw HTML
+    // editor's text, the styled runs, the attachments' files; a file that was
+    // missing when the document was opened by the path it was saved under).
+    static MessageContent FromMailingDocument(const MailingDocument& document);
 
     bool HasPlainBody() const { return popFormat == 0 || popFormat == 3 || popFormat == 4; }
     bool HasStyledBody() const { return popFormat == 2 || popFormat == 4; }

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QtEndian>
+#include <unistd.h>
 
 namespace qv
 {
@@ -130,7 +131,10 @@ bool BinaryStream::Write(const QByteArray& data)
     }
     if (data.isEmpty())
         return true;
-    if (device_->write(data) != data.size()) {
+    const qint64 n = device_->write(data);
+    if (n > 0)
+        accepted_ += n;
+    if (n != data.size()) {
         writeError_ = true;
         return false;
     }
@@ -157,6 +161,15 @@ bool BinaryStream::Flush()
         if (!file->flush())
             writeError_ = true;
     }
+    return !writeError_;
+}
+
+bool BinaryStream::Sync()
+{
+    if (!Flush())
+        return false;
+    if (auto* file = qobject_cast<QFile*>(device_.get()); file && file->isOpen() && ::fsync(file->handle()) != 0)
+        writeError_ = true;
     return !writeError_;
 }
 

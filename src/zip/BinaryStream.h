@@ -53,6 +53,10 @@ public:
     bool WriteUInt16(quint16 v);
     bool WriteUInt32(quint32 v);
     bool Flush();
+    // Flushes and forces the data to the disk (file streams).
+    bool Sync();
+    // Bytes handed to Write that it accepted since the stream was made.
+    qint64 BytesAccepted() const { return accepted_; }
     // True after a failed write, flush or resize.
     bool HadError() const { return writeError_; }
 
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<QIODevice> device_;
     bool readShort_ = false;
     bool writeError_ = false;
+    qint64 accepted_ = 0;
 };
 
 } // namespace qv

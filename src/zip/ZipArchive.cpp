@@ -130,11 +130,12 @@ bool ZipArchive::Close()
         result = false;
     }
     d->zipStream->Close();
-    if (d->zipStream->HadError() && result) {
+    if (d->zipStream->HadError() && result && workingCopyPath.isEmpty() && !d->theFile.IsNil()) {
         errmsg = QStringLiteral("Writing the archive directory failed");
         result = false;
     }
     d->zipStream.reset();
+    dropWorkingCopy(); // a commit that did not happen leaves the archive as it was
     d->TruncateEntries(0);
     d->dirty = false;
     entriesRead = false;

@@ -10,7 +10,9 @@ namespace qv
 {
 
 class BinaryStream;
+class SeqDataInputStream;
 class ZipEntry;
+class ZipExtraField;
 class ZipProgressNotifier;
 
 // A ZIP archive (format up to 2.0: stored and deflated entries, no ZIP64,
@@ -77,11 +79,69 @@ public:
     bool AddMacSpecifica() const { return mAddMacSpecifica; }
     void SetAddMacSpecifica(bool on) { mAddMacSpecifica = on; }
 
+    // ---- changing the archive (refused unless it was opened for writing) ----
+    // How Finder aliases in folder listings are treated. There are none
+    // here: symbolic links are stored as links whatever the value.
+    enum MacAliasHandling {
+        KeepAliases = 0,
+        SkipAliases = 1,
+        ResolveFileAliases = 2,
+        ResolveFileAliasesKeepFolderAliases = 3
+    };
+
+    // A new archive written forward only into stream (which is never sought):
+    // entries are stored, not deflated, with general-purpose bit 3 set.
+    bool OpenForSequentialWriting(std::shared_ptr<BinaryStream> stream, const QString& encoding);
+
+    // Adds a file, link or folder under its own name; the new entry's index,
+    // or 0 and below on failure (ErrorMessage() says why).
+    int AddItemToRoot(const FolderItem& item, int macBinaryMode, bool compress);
+    int AddItemWithRawPath(const FolderItem& item, const QString& rawPath, int macBinaryMode);
+    // Adds a folder's contents (not the folder itself) below path.
+    bool AddFolderContents(const FolderItem& folder, const QString& path, int macBinaryMode, MacAliasHandling aliases,
+        bool includeInvisibles);
+    qint64 CalcItemSize(const FolderItem& item, int macBinaryMode);
+    qint64 CalcFolderSize(
+        const FolderItem& folder, int macBinaryMode, MacAliasHandling aliases, bool includeInvisibles);
+    // Adds an entry from streams (rsrc needs a MacBinary header).
+    int AddItemByStreams(SeqDataInputStream* data, qint64 dataLength, SeqDataInputStream* rsrc, qint64 rsrcLength,
+        const QByteArray& macHeader, const QString& name, std::shared_ptr<ZipExtraField> extra,
+        const std::optional<Date>& date, bool compress = true);
+    // A second entry for the data of an existing one; the new entry count.
+    int AddFakeDuplicate(const ZipEntry& entry, const QString& name, const std::optional<Date>& date,
+        std::shared_ptr<ZipExtraField> extra);
+    bool RemoveEntry(int index);
+    std::shared_ptr<ZipEntry> ReplaceEntry(int index, std::shared_ptr<ZipEntry> entry);
+    bool SetComment(const QByteArray& comment);
+    bool SetComment(const QString& comment);
+    // Writes the directory now; the archive stays open. For an archive file
+    // the changes go to a copy beside it that replaces it in one rename, so
+    // a failed commit leaves the previous archive as it was.
+    bool Flush();
+    // Records the entry list and data end; Rollback returns to them.
+    void Mark();
+    bool Rollback();
+    // Moves the entries' data together, dropping the gaps left by removed
+    // and replaced entries.
+    bool Compact();
+
+    QByteArray MakeMacBinaryHeader(const FolderItem& item);
+    QByteArray MakeMacBinaryHeader(const FolderItem& item, quint64 dataLength, qint32 rsrcLength, const QString& name);
+    QByteArray MakeMacBinaryHeader(quint64 dataLength, qint32 rsrcLength, const QString& name, const QByteArray& type,
+        const QByteArray& creator, const std::optional<Date>& created, const std::optional<Date>& modified);
+    std::shared_ptr<ZipExtraField> MakeZipExtraField(const FolderItem& item, const QString& name);
+    std::shared_ptr<ZipExtraField> MakeZipExtraField(const FolderItem& item);
+    std::shared_ptr<ZipExtraField> MakeZipExtraField(const QByteArray& data);
+    std::shared_ptr<ZipExtraField> MakeZipExtraField(
+        const QByteArray& type, const QByteArray& creator, const QString& name);
+    FolderItem ArchiveFolder() const { return GetZippedFileDestion(); }
+
     // The shared state (for the library's own classes and tests).
     std::shared_ptr<ZipArchiveData> Data() const { return d; }
 
 private:
     void requireEntries() const;
+    bool requireWriteMode();
     // Reads the directory of d->zipStream; on failure closes and drops it.
     bool readDirectoryOrClose(bool scanLocalHeaders, bool mergeAppleDouble);
 };

@@ -38,6 +38,7 @@ ZipArchiveBase::~ZipArchiveBase()
         d->TruncateEntries(0);
         d->tree.reset();
     }
+    dropWorkingCopy();
 }
 
 void ZipArchiveBase::z_setup()
@@ -291,6 +292,11 @@ QByteArray ZipArchiveBase::z_pathToEncName(const QString& rawPath) const
     return d->encodeForZip(p);
 }
 
-quint64 ZipArchiveBase::z_zipStreamPos() const { return d->zipStream ? quint64(d->zipStream->Position()) : 0; }
+quint64 ZipArchiveBase::z_zipStreamPos() const
+{
+    if (!d->zipStream)
+        return 0;
+    return quint64(writeSequentially ? d->zipStream->BytesAccepted() : d->zipStream->Position());
+}
 
 } // namespace qv

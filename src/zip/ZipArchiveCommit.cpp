@@ -15,7 +15,7 @@ bool ZipArchiveBase::z_writeDirectory()
 {
     if (!d->dirty)
         return true;
-    if (!d->zipStream || !d->zipStream->IsWritable()) {
+    if (!d->zipStream || (!d->zipStream->IsWritable() && !writeSequentially)) {
         errmsg = QStringLiteral("Internal error (Exception in z_writeDirectory)");
         return false;
     }
@@ -69,6 +69,9 @@ bool ZipArchiveBase::z_writeDirectory()
     directory += end;
     directory += comment_;
 
+    // A file archive is written in its working copy, which then replaces it.
+    if (!writeSequentially && !ensureWorkingCopy())
+        return false;
     BinaryStream& stream = *d->zipStream;
     if (!writeSequentially)
         stream.SetPosition(startOfDirInArchive);
@@ -76,6 +79,8 @@ bool ZipArchiveBase::z_writeDirectory()
         errmsg = QStringLiteral("Writing the archive directory failed");
         return false;
     }
+    if (!commitWorkingCopy())
+        return false;
     d->dirty = false;
     return true;
 }

@@ -9,8 +9,8 @@
 #include "app/wndCrashReporter.h"
 #include "framework/Exceptions.h"
 
+#include "ui/controls/TextAreaUndo.h"
 #include <QEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <stdexcept>
 

@@ -15,11 +15,12 @@
 #include "support/TestSupport.h"
 #include "ui/shell/MenuCommands.h"
 
+#include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSslCertificate>

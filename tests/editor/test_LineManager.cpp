@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/HighlightContext.h"
 #include "editor/MessageQueue.h"
 
 #include <QRandomGenerator>
@@ -152,11 +153,17 @@ TEST_F(LineTable, RemovalsAcrossLines)
     EXPECT_EQ(e.receiver.got.back().a.toInt(), 9);
     expectInStep(e);
 
-    // From inside line 2 to inside line 6, replaced by text with one break.
+    // From inside line 2 to inside line 6, replaced by text with one break:
+    // the first rebuilt line takes over the context line 6 ended in.
+    const auto context = std::make_shared<HighlightContext>();
+    e.table.getLine(6)->Context = context;
     const int from = e.table.getLine(2)->offset() + 2;
     const int to = e.table.getLine(6)->offset() + 3;
+    e.receiver.got.clear();
     e.replace(from, to - from, QStringLiteral("X\rY"));
     EXPECT_EQ(e.table.Count(), 6);
+    EXPECT_EQ(e.table.getLine(2)->Context, context);
+    EXPECT_EQ(e.receiver.got.back().a.toInt(), 6);
     expectInStep(e);
 
     // Everything.

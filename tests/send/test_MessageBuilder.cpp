@@ -318,3 +318,47 @@ TEST_F(MessageBuilderTest, ContactDataCannotFormMarkupTags)
 }
 
 } // namespace
+
+#include "document/MailingDocument.h"
+
+namespace
+{
+
+TEST(MessageContent, FromMailingDocument)
+{
+    MailingDocument d;
+    d.popFormat = 4;
+    d.txtSubject = QStringLiteral("S");
+    d.bodyPlainText = QStringLiteral("P");
+    d.bodyHTMLText = QStringLiteral("H");
+    StyleRun r;
+    r.Text = QStringLiteral("styled");
+    r.Size = 18;
+    r.Bold = true;
+    r.TextColor = 0x112233;
+    d.styleruns = { r };
+    d.headers = { { QStringLiteral("X-A"), QStringLiteral("1") } };
+    d.txtHeaderCC = QStringLiteral("cc@example.test");
+    d.radAttach = 1;
+    Attachment missing;
+    missing.SavedPath = QStringLiteral("/nowhere/gone.pdf");
+    missing.Missing = true;
+    d.attachments = { missing };
+    d.chkSupportUTF8 = true;
+    const MessageContent c = MessageContent::FromMailingDocument(d);
+    EXPECT_EQ(c.popFormat, 4);
+    EXPECT_EQ(c.txtSubject, "S");
+    EXPECT_EQ(c.txtPlainText, "P");
+    EXPECT_EQ(c.txtRawHTML, "H");
+    ASSERT_EQ(c.txtWYSIWYG.Runs.size(), 1u);
+    EXPECT_EQ(c.txtWYSIWYG.Runs[0].Size, 18.0f);
+    EXPECT_TRUE(c.txtWYSIWYG.Runs[0].Bold);
+    EXPECT_EQ(c.txtWYSIWYG.Runs[0].TextColor, 0x112233u);
+    EXPECT_EQ(c.lstHeaders.size(), 1u);
+    EXPECT_EQ(c.txtHeaderCC, "cc@example.test");
+    EXPECT_EQ(c.radAttach, 1);
+    EXPECT_EQ(c.lstAttachments, QStringList { "/nowhere/gone.pdf" });
+    EXPECT_TRUE(c.chkSupportUTF8);
+}
+
+} // namespace

@@ -2,7 +2,6 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSslKey>
@@ -24,13 +23,9 @@ namespace
 
 // Runs the event loop until done() holds; the deadline only guards against a
 // hung test, it measures nothing.
-bool WaitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer guard(30000);
-    while (!done() && !guard.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
+// A session may read many megabytes through the sanitizers on a busy
+// machine: the guard only catches a hang.
+bool WaitFor(const std::function<bool()>& done) { return qv::test::RunUntil(done, 180000); }
 
 QList<QSslCertificate> TestCA() { return QSslCertificate::fromPath(FixtureValue("ca", "ca_cert")); }
 

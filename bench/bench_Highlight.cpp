@@ -1,0 +1,195 @@
+// Highlighting speed of the built-in HTML definition on a large real-world
+// HTML file, line by line as the editor's highlighter does it, side by side
+// in one run with KDE's syntax-highlighting engine (kate-syntax-highlighter,
+// Debian package libkf5syntaxhighlighting-tools, HTML definition) and with
+// python3-pygments' HTML lexer on the same file; then one 1 MB line of
+// minified HTML. Also re-highlighting after random edits on a 10 MB text.
+// Run: bench_Highlight [file.html ...]   Without files it gathers about 5 MB
+// of HTML from the documentation installed on the machine (the Rust book
+// when present), else it makes a synthetic page.
+
+#include "editor/BuiltInHtmlDefinition.h"
+#include "editor/GapBuffer.h"
+#include "editor/HighlightDefinition.h"
+#include "editor/LineManager.h"
+#include "editor/TextLine.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace qv;
+
+namespace
+{
+
+constexpr qsizetype kTarget = 5 * 1000 * 1000;
+
+QString GatherHtml(const QStringList& files)
+{
+    QString text;
+    QStringList sources = files;
+    if (sources.isEmpty()) {
+        for (const QString& root :
+            { QStringLiteral("/usr/share/doc"), QDir::homePath() + QStringLiteral("/.rustup") }) {
+            QDirIterator it(root, { QStringLiteral("*.html") }, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext() && sources.size() < 2000) {
+                const QString f = it.next();
+                if (QFileInfo(f).size() > 100000)
+                    sources << f;
+            }
+        }
+    }
+    for (int round = 0; round < 50 && text.size() < kTarget && !sources.isEmpty(); ++round) {
+        for (const QString& f : sources) {
+            QFile file(f);
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+            if (text.size() >= kTarget)
+                break;
+        }
+    }
+    if (text.size() > kTarget) {
+        const qsizetype cut = text.indexOf(QLatin1Char('\n'), kTarget);
+        if (cut > 0)
+            text.truncate(cut + 1);
+    }
+    if (text.isEmpty()) {
+        std::printf("(no HTML files found: using a synthetic page)\n");
+        for (int i = 0; text.size() < kTarget; ++i)
+            text += QStringLiteral("<div class=\"row\" id=\"r%1\"><a href=\"/p/%1?x=1&amp;y=2\">Item %1</a> <!-- c --> "
+                                   "text &lt;here&gt;</div>\n")
+                        .arg(i);
+    } else {
+        std::printf("(%lld HTML files)\n", static_cast<long long>(sources.size()));
+    }
+    return text;
+}
+
+// Highlights every line in order, carrying the open context; seconds.
+double HighlightAll(HighlightDefinition& def, GapBuffer& store, LineManager& table)
+{
+    QElapsedTimer t;
+    t.start();
+    std::shared_ptr<HighlightContext> context;
+    for (LineIndex i = 0; i < table.Count(); ++i)
+        context = table.getLine(i)->Highlight(&def, store, context, 0);
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+double RunTimed(const QString& program, const QStringList& args, bool* ok)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    *ok = p.waitForStarted(5000) && p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit
+        && p.exitCode() == 0;
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList files = app.arguments().mid(1);
+    const QString html = GatherHtml(files);
+    const double mb = static_cast<double>(html.toUtf8().size()) / 1e6;
+
+    HighlightDefinition def;
+    if (!def.loadFromXml(BuiltInHtmlDefinition())) {
+        std::printf("the built-in definition did not load\n");
+        return 1;
+    }
+    GapBuffer store;
+    LineManager table(store, 4);
+    store.setText(html);
+    table.setText(store.Length());
+    std::printf("HTML text: %.1f MB, %d lines\n", mb, table.Count());
+    const double ours = HighlightAll(def, store, table);
+    std::printf("  Quillvane, built-in HTML definition  %8.2f s  %7.1f MB/s\n", ours, mb / ours);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.html"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write(html.toUtf8());
+    }
+    const QString kate = QStandardPaths::findExecutable(QStringLiteral("kate-syntax-highlighter"));
+    if (!kate.isEmpty()) {
+        bool ok = false;
+        const double s = RunTimed(kate,
+            { QStringLiteral("-s"), QStringLiteral("HTML"), QStringLiteral("-f"), QStringLiteral("ansi"), path }, &ok);
+        std::printf(
+            "  KDE kate-syntax-highlighter (HTML)   %8.2f s  %7.1f MB/s%s\n", s, mb / s, ok ? "" : "  (failed)");
+    } else {
+        std::printf("  KDE kate-syntax-highlighter          not installed (libkf5syntaxhighlighting-tools)\n");
+    }
+    bool ok = false;
+    const QString script = QStringLiteral("import sys, time\n"
+                                          "from pygments.lexers import HtmlLexer\n"
+                                          "text = open(sys.argv[1], encoding='utf-8').read()\n"
+                                          "t = time.perf_counter()\n"
+                                          "n = sum(1 for _ in HtmlLexer().get_tokens(text))\n"
+                                          "print(time.perf_counter() - t)\n");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
+    ok = py.waitForFinished(600000) && py.exitCode() == 0;
+    const double pys = QString::fromUtf8(py.readAllStandardOutput()).trimmed().toDouble();
+    if (ok && pys > 0)
+        std::printf("  python3-pygments HtmlLexer           %8.2f s  %7.1f MB/s\n", pys, mb / pys);
+    else
+        std::printf("  python3-pygments                     not available\n");
+
+    // One line of minified HTML, 1 MB.
+    QString minified = html.left(1000 * 1000);
+    minified.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    GapBuffer oneStore;
+    LineManager oneTable(oneStore, 4);
+    oneStore.setText(minified);
+    oneTable.setText(oneStore.Length());
+    const double one = HighlightAll(def, oneStore, oneTable);
+    std::printf("One 1 MB line                          %8.3f s\n", one);
+
+    // Edits spread over a 10 MB text, each followed by re-highlighting the
+    // edited line and the lines after it until one ends as before.
+    GapBuffer big;
+    LineManager bigTable(big, 4);
+    big.setText(html + html);
+    bigTable.setText(big.Length());
+    HighlightAll(def, big, bigTable);
+    QRandomGenerator rng(5);
+    QElapsedTimer t;
+    t.start();
+    const int edits = 2000;
+    int lines = 0;
+    for (int i = 0; i < edits; ++i) {
+        const CharPos at = static_cast<CharPos>(rng.bounded(big.Length()));
+        const QString piece = (i % 3 == 0) ? QStringLiteral("<!--") : QStringLiteral("x");
+        big.insert(at, piece);
+        bigTable.insert(at, piece);
+        LineIndex l = bigTable.getLineNumberForOffset(at);
+        std::shared_ptr<HighlightContext> context = l > 0 ? bigTable.getLine(l - 1)->Context : nullptr;
+        for (; l < bigTable.Count(); ++l) {
+            const auto line = bigTable.getLine(l);
+            const auto before = line->Context;
+            context = line->Highlight(&def, big, context, 0);
+            ++lines;
+            if (context == before && l > bigTable.getLineNumberForOffset(at))
+                break;
+        }
+    }
+    std::printf("10 MB text: %d edits with re-highlighting  %8.3f ms per edit (%d lines highlighted)\n", edits,
+        static_cast<double>(t.nsecsElapsed()) / 1e6 / edits, lines);
+    return 0;
+}

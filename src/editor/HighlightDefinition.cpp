@@ -1,0 +1,223 @@
+#include "editor/HighlightDefinition.h"
+
+#include "editor/DocumentSymbol.h"
+#include "editor/LineText.h"
+#include "editor/RegexCache.h"
+#include "editor/TextPlaceholder.h"
+#include "framework/TextCompare.h"
+
+#include <algorithm>
+
+namespace qv
+{
+
+namespace
+{
+// Block markers and symbol rules run with the engine's default options:
+// letter case ignored, "." not matching line ends.
+const QRegularExpression& plainRegex(const QString& pattern) { return RegexCache::get(pattern, false, false); }
+
+// The first characters of a line that block markers look at: long lines are
+// cut, so a marker that backtracks cannot freeze the editor on them.
+QStringView markerScope(const QString& line)
+{
+    qsizetype n = std::min<qsizetype>(line.size(), HighlightDefinition::kMarkerScanLimit);
+    if (n < line.size() && n > 0 && line[n - 1].isHighSurrogate())
+        --n;
+    return QStringView(line).left(n);
+}
+} // namespace
+
+HighlightDefinition::HighlightDefinition()
+{
+    auto ws = std::make_shared<HighlightContext>(false, false);
+    ws->EntryRegEx = QString::fromLatin1(HighlightContext::kWhitespacePattern);
+    ws->Name = QString::fromLatin1(HighlightContext::kWhitespaceName);
+    addContext(std::move(ws));
+}
+
+void HighlightDefinition::addContext(std::shared_ptr<HighlightContext> c)
+{
+    if (!c)
+        return;
+    if (c != PlaceholderContextDef)
+        c->setPlaceholderContextDef(PlaceholderContextDef);
+    const QString pattern = c->contextRegEx();
+    subContexts.push_back(std::move(c));
+    HighlightContext::AppendAlternative(searchPattern_, subExpressionIndex_, subExpressionCount_, pattern);
+    searchReStale_ = true;
+}
+
+const QRegularExpression& HighlightDefinition::searchRegex()
+{
+    if (searchReStale_) {
+        searchRe_ = RegexCache::get(searchPattern_, caseSensitive_);
+        searchReStale_ = false;
+    }
+    return searchRe_;
+}
+
+void HighlightDefinition::addSymbol(std::shared_ptr<SymbolsDefinition> rule)
+{
+    if (!rule)
+        return;
+    const QString pattern = rule->EntryRegex;
+    Symbols.push_back(std::move(rule));
+    HighlightContext::AppendAlternative(symbolPattern, symbolIndex, symbolCount, pattern);
+    symbolRe_ = plainRegex(symbolPattern);
+}
+
+void HighlightDefinition::setBlockStartMarker(const QString& pattern, double indent)
+{
+    for (auto& [key, value] : blockStartDef) {
+        if (key == pattern) {
+            value = indent;
+            return;
+        }
+    }
+    blockStartDef.emplace_back(pattern, indent);
+    if (blockStartDef.size() == 1)
+        blockStartRe_ = plainRegex(pattern);
+}
+
+void HighlightDefinition::setBlockEndMarker(const QString& pattern)
+{
+    if (std::find(blockEndDef.begin(), blockEndDef.end(), pattern) != blockEndDef.end())
+        return;
+    blockEndDef.push_back(pattern);
+    if (blockEndDef.size() == 1)
+        blockEndRe_ = plainRegex(pattern);
+}
+
+std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
+    const QString& text, SegmentList& segments, PlaceholderList& placeholders, std::shared_ptr<HighlightContext> open)
+{
+    const LineText line(text);
+    const qsizetype size = line.size();
+    auto appendDefault = [&](qsizetype from, qsizetype to) {
+        const CharPos at = line.toChar(from);
+        segments.emplace_back(at, line.toChar(to) - at, TextSegment::kText, DefaultColor, 0, false, false, false);
+    };
+    const QRegularExpression& re = searchRegex();
+    std::shared_ptr<HighlightContext> result;
+    qsizetype last = 0;
+    RegexMatch m;
+    if (!open)
+        m = scanner.search(re, line.text(), 0, size, 0);
+    else
+        scanner.setTarget(line.text(), 0, size);
+    while (open || m.found) {
+        std::shared_ptr<HighlightContext> current;
+        qsizetype start = 0;
+        qsizetype end = 0;
+        if (open) {
+            current = std::move(open);
+            open = nullptr;
+        } else {
+            const int target = HighlightContext::FindWrappingEntry(m, subExpressionIndex_);
+            if (target < 0)
+                break;
+            current = subContexts[static_cast<size_t>(target)];
+            start = m.start;
+            end = m.end;
+        }
+        if (start > last)
+            appendDefault(last, start);
+        last = start;
+        if (!current->isPlaceholder) {
+            if (current->highlight(line, 0, size, start, end, scanner, segments, placeholders))
+                result = current;
+        } else {
+            const int labelGroup = m.lastGroup();
+            const CharPos at = line.toChar(start);
+            const CharPos labelAt = line.toChar(m.groupStart(labelGroup));
+            auto p = std::make_shared<TextPlaceholder>(at, line.toChar(end) - at, labelAt,
+                line.toChar(m.groupEnd(labelGroup)) - labelAt, current->HighlightColor, current->BackgroundColor(),
+                current->Bold, current->Italic, current->Underline);
+            segments.push_back(*p);
+            placeholders.push_back(std::move(p));
+        }
+        last = std::max(last, scanner.SearchStartPosition);
+        m = scanner.searchNext(re);
+    }
+    if (size > last)
+        appendDefault(last, size);
+    return result;
+}
+
+int HighlightDefinition::isBlockStart(const QString& line) const
+{
+    if (blockStartDef.empty())
+        return 0;
+    return blockStartRe_.match(markerScope(line)).hasMatch() ? static_cast<int>(blockStartDef.front().second) : 0;
+}
+
+bool HighlightDefinition::isBlockEnd(const QString& line) const
+{
+    if (blockEndDef.empty())
+        return false;
+    return blockEndRe_.match(markerScope(line)).hasMatch();
+}
+
+std::vector<std::shared_ptr<HighlightContext>> HighlightDefinition::Contexts() const
+{
+    std::vector<std::shared_ptr<HighlightContext>> out;
+    for (const auto& c : subContexts) {
+        if (!TextEquals(c->Name, QString::fromLatin1(HighlightContext::kWhitespaceName)))
+            out.push_back(c);
+    }
+    return out;
+}
+
+QStringList HighlightDefinition::Keywords() const
+{
+    QStringList words;
+    for (const auto& c : subContexts)
+        c->ListKeywords(words);
+    words.sort();
+    return words;
+}
+
+SymbolTable HighlightDefinition::ScanSymbols(const QString& text) const
+{
+    SymbolTable found;
+    if (symbolPattern.isEmpty())
+        return found;
+    const LineText line(text);
+    RegexScanner search;
+    const QRegularExpression& re = symbolRe_;
+    for (RegexMatch m = search.search(re, line.text(), 0, line.size(), 0); m.found; m = search.searchNext(re)) {
+        const int k = HighlightContext::FindWrappingEntry(m, symbolIndex);
+        if (k < 0)
+            break;
+        const QString name = line.text().mid(m.start, m.end - m.start).trimmed().toString();
+        if (!name.isEmpty())
+            found.insert(name,
+                std::make_shared<DocumentSymbol>(name, line.toChar(m.start), Symbols[static_cast<size_t>(k)]->Type));
+    }
+    return found;
+}
+
+QString HighlightDefinition::checkPatterns()
+{
+    if (const QString error = RegexCache::check(searchPattern_); !error.isEmpty())
+        return QStringLiteral("%1 in the definition's alternation").arg(error);
+    for (const auto& c : subContexts) {
+        if (const QString error = c->checkPatterns(); !error.isEmpty())
+            return error;
+    }
+    QStringList others;
+    if (!blockStartDef.empty())
+        others.append(blockStartDef.front().first);
+    if (!blockEndDef.empty())
+        others.append(blockEndDef.front());
+    if (!symbolPattern.isEmpty())
+        others.append(symbolPattern);
+    for (const QString& p : others) {
+        if (const QString error = RegexCache::check(p); !error.isEmpty())
+            return QStringLiteral("%1 in %2").arg(error, p);
+    }
+    return QString();
+}
+
+} // namespace qv

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "editor/EditorTypes.h"
+#include "editor/HighlightContext.h"
+#include "editor/SymbolsDefinition.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qv
+{
+
+class DocumentSymbol;
+
+using SymbolTable = QMap<QString, std::shared_ptr<DocumentSymbol>>;
+
+// A syntax definition: an ordered list of highlight contexts joined into one
+// alternation (the whitespace context first), block markers that open and
+// close foldable blocks, symbol rules and an optional placeholder context.
+// highlight() cuts one line into styled segments and says which context is
+// still open at its end; isBlockStart, isBlockEnd and ScanSymbols answer the
+// other per-line questions.
+//
+// Filled once (normally by loadFromXml, which checks that every pattern
+// compiles), then used from the highlighter; calls must not overlap (the
+// contexts keep search state). Offsets in results count characters.
+class HighlightDefinition
+{
+public:
+    HighlightDefinition();
+
+    void addContext(std::shared_ptr<HighlightContext> context);
+    void addSymbol(std::shared_ptr<SymbolsDefinition> rule);
+
+    // Appends the segments (and placeholders, which also go into segments)
+    // covering text; `open` is the context the previous line left open. The
+    // result is the context still open at the end of text, or nullptr.
+    std::shared_ptr<HighlightContext> highlight(const QString& text, SegmentList& segments,
+        PlaceholderList& placeholders, std::shared_ptr<HighlightContext> open = nullptr);
+    // Indent value of the first block-opening marker when the line matches
+    // it, else 0. Only the first marker counts; only the first
+    // kMarkerScanLimit characters of a line are looked at.
+    int isBlockStart(const QString& line) const;
+    bool isBlockEnd(const QString& line) const;
+    bool SupportsCodeBlocks() const { return !blockStartDef.empty() && !blockEndDef.empty(); }
+    std::vector<std::shared_ptr<HighlightContext>> Contexts() const;
+    // Every context's keywords, sorted.
+    QStringList Keywords() const;
+    // Symbol name -> symbol for every symbol found; empty when none.
+    SymbolTable ScanSymbols(const QString& line) const;
+
+    QString Name;
+    Colour DefaultColor = 0;
+    bool CaseSensitive() const { return caseSensitive_; }
+    void setCaseSensitive(bool value)
+    {
+        caseSensitive_ = value;
+        searchReStale_ = true;
+    }
+    std::shared_ptr<HighlightContext> PlaceholderContextDef;
+
+    // Block markers: pattern -> indent value, first added first (a pattern
+    // entered again keeps its place and takes the new value).
+    void setBlockStartMarker(const QString& pattern, double indent);
+    void setBlockEndMarker(const QString& pattern);
+    const std::vector<std::pair<QString, double>>& blockStartMarkers() const { return blockStartDef; }
+    const std::vector<QString>& blockEndMarkers() const { return blockEndDef; }
+    const std::vector<std::shared_ptr<SymbolsDefinition>>& symbols() const { return Symbols; }
+
+    const QString& searchPattern() const { return searchPattern_; }
+    const std::vector<int32_t>& subExpressionIndex() const { return subExpressionIndex_; }
+    int32_t subExpressionCount() const { return subExpressionCount_; }
+    // Empty when every pattern compiles, else which one does not and why.
+    QString checkPatterns();
+
+    // ---- XML form ----
+    // Adds what the document describes; false when it is not a definition
+    // document of version 1.2 or lower, or any pattern in it does not
+    // compile. What was read before a failure stays.
+    bool loadFromXml(const QString& text);
+    bool loadFromXmlFile(const QString& path);
+    QString toXml() const;
+    // Writes toXml() to the file, replacing it atomically; false on failure.
+    bool saveAsXml(const QString& path) const;
+
+    static constexpr int kMarkerScanLimit = 4096;
+    static constexpr double kVersion = 1.2;
+
+private:
+    bool loadRoot(const pugi::xml_node& root);
+
+    std::vector<std::shared_ptr<HighlightContext>> subContexts;
+    RegexScanner scanner;
+    bool caseSensitive_ = false;
+    int32_t subExpressionCount_ = 0;
+    QString searchPattern_;
+    std::vector<int32_t> subExpressionIndex_;
+    const QRegularExpression& searchRegex();
+    QRegularExpression searchRe_;
+    bool searchReStale_ = true;
+    QRegularExpression blockStartRe_;
+    QRegularExpression blockEndRe_;
+    QRegularExpression symbolRe_;
+    std::vector<std::pair<QString, double>> blockStartDef;
+    std::vector<QString> blockEndDef;
+    std::vector<std::shared_ptr<SymbolsDefinition>> Symbols;
+    int32_t symbolCount = 0;
+    std::vector<int32_t> symbolIndex;
+    QString symbolPattern;
+};
+
+} // namespace qv

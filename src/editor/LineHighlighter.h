@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/EditorTypes.h"
+#include "editor/IEditorControl.h"
+#include "framework/CooperativeThread.h"
+
+#include <QSet>
+#include <memory>
+
+namespace qv
+{
+
+class GapBuffer;
+class HighlightContext;
+class HighlightDefinition;
+class LineManager;
+class ModifiedLineRange;
+class ModifiedLineRangeManager;
+
+// Re-highlights an editor's changed lines in the background: a cooperative
+// thread on the user-interface thread (one line per step, so the editor
+// stays responsive and nothing needs a lock). It takes the queued ranges of
+// changed lines newest first; before each line of a range it highlights the
+// lines on screen that are still pending (the owner's VisibleLineRange), so
+// what the user sees is coloured first. When a line's end context changes,
+// the following lines are highlighted again from the new context, step by
+// step, until a line is reached that was already highlighted from that
+// context. Folds whose marks no longer match are repaired.
+//
+// Messages (routing key and sender: the highlighter): kind 1 (key 2 = line)
+// per highlighted line, delivered; kind 2 after each batch of on-screen
+// lines, delivered; kind 0 when the queue is empty, posted to the
+// user-interface thread. Kill() stops a run at once and nothing more is
+// sent.
+//
+// The owner (held weakly; the run ends when it is gone), the queue, the
+// store and the line table must outlive the highlighter; the control kills
+// and drops it before replacing them.
+class LineHighlighter : public CooperativeThread
+{
+    Q_OBJECT
+public:
+    // Starts the thread at once (its first step runs from the event loop).
+    LineHighlighter(IEditorControl& owner, std::shared_ptr<HighlightDefinition> definition,
+        ModifiedLineRangeManager& changedLines, GapBuffer& buffer, LineManager& lines);
+    ~LineHighlighter() override;
+
+    // Highlights one line from the end context of the line before it and,
+    // from the thread, carries a changed end context on. done: the lines
+    // already highlighted in this range pass (nullptr: none; the control's
+    // direct call for the caret line).
+    void HighlightLine(LineIndex lineIndex, QSet<LineIndex>* done);
+
+    // The definition; replaced by the control only while the thread is stopped.
+    std::shared_ptr<HighlightDefinition> definition;
+
+    // Test support: runs one step as the event loop would.
+    StepResult runStep() { return Step(); }
+
+protected:
+    StepResult Step() override;
+
+private:
+    void startRun();
+    // One line of carrying a context forward; false when the carry ended.
+    bool carryStep(IEditorControl& owner);
+    void HighlightingDone();
+    void LineHighlighted(LineIndex line);
+    void DoneWithScreenLines();
+
+    EditorControlRef Reference;
+    ModifiedLineRangeManager& changedLines;
+    GapBuffer& buffer;
+    LineManager& lines;
+
+    std::shared_ptr<ModifiedLineRange> current_;
+    QSet<LineIndex> done_;
+    bool screenFlag_ = false;
+    // The next line whose start context may have changed; -1 when no carry
+    // is under way.
+    LineIndex carryLine_ = -1;
+};
+
+} // namespace qv

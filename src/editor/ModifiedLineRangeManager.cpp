@@ -1,0 +1,42 @@
+#include "editor/ModifiedLineRangeManager.h"
+
+#include <algorithm>
+
+namespace qv
+{
+
+std::shared_ptr<ModifiedLineRange> ModifiedLineRangeManager::AddRange(std::shared_ptr<ModifiedLineRange> r)
+{
+    // A negative length would make the merge rules meaningless: refused too.
+    if (!r || r->length() <= 0)
+        return nullptr;
+    for (size_t i = 0; i < Ranges.size(); ++i) {
+        const ModifiedLineRange& e = *Ranges[i];
+        if (e.OverlapsRange(*r) == 0)
+            continue;
+        const LineIndex low = std::min(e.offset(), r->offset());
+        const LineIndex high = std::max(e.EndOffset(), r->EndOffset());
+        r->setOffset(low);
+        r->setLength(high - low);
+        Ranges.erase(Ranges.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+    }
+    Ranges.push_back(r);
+    return r;
+}
+
+std::shared_ptr<ModifiedLineRange> ModifiedLineRangeManager::NextRange()
+{
+    if (Ranges.empty())
+        return nullptr;
+    auto r = std::move(Ranges.back());
+    Ranges.pop_back();
+    return r;
+}
+
+bool ModifiedLineRangeManager::containsLine(LineIndex line) const
+{
+    return std::any_of(Ranges.begin(), Ranges.end(), [line](const auto& r) { return r->inRange(line); });
+}
+
+} // namespace qv

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QStringView>
+
+namespace qv
+{
+
+// One match of a RegexScanner, with positions in UTF-16 units of the whole
+// line (not of the searched part).
+struct RegexMatch {
+    bool found = false;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QRegularExpressionMatch match;
+    qsizetype base = 0;
+
+    int lastGroup() const { return match.lastCapturedIndex(); }
+    qsizetype groupStart(int g) const
+    {
+        const qsizetype s = match.capturedStart(g);
+        return s < 0 ? -1 : s + base;
+    }
+    qsizetype groupEnd(int g) const
+    {
+        const qsizetype e = match.capturedEnd(g);
+        return e < 0 ? -1 : e + base;
+    }
+};
+
+// A search over one part of a line, going on from where the last search
+// stopped: the highlighter's searching object, which a context shares with
+// its sub-contexts so a delimited context can tell its caller where to go on
+// (SearchStartPosition). A search never returns the same empty match twice:
+// after an empty match the next search starts one character further.
+class RegexScanner
+{
+public:
+    // Searches the part [from, to) of line (the expression sees only that
+    // part) with re, starting at position start.
+    RegexMatch search(const QRegularExpression& re, QStringView line, qsizetype from, qsizetype to, qsizetype start);
+    // Sets the part searched by searchNext without searching; the next search
+    // starts at from.
+    void setTarget(QStringView line, qsizetype from, qsizetype to);
+    // The next match in the same part, from SearchStartPosition.
+    RegexMatch searchNext(const QRegularExpression& re);
+
+    // Where the next search starts (UTF-16 position in the line).
+    qsizetype SearchStartPosition = 0;
+
+private:
+    QStringView line_;
+    qsizetype from_ = 0;
+    qsizetype to_ = 0;
+    qsizetype lastEmptyAt_ = -1;
+};
+
+} // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/ContactList.h"
+#include "ui/controls/MegaListbox.h"
+
+#include <QImage>
+#include <unordered_map>
+
+namespace qv
+{
+
+// The recipients of one mailing, as the send-progress window lists them: one
+// row per contact of the mailing's list that is to be mailed (its
+// IgnoreDuringMail is false), in list order, with first name, last name,
+// e-mail address, status, subscription date (long date text, empty when the
+// contact has none) and the list's custom fields, 5 + 12 columns headed
+// "First Name", "Last Name", "E-mail Address", "Status", "Date Subscribed"
+// and the list's field names. Every row shows the contact icon.
+//
+// The sender finds a contact's row with RowOfContact (by the contact itself,
+// so two contacts with one address keep their own rows) and writes its status
+// with SetContactStatus. The list keeps no reference to the contacts: the
+// contact's address serves only as its identity while the mailing runs.
+class cLSTFilteredEmails : public MegaListbox
+{
+    Q_OBJECT
+public:
+    explicit cLSTFilteredEmails(QWidget* parent = nullptr);
+
+    // Sets the columns and headings and appends one row per contact to be
+    // mailed (rows already there stay). Fills the list in one step.
+    void ShowFilterContacts(const ContactList& list);
+
+    // The row showing contact, -1 when it has none.
+    int RowOfContact(const QVBContact& contact) const;
+    // Writes status into the "Status" cell of contact's row; false when the
+    // contact has no row or the list no "Status" column.
+    bool SetContactStatus(const QVBContact& contact, const QString& status);
+
+    // The picture every row shows (the contact icon).
+    const QImage& RowPicture() const { return rowPicture_; }
+
+private:
+    void Event_Open();
+    bool paintCellText(ListCellGraphics& g, int row, int column, int x, int y);
+
+    QImage rowPicture_;
+    std::unordered_map<const QVBContact*, int> rowOfContact_;
+};
+
+} // namespace qv
