@@ -9,12 +9,12 @@ ListReference ListReference::Parse(const QString& reference)
 {
     ListReference r;
     const qsizetype colon = reference.indexOf(QLatin1Char(':'));
+    r.word = colon < 0 ? reference : reference.left(colon);
     if (colon < 0)
         return r;
-    const QStringView word = QStringView(reference).left(colon);
-    if (TextEquals(word, u"Local"))
+    if (TextEquals(r.word, u"Local"))
         r.kind = Kind::Local;
-    else if (TextEquals(word, u"Global"))
+    else if (TextEquals(r.word, u"Global"))
         r.kind = Kind::Global;
     else
         return r;

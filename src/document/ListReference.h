@@ -16,6 +16,7 @@ namespace qv
 struct ListReference {
     enum class Kind { None, Local, Global };
     Kind kind = Kind::None;
+    QString word; // the kind word as written: the text before the first ":", or the whole text
     QString name; // everything after the first ":"
 
     static ListReference Parse(const QString& reference);

@@ -192,6 +192,30 @@ int HighlightContext::FindWrappingEntry(const RegexMatch& m, const std::vector<i
     return 0;
 }
 
+std::pair<RegexMatch, int> HighlightContext::NextMatch(RegexScanner& scanner, const QRegularExpression& re,
+    const std::vector<std::shared_ptr<HighlightContext>>& contexts, const std::vector<int32_t>& index, QStringView text,
+    qsizetype end)
+{
+    const qsizetype p = scanner.SearchStartPosition;
+    if (p < end && !contexts.empty() && !index.empty() && index[0] == 1) {
+        const QChar c = text[p];
+        const HighlightContext& ws = *contexts[0];
+        if ((c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            && ws.subContexts_.empty() && !ws.isPlaceholder && ws.StartRegEx.isEmpty()
+            && ws.EntryRegEx == QLatin1String(kWhitespacePattern)) {
+            RegexMatch m;
+            m.found = true;
+            m.start = p;
+            m.end = p + ((c == QLatin1Char('\r') && p + 1 < end && text[p + 1] == QLatin1Char('\n')) ? 2 : 1);
+            scanner.SearchStartPosition = m.end;
+            return { m, 0 };
+        }
+    }
+    RegexMatch m = scanner.searchNext(re);
+    const int target = m.found ? FindWrappingEntry(m, index) : -1;
+    return { std::move(m), target };
+}
+
 void HighlightContext::appendSegment(const LineText& line, qsizetype from, qsizetype to, SegmentList& segments) const
 {
     const CharPos start = line.toChar(from);
@@ -237,9 +261,9 @@ bool HighlightContext::highlight(const LineText& line, qsizetype sourceStart, qs
 
     const QRegularExpression& re = searchRegex();
     qsizetype last = spanStart;
-    RegexMatch m = scanner_.search(re, line.text(), spanStart, spanEnd, spanStart);
-    while (m.found) {
-        const int target = FindWrappingEntry(m, subExpressionIndex_);
+    scanner_.setTarget(line.text(), spanStart, spanEnd);
+    for (;;) {
+        auto [m, target] = NextMatch(scanner_, re, subContexts_, subExpressionIndex_, line.text(), spanEnd);
         if (target < 0)
             break;
         if (m.start > last)
@@ -259,7 +283,6 @@ bool HighlightContext::highlight(const LineText& line, qsizetype sourceStart, qs
             placeholders.push_back(std::move(p));
         }
         last = std::max(last, scanner_.SearchStartPosition);
-        m = scanner_.searchNext(re);
     }
     if (spanEnd > last)
         appendSegment(line, last, spanEnd, segments);

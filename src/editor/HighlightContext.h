@@ -112,6 +112,13 @@ public:
     // spanning the whole match is the wrapping one, and with none of them
     // the match goes to entry 0.
     static int FindWrappingEntry(const RegexMatch& m, const std::vector<int32_t>& index);
+    // The next match of a scan over scanner's target, and the entry of
+    // contexts that took it (-1: none). Whitespace at the search position is
+    // taken without the engine when contexts[0] is the plain whitespace
+    // context: being the first alternative, it would win there anyway.
+    static std::pair<RegexMatch, int> NextMatch(RegexScanner& scanner, const QRegularExpression& re,
+        const std::vector<std::shared_ptr<HighlightContext>>& contexts, const std::vector<int32_t>& index,
+        QStringView text, qsizetype end);
 
     // XML form.
     void loadFromXmlNode(const pugi::xml_node& node);

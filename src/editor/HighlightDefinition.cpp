@@ -7,6 +7,7 @@
 #include "framework/TextCompare.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace qv
 {
@@ -101,12 +102,16 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
     const QRegularExpression& re = searchRegex();
     std::shared_ptr<HighlightContext> result;
     qsizetype last = 0;
-    RegexMatch m;
-    if (!open)
-        m = scanner.search(re, line.text(), 0, size, 0);
-    else
-        scanner.setTarget(line.text(), 0, size);
-    while (open || m.found) {
+    scanner.setTarget(line.text(), 0, size);
+    for (;;) {
+        RegexMatch m;
+        int target = -1;
+        if (!open) {
+            std::tie(m, target)
+                = HighlightContext::NextMatch(scanner, re, subContexts, subExpressionIndex_, line.text(), size);
+            if (target < 0)
+                break;
+        }
         std::shared_ptr<HighlightContext> current;
         qsizetype start = 0;
         qsizetype end = 0;
@@ -114,9 +119,6 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
             current = std::move(open);
             open = nullptr;
         } else {
-            const int target = HighlightContext::FindWrappingEntry(m, subExpressionIndex_);
-            if (target < 0)
-                break;
             current = subContexts[static_cast<size_t>(target)];
             start = m.start;
             end = m.end;
@@ -138,7 +140,6 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
             placeholders.push_back(std::move(p));
         }
         last = std::max(last, scanner.SearchStartPosition);
-        m = scanner.searchNext(re);
     }
     if (size > last)
         appendDefault(last, size);
