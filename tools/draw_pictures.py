@@ -442,18 +442,18 @@ def popup_piece(part, mode, dark=False, arrow_on=True, h=20):
     return img
 
 
-def small_glyph(kind, mode, size=24):
-    c = Canvas(size)
+def small_glyph(kind, mode, w=32, h=22):
+    c = Canvas(w, h)
     col = {"Disabled": (189, 195, 199, 255), "Pressed": (20, 40, 60, 255)}.get(mode, INK)
     if mode == "Pressed":
         c.rect(0, 0, 100, 100, fill=(210, 215, 220, 255))
     if kind == "add":
-        c.line([(30, 50), (70, 50)], fill=col, width=9)
-        c.line([(50, 30), (50, 70)], fill=col, width=9)
+        c.line([(36, 50), (64, 50)], fill=col, width=7)
+        c.line([(50, 28), (50, 72)], fill=col, width=10)
     elif kind == "remove":
-        c.line([(30, 50), (70, 50)], fill=col, width=9)
+        c.line([(36, 50), (64, 50)], fill=col, width=7)
     elif kind == "action":
-        gear(c, 50, 50, 24, col)
+        gear(c, 50, 50, 26, col)
     return c.image()
 
 
@@ -503,9 +503,11 @@ def main():
                        ("trail", "blockFoldedTrailMarker"), ("start", "blockStartMarker"),
                        ("bookmark", "bookmarksimg")):
         save(marker(kind).convert("RGBA"), name + ".bmp")
-    save(strip(23, (236, 238, 240), (208, 212, 216)), "ActionBar.tiff")
-    save(strip(46, (236, 238, 240), (208, 212, 216)), "background-@2x.png")
-    save(strip(23, (180, 188, 196), (150, 160, 170)), "actionbar-down.png")
+    # Action-bar strips: 1 x 22 points, the double-resolution one 2 x 44
+    # pixels; the pressed strip is stretched to twice its height when drawn.
+    save(strip(22, (236, 238, 240), (208, 212, 216)), "ActionBar.tiff")
+    save(strip(44, (236, 238, 240), (208, 212, 216), w=2), "background-@2x.png")
+    save(strip(22, (180, 188, 196), (150, 160, 170)), "actionbar-down.png")
 
     # Images loaded at start-up from their folders.
     save(app_icon(64), "imgGeneral/picAppIcon.png")
@@ -548,8 +550,8 @@ def main():
         save(small_glyph(kind, ""), "imgGlobal/imgUtilityButton/borderless%sImage.png" % cap)
         save(small_glyph(kind, "Disabled"), "imgGlobal/imgUtilityButton/borderless%sImageDisabled.png" % cap)
         save(small_glyph(kind, "Pressed"), "imgGlobal/imgUtilityButton/borderless%sPressed.png" % cap)
-    save(strip(24, (250, 250, 250), (232, 234, 236)), "imgGlobal/imgUtilityButton/borderlessRepeat.png")
-    save(strip(24, (210, 215, 220), (190, 196, 202)), "imgGlobal/imgUtilityButton/borderlessRepeatPressed.png")
+    save(strip(22, (250, 250, 250), (232, 234, 236)), "imgGlobal/imgUtilityButton/borderlessRepeat.png")
+    save(strip(22, (210, 215, 220), (190, 196, 202)), "imgGlobal/imgUtilityButton/borderlessRepeatPressed.png")
 
     def round_piece(kind):
         h = 22
@@ -578,7 +580,7 @@ def main():
         save(round_piece(kind), "imgGlobal/imgRoundedEditfield/picRound%s.png" % kind)
 
     def custom_popup(pressed):
-        c = Canvas(32, 24)
+        c = Canvas(32, 22)
         if pressed:
             c.rect(0, 0, 100, 100, fill=(210, 215, 220, 255))
         gear(c, 38, 50, 26, INK)
@@ -600,7 +602,7 @@ def main():
         for o in (0, 25, 50):
             c.line([(90 - o, 90), (90, 90 - o)], fill=GREY, width=8)
     save(draw(cards, 32), "imgGlobal/imgGeneralGlobal/picGlobalCards.png")
-    save(draw(alert, 64), "imgGlobal/imgGeneralGlobal/picTypeAlert.png")
+    save(draw(alert, 16), "imgGlobal/imgGeneralGlobal/picTypeAlert.png")
     save(draw(resize, 12), "imgGlobal/imgGeneralGlobal/picResizeWidget.png")
 
     def setup(kind):

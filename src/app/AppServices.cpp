@@ -10,6 +10,7 @@
 #include "settings/modGlobals.h"
 #include "ui/controls/PopupHelpers.h"
 #include "ui/shell/FileTypes.h"
+#include "ui/controls/SharedImages.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
@@ -38,6 +39,12 @@ void ensureUserFolder(QStandardPaths::StandardLocation location)
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+bool askYesNo(QMessageBox::Icon icon, const QString& message)
+{
+    QMessageBox box(icon, QString(), message, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    return box.exec() == QMessageBox::Yes;
+}
+
 AppServices makeDefaults()
 {
     AppServices s;
@@ -51,6 +58,7 @@ AppServices makeDefaults()
     s.LoadProgramSettings = [] { modGlobals::LoadProgramSettings(); };
     s.SaveProgramSettings = [] { modGlobals::SaveProgramSettings(); };
     s.LoadPictures = [] { return modGlobals::LoadPictures(); };
+    s.LoadRequiredImages = [] { return SharedGlobals::LoadRequiredImages(); };
     s.GlobalContactLists = [] {
         std::vector<AppServices::ListEntry> out;
         for (const ContactListRef& l : modGlobals::GlobalContactLists)
@@ -99,11 +107,8 @@ AppServices makeDefaults()
             return false;
         return QDesktopServices::openUrl(url);
     };
-    s.AskYesNo = [](const QString& message) {
-        QMessageBox box(QMessageBox::Question, QString(), message, QMessageBox::Yes | QMessageBox::No,
-            QApplication::activeWindow());
-        return box.exec() == QMessageBox::Yes;
-    };
+    s.AskYesNo = [](const QString& message) { return askYesNo(QMessageBox::Question, message); };
+    s.AskYesNoStop = [](const QString& message) { return askYesNo(QMessageBox::Critical, message); };
     s.Beep = [] { QApplication::beep(); };
     s.UpdateHost = [] { return QStringLiteral("www.orvintasoft.com"); };
     return s;

@@ -55,6 +55,8 @@ struct AppServices {
     std::function<QStringList()> FontFamilies;
     std::function<bool(const QUrl&)> OpenUrl;
     std::function<bool(const QString& message)> AskYesNo;
+    // The same question with the stop sign: going on may lose something.
+    std::function<bool(const QString& message)> AskYesNoStop;
     std::function<void()> Beep;
 
     // Global lists, as the Global Lists menu shows them.

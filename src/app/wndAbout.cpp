@@ -1,7 +1,8 @@
 #include "app/wndAbout.h"
 
 #include "app/App.h"
-#include "app/LayoutHelpers.h"
+#include "ui/controls/ApplicationIconCanvas.h"
+#include "util/gui/LayoutHelpers.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -34,10 +35,8 @@ wndAbout::wndAbout()
     auto* content = new QWidget(this);
     layout::Column col(content);
 
-    auto* icon = new QLabel;
+    auto* icon = new ApplicationIconCanvas;
     icon->setObjectName(QStringLiteral("cvsAppIcon"));
-    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
     col.Place(icon, 110, 8, 64, 64);
     col.Place(
         makeLabel("lblAppName", QStringLiteral("Quillvane"), layout::SystemFont(14, true), false), 24, 84, 236, 19);
@@ -57,7 +56,7 @@ wndAbout::wndAbout()
     setFixedSize(sizeHint());
 }
 
-QLabel* wndAbout::cvsAppIcon() const { return findChild<QLabel*>(QStringLiteral("cvsAppIcon")); }
+ApplicationIconCanvas* wndAbout::cvsAppIcon() const { return findChild<ApplicationIconCanvas*>(QStringLiteral("cvsAppIcon")); }
 QLabel* wndAbout::lblAppName() const { return findChild<QLabel*>(QStringLiteral("lblAppName")); }
 QLabel* wndAbout::lblAppVersion() const { return findChild<QLabel*>(QStringLiteral("lblAppVersion")); }
 QLabel* wndAbout::lblAppInfo() const { return findChild<QLabel*>(QStringLiteral("lblAppInfo")); }

@@ -7,6 +7,8 @@ class QLabel;
 namespace qv
 {
 
+class ApplicationIconCanvas;
+
 // The About box: the application icon, the product name, "Version " and the
 // version, a line about the product and the notice of rights. Never listed
 // in the Window menu; has no buttons and stores nothing.
@@ -16,7 +18,7 @@ class wndAbout : public WindowVRX
 public:
     wndAbout();
 
-    QLabel* cvsAppIcon() const;
+    ApplicationIconCanvas* cvsAppIcon() const;
     QLabel* lblAppName() const;
     QLabel* lblAppVersion() const;
     QLabel* lblAppInfo() const;

@@ -1,7 +1,7 @@
 #include "app/wndCrashQuit.h"
 
-#include "app/ApplicationIconCanvas.h"
-#include "app/LayoutHelpers.h"
+#include "ui/controls/ApplicationIconCanvas.h"
+#include "util/gui/LayoutHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "app/wndCrashReporter.h"
 
-#include "app/AlertCanvas.h"
+#include "ui/controls/AlertCanvas.h"
 #include "app/AppServices.h"
-#include "app/ApplicationIconCanvas.h"
+#include "ui/controls/ApplicationIconCanvas.h"
 #include "app/CrashReport.h"
-#include "app/LayoutHelpers.h"
-#include "app/ProgressWheel.h"
+#include "util/gui/LayoutHelpers.h"
+#include "ui/controls/ProgressWheel.h"
 #include "framework/net/HTTPSocketVRX.h"
 #include "ui/controls/TextAreaUndo.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -221,7 +221,7 @@ void wndCrashReporter::btnSubmitReport_Action()
 {
     if (txtEMail()->text().isEmpty()) {
         QPointer<wndCrashReporter> self(this);
-        const auto& ask = Services().AskYesNo;
+        const auto& ask = Services().AskYesNoStop;
         const bool yes = ask && ask(CrashReport::NoAddressQuestion());
         if (!self || !yes)
             return;

@@ -1,6 +1,7 @@
 #include "app/wndSuggestUpgrade.h"
 
-#include "app/LayoutHelpers.h"
+#include "ui/controls/ApplicationIconCanvas.h"
+#include "util/gui/LayoutHelpers.h"
 #include "app/SharedGlobals.h"
 
 #include <QApplication>
@@ -33,9 +34,8 @@ wndSuggestUpgrade::wndSuggestUpgrade()
     auto* content = new QWidget(this);
     layout::Column col(content);
 
-    auto* icon = new QLabel;
+    auto* icon = new ApplicationIconCanvas;
     icon->setObjectName(QStringLiteral("cvsAppIcon"));
-    icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
     col.Place(icon, 20, 14, 64, 64);
     col.Place(layout::NamedLabel("lblBigBoldInfo",
                   QStringLiteral("This application is not supported on this version of your operating system."),
@@ -65,7 +65,7 @@ wndSuggestUpgrade::wndSuggestUpgrade()
     setFixedSize(sizeHint());
 }
 
-QLabel* wndSuggestUpgrade::cvsAppIcon() const { return findChild<QLabel*>(QStringLiteral("cvsAppIcon")); }
+ApplicationIconCanvas* wndSuggestUpgrade::cvsAppIcon() const { return findChild<ApplicationIconCanvas*>(QStringLiteral("cvsAppIcon")); }
 QLabel* wndSuggestUpgrade::lblBigBoldInfo() const { return findChild<QLabel*>(QStringLiteral("lblBigBoldInfo")); }
 QLabel* wndSuggestUpgrade::lblSmallInfo() const { return findChild<QLabel*>(QStringLiteral("lblSmallInfo")); }
 QCheckBox* wndSuggestUpgrade::chkTigerWarning() const

@@ -11,6 +11,8 @@ class QPushButton;
 namespace qv
 {
 
+class ApplicationIconCanvas;
+
 // The warning shown at start-up on a system older than the program
 // supports: Quit ends the process at once and saves nothing; "Continue..."
 // closes it, and every close stores the check box in showUnsupportedWarning.
@@ -20,7 +22,7 @@ class wndSuggestUpgrade : public WindowVRX
 public:
     wndSuggestUpgrade();
 
-    QLabel* cvsAppIcon() const;
+    ApplicationIconCanvas* cvsAppIcon() const;
     QLabel* lblBigBoldInfo() const;
     QLabel* lblSmallInfo() const;
     QCheckBox* chkTigerWarning() const;

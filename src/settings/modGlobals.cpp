@@ -142,7 +142,13 @@ bool LoadRequiredImage(const QString& resourcePath, QImage& picture)
         ErrorTrail::LogMessage(QStringLiteral("Required image not a PNG: ") + resourcePath);
         return false;
     }
-    picture = image;
+    // Pictures are drawn with their alpha channel as the mask; a picture
+    // that cannot be given one (no memory for the copy) is not kept.
+    picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) {
+        ErrorTrail::LogMessage(QStringLiteral("Low memory failure with required PNG: ") + resourcePath);
+        return false;
+    }
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "app/AppServices.h"
 #include "app/CrashHandler.h"
 #include "app/CrashReport.h"
-#include "app/ProgressWheel.h"
+#include "ui/controls/ProgressWheel.h"
 #include "app/SharedGlobals.h"
 #include "app/wndCrashQuit.h"
 #include "app/wndCrashReporter.h"
@@ -326,7 +326,7 @@ TEST_F(CrashReportSubmission, UntrustedServerIsRefused)
 TEST_F(CrashReportSubmission, EmptyAddressAnsweredNoSendsNothing)
 {
     QStringList asked;
-    Services().AskYesNo = [&asked](const QString& q) {
+    Services().AskYesNoStop = [&asked](const QString& q) {
         asked << q;
         return false;
     };
@@ -345,7 +345,7 @@ TEST_F(CrashReportSubmission, EmptyAddressAnsweredNoSendsNothing)
 TEST_F(CrashReportSubmission, EmptyAddressAnsweredYesSendsAnEmptyField)
 {
     int asked = 0;
-    Services().AskYesNo = [&asked](const QString&) {
+    Services().AskYesNoStop = [&asked](const QString&) {
         ++asked;
         return true;
     };

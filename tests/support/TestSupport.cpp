@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +46,38 @@ TempHome::~TempHome()
         else
             qputenv(savedNames_[i].toLatin1().constData(), savedValues_[i]);
     }
+}
+
+DataDirOverride::DataDirOverride(const QString& dir)
+    : saved_(qgetenv("QV_DATA_DIR_OVERRIDE"))
+    , wasSet_(qEnvironmentVariableIsSet("QV_DATA_DIR_OVERRIDE"))
+{
+    qputenv("QV_DATA_DIR_OVERRIDE", QFile::encodeName(dir));
+}
+
+DataDirOverride::~DataDirOverride()
+{
+    if (wasSet_)
+        qputenv("QV_DATA_DIR_OVERRIDE", saved_);
+    else
+        qunsetenv("QV_DATA_DIR_OVERRIDE");
+}
+
+QString SourceResources() { return QDir::cleanPath(SourceDir() + QStringLiteral("/../resources")); }
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + source.relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
 }
 
 QByteArray ReadAll(const QString& path)

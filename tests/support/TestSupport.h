@@ -42,6 +42,27 @@ private:
     QList<QByteArray> savedValues_;
 };
 
+// Points the program's data folder (QV_DATA_DIR_OVERRIDE) at dir while it
+// lives, then back to what it was.
+class DataDirOverride {
+public:
+    explicit DataDirOverride(const QString& dir);
+    ~DataDirOverride();
+    DataDirOverride(const DataDirOverride&) = delete;
+    DataDirOverride& operator=(const DataDirOverride&) = delete;
+
+private:
+    QByteArray saved_;
+    bool wasSet_;
+};
+
+// The source tree's resources/ folder (the program's data folder).
+QString SourceResources();
+
+// Copies the folder from, with everything below it, to the new folder to;
+// false when anything could not be copied.
+bool CopyFolder(const QString& from, const QString& to);
+
 // Reads a file whole; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);

@@ -10,7 +10,9 @@ namespace qv
 // MegaListbox: a painter whose origin is the cell's top-left corner, the
 // cell's size, and the colour in which the list draws the cell's text after
 // the text paint event (when the event does not draw the text itself).
-// The painter is the list's, valid only during the event.
+// The painter is the list's, valid only during the event. A ListBoxStriped
+// also draws its text in TextSize points (0: the list's own size) and bold
+// when Bold is set.
 class ListCellGraphics
 {
 public:
@@ -26,6 +28,8 @@ public:
     int Width;
     int Height;
     QColor ForeColor;
+    int TextSize = 0;
+    bool Bold = false;
 };
 
 } // namespace qv

@@ -1,8 +1,8 @@
-#include "app/AlertCanvas.h"
+#include "ui/controls/AlertCanvas.h"
 
-#include <QIcon>
+#include "ui/controls/SharedImages.h"
+
 #include <QPainter>
-#include <QStyle>
 
 namespace qv
 {
@@ -16,9 +16,8 @@ AlertCanvas::AlertCanvas(QWidget* parent)
 
 void AlertCanvas::paintEvent(QPaintEvent*)
 {
-    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
     QPainter p(this);
-    icon.paint(&p, QRect(QPoint(0, 0), size()), Qt::AlignLeft | Qt::AlignTop);
+    p.drawImage(QPoint(0, 0), SharedGlobals::picTypeAlert);
 }
 
 } // namespace qv

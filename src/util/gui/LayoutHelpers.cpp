@@ -1,4 +1,4 @@
-#include "app/LayoutHelpers.h"
+#include "util/gui/LayoutHelpers.h"
 
 #include <QApplication>
 #include <QFontDatabase>

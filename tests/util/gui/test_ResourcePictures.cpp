@@ -1,4 +1,4 @@
-#include "app/ResourcePictures.h"
+#include "util/gui/ResourcePictures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -11,24 +11,20 @@ using namespace qv;
 namespace
 {
 
-// Points the data folder at dir for the life of the object.
+// Points the data folder at dir for the life of the object, with no
+// picture kept from before.
 class DataDirOverride
 {
 public:
     explicit DataDirOverride(const QString& dir)
-        : saved_(qgetenv("QV_DATA_DIR_OVERRIDE"))
+        : override_(dir)
     {
-        qputenv("QV_DATA_DIR_OVERRIDE", QFile::encodeName(dir));
         ResourcePictures::ResetForTesting();
     }
-    ~DataDirOverride()
-    {
-        qputenv("QV_DATA_DIR_OVERRIDE", saved_);
-        ResourcePictures::ResetForTesting();
-    }
+    ~DataDirOverride() { ResourcePictures::ResetForTesting(); }
 
 private:
-    QByteArray saved_;
+    test::DataDirOverride override_;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/ProgressWheel.h"
+#include "ui/controls/ProgressWheel.h"
 
 #include <QPainter>
 #include <QPalette>

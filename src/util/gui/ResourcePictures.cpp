@@ -1,4 +1,4 @@
-#include "app/ResourcePictures.h"
+#include "util/gui/ResourcePictures.h"
 
 #include "framework/Resources.h"
 

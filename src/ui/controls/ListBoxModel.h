@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace qv
+{
+
+// The rows of a ListBoxStriped: per cell a text, a tag and a bold flag, per
+// row a tag and a picture, and a heading per column. The model is the
+// list's storage; the list's own methods are how windows reach it. Rows
+// added at the end are announced to the view in batches, so filling a list
+// with many rows costs one view update, not one per row.
+class ListBoxModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Cell {
+        QString text;
+        QVariant tag;
+        bool bold = false;
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        QVariant tag;
+        QImage picture;
+    };
+
+    explicit ListBoxModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Number of rows, the ones not yet announced to the view included.
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int ColumnCount() const { return columns_; }
+    void SetColumnCount(int count);
+
+    // Appends a row whose first cell is text; the view hears of it at the
+    // next Flush (which every reading of the view's side runs first).
+    void AppendRow(const QStringList& cells);
+    void InsertRow(int row, const QString& text);
+    void RemoveRow(int row);
+    void RemoveAllRows();
+    // Announces the rows appended since the last call.
+    void Flush();
+
+    // Cell access; reading outside the rows gives empty values, writing
+    // outside them does nothing.
+    QString Text(int row, int column) const;
+    void SetText(int row, int column, const QString& text);
+    QVariant CellTag(int row, int column) const;
+    void SetCellTag(int row, int column, const QVariant& tag);
+    bool CellBold(int row, int column) const;
+    void SetCellBold(int row, int column, bool bold);
+    QVariant RowTag(int row) const;
+    void SetRowTag(int row, const QVariant& tag);
+    QImage RowPicture(int row) const;
+    void SetRowPicture(int row, const QImage& picture);
+    QString Heading(int column) const;
+    void SetHeading(int column, const QString& text);
+
+    // Puts the rows in the order given (order[i] is the old index of the row
+    // that becomes row i); selection and other kept indexes follow them.
+    void Reorder(const std::vector<int>& order);
+
+private:
+    bool valid(int row, int column) const;
+    Cell* cell(int row, int column);
+    const Cell* cell(int row, int column) const;
+    void changed(int row, int column);
+
+    std::vector<Row> rows_;
+    QStringList headings_;
+    int columns_ = 1;
+    int announced_ = 0;
+};
+
+} // namespace qv
