@@ -160,6 +160,46 @@ bool HighlightDefinition::isBlockEnd(const QString& line) const
     return blockEndRe_.match(markerScope(line)).hasMatch();
 }
 
+HighlightDefinition::BlockMarks HighlightDefinition::blockMarks(const QString& line) const
+{
+    BlockMarks marks;
+    if (blockStartDef.empty() && blockEndDef.empty())
+        return marks;
+    const QStringView scope = markerScope(line);
+    int opens = 0;
+    int closes = 0;
+    qsizetype firstOpen = -1;
+    qsizetype firstClose = -1;
+    if (!blockStartDef.empty()) {
+        for (auto it = blockStartRe_.globalMatch(scope); it.hasNext();) {
+            const auto m = it.next();
+            if (firstOpen < 0)
+                firstOpen = m.capturedStart();
+            ++opens;
+        }
+    }
+    if (!blockEndDef.empty()) {
+        for (auto it = blockEndRe_.globalMatch(scope); it.hasNext();) {
+            const auto m = it.next();
+            if (firstClose < 0)
+                firstClose = m.capturedStart();
+            ++closes;
+        }
+    }
+    if (opens > closes) {
+        marks.start = true;
+    } else if (closes > opens) {
+        marks.end = true;
+    } else if (opens > 0 && firstClose < firstOpen) {
+        // "</div><div>", "} else {": closes one block and opens the next.
+        marks.start = true;
+        marks.end = true;
+    }
+    // Otherwise every block the line opens it closes again ("<li>a</li>"):
+    // it neither starts nor ends one.
+    return marks;
+}
+
 std::vector<std::shared_ptr<HighlightContext>> HighlightDefinition::Contexts() const
 {
     std::vector<std::shared_ptr<HighlightContext>> out;

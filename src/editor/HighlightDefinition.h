@@ -46,6 +46,15 @@ public:
     // kMarkerScanLimit characters of a line are looked at.
     int isBlockStart(const QString& line) const;
     bool isBlockEnd(const QString& line) const;
+    // What a line does to the blocks around it, from all the markers it
+    // holds: more openings than closings start a block, more closings end
+    // one; as many of each end one and start the next when a closing comes
+    // first ("</div><div>"), and do neither otherwise ("<li>a</li>").
+    struct BlockMarks {
+        bool start = false;
+        bool end = false;
+    };
+    BlockMarks blockMarks(const QString& line) const;
     bool SupportsCodeBlocks() const { return !blockStartDef.empty() && !blockEndDef.empty(); }
     std::vector<std::shared_ptr<HighlightContext>> Contexts() const;
     // Every context's keywords, sorted.

@@ -33,20 +33,17 @@ QString Indentation::Adjusted(const QString& indent, int indentValue)
 
 int Indentation::StepAfter(const HighlightDefinition& definition, const QString& lineText)
 {
-    const int value = definition.isBlockStart(lineText);
-    if (value == 0 || definition.isBlockEnd(lineText))
-        return 0;
-    return value;
+    return definition.blockMarks(lineText).start ? definition.isBlockStart(lineText) : 0;
 }
 
 bool Indentation::ClosesBlock(const HighlightDefinition& definition, const QString& lineText)
 {
-    return definition.isBlockEnd(lineText) && definition.isBlockStart(lineText) == 0;
+    return definition.blockMarks(lineText).end;
 }
 
 bool Indentation::OpensBlock(const HighlightDefinition& definition, const QString& lineText)
 {
-    return definition.isBlockStart(lineText) != 0 && !definition.isBlockEnd(lineText);
+    return definition.blockMarks(lineText).start;
 }
 
 } // namespace qv

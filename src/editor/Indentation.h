@@ -25,12 +25,12 @@ public:
     // indent changed by an indent value as described above.
     static QString Adjusted(const QString& indent, int indentValue);
     // The indent value a line's text gives the line below it: the
-    // definition's block-start value when the line opens a block that it does
-    // not also close (so "<li>a</li>" or "</td><td>" keep the level), else 0.
+    // definition's block-start value when the line opens a block it leaves
+    // open ("<li>a</li>" keeps the level), else 0.
     static int StepAfter(const HighlightDefinition& definition, const QString& lineText);
-    // Whether the line's text closes a block without opening one.
+    // Whether the line's text closes a block (HighlightDefinition::blockMarks).
     static bool ClosesBlock(const HighlightDefinition& definition, const QString& lineText);
-    // Whether the line's text opens a block without closing one.
+    // Whether the line's text opens a block that it leaves open.
     static bool OpensBlock(const HighlightDefinition& definition, const QString& lineText);
 };
 

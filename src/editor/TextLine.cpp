@@ -51,8 +51,9 @@ std::shared_ptr<HighlightContext> TextLine::Highlight(HighlightDefinition* defin
     // Block marks and symbols look at the text without its line end, so "$"
     // anchors the end of the text.
     const QString content = QStringView(text).left(text.size() - delimiterLength).toString();
-    isBlockStart = definition->isBlockStart(content) != 0;
-    isBlockEnd = definition->isBlockEnd(content);
+    const HighlightDefinition::BlockMarks marks = definition->blockMarks(content);
+    isBlockStart = marks.start;
+    isBlockEnd = marks.end;
     LineSymbols = definition->ScanSymbols(content);
     highlighted = true;
     Context = end;

@@ -118,6 +118,10 @@ TEST_F(HtmlHighlighting, BlockStartsAndEnds)
         { "function f() {", true, false },
         { "}", false, true },
         { "</div><div>", true, true },
+        { "<li>a</li>", false, false }, // a block of its own
+        { "<tr><td>x</td></tr>", false, false },
+        { "<ul><li>a</li>", true, false },
+        { "</li></ul>", false, true },
     };
     for (const auto& c : cases) {
         highlightAll(QString::fromUtf8(c.line));

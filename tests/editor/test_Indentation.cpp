@@ -41,6 +41,7 @@ TEST(Indentation, HtmlBlocksOpenAndCloseByTheLinesOwnText)
         { u"<ul>", 1, false },
         { u"<li>a</li>\r", 0, false }, // opens and closes: the level stays
         { u"</td><td>", 0, false },
+        { u"\t</div><div>", 1, true }, // closes one and opens the next
         { u"\t\t</div>\r", 0, true },
         { u"<p>text</p>", 0, false },
         { u"<!-- a comment that goes on", 1, false },
