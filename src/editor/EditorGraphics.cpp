@@ -18,6 +18,28 @@ EditorGraphics::EditorGraphics()
 {
 }
 
+namespace
+{
+
+QFont DefaultFont(const QString& name, int32_t pixelSize, bool bold)
+{
+    QFont f = name.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(name);
+    if (pixelSize > 0)
+        f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+EditorGraphics::FontResolver& Resolver()
+{
+    static EditorGraphics::FontResolver resolver = &DefaultFont;
+    return resolver;
+}
+
+} // namespace
+
+void EditorGraphics::SetFontResolver(FontResolver resolver) { Resolver() = resolver ? resolver : &DefaultFont; }
+
 int EditorGraphics::Px(double v) { return static_cast<int>(std::floor(v)); }
 
 void EditorGraphics::setTextFont(const QString& family)
@@ -36,18 +58,15 @@ void EditorGraphics::setTextSize(double pixels)
     variants_ = {};
 }
 
-int32_t EditorGraphics::SizeKey() const { return std::max(1, static_cast<int32_t>(std::lround(size_px_))); }
+int32_t EditorGraphics::SizeKey() const { return std::max(0, static_cast<int32_t>(std::lround(size_px_))); }
 
 EditorGraphics::Variant& EditorGraphics::variant() const
 {
     Variant& v = variants_[(bold_ ? 1 : 0) + (italic_ ? 2 : 0)];
     if (!v.metrics) {
-        // No family means the system's fixed-width font, the natural face of a
-        // code editor.
-        QFont f = family_.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family_);
-        f.setPixelSize(SizeKey());
-        f.setBold(bold_);
+        QFont f = Resolver()(family_, SizeKey(), bold_);
         f.setItalic(italic_);
+        f.setUnderline(false);
         v.font = f;
         v.metrics.emplace(f);
     }
@@ -71,11 +90,7 @@ double EditorGraphics::StringWidth(const QString& text) const
 
 int EditorGraphics::TextAscent() const { return static_cast<int>(std::ceil(variant().metrics->ascent())); }
 
-int EditorGraphics::TextHeight() const
-{
-    const QFontMetricsF& m = *variant().metrics;
-    return static_cast<int>(std::ceil(m.ascent())) + static_cast<int>(std::ceil(m.descent()));
-}
+int EditorGraphics::TextHeight() const { return static_cast<int>(std::ceil(variant().metrics->height())); }
 
 void EditorGraphics::DrawString(const QString& text, double x, double y)
 {

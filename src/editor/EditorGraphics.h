@@ -36,6 +36,13 @@ public:
     // Measuring only: nothing is drawn.
     EditorGraphics();
 
+    // Turns a font name and a pixel size (0: the font's own default size)
+    // into a font; the editor control installs its own, which knows the
+    // desktop's font names. The default takes the name as a family, the
+    // system's fixed-width font for an empty name.
+    using FontResolver = QFont (*)(const QString& name, int32_t pixelSize, bool bold);
+    static void SetFontResolver(FontResolver resolver);
+
     // The rounding of real coordinates to pixels used throughout the editor.
     static int Px(double v);
 
@@ -47,8 +54,8 @@ public:
     void setTextFont(const QString& family);
     double TextSize() const { return size_px_; }
     void setTextSize(double pixels);
-    // The whole pixel size the font is made with: the size under which
-    // measured widths are cached.
+    // The whole pixel size the font is made with (0: its default size): the
+    // size under which measured widths are cached.
     int32_t SizeKey() const;
     bool Bold() const { return bold_; }
     void setBold(bool on) { bold_ = on; }
@@ -63,7 +70,7 @@ public:
 
     // Width in pixels of text in the current font and style.
     double StringWidth(const QString& text) const;
-    // Ascent and height (ascent + descent) of the current font, whole pixels.
+    // Ascent and height of the current font, rounded up to whole pixels.
     int TextAscent() const;
     int TextHeight() const;
     // The font for the current style (underline included).
