@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DocumentSymbol.h"
 #include "editor/EditorTypes.h"
 #include "editor/IEditorControl.h"
 #include "editor/gui/CustomEditFieldEvents.h"
@@ -7,6 +8,7 @@
 #include "util/gui/ResourcePictures.h"
 
 #include <QFont>
+#include <QHash>
 #include <QMap>
 #include <QPoint>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QScrollBar;
@@ -28,6 +31,7 @@ class CaretBlinker;
 class CharSelection;
 class CharSelectionManager;
 class DataRange;
+class EditorGraphics;
 class DocumentSymbol;
 class GapBuffer;
 class HighlightDefinition;
@@ -37,6 +41,7 @@ class ModifiedLineRange;
 class ModifiedLineRangeManager;
 class SuggestionWindow;
 class TextLine;
+class TextPlaceholder;
 class UndoManager;
 
 // The code editor control: a widget that draws its own gutter, text,
@@ -194,6 +199,54 @@ public:
     // ---- Highlighting, messages and document symbols ----
     void receiveMessage(Message& message) override;
     bool EnableLineFoldings() const override { return mEnablelinefoldings; }
+    // Re-highlights every line in the background.
+    void ReHighlight();
+    // The installed syntax definition (nullptr: plain text).
+    std::shared_ptr<HighlightDefinition> SyntaxDefinition() const { return mSyntaxDefinition; }
+    // Installs a definition (the same one again re-highlights): unfolds
+    // every line and highlights the whole text again, the caret line at
+    // once. With nullptr, HighlightingComplete is raised at once.
+    void setSyntaxDefinition(std::shared_ptr<HighlightDefinition> definition);
+    // Every symbol of the lines that carry symbols, with offsets in the
+    // whole text; none (not an empty list) before the first such line was
+    // highlighted.
+    std::optional<std::vector<DocumentSymbol>> DocumentSymbols();
+    // The symbol that owns a line: its own first symbol, else the one of the
+    // nearest enclosing block's opening line (or the line above it).
+    std::optional<DocumentSymbol> SymbolAtLine(LineIndex index);
+    std::optional<DocumentSymbol> CaretSymbol();
+    // The number of lines that carry symbols.
+    int32_t SymbolCount();
+    // Forgets which lines changed since the last clear; repaints.
+    void ClearDirtyLines();
+    bool DisplayDirtyLines() const { return mDisplaydirtylines; }
+    void setDisplayDirtyLines(bool value);
+    Colour DirtyLinesColor() const { return mDirtylinescolor; }
+    void setDirtyLinesColor(Colour value);
+
+    // ---- Folding and indentation ----
+    // Turning folding off shows every folded line again.
+    void setEnableLineFoldings(bool value);
+    // Folds the block that starts or ends at the line, or unfolds it; a
+    // caret left in hidden lines moves to the start of the block.
+    virtual void ToggleLineFold(LineIndex lineIndex);
+    virtual void FoldAllLines();
+    virtual void UnfoldAllLines();
+    // Toggles the block around the caret line.
+    virtual void FoldBlockAtCaretPos();
+    // Gives each line of first..last the indentation its place in the
+    // blocks calls for, judged by the lines' text; one undo step. The caret
+    // keeps its offset.
+    virtual void ReindentText(LineIndex first, LineIndex last);
+    virtual void ReindentText();
+
+    // ---- Bracket and block matching ----
+    // Frames the block (block-start line to its end line) that holds the
+    // line, for the painting; nothing changes when there is none, and no
+    // repaint is asked for when the same block is already framed.
+    virtual void CreateMouseOverBlockHighlight(LineIndex lineIndex);
+    // The first line of the block framed by CreateMouseOverBlockHighlight.
+    LineIndex MouseOverBlockStartLine() const { return mouseOverBlockStartLine_; }
 
 protected:
     // ---- Class, model objects and lifecycle ----
@@ -284,6 +337,44 @@ protected:
     // expanded, the line break as a space when invisible characters show);
     // a negative count measures the whole line.
     virtual double LineTextWidth(TextLine& line, int32_t count);
+
+    // ---- Highlighting, messages and document symbols ----
+    // Starts the highlighter unless it runs; colours the edited caret line
+    // at once.
+    virtual void Highlight();
+    virtual void LineHighlighted(LineIndex lineIndex);
+    virtual void LineSymbolsRemoved(const std::vector<std::shared_ptr<TextLine>>& going);
+    // The line table reports changed lines: they are queued for the
+    // highlighter.
+    virtual void LinesChanged(LineIndex first, LineIndex count);
+
+    // ---- Folding and indentation ----
+    int32_t FoldingOffset();
+    QString indentStr(int32_t count);
+    // After a Return: gives the new line the indentation of the line above
+    // (one step deeper under a block opener); the length given, or 0.
+    virtual int32_t IndentNewLine(LineIndex lineIndex, std::shared_ptr<TextLine> line, bool moveCaret);
+    // Gives a line that closes a block the indentation of the line that
+    // opens it; the length of the new indentation, or 0 when unchanged.
+    virtual int32_t IndentBlockEndLine(LineIndex lineIndex, bool moveCaret);
+    // Gives a line the indentation the line above calls for.
+    virtual int32_t ReindentLine(LineIndex lineIndex);
+
+    // ---- Bracket and block matching ----
+    bool IsBlockChar(const QString& text);
+    CharPos PreviousBlockChar(const QString& closing, CharPos offset, QString& opening);
+    CharPos NextBlockChar(const QString& opening, CharPos offset, QString& closing);
+    // Shows the opening partner of a closing bracket (beeps when there is
+    // none), or the closing partner of an opening one, for one paint.
+    // Nothing happens while HighlightMatchingBrackets is off.
+    virtual void HighlightOpeningBlock(const QString& closing, CharPos offset);
+    virtual void HighlightClosingBlock(const QString& opening, CharPos offset);
+    // Circles the partner bracket found last (blockBeginPosX/Y).
+    virtual void PaintHighlightedBlock(EditorGraphics& g);
+    // The line that opens the block around a line, or -1.
+    LineIndex OpeningBlockLineForLine(LineIndex lineIndex);
+    // The system beep; one place, so tests can count it.
+    virtual void Beep();
 
 private:
     // ---- Class, model objects and lifecycle ----
@@ -487,6 +578,35 @@ private:
     int redrawRequests_ = 0;
     // Wheel movement below one whole unit, kept for the next wheel event.
     QPoint wheelRemainder_;
+
+    // ---- Highlighting, messages and document symbols ----
+    struct SymbolLine {
+        std::weak_ptr<TextLine> line;
+        // Where the line was last seen; lines move with edits above them.
+        LineIndex hint = 0;
+    };
+    LineIndex locateLine(const TextLine* line, LineIndex hint);
+    std::vector<std::pair<LineIndex, std::shared_ptr<TextLine>>> symbolLinesInOrder();
+    std::optional<DocumentSymbol> firstSymbolOf(LineIndex index);
+    // The lines that carry document symbols (by identity).
+    QHash<const TextLine*, SymbolLine> symbolLines_;
+    bool symbolsMade_ = false;
+    // The caret line changed by the edit under way: coloured by Highlight.
+    LineIndex pendingCaretLine_ = -1;
+
+    // ---- Folding and indentation ----
+    void moveCaretOutOfFolds();
+    QString lineContent(LineIndex index);
+    QString lineWhole(LineIndex index);
+    // The indentation the line below `above` starts with.
+    QString indentBelow(LineIndex above);
+    // Replaces the line's indentation; the change in length.
+    int32_t setLineIndentation(LineIndex index, const QString& indent);
+    int32_t indentBlockEndFrom(LineIndex lineIndex, LineIndex opening, bool moveCaret);
+
+    // ---- Bracket and block matching ----
+    void markPartnerBracket(CharPos partner);
+    LineIndex mouseOverBlockStartLine_ = -1;
 };
 
 } // namespace qv

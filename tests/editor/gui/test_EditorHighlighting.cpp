@@ -1,0 +1,264 @@
+// The editor control's highlighting: installing a definition, colouring
+// edited lines, re-highlighting after context changes, document symbols and
+// dirty-line marks.
+#include "EditorMoreTestSupport.h"
+#include "support/WindowTestSupport.h"
+
+#include "editor/DocumentSymbol.h"
+#include "editor/ModifiedLineRangeManager.h"
+#include "editor/TextSegment.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace
+{
+
+constexpr Colour kCommentColour = 0x236E25;
+
+QString repeatLines(const QString& line, int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += line + QLatin1Char('\r');
+    return text;
+}
+
+// Whether every visible character of the line is drawn in the colour.
+bool lineInColour(MoreEditField& editor, LineIndex i, Colour colour)
+{
+    const auto line = editor.lines().getLine(i);
+    bool any = false;
+    for (const auto& w : line->words) {
+        if (w.Type != TextSegment::kText)
+            continue;
+        any = true;
+        if (w.textColor() != colour)
+            return false;
+    }
+    return any;
+}
+
+// The text the line's segments cover, as of its last highlighting.
+CharPos coveredLength(MoreEditField& editor, LineIndex i)
+{
+    CharPos n = 0;
+    for (const auto& w : editor.lines().getLine(i)->words)
+        n += w.length();
+    return n;
+}
+
+class EditorHighlightingTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CloseAllWindows(); }
+    MoreEditorOwner owner;
+};
+
+TEST_F(EditorHighlightingTest, NoDefinitionCompletesAtOnceADefinitionLater)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->setText(repeatLines(QStringLiteral("<p>x</p>"), 50));
+    editor->setSyntaxDefinition(nullptr);
+    EXPECT_EQ(owner.completed, 1);
+
+    const int before = owner.completed;
+    editor->setSyntaxDefinition(HtmlDefinition());
+    EXPECT_EQ(owner.completed, before) << "raised from the event loop, after the work";
+    ASSERT_TRUE(RunUntil([&] { return owner.completed > before; }));
+    for (LineIndex i = 0; i < editor->lines().Count() - 1; ++i)
+        EXPECT_TRUE(editor->lines().getLine(i)->highlighted) << i;
+}
+
+TEST_F(EditorHighlightingTest, SettingTheSameDefinitionAgainUnfoldsAndHighlightsEverything)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->setEnableLineFoldings(true);
+    editor->setText(QStringLiteral("<div>\r<p>a</p>\r</div>\r<p>b</p>"));
+    const auto html = HtmlDefinition();
+    ASSERT_TRUE(HighlightWith(*editor, owner, html));
+    editor->ToggleLineFold(0);
+    ASSERT_FALSE(editor->lines().getLine(1)->visible);
+
+    editor->highlightedCount = 0;
+    ASSERT_TRUE(HighlightWith(*editor, owner, html));
+    EXPECT_TRUE(editor->lines().getLine(1)->visible);
+    EXPECT_FALSE(editor->lines().getLine(0)->folded);
+    EXPECT_GE(editor->highlightedCount, editor->lines().Count() - 1);
+}
+
+TEST_F(EditorHighlightingTest, TheEditedCaretLineIsColouredBeforeTheEditReturns)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->setText(repeatLines(QStringLiteral("<p>x</p>"), 3000));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+
+    // The caret line.
+    const CharPos at = editor->lines().lineStart(2000) + 3;
+    editor->setSelStart(at);
+    editor->Insert(at, QStringLiteral("abc"));
+    editor->Highlight();
+    EXPECT_EQ(coveredLength(*editor, 2000), editor->lines().getLine(2000)->length());
+
+    // Another line waits for the background pass.
+    const CharPos elsewhere = editor->lines().lineStart(10) + 3;
+    editor->setSelStart(editor->lines().lineStart(2500));
+    editor->Insert(elsewhere, QStringLiteral("abc"));
+    editor->Highlight();
+    EXPECT_NE(coveredLength(*editor, 10), editor->lines().getLine(10)->length());
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    EXPECT_EQ(coveredLength(*editor, 10), editor->lines().getLine(10)->length());
+}
+
+TEST_F(EditorHighlightingTest, ACommentOpenerTypedAboveManyLinesRecoloursThemAll)
+{
+    auto editor = OpenMoreEditor(owner);
+    const int n = 800;
+    editor->setText(repeatLines(QStringLiteral("<p class=\"a\">text</p>"), n));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+    ASSERT_FALSE(lineInColour(*editor, n - 1, kCommentColour));
+
+    editor->setSelStart(0);
+    editor->Insert(0, QStringLiteral("<!--"));
+    editor->Highlight();
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    for (LineIndex i = 0; i < n; ++i)
+        ASSERT_TRUE(lineInColour(*editor, i, kCommentColour)) << "line " << i;
+
+    // Closing it half-way gives the lines below their own colours back.
+    const CharPos middle = editor->lines().lineStart(n / 2);
+    editor->setSelStart(middle);
+    editor->Insert(middle, QStringLiteral("-->"));
+    editor->Highlight();
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    EXPECT_TRUE(lineInColour(*editor, n / 2 - 1, kCommentColour));
+    for (LineIndex i = n / 2 + 1; i < n; ++i)
+        ASSERT_FALSE(lineInColour(*editor, i, kCommentColour)) << "line " << i;
+
+    // Removing the opener uncolours the first half too.
+    editor->Remove(0, 4, false);
+    editor->Highlight();
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    for (LineIndex i = 0; i < n / 2; ++i)
+        ASSERT_FALSE(lineInColour(*editor, i, kCommentColour)) << "line " << i;
+}
+
+TEST_F(EditorHighlightingTest, LoadingWithoutADefinitionQueuesNothingButEditsDo)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->setText(repeatLines(QStringLiteral("a"), 10));
+    EXPECT_EQ(editor->modifiedLines().RangeCount(), 0);
+    editor->highlighter().Kill();
+    editor->Insert(0, QStringLiteral("b\r"));
+    EXPECT_GT(editor->modifiedLines().RangeCount(), 0);
+}
+
+std::shared_ptr<HighlightDefinition> symbolDefinition()
+{
+    auto d = std::make_shared<HighlightDefinition>();
+    const bool loaded = d->loadFromXml(QStringLiteral(R"(<?xml version="1.0"?>
+<highlightDefinition version="1.1">
+  <name>Script</name>
+  <blockStartMarker indent="1">\{\s*$</blockStartMarker>
+  <blockEndMarker>^\s*\}</blockEndMarker>
+  <symbols>
+    <symbol type="function"><entryRegEx>fn\w+</entryRegEx></symbol>
+  </symbols>
+  <contexts defaultColor="#0" caseSensitive="no"/>
+</highlightDefinition>)"));
+    EXPECT_TRUE(loaded);
+    return d;
+}
+
+TEST_F(EditorHighlightingTest, DocumentSymbolsCarryOffsetsInTheWholeText)
+{
+    auto editor = OpenMoreEditor(owner);
+    EXPECT_FALSE(editor->DocumentSymbols().has_value());
+    EXPECT_EQ(editor->SymbolCount(), 0);
+    // Line 0: "x fnA fnB {" (two symbols), then a block without symbols, and
+    // a free line.
+    editor->setText(QStringLiteral("x fnA fnB {\r  a\r  b {\r    c\r  }\r}\rfree\r  fnC\r"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, symbolDefinition()));
+
+    ASSERT_TRUE(editor->DocumentSymbols().has_value());
+    EXPECT_EQ(editor->SymbolCount(), 2) << "lines, not symbols";
+    auto symbols = *editor->DocumentSymbols();
+    ASSERT_EQ(symbols.size(), 3u);
+    QStringList names;
+    for (const auto& s : symbols)
+        names << QStringLiteral("%1@%2:%3").arg(s.Name).arg(s.Offset).arg(s.Type);
+    names.sort();
+    const CharPos fnC = editor->lines().lineStart(7) + 2;
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("fnA@2:function"), QStringLiteral("fnB@6:function"),
+            QStringLiteral("fnC@%1:function").arg(fnC) }));
+
+    // Lines inside the block, however deep, belong to the opening line's
+    // symbol; a free line to none.
+    for (LineIndex i : { 1, 3, 4 }) {
+        const auto s = editor->SymbolAtLine(i);
+        ASSERT_TRUE(s.has_value()) << i;
+        EXPECT_TRUE(s->Name == QLatin1String("fnA") || s->Name == QLatin1String("fnB")) << i;
+        EXPECT_LT(s->Offset, 10);
+    }
+    EXPECT_FALSE(editor->SymbolAtLine(6).has_value());
+    EXPECT_FALSE(editor->SymbolAtLine(-1).has_value());
+    EXPECT_FALSE(editor->SymbolAtLine(100).has_value());
+    editor->setSelStart(fnC);
+    ASSERT_TRUE(editor->CaretSymbol().has_value());
+    EXPECT_EQ(editor->CaretSymbol()->Offset, fnC);
+
+    // Lines move: offsets follow.
+    editor->Insert(0, QStringLiteral("\r\r"));
+    editor->Highlight();
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    const auto moved = editor->SymbolAtLine(9);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->Offset, fnC + 2);
+
+    // Every symbol line removed: an empty list, not none.
+    editor->setSelStart(0);
+    editor->Remove(0, editor->TextLength(), false);
+    editor->Highlight();
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    ASSERT_TRUE(editor->DocumentSymbols().has_value());
+    EXPECT_TRUE(editor->DocumentSymbols()->empty());
+    EXPECT_EQ(editor->SymbolCount(), 0);
+}
+
+TEST_F(EditorHighlightingTest, ASymbolOnTheLineAboveABlockOwnsIt)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->setText(QStringLiteral("fnMain()\r{\r  body\r}\r"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, symbolDefinition()));
+    for (LineIndex i : { 1, 2 }) {
+        const auto s = editor->SymbolAtLine(i);
+        ASSERT_TRUE(s.has_value()) << i;
+        EXPECT_EQ(s->Name, QStringLiteral("fnMain"));
+    }
+}
+
+TEST_F(EditorHighlightingTest, ClearingDirtyLinesRepaintsAndEditsMarkAgain)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->setText(QStringLiteral("one\rtwo\rthree"));
+    editor->Insert(1, QStringLiteral("x"));
+    EXPECT_TRUE(editor->lines().getLine(0)->isDirty);
+    const int before = editor->redrawRequests();
+    editor->ClearDirtyLines();
+    EXPECT_FALSE(editor->DisplayDirtyLines());
+    EXPECT_GT(editor->redrawRequests(), before);
+    EXPECT_FALSE(editor->lines().getLine(0)->isDirty);
+    editor->Insert(5, QStringLiteral("y"));
+    EXPECT_TRUE(editor->lines().getLine(1)->isDirty);
+    EXPECT_FALSE(editor->lines().getLine(0)->isDirty);
+
+    editor->setDisplayDirtyLines(true);
+    editor->setDirtyLinesColor(0x00FF00);
+    EXPECT_TRUE(editor->DisplayDirtyLines());
+    EXPECT_EQ(editor->DirtyLinesColor(), 0x00FF00u);
+}
+
+} // namespace
