@@ -36,42 +36,34 @@ bool BlockCharScanner::IsBlockChar(QStringView text)
 CharPos BlockCharScanner::PreviousBlockChar(
     const GapBuffer& store, const QString& closing, CharPos offset, QString& opening)
 {
-    opening.clear();
-    const int k = indexIn(kClosing, closing);
-    if (k < 0)
-        return -1;
-    opening = QChar(kOpening[k]);
-    const char32_t self = kClosing[k];
-    const char32_t partner = kOpening[k];
-    int depth = 0;
-    for (CharPos i = std::min(offset, store.Length()) - 1; i >= 0; --i) {
-        const char32_t c = store.charAt(i);
-        if (c == partner) {
-            if (depth == 0)
-                return i;
-            --depth;
-        } else if (c == self) {
-            ++depth;
-        }
-    }
-    return -1;
+    return scan(store, closing, offset, -1, opening);
 }
 
 CharPos BlockCharScanner::NextBlockChar(
     const GapBuffer& store, const QString& opening, CharPos offset, QString& closing)
 {
-    closing.clear();
-    const int k = indexIn(kOpening, opening);
+    return scan(store, opening, offset, 1, closing);
+}
+
+CharPos BlockCharScanner::scan(
+    const GapBuffer& store, const QString& bracket, CharPos offset, int step, QString& partner)
+{
+    partner.clear();
+    const char16_t* own = step < 0 ? kClosing : kOpening;
+    const char16_t* other = step < 0 ? kOpening : kClosing;
+    const int k = indexIn(own, bracket);
     if (k < 0)
         return -1;
-    closing = QChar(kClosing[k]);
-    const char32_t self = kOpening[k];
-    const char32_t partner = kClosing[k];
+    partner = QChar(other[k]);
+    const char32_t self = own[k];
+    const char32_t wanted = other[k];
+    const CharPos length = store.Length();
     int depth = 0;
-    const CharPos end = store.Length();
-    for (CharPos i = std::max(offset + 1, 0); i < end; ++i) {
+    // Outward from the bracket; the bracket itself is never looked at.
+    for (CharPos i = step < 0 ? std::min(offset, length) - 1 : std::max(offset + 1, 0); i >= 0 && i < length;
+         i += step) {
         const char32_t c = store.charAt(i);
-        if (c == partner) {
+        if (c == wanted) {
             if (depth == 0)
                 return i;
             --depth;

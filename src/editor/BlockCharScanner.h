@@ -35,6 +35,10 @@ public:
 
     static constexpr char16_t kOpening[] = u"([{";
     static constexpr char16_t kClosing[] = u")]}";
+
+private:
+    // step -1: bracket is a closing one, searched backwards; +1: forwards.
+    static CharPos scan(const GapBuffer& store, const QString& bracket, CharPos offset, int step, QString& partner);
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "editor/Message.h"
 #include "editor/MessageRouter.h"
+#include "ui/controls/MegaListbox.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -18,43 +19,6 @@ constexpr int kWidth = 120;
 constexpr int kHeight = 300;
 constexpr int kMinRowHeight = 14;
 
-// The key's text as the editor's key handling takes it: typed characters as
-// they are, the navigation keys as their classic character codes.
-QString keyText(const QKeyEvent& e)
-{
-    switch (e.key()) {
-    case Qt::Key_Home:
-        return QString(QChar(1));
-    case Qt::Key_End:
-        return QString(QChar(4));
-    case Qt::Key_PageUp:
-        return QString(QChar(11));
-    case Qt::Key_PageDown:
-        return QString(QChar(12));
-    case Qt::Key_Left:
-        return QString(QChar(28));
-    case Qt::Key_Right:
-        return QString(QChar(29));
-    case Qt::Key_Up:
-        return QString(QChar(30));
-    case Qt::Key_Down:
-        return QString(QChar(31));
-    case Qt::Key_Escape:
-        return QString(QChar(27));
-    case Qt::Key_Backspace:
-        return QString(QChar(8));
-    case Qt::Key_Delete:
-        return QString(QChar(127));
-    case Qt::Key_Tab:
-        return QString(QChar(9));
-    case Qt::Key_Return:
-        return QString(QChar(13));
-    case Qt::Key_Enter:
-        return QString(QChar(3));
-    default:
-        return e.text();
-    }
-}
 } // namespace
 
 SuggestionWindow::SuggestionWindow(QWidget* parent)
@@ -152,7 +116,9 @@ bool SuggestionWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == list_) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = keyText(*key);
+            // The key as the editor's key handling takes it: typed text, or
+            // the classic character code of an editing or navigation key.
+            const QString text = MegaListbox::KeyText(key->key(), key->text());
             if (text.isEmpty())
                 return false;
             return optionList_KeyDown(text);

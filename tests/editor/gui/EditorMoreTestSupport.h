@@ -2,6 +2,7 @@
 
 #include "EditorWidgetTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "editor/BuiltInHtmlDefinition.h"
 #include "editor/HighlightDefinition.h"
@@ -72,6 +73,14 @@ inline std::shared_ptr<HighlightDefinition> HtmlDefinition()
     d->loadFromXml(BuiltInHtmlDefinition());
     return d;
 }
+
+// A test of an opened editor: closes every window at the end.
+class MoreEditorTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CloseAllWindows(); }
+    MoreEditorOwner owner;
+};
 
 // An opened editor (600 x 400 points) with the owner attached.
 inline std::unique_ptr<MoreEditField> OpenMoreEditor(MoreEditorOwner& owner)

@@ -15,11 +15,8 @@ using namespace qv::test;
 namespace
 {
 
-class EditorBracketsTest : public ::testing::Test
+class EditorBracketsTest : public MoreEditorTest
 {
-protected:
-    void TearDown() override { CloseAllWindows(); }
-    MoreEditorOwner owner;
 };
 
 TEST_F(EditorBracketsTest, AClosingBracketShowsItsPartnerOrBeeps)

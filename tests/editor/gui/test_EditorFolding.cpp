@@ -25,11 +25,9 @@ namespace
 const QString kNested
     = QStringLiteral("<div>\r\t<p>a</p>\r\t<ul>\r\t\t<li>b</li>\r\t\t<li>c</li>\r\t</ul>\r</div>\r<p>end</p>");
 
-class EditorFoldingTest : public ::testing::Test
+class EditorFoldingTest : public MoreEditorTest
 {
 protected:
-    void TearDown() override { CloseAllWindows(); }
-
     std::unique_ptr<MoreEditField> openHtml(const QString& text, bool foldings = true)
     {
         auto editor = OpenMoreEditor(owner);
@@ -47,8 +45,6 @@ protected:
         }
         return out;
     }
-
-    MoreEditorOwner owner;
 };
 
 TEST_F(EditorFoldingTest, TogglingABlockHidesItAndKeepsInnerFoldsOnUnfold)

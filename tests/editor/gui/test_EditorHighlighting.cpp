@@ -50,11 +50,8 @@ CharPos coveredLength(MoreEditField& editor, LineIndex i)
     return n;
 }
 
-class EditorHighlightingTest : public ::testing::Test
+class EditorHighlightingTest : public MoreEditorTest
 {
-protected:
-    void TearDown() override { CloseAllWindows(); }
-    MoreEditorOwner owner;
 };
 
 TEST_F(EditorHighlightingTest, NoDefinitionCompletesAtOnceADefinitionLater)
