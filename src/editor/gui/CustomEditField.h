@@ -31,8 +31,8 @@ class CaretBlinker;
 class CharSelection;
 class CharSelectionManager;
 class DataRange;
-class EditorGraphics;
 class DocumentSymbol;
+class EditorGraphics;
 class GapBuffer;
 class HighlightDefinition;
 class LineHighlighter;
@@ -349,7 +349,6 @@ protected:
     virtual void LinesChanged(LineIndex first, LineIndex count);
 
     // ---- Folding and indentation ----
-    int32_t FoldingOffset();
     QString indentStr(int32_t count);
     // After a Return: gives the new line the indentation of the line above
     // (one step deeper under a block opener); the length given, or 0.
@@ -578,6 +577,24 @@ private:
     int redrawRequests_ = 0;
     // Wheel movement below one whole unit, kept for the next wheel event.
     QPoint wheelRemainder_;
+
+    // ---- Rendering ----
+    // Width of the fold column at the gutter's right edge (0 without folding).
+    int32_t FoldingOffset();
+    // Measures in the text font at the text size, on no device.
+    EditorGraphics& measuringGraphics();
+    // Makes the gutter picture anew when its size no longer fits.
+    void PrepareGutter(int bufferHeight);
+    void PaintGutterBackground(EditorGraphics& g);
+    void PaintGutterCell(
+        EditorGraphics& g, LineIndex i, TextLine& line, double top, double bottom, int textHeight, int lineHeight);
+    // The coloured ranges behind line i's text; selection is the one made
+    // for this paint.
+    void PaintCharacterRanges(
+        EditorGraphics& g, LineIndex i, TextLine& line, const CharSelection& selection, double top, int lineHeight);
+    // Dims the text area but for the block under the mouse (g in back-buffer pixels).
+    void PaintMouseOverBlock(QPainter& g);
+    std::shared_ptr<EditorGraphics> measuring_;
 
     // ---- Highlighting, messages and document symbols ----
     struct SymbolLine {

@@ -24,14 +24,6 @@ void CustomEditField::setEnableLineFoldings(bool value)
     Redraw(false);
 }
 
-int32_t CustomEditField::FoldingOffset()
-{
-    if (!mEnablelinefoldings)
-        return 0;
-    const Picture marker = BlockStartImage();
-    return (marker ? marker->width() : 0) + 2;
-}
-
 void CustomEditField::moveCaretOutOfFolds()
 {
     LineManager& table = lines();

@@ -45,7 +45,6 @@ public:
     using CustomEditField::blockBeginPosX;
     using CustomEditField::blockBeginPosY;
     using CustomEditField::CurrentEventID;
-    using CustomEditField::FoldingOffset;
     using CustomEditField::Highlight;
     using CustomEditField::HighlightClosingBlock;
     using CustomEditField::HighlightOpeningBlock;

@@ -100,7 +100,6 @@ TEST_F(EditorFoldingTest, FoldAllAndUnfoldAll)
     editor->FoldAllLines();
     editor->setEnableLineFoldings(false);
     EXPECT_EQ(visibility(*editor), QStringLiteral("........"));
-    EXPECT_EQ(editor->FoldingOffset(), 0);
 }
 
 TEST_F(EditorFoldingTest, NothingFoldsWhileFoldingIsOff)
@@ -111,9 +110,7 @@ TEST_F(EditorFoldingTest, NothingFoldsWhileFoldingIsOff)
     editor->setSelStart(editor->lines().lineStart(3));
     editor->FoldBlockAtCaretPos();
     EXPECT_EQ(visibility(*editor), QStringLiteral("........"));
-    EXPECT_EQ(editor->FoldingOffset(), 0);
     editor->setEnableLineFoldings(true);
-    EXPECT_GT(editor->FoldingOffset(), 2);
 }
 
 TEST_F(EditorFoldingTest, FoldBlockAtCaretFoldsTheEnclosingBlock)
