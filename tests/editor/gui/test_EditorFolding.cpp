@@ -111,6 +111,8 @@ TEST_F(EditorFoldingTest, NothingFoldsWhileFoldingIsOff)
     editor->FoldBlockAtCaretPos();
     EXPECT_EQ(visibility(*editor), QStringLiteral("........"));
     editor->setEnableLineFoldings(true);
+    editor->ToggleLineFold(0);
+    EXPECT_EQ(visibility(*editor), QStringLiteral("Fhhhhhh."));
 }
 
 TEST_F(EditorFoldingTest, FoldBlockAtCaretFoldsTheEnclosingBlock)
