@@ -25,8 +25,6 @@ CharPos CustomEditField::NextBlockChar(const QString& opening, CharPos offset, Q
     return BlockCharScanner::NextBlockChar(TextStorage(), opening, offset, closing);
 }
 
-void CustomEditField::Beep() { QApplication::beep(); }
-
 void CustomEditField::markPartnerBracket(CharPos partner)
 {
     if (HighlightMatchingBracketsMode == 0) {

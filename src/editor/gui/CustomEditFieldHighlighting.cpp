@@ -2,6 +2,7 @@
 // suggestion window; syntax definitions, document symbols and dirty lines.
 #include "editor/gui/CustomEditField.h"
 
+#include "editor/CharSelectionManager.h"
 #include "editor/DocumentSymbol.h"
 #include "editor/HighlightDefinition.h"
 #include "editor/LineHighlighter.h"
@@ -253,6 +254,15 @@ void CustomEditField::setDirtyLinesColor(Colour value)
     mDirtylinescolor = value;
     InvalidateAllLines();
     Redraw(false);
+}
+
+void CustomEditField::ClearHighlightedCharacterRanges()
+{
+    if (mHighlightedranges && mHighlightedranges->SelectionCount() > 0) {
+        mHighlightedranges->Clear();
+        InvalidateAllLines();
+        Redraw(false);
+    }
 }
 
 } // namespace qv

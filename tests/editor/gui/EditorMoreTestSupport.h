@@ -38,14 +38,13 @@ public:
 };
 
 // The control with the operations of folding, highlighting, brackets and
-// autocomplete opened up, counting its beeps.
+// autocomplete opened up, counting highlighted lines.
 class MoreEditField : public TestEditField
 {
 public:
     using CustomEditField::blockBeginPosX;
     using CustomEditField::blockBeginPosY;
     using CustomEditField::CurrentEventID;
-    using CustomEditField::Highlight;
     using CustomEditField::HighlightClosingBlock;
     using CustomEditField::HighlightOpeningBlock;
     using CustomEditField::IndentBlockEndLine;
@@ -56,13 +55,11 @@ public:
     using CustomEditField::PaintHighlightedBlock;
     using CustomEditField::ReindentLine;
 
-    void Beep() override { ++beeps; }
     void LineHighlighted(LineIndex line) override
     {
         ++highlightedCount;
         CustomEditField::LineHighlighted(line);
     }
-    int beeps = 0;
     int highlightedCount = 0;
 };
 

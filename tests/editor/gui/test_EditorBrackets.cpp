@@ -33,14 +33,14 @@ TEST_F(EditorBracketsTest, AClosingBracketShowsItsPartnerOrBeeps)
     editor->XYAtCharPos(1, x, y);
     EXPECT_EQ(editor->blockBeginPosX, x);
     EXPECT_EQ(editor->blockBeginPosY, y);
-    EXPECT_EQ(editor->beeps, 0);
+    EXPECT_EQ(editor->beepCount(), 0);
 
     // Unmatched: a closing bracket beeps, an opening one is silent; no event.
     editor->setText(QStringLiteral("x) (y"));
     editor->HighlightOpeningBlock(QStringLiteral(")"), 1);
-    EXPECT_EQ(editor->beeps, 1);
+    EXPECT_EQ(editor->beepCount(), 1);
     editor->HighlightClosingBlock(QStringLiteral("("), 3);
-    EXPECT_EQ(editor->beeps, 1);
+    EXPECT_EQ(editor->beepCount(), 1);
     EXPECT_EQ(owner.matches.size(), 1u);
 }
 
@@ -51,7 +51,7 @@ TEST_F(EditorBracketsTest, WithMatchingOffNothingIsCheckedAndNothingBeeps)
     editor->setText(QStringLiteral("x) (y)"));
     editor->HighlightOpeningBlock(QStringLiteral(")"), 1);
     editor->HighlightOpeningBlock(QStringLiteral(")"), 5);
-    EXPECT_EQ(editor->beeps, 0);
+    EXPECT_EQ(editor->beepCount(), 0);
     EXPECT_TRUE(owner.matches.empty());
     EXPECT_EQ(editor->blockBeginPosX, -1);
 }
