@@ -7,7 +7,6 @@
 #include "editor/LineManager.h"
 #include "editor/TextLine.h"
 
-#include <QApplication>
 #include <QPainter>
 
 namespace qv

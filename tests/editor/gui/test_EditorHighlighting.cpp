@@ -41,13 +41,15 @@ bool lineInColour(MoreEditField& editor, LineIndex i, Colour colour)
     return any;
 }
 
-// The text the line's segments cover, as of its last highlighting.
-CharPos coveredLength(MoreEditField& editor, LineIndex i)
+// Whether the line, as it stands, was highlighted: the line table makes a
+// new, unhighlighted line for every edit of several characters.
+bool highlightedAsItStands(MoreEditField& editor, LineIndex i)
 {
+    const auto line = editor.lines().getLine(i);
     CharPos n = 0;
-    for (const auto& w : editor.lines().getLine(i)->words)
+    for (const auto& w : line->words)
         n += w.length();
-    return n;
+    return line->highlighted && n == line->length();
 }
 
 class EditorHighlightingTest : public MoreEditorTest
@@ -97,16 +99,16 @@ TEST_F(EditorHighlightingTest, TheEditedCaretLineIsColouredBeforeTheEditReturns)
     editor->setSelStart(at);
     editor->Insert(at, QStringLiteral("abc"));
     editor->Highlight();
-    EXPECT_EQ(coveredLength(*editor, 2000), editor->lines().getLine(2000)->length());
+    EXPECT_TRUE(highlightedAsItStands(*editor, 2000));
 
     // Another line waits for the background pass.
     const CharPos elsewhere = editor->lines().lineStart(10) + 3;
     editor->setSelStart(editor->lines().lineStart(2500));
     editor->Insert(elsewhere, QStringLiteral("abc"));
     editor->Highlight();
-    EXPECT_NE(coveredLength(*editor, 10), editor->lines().getLine(10)->length());
+    EXPECT_FALSE(highlightedAsItStands(*editor, 10));
     ASSERT_TRUE(WaitForHighlighting(*editor, owner));
-    EXPECT_EQ(coveredLength(*editor, 10), editor->lines().getLine(10)->length());
+    EXPECT_TRUE(highlightedAsItStands(*editor, 10));
 }
 
 TEST_F(EditorHighlightingTest, ACommentOpenerTypedAboveManyLinesRecoloursThemAll)
