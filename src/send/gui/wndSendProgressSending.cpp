@@ -87,7 +87,10 @@ QString wndSendProgress::SocketErrorStatus(int code)
         return QStringLiteral("Protocol Error: Port Out of Range");
     case SocketError::kOutOfMemoryError:
         return QStringLiteral("Protocol Error: Out of Memory");
-    // The client's own failures of an encrypted or authenticated session.
+    // The client's own failures: no reply in time, an encrypted session
+    // that could not be made.
+    case SocketError::kTimeoutError:
+        return QStringLiteral("Timeout: No Reply From the Server");
     case SocketError::kTlsError:
         return QStringLiteral("Connection Error: Secure Connection Failed");
     case SocketError::kStartTlsUnavailable:
@@ -285,7 +288,7 @@ void wndSendProgress::PrepareThenSendNextBatch()
         return;
     }
     if (iSendLimit >= 1 && xMsgThisSendLimitCount >= iSendLimit) {
-        const QDateTime resume = Now().addSecs(HourlyPauseMs / 1000);
+        const QDateTime resume = Now().addMSecs(HourlyPauseMs);
         lblStatus_->setText(QStringLiteral("Send limit reached. Waiting until ")
             + Date::FromDateTime(resume).ShortTime() + QStringLiteral(" to send next batch."));
         ArmDelay(HourlyPauseMs);
