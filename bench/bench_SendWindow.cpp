@@ -130,6 +130,34 @@ void SenderWindow(benchmark::State& state)
     }
 }
 
+// Opening the window for a list of 100,000 mailable contacts: the
+// recipients, the Recipients page and the first preview.
+void SetUp100k(benchmark::State& state)
+{
+    Owner owner;
+    SetUpMailing(owner);
+    qv::ContactListRef list = qv::ContactList::Create();
+    list->MyContacts().Reserve(100000);
+    for (int i = 0; i < 100000; ++i) {
+        auto c = qv::QVBContact::Create();
+        c->SetFirstName(QStringLiteral("First%1").arg(i));
+        c->SetLastName(QStringLiteral("Last%1").arg(i));
+        c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
+        list->MyContacts().Append(c);
+    }
+    for (auto _ : state) {
+        auto* w = new qv::wndSendProgress;
+        w->wParent = &owner;
+        w->mToList = list;
+        w->mFromEmail = QStringLiteral("bench@example.test");
+        QElapsedTimer clock;
+        clock.start();
+        w->SetupControls();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        delete w;
+    }
+}
+
 void SmtpSource(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -179,6 +207,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    benchmark::RegisterBenchmark("wndSendProgress SetupControls, 100,000 contacts (target well under 1 s)", SetUp100k)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("wndSendProgress (whole mailing)", SenderWindow)
         ->Iterations(1)
         ->UseManualTime()

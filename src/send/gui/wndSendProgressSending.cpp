@@ -242,6 +242,7 @@ void wndSendProgress::CancelMailing(const QString& statusText, const QString& re
 void wndSendProgress::StopMailing(const QString& statusText, const QString& recipientStatus)
 {
     AskedToDisconnectFromCancel = false;
+    TMRDelay_->stop();
     buildTimer_->stop();
     building_ = false;
     preview_->BatchBeingBuilt = false;

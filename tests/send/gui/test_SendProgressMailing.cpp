@@ -6,9 +6,11 @@
 #include "support/WindowTestSupport.h"
 #include "ui/controls/ListBoxStriped.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -76,6 +78,13 @@ TEST_F(Mailing, BatchesAndTheHourlyLimit)
     int maxSentBeforeWait = 0;
     w->btnSendAll()->click();
     EXPECT_FALSE(owner.lastSent.isEmpty());
+    // While the batch is built, Send All, paging and the view are off.
+    EXPECT_TRUE(w->BuildingBatch());
+    EXPECT_FALSE(w->btnSendAll()->isEnabled());
+    EXPECT_FALSE(w->btnNext()->isEnabled());
+    EXPECT_FALSE(w->popViewContent()->isEnabled());
+    EXPECT_EQ(w->btnCancel()->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(w->tabMailing()->currentIndex(), 1);
     ASSERT_TRUE(RunUntil(
         [&] {
             if (w && StatusLine(w).startsWith(QStringLiteral("Send limit reached")) && w->TMRDelay()->isActive()) {
