@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -98,20 +99,24 @@ void SenderWindow(benchmark::State& state)
         w->show();
 
         // The event loop's longest wait between two turns of a 5 ms timer.
-        QElapsedTimer gap;
+        QElapsedTimer gap, clock;
         double maxGap = 0;
         QTimer beat;
         beat.setInterval(5);
+        double builtAt = 0;
         QObject::connect(&beat, &QTimer::timeout, [&] {
             maxGap = std::max(maxGap, gap.nsecsElapsed() / 1e6);
             gap.restart();
+            if (builtAt == 0 && w && !w->BuildingBatch() && w->MailingRunning())
+                builtAt = clock.nsecsElapsed() / 1e9;
         });
 
-        QElapsedTimer clock;
         clock.start();
         gap.start();
         beat.start();
         w->btnSendAll()->click();
+        if (qEnvironmentVariableIsSet("QV_BENCH_TAB"))
+            w->tabMailing()->setCurrentIndex(qEnvironmentVariableIntValue("QV_BENCH_TAB"));
         QEventLoop loop;
         QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
@@ -127,6 +132,7 @@ void SenderWindow(benchmark::State& state)
         gMaxGapMs = maxGap;
         state.counters["msgs_per_s"] = gOurs;
         state.counters["max_event_wait_ms"] = maxGap;
+        state.counters["batch_built_s"] = builtAt;
     }
 }
 
