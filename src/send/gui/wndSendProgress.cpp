@@ -40,7 +40,7 @@ constexpr int kHeight = 492;
 constexpr int kMinWidth = 599;
 constexpr int kMinHeight = 375;
 // The longest the display lags behind the mailing.
-constexpr int kDisplayMs = 100;
+constexpr int kDisplayMs = 250;
 
 const QString kSmallInfo = QStringLiteral(
     "E-mail messages are parsed on the fly while mailing. Previews closely resemble the final message. Dynamic "

@@ -101,7 +101,9 @@ TEST_F(Mailing, BatchesAndTheHourlyLimit)
             }
             return w.isNull();
         },
-        120000));
+        // A guard against a hang only: 50 messages built and sent under the
+        // sanitizers while the whole suite runs can take minutes.
+        600000));
     SetMessageBoxSink(previous);
 
     // Batches 1-3 (21 sent), wait, batches 4-6, wait, batches 7 and 8.
