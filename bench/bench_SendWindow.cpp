@@ -5,6 +5,7 @@
 // reports the longest time the event loop was kept waiting (the window's
 // responsiveness). Run: bench_SendWindow [--messages=N] (default 20000).
 
+#include "SmtpSinkBench.h"
 #include "document/MailingDocument.h"
 #include "framework/MessageBox.h"
 #include "model/ContactList.h"
@@ -62,18 +63,6 @@ void SetUpMailing(Owner& owner)
     d.popSSLMode = QStringLiteral("No encryption");
     d.txtQueueSize = QStringLiteral("0");
     d.txtSendLimit = QStringLiteral("0");
-}
-
-bool WaitForPort(quint16 port)
-{
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (s.waitForConnected(200))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 void SenderWindow(benchmark::State& state)
@@ -167,20 +156,7 @@ void SetUp100k(benchmark::State& state)
 void SmtpSource(benchmark::State& state)
 {
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // -s 1: one session; -d: every message over that connection; -l: payload bytes.
-        p.start(QStringLiteral("smtp-source"),
-            { QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-d"), QStringLiteral("-m"),
-                QString::number(gMessages), QStringLiteral("-l"), QStringLiteral("5000"),
-                QStringLiteral("127.0.0.1:%1").arg(gPort) });
-        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            state.SkipWithError("smtp-source failed");
-        const double secs = clock.nsecsElapsed() / 1e9;
-        state.SetIterationTime(secs);
-        gSource = secs > 0 ? gMessages / secs : 0;
+        gSource = qv::bench::RunSmtpSource(gMessages, gPort, state);
         state.counters["msgs_per_s"] = gSource;
     }
 }
@@ -198,17 +174,9 @@ int main(int argc, char** argv)
     // The completion box is not shown.
     qv::SetMessageBoxSink([](const qv::MessageBoxRequest&) {});
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    gPort = probe.serverPort();
-    probe.close();
-    QStringList args;
-    if (geteuid() == 0)
-        args << QStringLiteral("-u") << QStringLiteral("nobody");
-    args << QStringLiteral("127.0.0.1:%1").arg(gPort) << QStringLiteral("1000");
     QProcess sink;
-    sink.start(QStringLiteral("smtp-sink"), args);
-    if (!sink.waitForStarted() || !WaitForPort(gPort)) {
+    gPort = qv::bench::StartSmtpSink(sink);
+    if (gPort == 0) {
         std::fprintf(stderr, "smtp-sink did not start\n");
         return 1;
     }
