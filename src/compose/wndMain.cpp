@@ -80,7 +80,17 @@ wndMain::wndMain()
     resize(kWidth, kHeight);
 }
 
-wndMain::~wndMain() { RemoveMenuHandlers(this); }
+wndMain::~wndMain()
+{
+    RemoveMenuHandlers(this);
+    // The controls outlive this part of the window for a moment and still
+    // signal (focus and selection changes while they go): nothing may reach
+    // the window's handlers any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    if (txtRawHTML)
+        txtRawHTML->setEventHandler(nullptr);
+}
 
 QLabel* wndMain::lblInfoBig(int index) const
 {
@@ -132,6 +142,8 @@ void wndMain::_CreateControls0()
         pageLocks_.push_back(new ControlLocks(page));
     }
     panMain->setCurrentIndex(0);
+    // Every page follows the panel's size, not only the one shown.
+    panMain->installEventFilter(this);
     connect(panMain, &QStackedWidget::currentChanged, this, [this] { panMain_Change(); });
 
     // 2-15: the Compose page's header.
@@ -309,7 +321,11 @@ void wndMain::_CreateControls0()
     splitMessageContent->DrawTransparent = true;
     placeInWindow(splitMessageContent, -409, -412, 605, 6, L | T | R);
     splitMessageContent->hide();
+    // Parked (hidden) editors stay where the relayout put them, so a drag
+    // can neither be stopped by them nor leave them with no height.
     splitMessageContent->PreventMoving = [this](QWidget* c) {
+        if (c->isHidden() && c != verticalSB)
+            return true;
         return !(qobject_cast<TextAreaUndo*>(c) || qobject_cast<CustomEditField*>(c) || c == verticalSB);
     };
     connect(splitMessageContent, &Splitter::Split, this, [this] { splitterDragged(); });
@@ -410,6 +426,12 @@ void wndMain::resizeEvent(QResizeEvent* event)
     winResized();
 }
 
-bool wndMain::eventFilter(QObject* watched, QEvent* event) { return WindowVRX::eventFilter(watched, event); }
+bool wndMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == panMain && event->type() == QEvent::Resize)
+        for (QWidget* page : pages_)
+            page->resize(panMain->size());
+    return WindowVRX::eventFilter(watched, event);
+}
 
 } // namespace qv
