@@ -1,0 +1,492 @@
+#pragma once
+
+#include "editor/EditorTypes.h"
+#include "editor/IEditorControl.h"
+#include "editor/gui/CustomEditFieldEvents.h"
+#include "editor/iMessageReceiver.h"
+#include "util/gui/ResourcePictures.h"
+
+#include <QFont>
+#include <QMap>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QScrollBar;
+
+namespace qv
+{
+
+class AutocompleteOptions;
+class CaretBlinker;
+class CharSelection;
+class CharSelectionManager;
+class DataRange;
+class DocumentSymbol;
+class GapBuffer;
+class HighlightDefinition;
+class LineHighlighter;
+class LineManager;
+class ModifiedLineRange;
+class ModifiedLineRangeManager;
+class SuggestionWindow;
+class TextLine;
+class UndoManager;
+
+// The code editor control: a widget that draws its own gutter, text,
+// selection and caret over the editor's text model (a GapBuffer with its
+// LineManager, a LineHighlighter colouring lines in the background and an
+// UndoManager). The owner configures it through properties, hears from it
+// through a CustomEditFieldEvents handler, and reads and writes its Text.
+//
+// Every position and size of the control is in device pixels (points times
+// the window's scale factor, read when the control opens). Offsets count
+// characters (code points) from 0; line indexes count from 0.
+//
+// Model objects are made on first use by their accessors, which never give
+// nullptr. The control runs on the user-interface thread; Redraw may be
+// called from any thread. The control opens when it is first shown and
+// closes when it is destroyed.
+class CustomEditField : public QWidget, public IEditorControl, public iMessageReceiver
+{
+    Q_OBJECT
+
+public:
+    // ---- Class, model objects and lifecycle ----
+    explicit CustomEditField(QWidget* parent = nullptr);
+    ~CustomEditField() override;
+
+    // The owner's hooks (nullptr: none). The handler is watched: once it is
+    // destroyed, no hook is raised on it.
+    void setEventHandler(CustomEditFieldEvents* handler);
+    CustomEditFieldEvents* eventHandler() const;
+
+    // Asks for a repaint, safe from any thread. blink: the request comes
+    // from the caret blink and is dropped while the caret's line is off
+    // screen. Nothing happens while IgnoreRepaint is set.
+    virtual void Redraw(bool blink = false);
+    // Marks a line for repaint at the next paint (negative: every line);
+    // requests no repaint.
+    void InvalidateLine(LineIndex line) override;
+    virtual void InvalidateAllLines();
+
+    ModifiedLineRange& VisibleLineRange() override;
+    void setVisibleLineRange(std::unique_ptr<ModifiedLineRange> range);
+    bool ReadOnly() const { return mReadOnly; }
+    void setReadOnly(bool value);
+
+    // The editor that gained the focus last and has not closed.
+    static CustomEditField* CurrentFocusedField();
+
+    // Test support: the number of repaint requests Redraw has made.
+    int redrawRequests() const { return redrawRequests_; }
+    // Test support: whether the control has opened and not yet closed.
+    bool isOpen() const { return opened_ && !closed_; }
+
+    // ---- Properties ----
+    Colour BackColor() const { return mBackColor; }
+    void setBackColor(Colour value);
+    Colour CaretColor() const { return mCaretColor; }
+    void setCaretColor(Colour value);
+    bool DisplayLineNumbers() const { return mDisplayLineNumbers; }
+    void setDisplayLineNumbers(bool value);
+    QString Stats() const;
+    Colour TextColor() const { return mTextColor; }
+    void setTextColor(Colour value);
+    int32_t LeftMarginOffset() const { return mLeftMarginOffset; }
+    void setLeftMarginOffset(int32_t value);
+    bool Border() const { return mDrawFrame; }
+    void setBorder(bool value);
+    Colour BorderColor() const { return mFrameColor; }
+    void setBorderColor(Colour value);
+    Colour LineNumbersColor() const { return mLineNumbersColor; }
+    void setLineNumbersColor(Colour value);
+    Colour GutterBackgroundColor() const { return mGutterBackgroundColor; }
+    void setGutterBackgroundColor(Colour value);
+    Colour GutterSeparationLineColor() const { return mGutterSeparationLineColor; }
+    void setGutterSeparationLineColor(Colour value);
+    bool DisplayInvisibleCharacters() const { return mDisplayInvisibleCharacters; }
+    void setDisplayInvisibleCharacters(bool value);
+    int32_t TabWidth() const { return mTabwidth; }
+    // Values below 1 become 1; the line table gets the same value.
+    void setTabWidth(int32_t value);
+    bool ThickInsertionPoint() const { return mThickInsertionPoint; }
+    void setThickInsertionPoint(bool value) { mThickInsertionPoint = value; }
+    // The right margin in device pixels; 0 stored means the default page
+    // width of the printer.
+    int32_t RightMarginAtPixel();
+    void setRightMarginAtPixel(int32_t value);
+    bool DisplayRightMarginMarker() const { return mDisplayrightmarginmarker; }
+    void setDisplayRightMarginMarker(bool value);
+    bool IgnoreRepaint() const { return mIgnorerepaint; }
+    void setIgnoreRepaint(bool value) { mIgnorerepaint = value; }
+    // Never black: black stands for the system's highlight colour.
+    Colour TextSelectionColor() const { return mTextselectioncolor; }
+    void setTextSelectionColor(Colour value);
+    QString LineNumbersTextFont() const { return mLinenumberstextfont; }
+    void setLineNumbersTextFont(const QString& value);
+    // Scaled to device pixels.
+    int32_t LineNumbersTextSize();
+    void setLineNumbersTextSize(int32_t value);
+    // The system's highlight colour, as the control uses it for selections.
+    static Colour SystemHighlightColor();
+
+    // ---- Scrolling and view geometry ----
+    // The host's scroll bars (either may be nullptr). The host connects
+    // their valueChanged back to setScrollPositionX / setScrollPosition.
+    virtual void SetScrollbars(QScrollBar* horizontal, QScrollBar* vertical);
+    int32_t ScrollPosition() const { return mscrollPosition; }
+    void setScrollPosition(int32_t row);
+    int32_t ScrollPositionX() const { return mScrollPositionX; }
+    void setScrollPositionX(int32_t x);
+    // Whole rows that fit in the view, at most the line count.
+    int32_t MaxVisibleLines();
+    // Height of one row: the font's text height plus 1.
+    int32_t TextHeight();
+    // Stores the font's text height (0: measure again).
+    void setTextHeight(int32_t value) { mTextHeight = value; }
+    // The text size in device pixels (0: the default size).
+    int32_t TextSize();
+    void setTextSize(int32_t points);
+    QString TextFont() const { return mTextFont; }
+    void setTextFont(const QString& name);
+    int32_t GutterWidth() { return LineNumOffset(); }
+    // The font for a name and a size in device pixels, as the control draws
+    // and measures with it ("System" and "SmallSystem" are the desktop's).
+    static QFont FontFor(const QString& name, int32_t pixelSize, bool bold = false);
+
+    // ---- Caret, selection and coordinates ----
+    CharPos CaretPos() const override { return mCaretPos; }
+    void setCaretPos(CharPos offset);
+    CharPos SelStart() const { return mSelStart; }
+    void setSelStart(CharPos offset) override;
+    CharPos SelLength() const { return mSelLength; }
+    void setSelLength(CharPos length);
+    LineIndex CaretLine() const { return mCaretline; }
+    // The point at which offset is drawn (top of its row); false (x and y
+    // unchanged) when the offset has no line.
+    virtual bool XYAtCharPos(CharPos offset, int32_t& x, int32_t& y);
+    // The offset nearest the point, -1 when no line is there.
+    virtual CharPos CharPosAtXY(int32_t x, int32_t y);
+    // Offset of the first character of the line, -1 when there is none.
+    virtual CharPos CharPosAtLineNum(LineIndex line);
+    virtual LineIndex LineNumAtCharPos(CharPos offset);
+    // The line's text with its line break; empty when there is none.
+    virtual QString GetLine(LineIndex line);
+    virtual LineIndex LineCount();
+    virtual void SelectLine(LineIndex line, bool redraw);
+
+    // ---- Text changes and undo ----
+    QString Text();
+    // Replaces the whole text: no undo record, caret to 0.
+    void setText(const QString& text);
+    CharPos TextLength() const override;
+    void Insert(CharPos offset, const QString& text) override;
+    void Replace(CharPos offset, CharPos length, const QString& text, int32_t eventId) override;
+    void Remove(CharPos offset, CharPos length, bool moveCaret) override;
+
+    // ---- Highlighting, messages and document symbols ----
+    void receiveMessage(Message& message) override;
+    bool EnableLineFoldings() const override { return mEnablelinefoldings; }
+
+protected:
+    // ---- Class, model objects and lifecycle ----
+    virtual void Event_Open();
+    virtual void Event_Close();
+    virtual void Event_GotFocus();
+    virtual void Event_LostFocus();
+    virtual void Event_Paint(QPainter& g);
+
+    // Model objects, made on first read (never nullptr). A setter replaces
+    // the object; the highlighter is dropped first when the text store, the
+    // line table or the queue is replaced, since it works on them.
+    GapBuffer& TextStorage();
+    void setTextStorage(std::unique_ptr<GapBuffer> store);
+    LineManager& lines();
+    void setLines(std::unique_ptr<LineManager> table);
+    QSet<LineIndex>& invalidLines();
+    ModifiedLineRangeManager& modifiedLines();
+    void setModifiedLines(std::unique_ptr<ModifiedLineRangeManager> queue);
+    LineHighlighter& highlighter();
+    // Kills a running highlighter and drops it.
+    void dropHighlighter();
+    bool hasHighlighter() const { return mHighlighter != nullptr; }
+    UndoManager& UndoMgr();
+    void setUndoMgr(std::unique_ptr<UndoManager> manager);
+    CharSelectionManager& HighlightedRanges();
+    QSet<LineIndex>& BookmarkTable();
+    // The measuring painter: a painter on a small picture with the text's
+    // font (TextFont at TextSize, plain) set on every call.
+    virtual QPainter& tmpPicture();
+
+    // The owner's handler while it lives, else nullptr.
+    CustomEditFieldEvents* events() const;
+
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+    // ---- Properties ----
+    static Picture BlockEndImage();
+    static Picture BlockStartImage();
+    static Picture BlockFoldedImage();
+    static Picture BookmarkImage();
+    static Picture RightMarginLineImage();
+
+    // ---- Scrolling and view geometry ----
+    // The one place where the scroll positions change (clamped to the text).
+    virtual void changeScrollValues(int32_t x, int32_t y);
+    virtual void CalculateMaxVerticalSB();
+    virtual void CalculateMaxHorizontalSB();
+    int32_t LineNumOffset();
+    // Clears the cached gutter width (the value is ignored).
+    void setLineNumOffset(int32_t value);
+    virtual void LineCountChanged(int32_t count);
+    virtual void MaxLineLengthChanged(LineIndex lineIndex);
+    virtual void PageUp();
+    virtual void PageDown();
+    virtual void ScrollHome();
+    virtual void ScrollEnd();
+    virtual void HandleVerticalMouseDrag(int32_t x, int32_t y);
+    virtual void HandleHorizontalMouseDrag(int32_t x, int32_t y);
+    virtual bool Event_MouseWheel(int32_t x, int32_t y, int32_t deltaX, int32_t deltaY);
+    void wheelEvent(QWheelEvent* event) override;
+    // The widget's size in device pixels.
+    double WidthPixels() const;
+    double HeightPixels() const;
+    // Ticks (sixtieths of a second) since the program started.
+    static int32_t Ticks();
+
+    // ---- Caret, selection and coordinates ----
+    virtual void changeSelection(CharPos start, CharPos length, bool doubleClick = false);
+    int32_t caretDesiredColumn();
+    virtual void updateDesiredColumn(CharPos offset = -1);
+    virtual bool XYAtCharPos(CharPos offset, LineIndex line, int32_t& x, int32_t& y);
+    virtual double XposForOffset(TextLine& line, CharPos offset);
+    virtual CharPos offsetForXPos(TextLine& line, int32_t linePos);
+    virtual void ViewToCharPos(LineIndex line, CharPos offset);
+    virtual void ViewToCharPos(CharPos offset);
+    virtual void PaintCaret(CharPos offset, QPainter& g);
+    virtual void enableBlinker(bool on);
+
+    // ---- Rendering ----
+    // Paints the whole control into the back buffer and shows it.
+    virtual void DrawContents(QPainter& g);
+    // Width in pixels of the line's first count characters as drawn (tabs
+    // expanded, the line break as a space when invisible characters show);
+    // a negative count measures the whole line.
+    virtual double LineTextWidth(TextLine& line, int32_t count);
+
+private:
+    // ---- Class, model objects and lifecycle ----
+    // Instance fields: the control's whole state. Each topic's code reads
+    // and writes the fields it needs.
+    QString mTextFont;
+    int32_t mTextSize = 0;
+    std::unique_ptr<LineManager> mLines;
+    bool mDisplayLineNumbers = false;
+    int32_t mLeftMarginOffset = 0;
+    int32_t mscrollPosition = 0;
+    bool mDrawFrame = false;
+    Colour mBackColor = 0x000000;
+    Colour mFrameColor = 0x000000;
+    int32_t mTextHeight = 0;
+    std::unique_ptr<GapBuffer> mTextstorage;
+    int32_t mlineNumOffset = 0;
+    CharPos mSelStart = 0;
+    CharPos mSelLength = 0;
+
+protected:
+    std::unique_ptr<CaretBlinker> caretBlinker;
+
+private:
+    bool CaretState = false;
+
+protected:
+    bool mHasFocus = false;
+    bool cursorIsIbeam = true;
+
+private:
+    Colour mCaretColor = 0x000000;
+    Colour mGutterBackgroundColor = 0x000000;
+    Colour mLineNumbersColor = 0x000000;
+    Colour mGutterSeparationLineColor = 0x000000;
+    LineIndex selectedLine = 0;
+    CharPos mCaretPos = 0;
+    double redrawTime = 0;
+
+protected:
+    double keyDownTime = 0;
+
+private:
+    int32_t mScrollPositionX = 0;
+    Colour mTextColor = 0x000000;
+
+protected:
+    Picture Gutter;
+
+private:
+    LineIndex mCaretline = 0;
+
+protected:
+    double lastLongestLinePixels = 0;
+    CharPos lastLongestLineLength = 0;
+    QPointer<QScrollBar> horizontalSB;
+    QPointer<QScrollBar> verticalSB;
+
+private:
+    bool mIgnorerepaint = false;
+    int32_t lastMouseDownX = 0;
+    int32_t lastMouseDownY = 0;
+
+public:
+    bool EnableAutocomplete = false;
+
+protected:
+    QString trailingSuggestion;
+    int32_t AutocompleteSuggestionInsertionX = 0;
+
+private:
+    std::shared_ptr<AutocompleteOptions> mCurrentAutocompleteOptions;
+    std::shared_ptr<HighlightDefinition> mSyntaxDefinition;
+    std::unique_ptr<LineHighlighter> mHighlighter;
+    std::unique_ptr<ModifiedLineRangeManager> mModifiedlines;
+
+protected:
+    int32_t lastClickTicks = 0;
+
+private:
+    Picture mBackBuffer;
+    std::unique_ptr<QSet<LineIndex>> mInvalidlines;
+
+protected:
+    bool fullRefresh = false;
+    LineIndex lastDrawnTopLine = 0;
+    std::shared_ptr<CharSelection> previouslyDrawnSelection;
+
+private:
+    bool mDisplayInvisibleCharacters = false;
+    int32_t lastMouseUpX = 0;
+    int32_t lastMouseUpY = 0;
+
+protected:
+    int32_t blockBeginPosX = -1;
+    int32_t blockBeginPosY = -1;
+
+public:
+    bool HighlightMatchingBrackets = true;
+    bool AutoIndentNewLines = true;
+
+protected:
+    bool DragTextOnDrag = false;
+    std::shared_ptr<DataRange> DragTextSelection;
+    CharPos DragTextPos = 0;
+
+private:
+    std::unique_ptr<UndoManager> mUndomgr;
+    // The measuring picture and its painter (tmpPicture).
+    Picture sharedTmpPicture;
+    std::unique_ptr<QPainter> sharedTmpPainter;
+
+public:
+    bool AutoCloseBrackets = false;
+
+protected:
+    QPointer<SuggestionWindow> currentSuggestionWindow;
+
+private:
+    int32_t mTabwidth = 4;
+    bool mThickInsertionPoint = true;
+    QString blockCharsPattern;
+
+protected:
+    int32_t CurrentEventID = 0;
+    bool typing = false;
+
+private:
+    bool mEnablelinefoldings = false;
+
+protected:
+    int32_t linesOnScreen = 0;
+    CharPos desiredColumnCharPos = 0;
+
+private:
+    int32_t mRightmargin = 0;
+    bool mDisplayrightmarginmarker = false;
+
+protected:
+    // Document symbols found by the highlighter, by name.
+    QMap<QString, std::shared_ptr<DocumentSymbol>> CurrentDocumentSymbols;
+    int32_t lastDragTicks = 0;
+
+private:
+    bool mDisplaydirtylines = false;
+    Colour mDirtylinescolor = 0xFF9999;
+    Colour mTextselectioncolor = 0x000000;
+    std::unique_ptr<CharSelectionManager> mHighlightedranges;
+
+public:
+    bool AutocompleteAppliesStandardCase = true;
+
+private:
+    QString OptionForTrailingSuggestion;
+
+public:
+    bool ClearHighlightedRangesOnTextChange = true;
+    int32_t HighlightMatchingBracketsMode = 0;
+
+protected:
+    std::shared_ptr<CharSelection> MatchingBlockHighlight;
+
+private:
+    std::unique_ptr<QSet<LineIndex>> mBookmarktable;
+
+public:
+    Colour BracketHighlightColor = 0xFFFF00;
+
+private:
+    QString mLinenumberstextfont = QStringLiteral("System");
+    int32_t mLinenumberstextsize = 9;
+
+public:
+    int32_t RightScrollMargin = 150;
+    // The block highlighted while the mouse rests over the gutter (x, y,
+    // width, height), none otherwise.
+    std::optional<QRect> MouseOverBlock;
+    bool HighlightBlocksOnMouseOverGutter = false;
+
+private:
+    bool Dragging = false;
+    bool mReadOnly = false;
+    std::unique_ptr<ModifiedLineRange> mVisibleLineRange;
+    bool loadingDocument = false;
+    float retinaScalingFactor = 0;
+
+    // Class-wide fields.
+    static Picture mBlockendimage;
+    static Picture mBlockstartimage;
+    static QPointer<CustomEditField> DragSource;
+    static Picture mRightmarginlineimage;
+    static Picture mBlockfoldedimage;
+    static QPointer<CustomEditField> mCurrentfocusedfield;
+    static Picture mBookmarkimage;
+
+    // The owner's handler and its liveness token.
+    CustomEditFieldEvents* eventHandler_ = nullptr;
+    std::weak_ptr<void> eventHandlerAlive_;
+    bool opened_ = false;
+    bool closed_ = false;
+    int redrawRequests_ = 0;
+    // Wheel movement below one whole unit, kept for the next wheel event.
+    QPoint wheelRemainder_;
+};
+
+} // namespace qv

@@ -1,0 +1,52 @@
+#include "editor/gui/CustomEditField.h"
+
+#include "editor/LineHighlighter.h"
+#include "editor/LineManager.h"
+#include "editor/Message.h"
+
+namespace qv
+{
+
+void CustomEditField::receiveMessage(Message& message)
+{
+    if (mLines && message.Sender() == mLines.get()) {
+        switch (message.Kind()) {
+        case 1:
+            LineCountChanged(message.Info(Message::kData1).toInt());
+            break;
+        case 2: {
+            const LineIndex first = message.Info(Message::kData1).toInt();
+            const LineIndex count = message.Info(Message::kData2).toInt();
+            if (count > 1)
+                InvalidateAllLines();
+            else
+                InvalidateLine(first);
+            break;
+        }
+        case 3:
+            MaxLineLengthChanged(message.Info(Message::kData1).toInt());
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (mHighlighter && message.Sender() == mHighlighter.get()) {
+        switch (message.Kind()) {
+        case 0:
+            if (auto* handler = events())
+                handler->HighlightingComplete();
+            break;
+        case 1:
+            InvalidateLine(message.Info(Message::kData1).toInt());
+            break;
+        case 2:
+            Redraw(false);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "editor/gui/CaretBlinker.h"
+#include "editor/gui/CustomEditField.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qv::test
+{
+
+// Records the owner hooks a test cares about.
+class RecordingEditorOwner : public CustomEditFieldEvents
+{
+public:
+    struct Selection {
+        int32_t line, column, length;
+    };
+    void Open() override { ++opened; }
+    void Close() override { ++closed; }
+    void TextChanged() override { ++textChanged; }
+    void SelChanged(int32_t line, int32_t column, int32_t length) override
+    {
+        selections.push_back({ line, column, length });
+    }
+    void PlaceholderSelected(
+        const QString& text, LineIndex line, TextLine&, TextPlaceholder&, bool doubleClick) override
+    {
+        placeholders << QStringLiteral("%1@%2%3").arg(text).arg(line).arg(doubleClick ? "+" : "");
+    }
+    void HorizontalScrollValueChanged() override { order << QStringLiteral("h"); }
+    void VerticalScrollValueChanged() override { order << QStringLiteral("v"); }
+    void ScrollValuesChanged() override { order << QStringLiteral("both"); }
+    void LineCountChanged(int32_t count) override { lineCounts.push_back(count); }
+    void MaxLineLengthChanged(double width) override { widths.push_back(width); }
+
+    int opened = 0;
+    int closed = 0;
+    int textChanged = 0;
+    std::vector<Selection> selections;
+    QStringList placeholders;
+    QStringList order;
+    std::vector<int32_t> lineCounts;
+    std::vector<double> widths;
+};
+
+// The control with its protected operations opened up for tests.
+class TestEditField : public CustomEditField
+{
+public:
+    using CustomEditField::BookmarkTable;
+    using CustomEditField::CalculateMaxHorizontalSB;
+    using CustomEditField::CalculateMaxVerticalSB;
+    using CustomEditField::caretDesiredColumn;
+    using CustomEditField::changeScrollValues;
+    using CustomEditField::changeSelection;
+    using CustomEditField::enableBlinker;
+    using CustomEditField::Event_MouseWheel;
+    using CustomEditField::HandleHorizontalMouseDrag;
+    using CustomEditField::HandleVerticalMouseDrag;
+    using CustomEditField::HighlightedRanges;
+    using CustomEditField::highlighter;
+    using CustomEditField::invalidLines;
+    using CustomEditField::LineNumOffset;
+    using CustomEditField::lines;
+    using CustomEditField::modifiedLines;
+    using CustomEditField::offsetForXPos;
+    using CustomEditField::PageDown;
+    using CustomEditField::PageUp;
+    using CustomEditField::ScrollEnd;
+    using CustomEditField::ScrollHome;
+    using CustomEditField::TextStorage;
+    using CustomEditField::tmpPicture;
+    using CustomEditField::UndoMgr;
+    using CustomEditField::XYAtCharPos;
+
+    bool fullRefreshPending() const { return fullRefresh; }
+    bool hasBlinker() const { return caretBlinker != nullptr; }
+    bool blinking() const { return caretBlinker && caretBlinker->isBlinking(); }
+    int32_t shownLines() const { return linesOnScreen; }
+    void setShownLines(int32_t n) { linesOnScreen = n; }
+};
+
+} // namespace qv::test
