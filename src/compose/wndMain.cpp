@@ -351,7 +351,6 @@ void wndMain::_CreateControls1()
     txtRawHTML->setObjectName(QStringLiteral("txtRawHTML"));
     placeInWindow(txtRawHTML, -409, -412, 484, 283, L | T | R | B);
     txtRawHTML->hide();
-    txtRawHTML_Open();
 
     TBMain1 = new TBMain(this);
     TBMain1->setObjectName(QStringLiteral("TBMain1"));
@@ -367,6 +366,8 @@ void wndMain::_CreateControls1()
     verticalSB->setPageStep(20);
     placeInWindow(verticalSB, -409, -412, 16, 282, T | R | B);
     verticalSB->hide();
+    // The editor's set-up takes both of its scroll bars.
+    txtRawHTML_Open();
 
     TMRFixWidth = new QTimer(this);
     TMRFixWidth->setSingleShot(true);

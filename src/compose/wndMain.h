@@ -2,6 +2,7 @@
 
 #include "document/MailingDocument.h"
 #include "framework/FolderItem.h"
+#include "send/gui/SendProgressOwner.h"
 #include "ui/base/WindowVRX.h"
 
 #include <QColor>
@@ -54,7 +55,7 @@ class UtilityButtonBar;
 // 3 empty, 4 the addressing panel, 5 empty, 6 a blank page shown while the
 // page changes. The three message editors belong to the window itself and
 // are shown only with the Compose page, by the chosen message format.
-class wndMain : public WindowVRX
+class wndMain : public WindowVRX, public SendProgressOwner
 {
     Q_OBJECT
 public:
@@ -208,6 +209,10 @@ public:
     bool _MessageSendNow_Action();
     // The checks before a mailing; opens the sender when they pass.
     void SendMessages();
+    // What the sender window asks of its document.
+    MailingDocument& SendingDocument() override { return document_; }
+    void SetLastSent(const QString& text) override;
+    void SetDocumentModified() override { SetWindowModifiedVRX(true); }
     void winResized();
 
     // The message sheet this window shows (save prompt, delete
@@ -244,11 +249,13 @@ public:
     // list editors and the program's web pages.
     struct Services {
         // Opens the sender window on the checked mailing; the sender works
-        // for document and mails list.
+        // for document and mails list (the program's sender window when not
+        // set).
         std::function<QWidget*(
             wndMain* document, ContactListRef list, const QString& fromEmail, const QString& fromName)>
             OpenSender;
-        // Shows the wait window with a text; an empty text closes it.
+        // Shows the wait window with a text; an empty text closes it (the
+        // program's wait window when not set).
         std::function<void(const QString& text)> WaitWindow;
         // Opens an editor of one of document's local lists on a working copy
         // (nullptr when no editor is built in).
@@ -256,9 +263,6 @@ public:
         std::function<QWidget*(wndMain* document, VariableListRef workingCopy)> OpenVariableListEditor;
         // Asks and opens a web page (the application's ShowInWeb).
         std::function<void(const QString& url)> ShowInWeb;
-        // The checked state of the font menu's items (the application's font
-        // items in menu order).
-        std::function<std::vector<MenuItem*>()> FontItems;
         // Puts a saved file first among the recent documents.
         std::function<void(const FolderItem& file)> AddFileToRecent;
     };
@@ -310,7 +314,6 @@ private:
     void fillControlsFromDocument();
     void clearForReload();
     bool askAndSave();
-    QWidget* focusedTextControl() const;
     QColor askColor(const QColor& initial);
     int askPopup(const QStringList& items, int checked);
     bool askConfirm(const QString& message);

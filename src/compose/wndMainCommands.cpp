@@ -5,6 +5,8 @@
 #include "document/CheckBeforeMailing.h"
 #include "document/ListReference.h"
 #include "editor/gui/CustomEditField.h"
+#include "send/gui/wndSendProgress.h"
+#include "send/gui/wndWait.h"
 #include "settings/Preferences.h"
 #include "settings/modGlobals.h"
 #include "ui/base/TBMain.h"
@@ -174,8 +176,12 @@ QList<QWidget*> wndMain::WorkerWindows() const
 {
     QList<QWidget*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && WorkerDocument(w) == this && WorkerKindOf(w) != WorkerKind::None)
+        if (w != this && WorkerDocument(w) == this && WorkerKindOf(w) != WorkerKind::None) {
+            // A window that closed and waits for deletion works for no one.
+            if (auto* vrx = qobject_cast<WindowVRX*>(w); vrx && vrx->bClosedForSure)
+                continue;
             found << w;
+        }
     return found;
 }
 
@@ -496,9 +502,20 @@ void wndMain::SendMessages()
         }
         return false;
     };
-    hooks.Stage = [](const QString& stage) {
-        if (services().WaitWindow)
+    QPointer<wndWait> wait;
+    hooks.Stage = [this, &wait](const QString& stage) {
+        if (services().WaitWindow) {
             services().WaitWindow(stage);
+        } else if (stage.isEmpty()) {
+            if (wait)
+                wait->close();
+        } else {
+            if (!wait) {
+                wait = new wndWait(this);
+                wait->show();
+            }
+            wait->SetInfo(stage);
+        }
     };
     const MailingCheck check = CheckBeforeMailing(document_, hooks);
     if (!check.passed) {
@@ -508,13 +525,30 @@ void wndMain::SendMessages()
             ToolbarHandleClick(check.repairPanel);
         return;
     }
-    if (!services().OpenSender)
-        return;
-    QWidget* sender = services().OpenSender(this, check.list, check.fromEmail, check.fromName);
+    QWidget* sender = nullptr;
+    if (services().OpenSender) {
+        sender = services().OpenSender(this, check.list, check.fromEmail, check.fromName);
+    } else {
+        auto* w = new wndSendProgress(this);
+        w->hide();
+        w->wParent = this;
+        w->mToList = check.list;
+        w->mFromEmail = check.fromEmail;
+        w->mFromName = check.fromName;
+        w->SetupControls();
+        w->show();
+        sender = w;
+    }
     if (sender) {
         MarkWorker(sender, this, WorkerKind::Sender);
         sender->setProperty("qvMailedList", QVariant::fromValue(reinterpret_cast<quintptr>(check.list.get())));
     }
+}
+
+void wndMain::SetLastSent(const QString& text)
+{
+    document_.lblLastSent = text;
+    SetWindowModifiedVRX(true);
 }
 
 void wndMain::winResized()

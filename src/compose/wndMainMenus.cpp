@@ -99,11 +99,6 @@ void wndMain::AddMenuHandlersMain()
     bind("MessageSendNow", [this] { return _MessageSendNow_Action(); });
 }
 
-QWidget* wndMain::focusedTextControl() const
-{
-    return xFocusControl && TextTargets::IsTextControl(xFocusControl) ? xFocusControl.data() : nullptr;
-}
-
 void wndMain::Event_EnableMenuItems() { enableMenuItems(); }
 
 void wndMain::enableMenuItems()

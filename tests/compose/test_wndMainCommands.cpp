@@ -508,6 +508,21 @@ TEST_F(Commands, SaveSaveAsAndRevertRoundTrip)
     EXPECT_FALSE(again->GetWindowModifiedVRX());
 }
 
+TEST_F(Commands, ADamagedFileOpensNothingAndIsNeverSavedOver)
+{
+    const QString path = home.File(QStringLiteral("damaged.qvb"));
+    WriteAll(path, QByteArray("<qvb-document><setup>"));
+    wndMain* w = Open(FolderItem(path));
+    EXPECT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(w->windowTitle(), "untitled");
+    EXPECT_TRUE(w->GetWindowFileVRX().IsNil());
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+    w->txtSubject->setText(QStringLiteral("new text"));
+    saveAs = FolderItem();
+    w->_FileSave_Action(); // asks where; cancelled
+    EXPECT_EQ(ReadAll(path), QByteArray("<qvb-document><setup>"));
+}
+
 TEST_F(Commands, RevertWithoutAFileTellsAndKeepsTheContent)
 {
     wndMain* w = Open();

@@ -119,12 +119,15 @@ TEST_F(WindowLayout, EachFormatPlacesItsEditors)
         // The hint shows with the rich formats, but nothing moves it onto the page.
         EXPECT_EQ(w->lblInfoFormat->isVisibleTo(w), c.format != 0);
         EXPECT_LT(w->lblInfoFormat->x(), 0);
-        if (!c.plain)
+        if (!c.plain) {
             EXPECT_EQ(w->txtPlainText->y(), 491);
-        if (!c.html)
+        }
+        if (!c.html) {
             EXPECT_EQ(raw->y(), 486);
-        if (!c.styled)
+        }
+        if (!c.styled) {
             EXPECT_EQ(w->txtWYSIWYG->y(), 481);
+        }
     }
     // The combined raw format in detail.
     w->popFormat->setCurrentIndex(3);
@@ -362,8 +365,9 @@ TEST_F(LocalLists, KeysOpenAndDelete)
     EXPECT_TRUE(w->xVariableLists().empty());
     // Its editor closed with the list, without saving.
     for (QWidget* x : QApplication::topLevelWidgets())
-        if (x->windowTitle() == "Middle")
+        if (x->windowTitle() == "Middle") {
             EXPECT_FALSE(x->isVisible());
+        }
 }
 
 TEST_F(LocalLists, TheEditorOfAListGetsACopyAndBelongsToTheDocument)
