@@ -1,9 +1,11 @@
 #include "compose/ComposeSheet.h"
 
 #include "compose/wndMain.h"
+#include "ui/controls/ListBoxStriped.h"
 
 #include <QBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -45,6 +47,31 @@ QPushButton* ComposeSheet::AddButton(const QString& caption, bool isDefault, boo
         connect(escape, &QShortcut::activated, b, &QPushButton::click);
     }
     return b;
+}
+
+ListBoxStriped* ComposeSheet::AddListChoice(std::function<void()> choose)
+{
+    body_->addWidget(new QLabel(QStringLiteral("Select a list:")));
+    auto* list = new ListBoxStriped();
+    list->setObjectName(QStringLiteral("lstLists"));
+    list->SetColumnCount(2);
+    list->SetHasHeading(true);
+    list->SetHeading(0, QStringLiteral("Name"));
+    list->SetHeading(1, QStringLiteral("Scope"));
+    list->SetColumnWidths(QStringLiteral("*,80"));
+    list->setMinimumSize(320, 200);
+    body_->addWidget(list);
+    connect(list, &ListBoxStriped::DoubleClick, this, std::move(choose));
+    return list;
+}
+
+void ComposeSheet::FillListChoice(ListBoxStriped* list, const QStringList& global, const QStringList& local)
+{
+    list->DeleteAllRows();
+    for (const QString& name : global)
+        list->AddRow(QStringList { name, QStringLiteral("Global") });
+    for (const QString& name : local)
+        list->AddRow(QStringList { name, QStringLiteral("Local") });
 }
 
 } // namespace qv

@@ -3,6 +3,8 @@
 #include "ui/base/WindowVRX.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 
 class QBoxLayout;
 class QPushButton;
@@ -10,6 +12,7 @@ class QPushButton;
 namespace qv
 {
 
+class ListBoxStriped;
 class wndMain;
 
 // Base of the sheets that work for one document window (new local list,
@@ -31,6 +34,12 @@ protected:
     // Adds a button to the bottom row (left to right); the default button
     // answers Return, the cancel button Escape.
     QPushButton* AddButton(const QString& caption, bool isDefault = false, bool isCancel = false);
+
+    // "Select a list:" and a list of lists (Name, Scope) in the body; a double
+    // click on a row runs choose.
+    ListBoxStriped* AddListChoice(std::function<void()> choose);
+    // Fills the list: the global lists' names, then the local ones'.
+    static void FillListChoice(ListBoxStriped* list, const QStringList& global, const QStringList& local);
 
 private:
     QBoxLayout* body_;

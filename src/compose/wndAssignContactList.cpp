@@ -14,33 +14,24 @@ namespace qv
 wndAssignContactList::wndAssignContactList(wndMain* parent)
     : ComposeSheet(parent, QStringLiteral("Choose Contact List"))
 {
-    Body()->addWidget(new QLabel(QStringLiteral("Select a list:")));
-    lstLists = new ListBoxStriped();
-    lstLists->setObjectName(QStringLiteral("lstLists"));
-    lstLists->SetColumnCount(2);
-    lstLists->SetHasHeading(true);
-    lstLists->SetHeading(0, QStringLiteral("Name"));
-    lstLists->SetHeading(1, QStringLiteral("Scope"));
-    lstLists->SetColumnWidths(QStringLiteral("*,80"));
-    lstLists->setMinimumSize(320, 200);
-    Body()->addWidget(lstLists);
+    lstLists = AddListChoice([this] { btnChoose_Action(); });
     btnNone = AddButton(QStringLiteral("None"));
     btnCancel = AddButton(QStringLiteral("Cancel"), false, true);
     btnChoose = AddButton(QStringLiteral("Choose"), true);
     connect(btnNone, &QPushButton::clicked, this, [this] { btnNone_Action(); });
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(btnChoose, &QPushButton::clicked, this, [this] { btnChoose_Action(); });
-    connect(lstLists, &ListBoxStriped::DoubleClick, this, [this] { btnChoose_Action(); });
 }
 
 void wndAssignContactList::LoadData()
 {
-    lstLists->DeleteAllRows();
-    for (const ContactListRef& l : modGlobals::GlobalContactLists)
-        lstLists->AddRow(QStringList { l->Name, QStringLiteral("Global") });
+    QStringList global, local;
+    for (const auto& l : modGlobals::GlobalContactLists)
+        global << l->Name;
     if (wParent)
-        for (const ContactListRef& l : wParent->xContactLists())
-            lstLists->AddRow(QStringList { l->Name, QStringLiteral("Local") });
+        for (const auto& l : wParent->xContactLists())
+            local << l->Name;
+    FillListChoice(lstLists, global, local);
 }
 
 void wndAssignContactList::btnChoose_Action()

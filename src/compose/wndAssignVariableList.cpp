@@ -15,31 +15,22 @@ namespace qv
 wndAssignVariableList::wndAssignVariableList(wndMain* parent)
     : ComposeSheet(parent, QStringLiteral("Choose List Variable"))
 {
-    Body()->addWidget(new QLabel(QStringLiteral("Select a list:")));
-    lstLists = new ListBoxStriped();
-    lstLists->setObjectName(QStringLiteral("lstLists"));
-    lstLists->SetColumnCount(2);
-    lstLists->SetHasHeading(true);
-    lstLists->SetHeading(0, QStringLiteral("Name"));
-    lstLists->SetHeading(1, QStringLiteral("Scope"));
-    lstLists->SetColumnWidths(QStringLiteral("*,80"));
-    lstLists->setMinimumSize(320, 200);
-    Body()->addWidget(lstLists);
+    lstLists = AddListChoice([this] { btnChoose_Action(); });
     btnCancel = AddButton(QStringLiteral("Cancel"), false, true);
     btnChoose = AddButton(QStringLiteral("Choose"), true);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(btnChoose, &QPushButton::clicked, this, [this] { btnChoose_Action(); });
-    connect(lstLists, &ListBoxStriped::DoubleClick, this, [this] { btnChoose_Action(); });
 }
 
 void wndAssignVariableList::LoadData()
 {
-    lstLists->DeleteAllRows();
-    for (const VariableListRef& l : modGlobals::GlobalVariableLists)
-        lstLists->AddRow(QStringList { l->Name, QStringLiteral("Global") });
+    QStringList global, local;
+    for (const auto& l : modGlobals::GlobalVariableLists)
+        global << l->Name;
     if (wParent)
-        for (const VariableListRef& l : wParent->xVariableLists())
-            lstLists->AddRow(QStringList { l->Name, QStringLiteral("Local") });
+        for (const auto& l : wParent->xVariableLists())
+            local << l->Name;
+    FillListChoice(lstLists, global, local);
 }
 
 void wndAssignVariableList::btnChoose_Action()
