@@ -1,5 +1,6 @@
 #include "compose/wndAssignContactList.h"
 
+#include "compose/ccAddressing.h"
 #include "compose/wndMain.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
@@ -43,6 +44,8 @@ void wndAssignContactList::btnChoose_Action()
     if (iType == 0) {
         wParent->txtHeaderTo->setText(reference);
         wParent->SetRecipientPicture(reference);
+    } else if (iType == 1) {
+        wParent->myAddressing->SetSenderList(reference);
     }
     wParent->SetWindowModifiedVRX(true);
     close();
@@ -55,6 +58,8 @@ void wndAssignContactList::btnNone_Action()
     if (iType == 0) {
         wParent->txtHeaderTo->setText(MailingDocument::NoListSelected());
         wParent->SetRecipientPicture(QString());
+    } else if (iType == 1) {
+        wParent->myAddressing->SetSenderList(QString());
     }
     wParent->SetWindowModifiedVRX(true);
     close();

@@ -15,7 +15,7 @@ class wndAssignContactList : public ComposeSheet
 public:
     explicit wndAssignContactList(wndMain* parent);
 
-    // 0: the recipient list.
+    // 0: the recipient list, 1: the sender list of the addressing panel.
     int iType = 0;
     ListBoxStriped* lstLists = nullptr;
     QPushButton* btnNone = nullptr;

@@ -1,6 +1,7 @@
 #include "compose/wndIncludeImage.h"
 
 #include "compose/TextTargets.h"
+#include "compose/ccAddressing.h"
 #include "compose/wndMain.h"
 #include "editor/gui/CustomEditField.h"
 #include "ui/controls/TextAreaUndo.h"
@@ -55,10 +56,8 @@ void wndIncludeImage::setupControls()
 {
     popAttachments->clear();
     if (wParent)
-        for (const Attachment& a : wParent->Document().attachments) {
-            const QString name = a.File.IsNil() ? a.SavedPath.section(QLatin1Char('/'), -1) : a.File.DisplayName();
-            popAttachments->addItem(name);
-        }
+        for (const FolderItem& f : wParent->myAddressing->AttachmentFiles())
+            popAttachments->addItem(f.DisplayName());
     if (popAttachments->count() == 0) {
         popAttachments->addItem(QStringLiteral("No attachments available"));
         if (auto* m = qobject_cast<QStandardItemModel*>(popAttachments->model()))

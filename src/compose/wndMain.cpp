@@ -1,6 +1,7 @@
 #include "compose/wndMain.h"
 
 #include "compose/ControlLocks.h"
+#include "compose/ccAddressing.h"
 #include "editor/gui/CustomEditField.h"
 #include "settings/modGlobals.h"
 #include "ui/base/ContainerVRX.h"
@@ -167,6 +168,7 @@ void wndMain::_CreateControls0()
     placeOnPage(lblInfoBig_[2], 0, 20, 112, 85, 19, 0);
     txtSubject = new TextFieldUndo();
     txtSubject->setObjectName(QStringLiteral("txtSubject"));
+    txtSubject->SetAutomaticallyCheckSpelling(true);
     placeOnPage(txtSubject, 0, 113, 109, 367, 22, L | R);
     bindTextControl(txtSubject);
 
@@ -290,7 +292,7 @@ void wndMain::_CreateControls0()
     mySendMail = new ContainerVRX();
     mySendMail->setObjectName(QStringLiteral("mySendMail"));
     placeOnPage(mySendMail, 2, 0, 0, 500, 541, L | T | R | B);
-    myAddressing = new ContainerVRX();
+    myAddressing = new ccAddressing();
     myAddressing->setObjectName(QStringLiteral("myAddressing"));
     placeOnPage(myAddressing, 4, 0, 1, 500, 583, L | T | R | B);
 
@@ -309,11 +311,13 @@ void wndMain::_CreateControls0()
     txtPlainText->setObjectName(QStringLiteral("txtPlainText"));
     txtPlainText->setAcceptRichText(false);
     txtPlainText->setFont(small);
+    txtPlainText->SetAutomaticallyCheckSpelling(true);
     placeInWindow(txtPlainText, -381, -366, 500, 327, 0);
     bindTextControl(txtPlainText);
     txtRawHTML1_ = new TextAreaUndo();
     txtRawHTML1_->setAcceptRichText(false);
     txtRawHTML1_->setPlainText(HtmlSkeleton());
+    txtRawHTML1_->SetAutomaticallyCheckSpelling(true);
     placeInWindow(txtRawHTML1_, -409, -259, 500, 5, L | T | R | B);
     txtRawHTML1_->hide();
     splitMessageContent = new Splitter();
@@ -379,6 +383,7 @@ void wndMain::_CreateControls1()
     txtWYSIWYG->setObjectName(QStringLiteral("txtWYSIWYG"));
     txtWYSIWYG->setAcceptRichText(true);
     txtWYSIWYG->setFont(layout::SmallSystemFont());
+    txtWYSIWYG->SetAutomaticallyCheckSpelling(true);
     placeInWindow(txtWYSIWYG, 0, -70, 500, 5, L | T | R | B);
     txtWYSIWYG->hide();
     bindTextControl(txtWYSIWYG);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compose/PanelHost.h"
 #include "document/MailingDocument.h"
 #include "framework/FolderItem.h"
 #include "send/gui/SendProgressOwner.h"
@@ -27,6 +28,7 @@ namespace qv
 class ActionBar;
 class ActionButton;
 class ContainerVRX;
+class ccAddressing;
 class ControlLocks;
 class CustomEditField;
 class ListBoxStriped;
@@ -55,7 +57,7 @@ class UtilityButtonBar;
 // 3 empty, 4 the addressing panel, 5 empty, 6 a blank page shown while the
 // page changes. The three message editors belong to the window itself and
 // are shown only with the Compose page, by the chosen message format.
-class wndMain : public WindowVRX, public SendProgressOwner
+class wndMain : public WindowVRX, public SendProgressOwner, public PanelHost
 {
     Q_OBJECT
 public:
@@ -126,7 +128,7 @@ public:
     // The embedded panels (the send-settings panel on page 2, the addressing
     // panel on page 4).
     ContainerVRX* mySendMail = nullptr;
-    ContainerVRX* myAddressing = nullptr;
+    ccAddressing* myAddressing = nullptr;
     TextFieldUndo* txtFromName = nullptr;
     TextAreaUndo* txtPlainText = nullptr;
     Splitter* splitMessageContent = nullptr;
@@ -213,6 +215,11 @@ public:
     MailingDocument& SendingDocument() override { return document_; }
     void SetLastSent(const QString& text) override;
     void SetDocumentModified() override { SetWindowModifiedVRX(true); }
+    // What the embedded panels ask of their window.
+    bool IsAssigningValues() const override { return assigningValues; }
+    void MarkDocumentModified() override { SetWindowModifiedVRX(true); }
+    void ChooseSenderList() override;
+    ContactListRef RecipientList() override;
     void winResized();
 
     // The message sheet this window shows (save prompt, delete

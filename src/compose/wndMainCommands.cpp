@@ -1,6 +1,8 @@
 // Opening, saving, reverting, sending and closing a document; the toolbar
 // and the page switch; the window's questions.
 #include "compose/DocumentWorkers.h"
+#include "compose/ccAddressing.h"
+#include "compose/wndAssignContactList.h"
 #include "compose/wndMain.h"
 #include "document/CheckBeforeMailing.h"
 #include "document/ListReference.h"
@@ -267,8 +269,7 @@ void wndMain::setupControls()
 {
     const bool was = assigningValues;
     assigningValues = true;
-    // The panels link themselves to this window through their parent; the
-    // system mail accounts are the send-settings panel's.
+    myAddressing->myMainWindow = this;
     assigningValues = was;
 }
 
@@ -287,6 +288,7 @@ void wndMain::LoadSettings()
         document_.LoadSettings(FolderItem(), true);
     }
     fillControlsFromDocument();
+    myAddressing->LoadFromDocument(document_);
     if (!file.IsNil())
         setWindowTitle(loadFailed_ ? QStringLiteral("untitled") : file.DisplayName());
     reloadLocalLists();
@@ -363,6 +365,7 @@ void wndMain::StoreControls()
     }
     d.WYSIWYGBackColor = txtWYSIWYG->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
     d.txtHeaderTo = txtHeaderTo->text();
+    myAddressing->SaveToDocument(d);
 }
 
 bool wndMain::SaveDocument(FolderItem file, MailingDocument::SaveMode mode)
@@ -543,6 +546,32 @@ void wndMain::SendMessages()
         MarkWorker(sender, this, WorkerKind::Sender);
         sender->setProperty("qvMailedList", QVariant::fromValue(reinterpret_cast<quintptr>(check.list.get())));
     }
+}
+
+void wndMain::ChooseSenderList()
+{
+    auto* sheet = new wndAssignContactList(this);
+    MarkWorker(sheet, this, WorkerKind::ComposeDialog);
+    sheet->hide();
+    sheet->iType = 1;
+    sheet->LoadData();
+    sheet->ShowWithinVRX(this, false);
+}
+
+ContactListRef wndMain::RecipientList()
+{
+    const ListReference r = ListReference::Parse(txtHeaderTo->text());
+    const auto find = [&](const std::vector<ContactListRef>& lists) {
+        for (const ContactListRef& l : lists)
+            if (l->Name.compare(r.name, Qt::CaseInsensitive) == 0)
+                return l;
+        return ContactListRef();
+    };
+    if (r.IsLocal())
+        return find(xContactLists());
+    if (r.IsGlobal())
+        return find(modGlobals::GlobalContactLists);
+    return nullptr;
 }
 
 void wndMain::SetLastSent(const QString& text)

@@ -2,6 +2,7 @@
 // commands: Save, Save As, Revert, Send Now and closing.
 #include "ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
+#include "compose/ccAddressing.h"
 #include "compose/wndAssignVariableList.h"
 #include "compose/wndIncludeHREF.h"
 #include "compose/wndIncludeImage.h"
@@ -463,6 +464,8 @@ TEST_F(Commands, SaveSaveAsAndRevertRoundTrip)
     w->popFormat->setCurrentIndex(2);
     w->txtSubject->setText(QStringLiteral("Subject one"));
     w->txtFromName->setText(QStringLiteral("Ann"));
+    w->myAddressing->txtOrganization()->setText(QStringLiteral("Garden Shop"));
+    EXPECT_TRUE(w->GetWindowModifiedVRX()); // the panel marks its window
     w->txtWYSIWYG->setPlainText(QStringLiteral("styled body"));
     Commands::SelectStyled(w, 0, 6);
     w->xFocusControl = w->txtWYSIWYG;
@@ -504,6 +507,7 @@ TEST_F(Commands, SaveSaveAsAndRevertRoundTrip)
     wndMain* again = Open(FolderItem(home.File(QStringLiteral("copy.qvb"))));
     EXPECT_EQ(again->txtSubject->text(), "second");
     EXPECT_EQ(again->txtFromName->text(), "Ann");
+    EXPECT_EQ(again->myAddressing->txtOrganization()->text(), "Garden Shop");
     EXPECT_EQ(again->popFormat->currentIndex(), 2);
     EXPECT_FALSE(again->GetWindowModifiedVRX());
 }

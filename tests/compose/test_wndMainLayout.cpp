@@ -63,6 +63,11 @@ TEST_F(WindowLayout, AFreshWindowShowsTheComposePageWithNothingChosen)
     EXPECT_EQ(geo(w->ABMessageControls), QRect(0, 178, 500, 24));
     EXPECT_EQ(w->ABMessageControls->ButtonCount(), 11);
     EXPECT_EQ(w->TBMain1->Count(), 6);
+    EXPECT_TRUE(w->txtSubject->AutomaticallyCheckSpelling());
+    EXPECT_FALSE(w->txtFromEmail->AutomaticallyCheckSpelling());
+    EXPECT_FALSE(w->txtFromName->AutomaticallyCheckSpelling());
+    EXPECT_TRUE(w->txtPlainText->AutomaticallyCheckSpelling());
+    EXPECT_TRUE(w->txtWYSIWYG->AutomaticallyCheckSpelling());
     EXPECT_TRUE(w->TMRFixWidth->isSingleShot());
     EXPECT_EQ(w->TMRFixWidth->interval(), 50);
 }
