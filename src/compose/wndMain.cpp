@@ -2,6 +2,7 @@
 
 #include "compose/ControlLocks.h"
 #include "compose/ccAddressing.h"
+#include "compose/ccSendMail.h"
 #include "editor/gui/CustomEditField.h"
 #include "settings/modGlobals.h"
 #include "ui/base/ContainerVRX.h"
@@ -289,7 +290,7 @@ void wndMain::_CreateControls0()
     connect(lstLocalLists, &ListBoxStriped::DoubleClick, this, [this] { listsEdit(); });
 
     // 22-23: the embedded panels. Their contents are their own.
-    mySendMail = new ContainerVRX();
+    mySendMail = new ccSendMail();
     mySendMail->setObjectName(QStringLiteral("mySendMail"));
     placeOnPage(mySendMail, 2, 0, 0, 500, 541, L | T | R | B);
     myAddressing = new ccAddressing();

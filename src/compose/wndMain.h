@@ -29,6 +29,7 @@ class ActionBar;
 class ActionButton;
 class ContainerVRX;
 class ccAddressing;
+class ccSendMail;
 class ControlLocks;
 class CustomEditField;
 class ListBoxStriped;
@@ -127,7 +128,7 @@ public:
     ListBoxStriped* lstLocalLists = nullptr;
     // The embedded panels (the send-settings panel on page 2, the addressing
     // panel on page 4).
-    ContainerVRX* mySendMail = nullptr;
+    ccSendMail* mySendMail = nullptr;
     ccAddressing* myAddressing = nullptr;
     TextFieldUndo* txtFromName = nullptr;
     TextAreaUndo* txtPlainText = nullptr;

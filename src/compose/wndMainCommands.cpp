@@ -1,7 +1,9 @@
 // Opening, saving, reverting, sending and closing a document; the toolbar
 // and the page switch; the window's questions.
 #include "compose/DocumentWorkers.h"
+#include "compose/SystemMailAccounts.h"
 #include "compose/ccAddressing.h"
+#include "compose/ccSendMail.h"
 #include "compose/wndAssignContactList.h"
 #include "compose/wndMain.h"
 #include "document/CheckBeforeMailing.h"
@@ -270,6 +272,15 @@ void wndMain::setupControls()
     const bool was = assigningValues;
     assigningValues = true;
     myAddressing->myMainWindow = this;
+    mySendMail->wParent = this;
+    // The SMTP servers of the user's mail programs become the server choices.
+    const std::vector<SystemMailAccount> accounts = SystemMailAccounts::Read();
+    for (const SystemMailAccount& a : accounts) {
+        sHosts << a.host;
+        sPorts.push_back(a.port);
+        sUsernames << a.user;
+    }
+    mySendMail->SetSystemAccounts(accounts);
     assigningValues = was;
 }
 
@@ -289,6 +300,7 @@ void wndMain::LoadSettings()
     }
     fillControlsFromDocument();
     myAddressing->LoadFromDocument(document_);
+    mySendMail->LoadFromDocument(document_);
     if (!file.IsNil())
         setWindowTitle(loadFailed_ ? QStringLiteral("untitled") : file.DisplayName());
     reloadLocalLists();
@@ -366,6 +378,7 @@ void wndMain::StoreControls()
     d.WYSIWYGBackColor = txtWYSIWYG->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
     d.txtHeaderTo = txtHeaderTo->text();
     myAddressing->SaveToDocument(d);
+    mySendMail->SaveToDocument(d);
 }
 
 bool wndMain::SaveDocument(FolderItem file, MailingDocument::SaveMode mode)
@@ -577,6 +590,7 @@ ContactListRef wndMain::RecipientList()
 void wndMain::SetLastSent(const QString& text)
 {
     document_.lblLastSent = text;
+    mySendMail->lblLastSent()->setText(text);
     SetWindowModifiedVRX(true);
 }
 

@@ -3,6 +3,7 @@
 #include "ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
 #include "compose/ccAddressing.h"
+#include "compose/ccSendMail.h"
 #include "compose/wndAssignVariableList.h"
 #include "compose/wndIncludeHREF.h"
 #include "compose/wndIncludeImage.h"
@@ -10,13 +11,17 @@
 #include "editor/gui/CustomEditField.h"
 #include "ui/base/TBMain.h"
 #include "ui/controls/ActionBar.h"
+#include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/Splitter.h"
 #include "ui/controls/TextAreaUndo.h"
 #include "ui/controls/TextFieldUndo.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -650,6 +655,7 @@ TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
     w->Document().txtSMTPPort = QStringLiteral("587");
     w->Document().txtFirstRecipient = QStringLiteral("1");
     w->Document().chkEndOfList = true;
+    w->mySendMail->LoadFromDocument(w->Document());
 
     int opened = 0;
     QStringList stages;
@@ -680,4 +686,53 @@ TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
     w->SendMessages();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(LastMessage().startsWith("No From Email address specified."));
+}
+
+// ---- the system mail accounts ----
+
+namespace
+{
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    WriteAll(path, data);
+}
+} // namespace
+
+TEST_F(Commands, TheServerChoicesAreTheMailProgramsAccounts)
+{
+    {
+        wndMain* none = Open();
+        EXPECT_EQ(none->mySendMail->cmbSMTPServer()->count(), 0);
+        EXPECT_TRUE(none->sHosts.isEmpty());
+    }
+    const QString h = home.Path();
+    writeFile(h + "/.thunderbird/profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n");
+    writeFile(h + "/.thunderbird/p.default/prefs.js",
+        "user_pref(\"mail.smtpserver.smtp1.hostname\", \"smtp.one.example\");\n"
+        "user_pref(\"mail.smtpserver.smtp1.port\", 587);\n"
+        "user_pref(\"mail.smtpserver.smtp1.username\", \"one\");\n"
+        "user_pref(\"mail.smtpserver.smtp2.hostname\", \"smtp.two.example\");\n"
+        "user_pref(\"mail.smtpserver.smtp2.username\", \"two\");\n"
+        "user_pref(\"mail.smtpservers\", \"smtp1,smtp2\");\n");
+    writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/evolution/sources/a.source",
+        "[Data Source]\nDisplayName=Work\n\n[Mail Transport]\nBackendName=smtp\n\n"
+        "[Authentication]\nHost=smtp.work.example\nPort=465\nUser=me\n");
+    wndMain* w = Open();
+    ComboBoxUndo* servers = w->mySendMail->cmbSMTPServer();
+    ASSERT_EQ(servers->count(), 3);
+    EXPECT_EQ(servers->itemText(0), "smtp.one.example");
+    EXPECT_EQ(servers->itemText(1), "smtp.two.example");
+    EXPECT_EQ(servers->itemText(2), "smtp.work.example");
+    EXPECT_EQ(w->sHosts, QStringList({ "smtp.one.example", "smtp.two.example", "smtp.work.example" }));
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+    w->ToolbarHandleClick(QStringLiteral("TBSendMail"));
+    servers->setCurrentIndex(2);
+    emit servers->activated(2); // the user's pick
+    EXPECT_EQ(w->mySendMail->txtSMTPPort()->text(), "465");
+    EXPECT_EQ(w->mySendMail->txtSMTPUsername()->text(), "me");
+    servers->setCurrentIndex(1);
+    emit servers->activated(1);
+    EXPECT_EQ(w->mySendMail->txtSMTPPort()->text(), "25");
+    EXPECT_EQ(w->mySendMail->txtSMTPUsername()->text(), "two");
 }

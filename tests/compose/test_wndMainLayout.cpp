@@ -2,6 +2,7 @@
 // the splitter, and the local lists page.
 #include "ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
+#include "compose/ccSendMail.h"
 #include "compose/wndAssignContactList.h"
 #include "compose/wndListNewLocal.h"
 #include "editor/gui/CustomEditField.h"
