@@ -332,7 +332,13 @@ QPainter& CustomEditField::tmpPicture()
         sharedTmpPicture = std::make_shared<QImage>(2, 2, QImage::Format_RGB16);
         sharedTmpPainter = std::make_unique<QPainter>(sharedTmpPicture.get());
     }
-    sharedTmpPainter->setFont(FontFor(mTextFont, TextSize()));
+    const int32_t size = TextSize();
+    if (size != tmpFontSize_ || mTextFont != tmpFontName_) {
+        tmpFont_ = FontFor(mTextFont, size);
+        tmpFontName_ = mTextFont;
+        tmpFontSize_ = size;
+    }
+    sharedTmpPainter->setFont(tmpFont_);
     return *sharedTmpPainter;
 }
 

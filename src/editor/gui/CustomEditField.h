@@ -487,6 +487,10 @@ private:
     int redrawRequests_ = 0;
     // Wheel movement below one whole unit, kept for the next wheel event.
     QPoint wheelRemainder_;
+    // The text font as last made for tmpPicture, and what it was made of.
+    QFont tmpFont_;
+    QString tmpFontName_;
+    int32_t tmpFontSize_ = -1;
 };
 
 } // namespace qv

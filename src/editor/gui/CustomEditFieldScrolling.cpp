@@ -299,12 +299,19 @@ double CustomEditField::WidthPixels() const { return width() * std::max(retinaSc
 
 double CustomEditField::HeightPixels() const { return height() * std::max(retinaScalingFactor, 1.0f); }
 
-int32_t CustomEditField::Ticks()
+namespace
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return static_cast<int32_t>(clock.elapsed() * 60 / 1000);
-}
+
+// Started when the program loads, as the system's tick count runs from
+// before any window opens.
+const QElapsedTimer tickClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+
+} // namespace
+
+int32_t CustomEditField::Ticks() { return static_cast<int32_t>(tickClock.elapsed() * 60 / 1000); }
 
 } // namespace qv

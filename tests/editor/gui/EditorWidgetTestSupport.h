@@ -70,16 +70,30 @@ public:
     using CustomEditField::PageUp;
     using CustomEditField::ScrollEnd;
     using CustomEditField::ScrollHome;
+    using CustomEditField::setLineNumOffset;
     using CustomEditField::TextStorage;
+    using CustomEditField::Ticks;
     using CustomEditField::tmpPicture;
     using CustomEditField::UndoMgr;
+    using CustomEditField::updateDesiredColumn;
     using CustomEditField::XYAtCharPos;
+
+    using CustomEditField::BlockEndImage;
+    using CustomEditField::BlockStartImage;
+    using CustomEditField::BookmarkImage;
+    using CustomEditField::RightMarginLineImage;
+
+    // Folding is switched by its own topic; tests may force it.
+    bool EnableLineFoldings() const override { return foldingOn || CustomEditField::EnableLineFoldings(); }
+    bool foldingOn = false;
 
     bool fullRefreshPending() const { return fullRefresh; }
     bool hasBlinker() const { return caretBlinker != nullptr; }
     bool blinking() const { return caretBlinker && caretBlinker->isBlinking(); }
     int32_t shownLines() const { return linesOnScreen; }
     void setShownLines(int32_t n) { linesOnScreen = n; }
+    void setLastDragTicks(int32_t ticks) { lastDragTicks = ticks; }
+    double longestLinePixels() const { return lastLongestLinePixels; }
 };
 
 } // namespace qv::test
