@@ -79,6 +79,7 @@ public:
     using CustomEditField::XYAtCharPos;
 
     using CustomEditField::BlockEndImage;
+    using CustomEditField::BlockFoldedImage;
     using CustomEditField::BlockStartImage;
     using CustomEditField::BookmarkImage;
     using CustomEditField::RightMarginLineImage;
