@@ -25,6 +25,7 @@ TEST_PKGS=(
 # Reference tools the benchmarks compare against.
 BENCH_PKGS=(
   libkf5syntaxhighlighting-tools python3-pygments
+  libqscintilla2-qt6-dev
 )
 
 want=("${BUILD_PKGS[@]}")

@@ -12,6 +12,8 @@ TextLine::TextLine(int32_t offset, int32_t length, int32_t delimiterLength_, int
     : TextSegment(offset, length, kText, 0, 0, false, false, false)
     , delimiterLength(delimiterLength_)
 {
+    // A line's width is 0 until painted (a segment's is -1).
+    width = 0;
     TabWidth(tabWidth);
 }
 

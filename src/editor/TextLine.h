@@ -3,6 +3,7 @@
 #include "editor/TextSegment.h"
 
 #include <QMap>
+#include <QImage>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -10,6 +11,8 @@
 namespace qv
 {
 
+class CharSelection;
+class EditorGraphics;
 class HighlightContext;
 class HighlightDefinition;
 class DocumentSymbol;
@@ -64,6 +67,50 @@ public:
     SegmentList words;
     std::vector<std::shared_ptr<TextPlaceholder>> placeholders;
     QString TABCHAR;
+
+    // ---- Measuring and painting ----
+    // The text shown for the character at index (counted from the line's
+    // start): " " for a space, TABCHAR for a tab, "¶" for CR or LF when
+    // invisible characters are shown (else nothing), else the character.
+    QString CharToDisplayAt(const GapBuffer& store, CharPos index, bool showInvisible) const;
+    // The segment under x (pixels from the line's left edge) by the widths
+    // the last paint cached; a border belongs to the earlier segment. Past
+    // either end the last segment; nullptr when the line has none.
+    const TextSegment* LocalSegmentForXPos(double x) const;
+    // The line's width as last painted, fraction dropped.
+    int32_t TotalWidth() const { return static_cast<int32_t>(width); }
+    int32_t ScreenWidth() const { return TotalWidth(); }
+    // Width of the first limit characters as displayed (the whole line for a
+    // negative limit) in g's font. Uses the widths painting cached where they
+    // are still valid and measures the rest; caches nothing itself. A space,
+    // tab, line end or placeholder reached by the limit counts whole.
+    float TextWidth(const GapBuffer& store, EditorGraphics& g, bool showInvisible, CharPos limit);
+    // Draws the line with its left edge at x and its baseline at y, in g's
+    // font: segments in their colours and styles (defaultColor for a line
+    // not highlighted), placeholders on their capsules (inverted when wholly
+    // inside the selection), invisible characters as glyphs when asked, the
+    // trail marker behind a folded line. Measures what is not cached, and
+    // sets the segments' widths and the line's width. Without
+    // drawLeadingWhitespace, white space in front of the first text is
+    // skipped altogether.
+    void Paint(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
+        bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace);
+
+    // ---- Word backgrounds and placeholders ----
+    // Appends one range per segment with a background colour (absolute
+    // offsets, on line `line`).
+    void AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>>& selections, LineIndex line) const;
+    // The placeholder strictly containing the absolute offset (not at its
+    // edges), or nullptr.
+    std::shared_ptr<TextPlaceholder> PlaceholderForOffset(CharPos offset) const;
+    bool HasPlaceholders() const { return !placeholders.empty(); }
+    // The first placeholder starting after the absolute offset, or nullptr.
+    std::shared_ptr<TextPlaceholder> NextPlaceholderFromOffset(CharPos offset) const;
+
+    // Shown in the gutter in place of the line number; set by the control.
+    std::shared_ptr<QImage> icon;
+    // The invisible-character setting the cached widths were taken with.
+    bool showInvisible = false;
 
 protected:
     void LengthChanged() override { isDirty = true; }

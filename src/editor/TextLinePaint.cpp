@@ -1,0 +1,292 @@
+// Measuring and painting of one editor line, and its word backgrounds and
+// placeholder queries.
+#include "editor/CharSelection.h"
+#include "editor/EditorGraphics.h"
+#include "editor/EditorPaintUtils.h"
+#include "editor/GapBuffer.h"
+#include "editor/TextChars.h"
+#include "editor/TextLine.h"
+#include "editor/TextPlaceholder.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace qv
+{
+
+namespace
+{
+
+const QString kSpaceText = QStringLiteral(" ");
+const QString kTwoSpaces = QStringLiteral("  ");
+const QString kPilcrow = QStringLiteral("\u00B6");
+const QString kMiddleDot = QStringLiteral("\u00B7");
+const QString kTabArrow = QStringLiteral("\u279D");
+
+// Walks a line's text by character offsets in increasing order without
+// recounting from the start of the line for every segment.
+class CharCursor
+{
+public:
+    explicit CharCursor(const QString& text)
+        : text_(text)
+    {
+    }
+    // The characters [from, from + count) of the text.
+    QString slice(CharPos from, CharPos count)
+    {
+        if (from < char_) {
+            unit_ = 0;
+            char_ = 0;
+        }
+        unit_ = UnitIndex(text_, unit_, char_, from);
+        char_ = from;
+        const qsizetype end = UnitIndex(text_, unit_, char_, from + count);
+        return text_.mid(unit_, end - unit_);
+    }
+
+private:
+    const QString& text_;
+    qsizetype unit_ = 0;
+    CharPos char_ = 0;
+};
+
+// The placeholder that a kind-4 segment stands for (the line keeps it apart
+// from the segment copy in words); the list is in text order, so a running
+// index finds each in turn.
+const TextPlaceholder* FindPlaceholder(
+    const std::vector<std::shared_ptr<TextPlaceholder>>& placeholders, size_t& next, CharPos offset)
+{
+    for (size_t tries = 0; tries < placeholders.size(); ++tries) {
+        const size_t i = (next + tries) % placeholders.size();
+        if (placeholders[i]->offset() == offset) {
+            next = i + 1;
+            return placeholders[i].get();
+        }
+    }
+    return nullptr;
+}
+
+bool SameMeasure(const TextSegment& s, const EditorGraphics& g)
+{
+    return s.lastSize() == g.SizeKey() && s.lastFont() == g.TextFont();
+}
+
+} // namespace
+
+QString TextLine::CharToDisplayAt(const GapBuffer& store, CharPos index, bool showInvisibleChars) const
+{
+    const QString c = store.getCharAt(offset() + index);
+    if (c == kSpaceText)
+        return kSpaceText;
+    if (c == QLatin1String("\t"))
+        return TABCHAR;
+    if (c == QLatin1String("\r") || c == QLatin1String("\n"))
+        return showInvisibleChars ? kPilcrow : QString();
+    return c;
+}
+
+const TextSegment* TextLine::LocalSegmentForXPos(double x) const
+{
+    if (words.empty())
+        return nullptr;
+    double left = 0;
+    for (const TextSegment& s : words) {
+        if (left <= x && x <= left + s.width)
+            return &s;
+        left += s.width;
+    }
+    return &words.back();
+}
+
+float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showInvisibleChars, CharPos limit)
+{
+    if (limit == 0)
+        return 0;
+    if (limit < 0) {
+        limit = length();
+        if (lastFont() != g.TextFont() || lastSize() != g.SizeKey())
+            width = 0;
+        if (TotalWidth() > 0)
+            return static_cast<float>(TotalWidth());
+    }
+    setMeasuredWith(g.TextFont(), g.SizeKey());
+    const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
+    if (words.empty())
+        ParseLine(text, 0);
+    if (words.empty())
+        return static_cast<float>(g.StringWidth(text));
+
+    // Widths cached under the other invisible-character setting measured a
+    // line end differently.
+    const bool cacheUsable = showInvisibleChars == showInvisible;
+    CharCursor cursor(text);
+    size_t nextPlaceholder = 0;
+    double sum = 0;
+    for (TextSegment& s : words) {
+        CharPos count = s.length();
+        bool cut = false;
+        QString shown;
+        switch (s.Type) {
+        case kSpace:
+            shown = kSpaceText;
+            break;
+        case kTab:
+            shown = TABCHAR;
+            break;
+        case kLineEnd:
+            // The glyph painting draws, so the caret lands where the drawing
+            // ends.
+            shown = showInvisibleChars ? kPilcrow : QString();
+            break;
+        case kPlaceholder: {
+            const TextPlaceholder* p = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
+            const QString label = p ? cursor.slice(p->textRange.offset(), p->textRange.length()) : QString();
+            shown = kTwoSpaces + label + kTwoSpaces;
+            break;
+        }
+        default:
+            if (limit < s.offset() + s.length()) {
+                count = limit - s.offset();
+                cut = true;
+            }
+            shown = cursor.slice(s.offset(), count);
+            break;
+        }
+        if (!SameMeasure(s, g) || !cacheUsable)
+            s.width = -1;
+        if (s.width < 0 || cut) {
+            g.setBold(s.bold);
+            g.setItalic(s.italic);
+            g.setUnderline(s.underline);
+            sum += g.StringWidth(shown);
+        } else {
+            sum += s.width;
+        }
+        s.setMeasuredWith(g.TextFont(), g.SizeKey());
+        if (s.offset() + s.length() >= limit)
+            break;
+    }
+    return static_cast<float>(sum);
+}
+
+void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
+    bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace)
+{
+    const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
+    if (words.empty() && length() > 0)
+        ParseLine(text, defaultColor);
+    width = 0;
+    bool textSeen = false;
+    CharCursor cursor(text);
+    size_t nextPlaceholder = 0;
+    const Colour glyphColour = EditorPaintUtils::DarkenColor(
+        static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50);
+    const QString& font = g.TextFont();
+    const int32_t size = g.SizeKey();
+    const int textHeight = g.TextHeight();
+    const bool rowVisible = y >= 0 && y <= g.Height() + textHeight;
+
+    for (TextSegment& s : words) {
+        g.setForeColor(glyphColour);
+        QString shown;
+        const TextPlaceholder* placeholder = nullptr;
+        switch (s.Type) {
+        case kSpace:
+        case kTab:
+        case kLineEnd:
+            if (!drawLeadingWhitespace && !textSeen)
+                continue;
+            shown = s.Type == kSpace ? kSpaceText
+                : s.Type == kTab     ? TABCHAR
+                                     : (displayInvisible ? kPilcrow : QString());
+            break;
+        case kPlaceholder:
+            g.setForeColor(highlighted ? s.textColor() : defaultColor);
+            placeholder = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
+            shown = kTwoSpaces
+                + (placeholder ? cursor.slice(placeholder->textRange.offset(), placeholder->textRange.length())
+                               : QString())
+                + kTwoSpaces;
+            textSeen = true;
+            break;
+        default:
+            g.setForeColor(highlighted ? s.textColor() : defaultColor);
+            shown = cursor.slice(s.offset(), s.length());
+            textSeen = true;
+            break;
+        }
+        g.setBold(s.bold || bold);
+        g.setUnderline(s.underline || underline);
+        g.setItalic(s.italic || italic);
+        if (s.lastFont() != font || s.lastSize() != size || displayInvisible != showInvisible)
+            s.width = -1;
+        if (s.width < 0)
+            s.width = g.StringWidth(shown);
+
+        const bool drawn = (s.Type == kText || s.Type == kPlaceholder || displayInvisible) && rowVisible
+            && x + s.width >= 0 && x < g.Width();
+        if (drawn) {
+            if (s.Type == kTab)
+                shown = kTabArrow;
+            else if (s.Type == kSpace)
+                shown = kMiddleDot;
+            if (s.Type == kPlaceholder) {
+                const Colour textColour = g.ForeColor();
+                const CharPos start = offset() + s.offset();
+                const CharPos end = start + s.length();
+                const bool selected = selStart <= start && end <= selStart + selLength;
+                const int amount = selected ? 50 : 0;
+                const Colour fill
+                    = placeholder ? placeholder->placeholderBackgroundColor : TextPlaceholder::kDefaultBackground;
+                const double top = y - g.TextAscent();
+                g.setForeColor(EditorPaintUtils::DarkenColor(fill, amount));
+                g.FillRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.setForeColor(EditorPaintUtils::DarkenColor(EditorPaintUtils::DarkenColor(fill, 30), amount));
+                g.DrawRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.setForeColor(selected ? EditorPaintUtils::InvertColor(textColour) : textColour);
+            }
+            g.DrawString(shown, x, y);
+        }
+        width += s.width;
+        s.setMeasuredWith(font, size);
+        x += s.width;
+    }
+    if (folded) {
+        if (const auto marker = EditorPaintUtils::FoldedTrailMarkerImage()) {
+            const double top = y - g.TextAscent() + (textHeight - marker->height()) / 2.0 + 1;
+            g.DrawPicture(*marker, x + 3, top);
+        }
+    }
+    showInvisible = displayInvisible;
+    setMeasuredWith(font, size);
+}
+
+void TextLine::AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>>& selections, LineIndex line) const
+{
+    for (const TextSegment& s : words) {
+        if (s.hasBackgroundColor())
+            selections.push_back(
+                std::make_shared<CharSelection>(offset() + s.offset(), s.length(), line, line, s.backgroundColor()));
+    }
+}
+
+std::shared_ptr<TextPlaceholder> TextLine::PlaceholderForOffset(CharPos at) const
+{
+    for (const auto& p : placeholders) {
+        if (p->inRange(at - offset()))
+            return p;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TextPlaceholder> TextLine::NextPlaceholderFromOffset(CharPos at) const
+{
+    for (const auto& p : placeholders) {
+        if (offset() + p->offset() > at)
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace qv
