@@ -29,6 +29,7 @@ class CharSelection;
 class CharSelectionManager;
 class DataRange;
 class DocumentSymbol;
+class EditorGraphics;
 class GapBuffer;
 class HighlightDefinition;
 class LineHighlighter;
@@ -221,9 +222,10 @@ protected:
     void setUndoMgr(std::unique_ptr<UndoManager> manager);
     CharSelectionManager& HighlightedRanges();
     QSet<LineIndex>& BookmarkTable();
-    // The measuring painter: a painter on a small picture with the text's
-    // font (TextFont at TextSize, plain) set on every call.
-    virtual QPainter& tmpPicture();
+    // The measuring graphics, with the text's font (TextFont at TextSize,
+    // plain) set on every call. Callers may change its style; the next call
+    // sets the text style again.
+    virtual EditorGraphics& tmpPicture();
 
     // The owner's handler while it lives, else nullptr.
     CustomEditFieldEvents* events() const;
@@ -274,16 +276,14 @@ protected:
     virtual CharPos offsetForXPos(TextLine& line, int32_t linePos);
     virtual void ViewToCharPos(LineIndex line, CharPos offset);
     virtual void ViewToCharPos(CharPos offset);
-    virtual void PaintCaret(CharPos offset, QPainter& g);
+    // Draws the caret at offset into g (device pixels), inverting the blink
+    // state.
+    virtual void PaintCaret(CharPos offset, EditorGraphics& g);
     virtual void enableBlinker(bool on);
 
     // ---- Rendering ----
     // Paints the whole control into the back buffer and shows it.
     virtual void DrawContents(QPainter& g);
-    // Width in pixels of the line's first count characters as drawn (tabs
-    // expanded, the line break as a space when invisible characters show);
-    // a negative count measures the whole line.
-    virtual double LineTextWidth(TextLine& line, int32_t count);
 
 private:
     // ---- Class, model objects and lifecycle ----
@@ -392,9 +392,8 @@ protected:
 
 private:
     std::unique_ptr<UndoManager> mUndomgr;
-    // The measuring picture and its painter (tmpPicture).
-    Picture sharedTmpPicture;
-    std::unique_ptr<QPainter> sharedTmpPainter;
+    // The measuring graphics of tmpPicture.
+    std::unique_ptr<EditorGraphics> sharedTmpPicture;
 
 public:
     bool AutoCloseBrackets = false;
@@ -487,10 +486,6 @@ private:
     int redrawRequests_ = 0;
     // Wheel movement below one whole unit, kept for the next wheel event.
     QPoint wheelRemainder_;
-    // The text font as last made for tmpPicture, and what it was made of.
-    QFont tmpFont_;
-    QString tmpFontName_;
-    int32_t tmpFontSize_ = -1;
 };
 
 } // namespace qv

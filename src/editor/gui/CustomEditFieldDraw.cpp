@@ -1,43 +1,16 @@
 #include "editor/gui/CustomEditField.h"
 
 #include "editor/CharSelection.h"
+#include "editor/EditorGraphics.h"
 #include "editor/GapBuffer.h"
 #include "editor/LineManager.h"
 #include "editor/ModifiedLineRange.h"
 #include "editor/TextLine.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 namespace qv
 {
-
-namespace
-{
-
-QColor toQColor(Colour c) { return QColor::fromRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
-
-} // namespace
-
-double CustomEditField::LineTextWidth(TextLine& line, int32_t count)
-{
-    if (count == 0)
-        return 0;
-    const CharPos content = line.contentLength();
-    const CharPos n = count < 0 ? line.length() : std::min(count, line.length());
-    QString shown;
-    const QString text = TextStorage().getText(line.offset(), std::min(n, content));
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\t'))
-            shown += line.TABCHAR;
-        else
-            shown += c;
-    }
-    if (n > content && line.delimiterLength > 0 && DisplayInvisibleCharacters())
-        shown += QLatin1Char(' ');
-    QPainter& g = tmpPicture();
-    return QFontMetricsF(g.font(), g.device()).horizontalAdvance(shown);
-}
 
 void CustomEditField::DrawContents(QPainter& g)
 {
@@ -50,12 +23,12 @@ void CustomEditField::DrawContents(QPainter& g)
         InvalidateAllLines();
     }
     QPainter p(mBackBuffer.get());
-    p.fillRect(mBackBuffer->rect(), mBackColor == 0 ? QColor(Qt::white) : toQColor(mBackColor));
+    EditorGraphics graphics(&p, pixels);
+    graphics.setForeColor(mBackColor == 0 ? 0xFFFFFF : mBackColor);
+    graphics.FillRect(0, 0, pixels.width(), pixels.height());
     const int32_t rowHeight = TextHeight();
     const int32_t gutter = LineNumOffset();
     const int32_t textLeft = LeftMarginOffset() + gutter - ScrollPositionX();
-    p.setFont(FontFor(mTextFont, TextSize()));
-    const QFontMetricsF metrics(p.font(), p.device());
     LineManager& table = lines();
     const LineIndex top
         = EnableLineFoldings() ? table.getNumberOfLinesNeededToView(ScrollPosition()) : ScrollPosition();
@@ -71,28 +44,34 @@ void CustomEditField::DrawContents(QPainter& g)
         const auto line = table.getLine(index);
         if (!line)
             break;
+        graphics.setTextFont(mTextFont);
+        graphics.setTextSize(TextSize());
         if (mSelLength > 0) {
             const CharPos from = std::max(mSelStart, line->offset());
             const CharPos to = std::min(mSelStart + mSelLength, line->offset() + line->length());
             if (from < to) {
-                const double x1 = LineTextWidth(*line, from - line->offset());
-                const double x2 = LineTextWidth(*line, to - line->offset());
-                p.fillRect(QRectF(textLeft + x1, y, std::max(x2 - x1, 4.0), rowHeight), toQColor(mTextselectioncolor));
+                const double x1 = XposForOffset(*line, from);
+                const double x2 = XposForOffset(*line, to);
+                graphics.setForeColor(mTextselectioncolor);
+                graphics.FillRect(textLeft + x1, y, std::max(x2 - x1, 4.0), rowHeight);
             }
         }
-        QString shown = TextStorage().getText(line->offset(), line->contentLength());
-        shown.replace(QLatin1Char('\t'), line->TABCHAR);
-        p.setPen(toQColor(mTextColor));
-        p.drawText(QPointF(textLeft, y + metrics.ascent()), shown);
+        graphics.setTextFont(mTextFont);
+        graphics.setTextSize(TextSize());
+        line->Paint(TextStorage(), graphics, textLeft, y + graphics.TextAscent(), mTextColor,
+            DisplayInvisibleCharacters(), mSelStart, mSelLength, true);
         if (gutter > 0) {
-            p.fillRect(QRect(0, y, gutter, rowHeight), toQColor(mGutterBackgroundColor));
-            p.setPen(toQColor(mLineNumbersColor));
-            p.drawText(
-                QRect(0, y, gutter - 5, rowHeight), Qt::AlignRight | Qt::AlignVCenter, QString::number(index + 1));
+            graphics.setForeColor(mGutterBackgroundColor);
+            graphics.FillRect(0, y, gutter, rowHeight);
+            graphics.setForeColor(mLineNumbersColor);
+            graphics.setTextFont(LineNumbersTextFont());
+            graphics.setTextSize(LineNumbersTextSize());
+            const QString number = QString::number(index + 1);
+            graphics.DrawString(number, gutter - 5 - graphics.StringWidth(number), y + graphics.TextAscent());
         }
         ++rows;
     }
-    PaintCaret(CaretPos(), p);
+    PaintCaret(CaretPos(), graphics);
     p.end();
 
     invalidLines().clear();

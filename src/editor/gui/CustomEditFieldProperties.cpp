@@ -1,5 +1,6 @@
 #include "editor/gui/CustomEditField.h"
 
+#include "editor/EditorPaintUtils.h"
 #include "editor/GapBuffer.h"
 #include "editor/LineManager.h"
 
@@ -14,26 +15,6 @@ namespace qv
 
 namespace
 {
-
-// A picture whose left half is the image and whose right half its mask
-// (black opaque, white clear) becomes one picture with that transparency.
-Picture splitMaskedPicture(const Picture& source)
-{
-    if (!source || source->isNull())
-        return nullptr;
-    const int w = source->width() / 2;
-    const int h = source->height();
-    auto result = std::make_shared<QImage>(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
-    result->fill(Qt::transparent);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const QRgb colour = source->pixel(x, y);
-            const int alpha = 255 - qGray(source->pixel(x + w, y));
-            result->setPixel(x, y, qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
-        }
-    }
-    return result;
-}
 
 Colour toColour(const QColor& colour) { return static_cast<Colour>(colour.rgb() & 0xFFFFFF); }
 
@@ -203,28 +184,28 @@ void CustomEditField::setLineNumbersTextSize(int32_t value)
 Picture CustomEditField::BlockEndImage()
 {
     if (!mBlockendimage)
-        mBlockendimage = splitMaskedPicture(ResourcePictures::blockEndMarker());
+        mBlockendimage = EditorPaintUtils::SplitMaskedPicture(ResourcePictures::blockEndMarker());
     return mBlockendimage;
 }
 
 Picture CustomEditField::BlockStartImage()
 {
     if (!mBlockstartimage)
-        mBlockstartimage = splitMaskedPicture(ResourcePictures::blockStartMarker());
+        mBlockstartimage = EditorPaintUtils::SplitMaskedPicture(ResourcePictures::blockStartMarker());
     return mBlockstartimage;
 }
 
 Picture CustomEditField::BlockFoldedImage()
 {
     if (!mBlockfoldedimage)
-        mBlockfoldedimage = splitMaskedPicture(ResourcePictures::blockFoldedMarker());
+        mBlockfoldedimage = EditorPaintUtils::SplitMaskedPicture(ResourcePictures::blockFoldedMarker());
     return mBlockfoldedimage;
 }
 
 Picture CustomEditField::BookmarkImage()
 {
     if (!mBookmarkimage)
-        mBookmarkimage = splitMaskedPicture(ResourcePictures::bookmarksimg());
+        mBookmarkimage = EditorPaintUtils::SplitMaskedPicture(ResourcePictures::bookmarksimg());
     return mBookmarkimage;
 }
 
