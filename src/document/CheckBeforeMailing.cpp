@@ -1,5 +1,6 @@
 #include "document/CheckBeforeMailing.h"
 
+#include "document/CustomHeaderRules.h"
 #include "document/PrepareList.h"
 #include "framework/net/MailAddress.h"
 #include "util/ShowMessage.h"
@@ -16,26 +17,6 @@ namespace
 void Tell(const QString& message, const QString& explanation = QString())
 {
     ShowMessage(explanation.isEmpty() ? message : message + QStringLiteral("\n\n") + explanation, false);
-}
-
-bool ValidHeaderName(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name)
-        if (c.unicode() < 33 || c.unicode() > 126 || c == QLatin1Char(':'))
-            return false;
-    return true;
-}
-
-bool ValidHeaderValue(const QString& value)
-{
-    if (value.isEmpty())
-        return false;
-    for (const QChar c : value)
-        if (c.unicode() == 0 || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return false;
-    return true;
 }
 
 bool ValidPort(const QString& text)
@@ -58,12 +39,12 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
     MailingCheck result;
 
     for (const CustomHeader& h : document.headers) {
-        if (!ValidHeaderName(h.name)) {
+        if (!IsValidHeaderName(h.name)) {
             Tell(QStringLiteral("Cannot send this message as the headers are invalid!"),
                 QStringLiteral("Header names must not be empty, contain spaces, or contain colons."));
             return result;
         }
-        if (!ValidHeaderValue(h.value)) {
+        if (!IsValidHeaderValue(h.value)) {
             Tell(QStringLiteral("Cannot send this message as the headers are invalid!"),
                 QStringLiteral("Header values must not be empty or contain line breaks."));
             return result;

@@ -18,9 +18,47 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= announced_)
         return QVariant();
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::EditRole)
         return Text(index.row(), index.column());
     return QVariant();
+}
+
+Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && ColumnEditable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ListBoxModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !ColumnEditable(index.column()))
+        return false;
+    const int row = index.row();
+    const int column = index.column();
+    const QString text = value.toString();
+    if (EditCommit && !EditCommit(row, column, text))
+        return false;
+    if (text == Text(row, column))
+        return true; // an edit left as it was changes nothing
+    SetText(row, column, text);
+    emit CellEdited(row, column);
+    return true;
+}
+
+bool ListBoxModel::ColumnEditable(int column) const
+{
+    return column >= 0 && column < static_cast<int>(editable_.size()) && editable_[static_cast<size_t>(column)];
+}
+
+void ListBoxModel::SetColumnEditable(int column, bool editable)
+{
+    if (column < 0)
+        return;
+    if (column >= static_cast<int>(editable_.size()))
+        editable_.resize(static_cast<size_t>(column) + 1, false);
+    editable_[static_cast<size_t>(column)] = editable;
 }
 
 QVariant ListBoxModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace qv
@@ -36,6 +37,23 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit finished in the view: the text goes through EditCommit first;
+    // CellEdited follows when the text changed.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Cells of an editable column can be edited in place.
+    bool ColumnEditable(int column) const;
+    void SetColumnEditable(int column, bool editable);
+    // Asked before an edited text is stored: false refuses it (the cell
+    // keeps its text). Empty: every text is taken.
+    std::function<bool(int row, int column, const QString& text)> EditCommit;
+
+signals:
+    // An in-place edit of the cell finished and its text was stored.
+    void CellEdited(int row, int column);
+
+public:
 
     // Number of rows, the ones not yet announced to the view included.
     int RowCount() const { return static_cast<int>(rows_.size()); }
@@ -79,6 +97,7 @@ private:
     std::vector<Row> rows_;
     QStringList headings_;
     int columns_ = 1;
+    std::vector<bool> editable_;
     int announced_ = 0;
 };
 

@@ -7,6 +7,9 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -109,6 +112,101 @@ ListBoxStriped::ListBoxStriped(QWidget* parent)
         Sort();
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Event_Change(); });
+    connect(model_, &ListBoxModel::CellEdited, this, &ListBoxStriped::CellAction);
+}
+
+// ---------------------------------------------------------------- editing
+
+void ListBoxStriped::SetColumnType(int column, int type)
+{
+    model_->SetColumnEditable(column, type == 3);
+    bool any = false;
+    for (int c = 0; c < ColumnCount(); ++c)
+        any = any || model_->ColumnEditable(c);
+    setEditTriggers(any ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+}
+
+bool ListBoxStriped::IsEditing() const
+{
+    for (const QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            return true;
+    return false;
+}
+
+void ListBoxStriped::EditCell(int row, int column)
+{
+    model_->Flush();
+    const QModelIndex index = model_->index(row, column);
+    if (!index.isValid() || !model_->ColumnEditable(column))
+        return;
+    // An editor still open elsewhere is finished first, its text kept.
+    if (IsEditing())
+        for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (editor->isVisible()) {
+                commitData(editor);
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+    scrollTo(index);
+    setCurrentIndex(index);
+    edit(index);
+}
+
+// ---------------------------------------------------------------- file drops
+
+namespace
+{
+QStringList localFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+} // namespace
+
+void ListBoxStriped::AcceptFileDrop()
+{
+    acceptFileDrop_ = true;
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+}
+
+void ListBoxStriped::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (acceptFileDrop_ && !localFiles(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTableView::dragEnterEvent(event);
+}
+
+void ListBoxStriped::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (acceptFileDrop_ && !localFiles(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    QTableView::dragMoveEvent(event);
+}
+
+void ListBoxStriped::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = acceptFileDrop_ ? localFiles(event->mimeData()) : QStringList();
+    if (paths.isEmpty()) {
+        QTableView::dropEvent(event);
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit DropObject(paths);
 }
 
 ListBoxStriped::~ListBoxStriped() = default;
@@ -625,6 +723,12 @@ void ListBoxStriped::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ListBoxStriped::keyPressEvent(QKeyEvent* event)
 {
+    // A key the open cell editor left (Return after an edit) belongs to the
+    // edit, not to the list.
+    if (IsEditing()) {
+        event->accept();
+        return;
+    }
     keyModifiers_ = event->modifiers();
     QString key = event->text();
     switch (event->key()) {

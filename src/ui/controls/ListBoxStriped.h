@@ -100,6 +100,21 @@ public:
     QString Heading(int column) const { return model_->Heading(column); }
     void SetHeading(int column, const QString& text) { model_->SetHeading(column, text); }
 
+    // --- Editing in place ---
+    // 3 makes the column's cells editable in place (double click, or
+    // EditCell); any other type leaves them plain text.
+    int ColumnType(int column) const { return model_->ColumnEditable(column) ? 3 : 0; }
+    void SetColumnType(int column, int type);
+    // Opens the cell's editor; nothing when the cell is not editable.
+    void EditCell(int row, int column);
+    // True while a cell editor is open.
+    bool IsEditing() const;
+
+    // --- Dropped files ---
+    // Accepts drops of local files and folders (any type) and raises
+    // DropObject with their paths, in the drag's order.
+    void AcceptFileDrop();
+
     // --- Selection ---
     // The first selected row, or -1. Setting it selects that one row (and
     // shows it); -1 or a row beyond the list clears the selection.
@@ -167,6 +182,9 @@ signals:
     void LostFocus();
     void MouseUp(int x, int y);
     void DoubleClick();
+    // The user finished editing a cell and its new text was stored.
+    void CellAction(int row, int column);
+    void DropObject(const QStringList& paths);
 
 protected:
     virtual bool Event_CellBackgroundPaint(CellGraphics& g, int row, int column);
@@ -192,6 +210,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& index, const QEvent* event = nullptr) const override;
@@ -208,6 +229,7 @@ private:
     bool mouseIsDown_ = false;
     QString lastKeyPressed_;
     double lastKeyPressedAt_ = 0;
+    bool acceptFileDrop_ = false;
     int sortedColumn_ = -1;
     int sortDirection_ = 1;
     QString columnWidths_;
