@@ -11,6 +11,9 @@ class UndoResettable
 public:
     virtual ~UndoResettable() = default;
     virtual void ResetHistory() = 0;
+    // False for a control whose history only its own opening resets: a
+    // window's or panel's ResetUndo leaves it alone.
+    virtual bool ResetWithWindow() const { return true; }
 };
 
 } // namespace qv

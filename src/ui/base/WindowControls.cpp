@@ -36,7 +36,7 @@ void ForEach(QWidget* root, const std::function<void(QWidget*)>& visit)
 void ResetUndo(QWidget* root)
 {
     ForEach(root, [](QWidget* w) {
-        if (auto* u = dynamic_cast<UndoResettable*>(w))
+        if (auto* u = dynamic_cast<UndoResettable*>(w); u && u->ResetWithWindow())
             u->ResetHistory();
     });
 }

@@ -1,10 +1,13 @@
 #include "ui/controls/TextAreaUndo.h"
 
 #include "ui/controls/TMRUndoTimer.h"
+#include "ui/controls/TextAreaSpelling.h"
 #include "ui/shell/menuMain.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,6 +35,7 @@ TextAreaUndo::TextAreaUndo(QWidget* parent)
     myUndoTimer->stop();
     myUndoTimer->setInterval(500);
     connect(this, &QTextEdit::textChanged, this, &TextAreaUndo::Event_TextChange);
+    spelling_ = new TextAreaSpelling(this);
     AddMenuHandler(this, QStringLiteral("EditSelectAll"), [this](int) { return _EditSelectAll_Action(); });
     AddMenuHandler(this, QStringLiteral("EditUndo"), [this](int) { return _EditUndo_Action(); });
     AddMenuHandler(this, QStringLiteral("SpeechStartSpeaking"), [this](int) { return _SpeechStartSpeaking_Action(); });
@@ -69,6 +73,25 @@ void TextAreaUndo::showEvent(QShowEvent* event)
         ResetHistory();
         emit Open();
     }
+}
+
+void TextAreaUndo::SetAutomaticallyCheckSpelling(bool on) { spelling_->SetEnabled(on); }
+
+bool TextAreaUndo::AutomaticallyCheckSpelling() const { return spelling_->Enabled(); }
+
+QMenu* TextAreaUndo::CreateContextMenu(const QPoint& pos)
+{
+    // The standard menu takes document coordinates (for links).
+    QMenu* menu = createStandardContextMenu(pos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+    spelling_->AddSuggestions(menu, cursorForPosition(pos).position());
+    return menu;
+}
+
+void TextAreaUndo::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TextAreaUndo::focusInEvent(QFocusEvent* event)

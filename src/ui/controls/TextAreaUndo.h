@@ -14,6 +14,7 @@ namespace qv
 {
 
 class TMRUndoTimer;
+class TextAreaSpelling;
 
 // The text area the program's windows place for multi-line and styled
 // texts. On top of QTextEdit:
@@ -27,7 +28,10 @@ class TMRUndoTimer;
 //   replaces, so bold or coloured runs around it keep their styles;
 // - with MultiLine false, Return and Enter raise Action and one line end at
 //   the end of the text is removed per change (TextChange, Action,
-//   TextChange).
+//   TextChange);
+// - with AutomaticallyCheckSpelling on, misspelt words on screen are
+//   underlined and the contextual menu offers suggestions for the word
+//   clicked first.
 class TextAreaUndo : public QTextEdit,
                      public undoMessenger,
                      public UndoResettable,
@@ -62,6 +66,15 @@ public:
     bool sendMessage(const QString& message, const QVariant& value) override;
     void EnableMenuItems() override;
 
+    // Spell checking as the user types (off by default).
+    void SetAutomaticallyCheckSpelling(bool on);
+    bool AutomaticallyCheckSpelling() const;
+    TextAreaSpelling* Spelling() const { return spelling_; }
+    // The contextual menu a right click at pos (in the viewport) shows: the
+    // spelling suggestions for a misspelt word there, then the edit items.
+    // The caller owns it.
+    QMenu* CreateContextMenu(const QPoint& pos);
+
     TMRUndoTimer* UndoTimer() const { return myUndoTimer; }
 
 signals:
@@ -78,6 +91,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     QString Text() const override { return toPlainText(); }
     QString SelText() const override;
@@ -93,6 +107,7 @@ private:
     QStringList undoString;
     QString sLastText;
     TMRUndoTimer* myUndoTimer = nullptr;
+    TextAreaSpelling* spelling_ = nullptr;
     bool opened_ = false;
 };
 

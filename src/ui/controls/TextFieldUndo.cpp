@@ -1,11 +1,14 @@
 #include "ui/controls/TextFieldUndo.h"
 
 #include "ui/controls/TMRUndoTimer.h"
+#include "ui/controls/TextFieldSpelling.h"
 #include "ui/controls/TextReplace.h"
 #include "ui/shell/menuMain.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace qv
 {
@@ -17,6 +20,7 @@ TextFieldUndo::TextFieldUndo(QWidget* parent)
     myUndoTimer->stop();
     myUndoTimer->setInterval(500);
     connect(this, &QLineEdit::textChanged, this, &TextFieldUndo::Event_TextChange);
+    spelling_ = new TextFieldSpelling(this);
     AddMenuHandler(this, QStringLiteral("EditSelectAll"), [this](int) { return _EditSelectAll_Action(); });
     AddMenuHandler(this, QStringLiteral("EditUndo"), [this](int) { return _EditUndo_Action(); });
     AddMenuHandler(this, QStringLiteral("EditRedo"), [this](int) { return _EditRedo_Action(); });
@@ -66,6 +70,24 @@ void TextFieldUndo::showEvent(QShowEvent* event)
         ResetHistory();
         emit Open();
     }
+}
+
+void TextFieldUndo::SetAutomaticallyCheckSpelling(bool on) { spelling_->SetEnabled(on); }
+
+bool TextFieldUndo::AutomaticallyCheckSpelling() const { return spelling_->Enabled(); }
+
+QMenu* TextFieldUndo::CreateContextMenu(const QPoint& pos)
+{
+    QMenu* menu = createStandardContextMenu();
+    spelling_->AddSuggestions(menu, cursorPositionAt(pos));
+    return menu;
+}
+
+void TextFieldUndo::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TextFieldUndo::focusInEvent(QFocusEvent* event)

@@ -13,6 +13,7 @@ namespace qv
 {
 
 class TMRUndoTimer;
+class TextFieldSpelling;
 
 // The single-line text field the program's windows place. On top of
 // QLineEdit:
@@ -25,7 +26,9 @@ class TMRUndoTimer;
 // - Select All and the Speech commands of the menu bar while focused; Undo
 //   is left to QLineEdit's own undo;
 // - a contextual menu (ShowPopup) and replacement through the selection.
-// A field in password mode is never cut, copied or spoken.
+// - with AutomaticallyCheckSpelling on, misspelt words are underlined and the
+//   contextual menu offers suggestions for the word clicked first.
+// A field in password mode is never cut, copied, spoken or spell checked.
 class TextFieldUndo : public QLineEdit,
                       public undoMessenger,
                       public UndoResettable,
@@ -65,6 +68,15 @@ public:
     // EnableMenuItems.
     void EnableMenuItems() override;
 
+    // Spell checking as the user types (off by default).
+    void SetAutomaticallyCheckSpelling(bool on);
+    bool AutomaticallyCheckSpelling() const;
+    TextFieldSpelling* Spelling() const { return spelling_; }
+    // The contextual menu a right click at pos (in the field) shows: the
+    // spelling suggestions for a misspelt word there, then the edit items.
+    // The caller owns it.
+    QMenu* CreateContextMenu(const QPoint& pos);
+
     TMRUndoTimer* UndoTimer() const { return myUndoTimer; }
     const QStringList& UndoSnapshots() const { return undoString; }
 
@@ -82,6 +94,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // The focus events raised to the owner (FocusField keeps them).
     virtual void RaiseGotFocus() { emit GotFocus(); }
     virtual void RaiseLostFocus() { emit LostFocus(); }
@@ -109,6 +122,7 @@ private:
     QStringList redoString;
     QString sLastText;
     TMRUndoTimer* myUndoTimer = nullptr;
+    TextFieldSpelling* spelling_ = nullptr;
     bool opened_ = false;
 };
 

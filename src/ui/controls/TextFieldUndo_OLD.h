@@ -18,6 +18,8 @@ public:
 
     // The history becomes exactly the current text.
     void ResetHistory() override;
+    // Only its opening resets the history, never the window's ResetUndo.
+    bool ResetWithWindow() const override { return false; }
     // Undoes one step; always answers true.
     bool _EditUndo_Action();
     // Enables Undo (two snapshots or more, not read-only), Select All, and the
