@@ -2,9 +2,12 @@
 
 #include "editor/gui/CaretBlinker.h"
 #include "editor/gui/CustomEditField.h"
+#include "support/WindowTestSupport.h"
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace qv::test
@@ -95,6 +98,27 @@ public:
     void setShownLines(int32_t n) { linesOnScreen = n; }
     void setLastDragTicks(int32_t ticks) { lastDragTicks = ticks; }
     double longestLinePixels() const { return lastLongestLinePixels; }
+};
+
+// A shown editor of 400 x 300 points with a recording owner attached.
+class EditorWidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        editor = std::make_unique<TestEditField>();
+        editor->setEventHandler(&owner);
+        editor->resize(400, 300);
+        editor->show();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        CloseAllWindows();
+    }
+
+    RecordingEditorOwner owner;
+    std::unique_ptr<TestEditField> editor;
 };
 
 } // namespace qv::test

@@ -18,23 +18,14 @@ using namespace qv::test;
 namespace
 {
 
-class PropertiesTest : public ::testing::Test
+class PropertiesTest : public EditorWidgetTest
 {
 protected:
     void SetUp() override
     {
-        editor = std::make_unique<TestEditField>();
-        editor->resize(300, 200);
-        editor->show();
+        EditorWidgetTest::SetUp();
         editor->grab();
     }
-    void TearDown() override
-    {
-        editor.reset();
-        CloseAllWindows();
-    }
-
-    std::unique_ptr<TestEditField> editor;
 };
 
 TEST_F(PropertiesTest, SettersRepaintAsMuchAsTheyChange)

@@ -25,22 +25,15 @@ QString numberedLines(int count, const QString& pattern = QStringLiteral("line %
     return text;
 }
 
-class ScrollingTest : public ::testing::Test
+class ScrollingTest : public EditorWidgetTest
 {
 protected:
-    void SetUp() override
-    {
-        editor = std::make_unique<TestEditField>();
-        editor->setEventHandler(&owner);
-        editor->resize(400, 300);
-        editor->show();
-    }
     void TearDown() override
     {
         editor.reset();
         vertical.reset();
         horizontal.reset();
-        CloseAllWindows();
+        EditorWidgetTest::TearDown();
     }
     // Turns the wheel by whole notches (positive: towards the user / right).
     void wheel(int notchesX, int notchesY)
@@ -62,8 +55,6 @@ protected:
         editor->SetScrollbars(horizontal.get(), vertical.get());
     }
 
-    RecordingEditorOwner owner;
-    std::unique_ptr<TestEditField> editor;
     std::unique_ptr<QScrollBar> vertical;
     std::unique_ptr<QScrollBar> horizontal;
 };

@@ -16,21 +16,9 @@ using namespace qv::test;
 namespace
 {
 
-class SelectionTest : public ::testing::Test
+class SelectionTest : public EditorWidgetTest
 {
 protected:
-    void SetUp() override
-    {
-        editor = std::make_unique<TestEditField>();
-        editor->setEventHandler(&owner);
-        editor->resize(400, 300);
-        editor->show();
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        CloseAllWindows();
-    }
     // A placeholder covering columns from..from+length of the line, its
     // label the middle three characters.
     void addPlaceholder(LineIndex line, int32_t from, int32_t length)
@@ -38,9 +26,6 @@ protected:
         editor->lines().getLine(line)->placeholders.push_back(
             std::make_shared<TextPlaceholder>(from, length, from + 2, length - 4, 0, 0, false, false, false));
     }
-
-    RecordingEditorOwner owner;
-    std::unique_ptr<TestEditField> editor;
 };
 
 TEST_F(SelectionTest, RangesAreBroughtIntoTheText)
