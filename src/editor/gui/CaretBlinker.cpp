@@ -30,8 +30,8 @@ void CaretBlinker::setBlinking(bool on)
 
 void CaretBlinker::blink()
 {
-    if (editor_)
-        editor_->Redraw(true);
+    if (CustomEditField* editor = owner())
+        editor->Redraw(true);
 }
 
 } // namespace qv

@@ -9,7 +9,9 @@ namespace qv
 class CustomEditField;
 
 // The caret's blink timer: every 500 ms it asks its editor for a blink
-// repaint (Redraw with true). It holds the editor weakly and does nothing
+// repaint (Redraw with true), which the editor drops while the caret's line
+// is off screen; the caret painting shows and hides the caret on alternate
+// paints. It holds the editor weakly (the editor owns it) and does nothing
 // once the editor is gone. The editor switches it on and off and restarts
 // its period (Reset) when the caret moves.
 class CaretBlinker : public QTimer
@@ -24,6 +26,8 @@ public:
     // Repeating (true) or off (false).
     void setBlinking(bool on);
     bool isBlinking() const { return isActive(); }
+    // The editor, or nullptr once it is gone.
+    CustomEditField* owner() const { return editor_.data(); }
 
 private:
     void blink();

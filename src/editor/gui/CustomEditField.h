@@ -284,6 +284,10 @@ protected:
     // ---- Rendering ----
     // Paints the whole control into the back buffer and shows it.
     virtual void DrawContents(QPainter& g);
+    // Width in pixels of the line's first count characters as drawn (tabs
+    // expanded, the line break as a space when invisible characters show);
+    // a negative count measures the whole line.
+    virtual double LineTextWidth(TextLine& line, int32_t count);
 
 private:
     // ---- Class, model objects and lifecycle ----
@@ -486,6 +490,24 @@ private:
     int redrawRequests_ = 0;
     // Wheel movement below one whole unit, kept for the next wheel event.
     QPoint wheelRemainder_;
+
+    // ---- Rendering ----
+    // Width of the fold column at the gutter's right edge (0 without folding).
+    int32_t FoldingOffset();
+    // Measures in the text font at the text size, on no device.
+    EditorGraphics& measuringGraphics();
+    // Makes the gutter picture anew when its size no longer fits.
+    void PrepareGutter(int bufferHeight);
+    void PaintGutterBackground(EditorGraphics& g);
+    void PaintGutterCell(
+        EditorGraphics& g, LineIndex i, TextLine& line, double top, double bottom, int textHeight, int lineHeight);
+    // The coloured ranges behind line i's text; selection is the one made
+    // for this paint.
+    void PaintCharacterRanges(
+        EditorGraphics& g, LineIndex i, TextLine& line, const CharSelection& selection, double top, int lineHeight);
+    // Dims the text area but for the block under the mouse (g in back-buffer pixels).
+    void PaintMouseOverBlock(QPainter& g);
+    std::shared_ptr<EditorGraphics> measuring_;
 };
 
 } // namespace qv

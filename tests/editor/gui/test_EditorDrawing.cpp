@@ -1,0 +1,391 @@
+// The editor control's drawing, sampled from shots of the widget: line
+// backgrounds, highlighted text, the gutter, character ranges, invisible
+// characters, placeholders, the marks over the text, and which lines a paint
+// draws again. Every position here is in device pixels, so the same tests
+// hold at scale 1 and (run again with QT_SCALE_FACTOR=2) at scale 2.
+#include "EditorWidgetTestSupport.h"
+#include "editor/PaintTestSupport.h"
+#include "support/WindowTestSupport.h"
+
+#include "editor/BuiltInHtmlDefinition.h"
+#include "editor/CharSelection.h"
+#include "editor/CharSelectionManager.h"
+#include "editor/EditorGraphics.h"
+#include "editor/EditorPaintUtils.h"
+#include "editor/GapBuffer.h"
+#include "editor/HighlightDefinition.h"
+#include "editor/LineManager.h"
+#include "editor/ModifiedLineRange.h"
+#include "editor/TextLine.h"
+#include "editor/TextPlaceholder.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qv;
+using namespace qv::test;
+using EditorPaintUtils::DarkenColor;
+
+namespace
+{
+
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kGutter = 0xDDDDDD;
+constexpr Colour kNumbers = 0x0000C0;
+constexpr Colour kSeparator = 0x00A000;
+constexpr Colour kSelection = 0x80C0FF;
+constexpr Colour kCaretLine = 0xFFFEE4;
+
+// Tints the caret's line, as the document window does.
+class CaretLineOwner : public CustomEditFieldEvents
+{
+public:
+    bool UseBackgroundColorForLine(LineIndex line, Colour& colour) override
+    {
+        ++asked;
+        if (editor && line == editor->CaretLine()) {
+            colour = kCaretLine;
+            return true;
+        }
+        colour = 0xFF0000; // changed, but not taken: the line stays BackColor
+        return false;
+    }
+    void PaintOver(QPainter&) override { ++paintedOver; }
+    CustomEditField* editor = nullptr;
+    int asked = 0;
+    int paintedOver = 0;
+};
+
+class DrawEditField : public TestEditField
+{
+public:
+    using CustomEditField::AutocompleteSuggestionInsertionX;
+    using CustomEditField::fullRefresh;
+    using CustomEditField::MatchingBlockHighlight;
+    using CustomEditField::trailingSuggestion;
+    int32_t gutterWidth() { return LineNumOffset(); }
+    void setFocusFlag(bool on) { mHasFocus = on; }
+    // Device pixels per control unit.
+    double scale() const { return devicePixelRatioF(); }
+    // Highlights every line with the built-in HTML definition, as the
+    // background highlighter would.
+    void highlightAll()
+    {
+        static HighlightDefinition html;
+        static const bool loaded = html.loadFromXml(BuiltInHtmlDefinition());
+        ASSERT_TRUE(loaded);
+        std::shared_ptr<HighlightContext> context;
+        for (LineIndex i = 0; i < lines().Count(); ++i)
+            context = lines().getLine(i)->Highlight(&html, TextStorage(), context, 0);
+        InvalidateAllLines();
+    }
+    // The x at which offset is drawn on its line.
+    int xAt(CharPos offset)
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        XYAtCharPos(offset, x, y);
+        return x;
+    }
+    // Top of line i's row.
+    int top(LineIndex i) { return i * TextHeight(); }
+};
+
+class EditorDrawing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        editor = std::make_unique<DrawEditField>();
+        owner.editor = editor.get();
+        editor->setEventHandler(&owner);
+        editor->resize(300, 160);
+        editor->show();
+        editor->setTextSize(16);
+        editor->setBackColor(kWhite);
+        editor->setTextColor(0);
+        editor->setTextSelectionColor(kSelection);
+        editor->setGutterBackgroundColor(kGutter);
+        editor->setLineNumbersColor(kNumbers);
+        editor->setGutterSeparationLineColor(kSeparator);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        CloseAllWindows();
+    }
+    QImage shot() { return editor->grab().toImage(); }
+    // Row i of the text area (right of the gutter, left of the border).
+    QRect textRow(LineIndex i)
+    {
+        const int left = editor->gutterWidth();
+        return QRect(
+            left, editor->top(i), static_cast<int>(editor->width() * editor->scale()) - left - 1, editor->TextHeight());
+    }
+
+    CaretLineOwner owner;
+    std::unique_ptr<DrawEditField> editor;
+};
+
+} // namespace
+
+TEST_F(EditorDrawing, PaintsAtTheWindowsScale)
+{
+    const QImage image = shot();
+    const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? 2 : 1;
+    EXPECT_EQ(editor->scale(), expected);
+    EXPECT_EQ(image.width(), static_cast<int>(300 * expected));
+    // Font sizes are device pixels: the row is twice as tall at scale 2.
+    EXPECT_EQ(editor->TextSize(), static_cast<int>(16 * expected));
+}
+
+TEST_F(EditorDrawing, HighlightedTokensTakeTheirColours)
+{
+    editor->setText(QStringLiteral("<b>bold</b>\rplain text"));
+    editor->highlightAll();
+    const QImage image = shot();
+    const int tagEnd = editor->xAt(3);
+    const QRect tag(editor->xAt(0), editor->top(0), tagEnd - editor->xAt(0), editor->TextHeight());
+    EXPECT_GT(CountColour(image, tag, Rgb(0x881280), 40), 5);
+    // The word between the tags is black, not tag-coloured.
+    const QRect word(tagEnd + 1, editor->top(0), editor->xAt(7) - tagEnd - 2, editor->TextHeight());
+    EXPECT_GT(CountColour(image, word, Rgb(0), 40), 5);
+    EXPECT_EQ(CountColour(image, word, Rgb(0x881280), 40), 0);
+}
+
+TEST_F(EditorDrawing, OwnerTintsTheCaretLineAndOnlyWhenItSaysSo)
+{
+    editor->setText(QStringLiteral("one\rtwo\rthree"));
+    editor->setSelStart(5);
+    const QImage image = shot();
+    EXPECT_GT(owner.asked, 0);
+    EXPECT_EQ(editor->CaretLine(), 1);
+    // The right end of each row: background only.
+    const auto strip = [&](LineIndex i) {
+        QRect r = textRow(i);
+        return QRect(r.right() - 20, r.top() + 1, 10, r.height() - 2);
+    };
+    EXPECT_EQ(CountColour(image, strip(1), Rgb(kCaretLine), 0), 10 * (editor->TextHeight() - 2));
+    EXPECT_EQ(CountColour(image, strip(0), Rgb(kWhite), 0), 10 * (editor->TextHeight() - 2));
+    EXPECT_EQ(CountColour(image, strip(2), Rgb(kWhite), 0), 10 * (editor->TextHeight() - 2));
+    // Below the last line: BackColor.
+    const QRect below(textRow(3).left(), editor->top(3) + 1, 20, 10);
+    EXPECT_EQ(CountColour(image, below, Rgb(kWhite), 0), 200);
+    EXPECT_GE(owner.paintedOver, 1);
+}
+
+TEST_F(EditorDrawing, GutterShowsNumbersAndTheCaretsCell)
+{
+    editor->setText(QStringLiteral("a\rb\rc"));
+    editor->setDisplayLineNumbers(true);
+    editor->setSelStart(2);
+    const QImage image = shot();
+    const int w = editor->gutterWidth();
+    ASSERT_GT(w, 10);
+    for (LineIndex i = 0; i < 3; ++i) {
+        const QRect cell(0, editor->top(i), w - 1, editor->TextHeight());
+        EXPECT_GT(CountColour(image, cell, Rgb(kNumbers), 60), 3) << "number of line " << i + 1;
+        const Colour back = i == 1 ? DarkenColor(kGutter, 20) : kGutter;
+        EXPECT_GT(CountColour(image, QRect(1, editor->top(i) + 1, 3, 3), Rgb(back), 0), 8) << i;
+    }
+    // The separation line and, beyond the last line, the bare gutter.
+    EXPECT_EQ(CountColour(image, QRect(w - 1, 0, 1, image.height()), Rgb(kSeparator), 0), image.height());
+    EXPECT_EQ(CountColour(image, QRect(0, editor->top(3) + 2, w - 1, 10), Rgb(kGutter), 0), (w - 1) * 10);
+    // The text starts after the gutter and the left margin.
+    EXPECT_EQ(editor->xAt(0), w + editor->LeftMarginOffset());
+
+    // Numbers are right-aligned 2 pixels before the separation line: the
+    // caret line's bold number ends there too.
+    const QRect right(w - 3, editor->top(1), 1, editor->TextHeight());
+    EXPECT_EQ(CountColour(image, right, Rgb(kNumbers), 60), 0);
+}
+
+TEST_F(EditorDrawing, BookmarksAndIconsInTheGutter)
+{
+    editor->setText(QStringLiteral("a\rb\rc"));
+    editor->setDisplayLineNumbers(true);
+    auto icon = std::make_shared<QImage>(6, 6, QImage::Format_ARGB32);
+    icon->fill(QColor(0x00, 0xFF, 0x00));
+    editor->lines().getLine(2)->icon = icon;
+    editor->BookmarkTable().insert(0);
+    const QImage image = shot();
+    const int w = editor->gutterWidth();
+    // The icon stands in for the number, 2 pixels before the separation line.
+    const QRect cell(0, editor->top(2), w - 1, editor->TextHeight());
+    EXPECT_EQ(CountColour(image, cell, Rgb(0x00FF00), 0), 36);
+    EXPECT_EQ(CountColour(image, cell, Rgb(kNumbers), 60), 0);
+    // The bookmark picture at the gutter's left edge, and the number beside it.
+    const QRect left(0, editor->top(0), 6, editor->TextHeight());
+    EXPECT_GT(CountInk(image, left, Rgb(kGutter)), 0);
+    EXPECT_GT(CountColour(image, QRect(0, editor->top(0), w - 1, editor->TextHeight()), Rgb(kNumbers), 60), 3);
+}
+
+TEST_F(EditorDrawing, SelectionAndRangesFillBehindTheText)
+{
+    editor->setText(QStringLiteral("abcdef\rghijkl\rmnopqr"));
+    // A range of the control's own keeps its colour without the focus.
+    auto range = std::make_shared<CharSelection>(1, 2, 0, 0, 0x00FF00);
+    range->LosesFocus = false;
+    editor->HighlightedRanges().AddSelection(range);
+    editor->setSelStart(4);
+    editor->setSelLength(7); // "ef\r" ... "ghij"
+    editor->setFocusFlag(true);
+    QImage image = shot();
+    const int h = editor->TextHeight();
+    const auto fill
+        = [&](int x1, int x2, LineIndex i) { return QRect(x1 + 1, editor->top(i) + 1, x2 - x1 - 2, h - 2); };
+    const auto area = [](QRect r) { return r.width() * r.height(); };
+    const auto colourIn = [&](QRect r, Colour c) { return CountColour(image, r, Rgb(c), 0); };
+    // The range on line 0; the selection from "e" to the end of line 0 and
+    // from the start of line 1 to "j".
+    EXPECT_GT(
+        colourIn(fill(editor->xAt(1), editor->xAt(3), 0), 0x00FF00), area(fill(editor->xAt(1), editor->xAt(3), 0)) / 3);
+    const QRect tail = fill(editor->xAt(4), textRow(0).right(), 0);
+    EXPECT_GT(colourIn(tail, kSelection), area(tail) / 2);
+    const QRect head = fill(editor->gutterWidth(), editor->xAt(11), 1);
+    EXPECT_GT(colourIn(head, kSelection), area(head) / 3);
+    const QRect after = fill(editor->xAt(11) + 2, textRow(1).right(), 1);
+    EXPECT_EQ(colourIn(after, kSelection), 0);
+    EXPECT_EQ(colourIn(textRow(2), kSelection), 0);
+
+    // Without the focus the selection turns neutral; the range does not.
+    editor->setFocusFlag(false);
+    editor->InvalidateAllLines();
+    image = shot();
+    EXPECT_EQ(colourIn(tail, kSelection), 0);
+    EXPECT_GT(colourIn(tail, DarkenColor(kWhite, 30)), area(tail) / 2);
+    EXPECT_GT(colourIn(fill(editor->xAt(1), editor->xAt(3), 0), 0x00FF00), 0);
+}
+
+TEST_F(EditorDrawing, InvisibleCharactersAndPlaceholders)
+{
+    editor->setText(QStringLiteral("a b\rxx<#name#>yy"));
+    editor->setDisplayInvisibleCharacters(true);
+    auto line = editor->lines().getLine(1);
+    auto p = std::make_shared<TextPlaceholder>(2, 8, 4, 4, 0x0000FF, 0, false, false, false);
+    line->words = { TextSegment(0, 2, TextSegment::kText, 0, 0, false, false, false), *p,
+        TextSegment(10, 2, TextSegment::kText, 0, 0, false, false, false) };
+    line->placeholders = { p };
+    line->highlighted = true;
+    const QImage image = shot();
+    const QColor glyph = Rgb(
+        DarkenColor(static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50));
+    // The middle dot in the space, the pilcrow after the line.
+    EXPECT_GT(
+        CountColour(image, QRect(editor->xAt(1), 0, editor->xAt(2) - editor->xAt(1), editor->TextHeight()), glyph, 60),
+        0);
+    EXPECT_GT(CountColour(image, QRect(editor->xAt(3), 0, 30, editor->TextHeight()), glyph, 60), 0);
+    // The capsule: its fill between the first label character and the edge.
+    const int left = editor->xAt(2);
+    const int right = editor->xAt(10);
+    EXPECT_GT(right - left, 20);
+    const QRect capsule(left + 1, editor->top(1), right - left - 2, editor->TextHeight());
+    EXPECT_GT(CountColour(image, capsule, Rgb(TextPlaceholder::kDefaultBackground), 0), 20);
+    EXPECT_GT(CountColour(image, capsule, Rgb(0x0000FF), 60), 3);
+}
+
+TEST_F(EditorDrawing, APaintDrawsOnlyTheLinesThatNeedIt)
+{
+    editor->setText(QStringLiteral("first\rsecond\rthird"));
+    shot();
+    // Change what line 1 shows without telling the control: its pixels stay.
+    auto line = editor->lines().getLine(1);
+    line->ParseLine(QStringLiteral("second\r"), 0xFF0000);
+    line->highlighted = true;
+    QImage image = shot();
+    EXPECT_EQ(CountColour(image, textRow(1), Rgb(0xFF0000), 60), 0);
+    EXPECT_TRUE(editor->invalidLines().isEmpty());
+    EXPECT_FALSE(editor->fullRefresh);
+    // Once marked, it is drawn again.
+    editor->InvalidateLine(1);
+    image = shot();
+    EXPECT_GT(CountColour(image, textRow(1), Rgb(0xFF0000), 60), 5);
+    EXPECT_TRUE(editor->invalidLines().isEmpty());
+
+    // The lines of a selection are drawn at every paint; those of the
+    // previous one once more.
+    editor->setSelStart(0);
+    editor->setSelLength(3);
+    shot();
+    editor->setSelLength(0);
+    auto first = editor->lines().getLine(0);
+    first->ParseLine(QStringLiteral("first\r"), 0x00A0FF);
+    first->highlighted = true;
+    image = shot();
+    EXPECT_GT(CountColour(image, textRow(0), Rgb(0x00A0FF), 60), 5);
+    EXPECT_EQ(CountColour(image, textRow(0), Rgb(kSelection), 0), 0);
+}
+
+TEST_F(EditorDrawing, MatchingBlockHighlightLastsOnePaint)
+{
+    editor->setText(QStringLiteral("(a)\rb"));
+    editor->setFocusFlag(true);
+    editor->MatchingBlockHighlight = std::make_shared<CharSelection>(0, 3, 0, 0, 0xFFFF00);
+    QImage image = shot();
+    const QRect r(editor->xAt(0) + 1, 1, editor->xAt(3) - editor->xAt(0) - 2, editor->TextHeight() - 2);
+    EXPECT_GT(CountColour(image, r, Rgb(0xFFFF00), 0), r.width() * r.height() / 3);
+    EXPECT_EQ(editor->MatchingBlockHighlight, nullptr);
+    EXPECT_TRUE(editor->invalidLines().contains(0));
+    image = shot();
+    EXPECT_EQ(CountColour(image, r, Rgb(0xFFFF00), 0), 0);
+}
+
+TEST_F(EditorDrawing, FoldedBlockShowsItsEndLineBehindTheFold)
+{
+    editor->setText(QStringLiteral("<div>\r  inside\r  </div>\rafter"));
+    editor->highlightAll();
+    auto opener = editor->lines().getLine(0);
+    ASSERT_TRUE(opener->isBlockStart);
+    opener->folded = true;
+    editor->lines().getLine(1)->visible = false;
+    editor->lines().getLine(2)->visible = false;
+    const QImage image = shot();
+    // Row 1 shows "after"; row 0 carries "</div>" in tag colour after the
+    // fold, and row 0's tag colour reaches past the "<div>" itself.
+    const int end = editor->xAt(5);
+    EXPECT_GT(CountColour(image, QRect(end + 4, 0, 200, editor->TextHeight()), Rgb(0x881280), 40), 5);
+    EXPECT_EQ(editor->shownLines(), 4);
+    EXPECT_EQ(editor->VisibleLineRange().length(), 4);
+    EXPECT_FALSE(editor->lines().getLine(2)->italic);
+}
+
+TEST_F(EditorDrawing, MarksOverTheTextUseDevicePixels)
+{
+    editor->setText(QStringLiteral("abc"));
+    editor->setRightMarginAtPixel(100);
+    editor->setDisplayRightMarginMarker(true);
+    QImage image = shot();
+    // The margin line: red through a third, 100 pixels after the text's start.
+    const int mx = 100 + editor->LeftMarginOffset() + editor->gutterWidth();
+    const int y = editor->top(2);
+    const QColor marker = image.pixelColor(mx, y);
+    EXPECT_EQ(marker.red(), 255);
+    EXPECT_LT(marker.green(), 200);
+    EXPECT_EQ(image.pixelColor(mx + 1, y).rgb(), Rgb(kWhite).rgb());
+    EXPECT_EQ(image.pixelColor(mx - 1, y).rgb(), Rgb(kWhite).rgb());
+
+    // The block under the mouse stays bright; the rest of the text area dims.
+    editor->setDisplayRightMarginMarker(false);
+    editor->MouseOverBlock = QRect(40, 0, 60, editor->TextHeight());
+    image = shot();
+    const int gx = editor->gutterWidth();
+    const int mid = editor->TextHeight() / 2;
+    EXPECT_EQ(image.pixelColor(gx + 70, mid).red(), 255);
+    EXPECT_EQ(image.pixelColor(gx + 70, y).red(), 170);
+    EXPECT_EQ(image.pixelColor(gx + 20, y).red(), 170);
+}
+
+TEST_F(EditorDrawing, AutocompleteSuggestionTrailsTheCaret)
+{
+    editor->setText(QStringLiteral("ab"));
+    editor->setSelStart(2);
+    editor->trailingSuggestion = QStringLiteral("cdef");
+    editor->AutocompleteSuggestionInsertionX = editor->xAt(2);
+    editor->InvalidateLine(0);
+    const QImage image = shot();
+    const QRect after(editor->xAt(2), 0, 100, editor->TextHeight());
+    EXPECT_GT(CountColour(image, after, Rgb(0xAAAAAA), 30), 5);
+}
