@@ -65,11 +65,13 @@ void CustomEditField::LinesChanged(LineIndex first, LineIndex count)
         InvalidateAllLines();
     else
         InvalidateLine(first);
-    // The line being edited is coloured before the edit returns (Highlight
-    // does it once the table is whole again), not when the background pass
-    // reaches it.
+    // The line being edited (one changed line, or the caret's) is coloured
+    // and measured before the edit returns (Highlight does it once the table
+    // is whole again), not when the background pass reaches it.
     const LineIndex caret = CaretLine();
-    if (first <= caret && caret < first + std::max<LineIndex>(count, 1))
+    if (count == 1)
+        pendingCaretLine_ = first;
+    else if (first <= caret && caret < first + std::max<LineIndex>(count, 1))
         pendingCaretLine_ = caret;
     if (!mSyntaxDefinition && loadingDocument)
         return;
