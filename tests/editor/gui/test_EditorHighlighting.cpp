@@ -101,14 +101,16 @@ TEST_F(EditorHighlightingTest, TheEditedCaretLineIsColouredBeforeTheEditReturns)
     editor->Highlight();
     EXPECT_TRUE(highlightedAsItStands(*editor, 2000));
 
-    // Another line waits for the background pass.
+    // Lines made elsewhere wait for the background pass.
     const CharPos elsewhere = editor->lines().lineStart(10) + 3;
     editor->setSelStart(editor->lines().lineStart(2500));
-    editor->Insert(elsewhere, QStringLiteral("abc"));
+    editor->Insert(elsewhere, QStringLiteral("abc\rdef"));
     editor->Highlight();
     EXPECT_FALSE(highlightedAsItStands(*editor, 10));
+    EXPECT_FALSE(highlightedAsItStands(*editor, 11));
     ASSERT_TRUE(WaitForHighlighting(*editor, owner));
     EXPECT_TRUE(highlightedAsItStands(*editor, 10));
+    EXPECT_TRUE(highlightedAsItStands(*editor, 11));
 }
 
 TEST_F(EditorHighlightingTest, ACommentOpenerTypedAboveManyLinesRecoloursThemAll)
