@@ -165,11 +165,19 @@ TEST_F(Commands, RawHtmlBackgroundColourChangesOnlyTheFirstBodyTag)
         EXPECT_TRUE(w->GetWindowModifiedVRX());
         delete w;
     }
-    // The caret stays where it was in the text around the tag.
+    // The caret stays where it was in the text around the tag, and one Undo
+    // takes the change back: the editor's history is kept.
     wndMain* w = RawWindow(QStringLiteral("<body>abc</body>"));
-    SelectRaw(w, 8, 0);
+    SelectRaw(w, 0, 0);
+    w->FormatSetItalic();
+    SelectRaw(w, 15, 0);
     w->FormatBackGroundColor();
+    EXPECT_EQ(w->RawHTMLText(), "<i></i><body bgcolor='#00FF00'>abc</body>");
     EXPECT_EQ(w->RawHTMLText().mid(w->txtRawHTML->SelStart(), 1), "c");
+    w->txtRawHTML->_EditUndo_Action();
+    EXPECT_EQ(w->RawHTMLText(), "<i></i><body>abc</body>");
+    w->txtRawHTML->_EditUndo_Action();
+    EXPECT_EQ(w->RawHTMLText(), "<body>abc</body>");
     // A body that has a background colour already is left alone.
     colorStart = QColor();
     wndMain* has = RawWindow(QStringLiteral("<body BGCOLOR='#FFFFFF'>"));
