@@ -171,22 +171,22 @@ HighlightDefinition::BlockMarks HighlightDefinition::blockMarks(const QString& l
     int closes = 0;
     qsizetype firstOpen = -1;
     qsizetype firstClose = -1;
-    if (!blockStartDef.empty()) {
-        for (auto it = blockStartRe_.globalMatch(scope); it.hasNext();) {
-            const auto m = it.next();
-            if (firstOpen < 0)
-                firstOpen = m.capturedStart();
-            ++opens;
+    // Every match of a marker, left to right (an empty match moves on by one).
+    auto count = [&scope](const Regex* re, int& n, qsizetype& first) {
+        qsizetype at = 0;
+        while (re && at <= scope.size() && re->match(scope, at)) {
+            const qsizetype start = re->groupStart(0);
+            const qsizetype end = re->groupEnd(0);
+            if (first < 0)
+                first = start;
+            ++n;
+            at = end > start ? end : start + 1;
         }
-    }
-    if (!blockEndDef.empty()) {
-        for (auto it = blockEndRe_.globalMatch(scope); it.hasNext();) {
-            const auto m = it.next();
-            if (firstClose < 0)
-                firstClose = m.capturedStart();
-            ++closes;
-        }
-    }
+    };
+    if (!blockStartDef.empty())
+        count(blockStartRe_, opens, firstOpen);
+    if (!blockEndDef.empty())
+        count(blockEndRe_, closes, firstClose);
     if (opens > closes) {
         marks.start = true;
     } else if (closes > opens) {
