@@ -25,8 +25,8 @@ public:
 
     // The document's recipient list as its reference names it, resolved
     // without marking any contact (PrepareList with "Contacts" and the
-    // window's txtHeaderTo); null when it names none, or no usable list. The
-    // user is not told.
+    // window's txtHeaderTo); null when it names none, or no usable list, after
+    // the window told the user why.
     virtual ContactListRef RecipientList() { return {}; }
     // The send button: the window's checks before a mailing (SendMessages).
     virtual void SendMessages() { }

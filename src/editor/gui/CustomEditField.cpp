@@ -39,6 +39,7 @@ CustomEditField::CustomEditField(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    bindEditMenuHandlers();
 }
 
 CustomEditField::~CustomEditField()

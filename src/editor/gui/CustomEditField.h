@@ -4,6 +4,10 @@
 #include "editor/IEditorControl.h"
 #include "editor/gui/CustomEditFieldEvents.h"
 #include "editor/iMessageReceiver.h"
+#include "editor/EditorKeys.h"
+#include "editor/UndoRuns.h"
+#include "framework/FolderItem.h"
+#include "ui/shell/MenuCommands.h"
 #include "util/gui/ResourcePictures.h"
 
 #include <QFont>
@@ -18,6 +22,10 @@
 #include <optional>
 
 class QPainter;
+class QContextMenuEvent;
+class QInputMethodEvent;
+class QKeyEvent;
+class QMenu;
 class QScrollBar;
 
 namespace qv
@@ -38,6 +46,8 @@ class ModifiedLineRange;
 class ModifiedLineRangeManager;
 class SuggestionWindow;
 class TextLine;
+class TextPlaceholder;
+class TextSegment;
 class UndoManager;
 
 // The code editor control: a widget that draws its own gutter, text,
@@ -54,7 +64,7 @@ class UndoManager;
 // nullptr. The control runs on the user-interface thread; Redraw may be
 // called from any thread. The control opens when it is first shown and
 // closes when it is destroyed.
-class CustomEditField : public QWidget, public IEditorControl, public iMessageReceiver
+class CustomEditField : public QWidget, public IEditorControl, public iMessageReceiver, public MenuEnabler
 {
     Q_OBJECT
 
@@ -191,10 +201,72 @@ public:
     void Insert(CharPos offset, const QString& text) override;
     void Replace(CharPos offset, CharPos length, const QString& text, int32_t eventId) override;
     void Remove(CharPos offset, CharPos length, bool moveCaret) override;
+    // The selected text; setting it replaces the selection as an undo step
+    // of its own.
+    QString SelText();
+    void setSelText(const QString& text);
+    void AppendText(const QString& text);
+    // Undo (redo) the last group of edits: a run of typing or deleting, or
+    // one edit of its own.
+    void Undo();
+    void Redo();
+    bool CanUndo();
+    bool CanRedo();
+    // Forgets the undo history; the text counts as unchanged.
+    void ResetUndo();
+    // The text differs from the state of the last save (or load, or reset).
+    bool IsDirty();
+    // The current text counts as saved; the history stays.
+    void ResetUndoDirtyFlag();
+    // Test support: the number of beeps given so far (a refused edit, a
+    // wrapped find).
+    int beepCount() const { return beeps_; }
 
     // ---- Highlighting, messages and document symbols ----
     void receiveMessage(Message& message) override;
     bool EnableLineFoldings() const override { return mEnablelinefoldings; }
+    // Starts the highlighter over the queued lines unless it runs.
+    void Highlight();
+    // Clears the changed-line marks of the gutter.
+    void ClearDirtyLines();
+
+    // ---- Highlighted ranges, bookmarks, line icons and placeholders ----
+    void ClearHighlightedCharacterRanges();
+
+    // ---- Keyboard input ----
+    // The clock by which typing is grouped into undo runs (tests replace
+    // its tick source).
+    UndoRuns& undoRuns();
+
+    // ---- Edit commands, clipboard, find and save ----
+    void SelectAll();
+    // Puts the selected text on the clipboard (nothing without a selection).
+    void Copy();
+    // Replaces the selection by the clipboard's text (one undo step).
+    void Paste();
+    // Selects the next occurrence of searchText (a literal text) from
+    // startOffset (negative: the end of the selection), revealing a folded
+    // line that holds it; with wrap, beeps and searches again from the start.
+    // Its offset, or -1.
+    CharPos Find(const QString& searchText, bool ignoreCase, bool wrap, bool redraw, CharPos startOffset);
+    // Writes the text to file as it stands (line breaks unchanged, no
+    // byte-order mark), in encoding (an iconv name; empty: UTF-8). The new
+    // content replaces the old file atomically, and only then the editor
+    // counts as saved. False, with the old file unchanged, on any failure.
+    bool Save(FolderItem file, const QString& fileTypeName, const QString& encoding);
+    bool Save(FolderItem file, const QString& encoding = QString());
+    // The Edit menu while the editor has the focus: enabling and handlers
+    // (each answers true: handled).
+    void EnableMenuItems() override;
+    bool _EditSelectAll_Action();
+    bool _EditCopy_Action();
+    bool _EditClear_Action();
+    bool _EditCut_Action();
+    bool _EditPaste_Action();
+    bool _EditUndo_Action();
+    // Fills the contextual menu (x, y in points): the owner's items, or Cut,
+    // Copy, Paste, Delete and Select All. True: show it.
+    bool Event_ConstructContextualMenu(QMenu& base, int32_t x, int32_t y);
 
 protected:
     // ---- Class, model objects and lifecycle ----
@@ -285,6 +357,77 @@ protected:
     // expanded, the line break as a space when invisible characters show);
     // a negative count measures the whole line.
     virtual double LineTextWidth(TextLine& line, int32_t count);
+
+    // ---- Text changes and undo ----
+    // Backspace (false) or Delete (true): the selection, else one character
+    // (a CR LF line break counts as one), with Option the word.
+    virtual void DeleteChars(bool forward);
+    virtual void HandleTextChanged();
+    // The system beep (counted for tests).
+    void Beep();
+    // Suppresses repaint requests while it lives and restores the earlier
+    // state after.
+    class RepaintHold
+    {
+    public:
+        explicit RepaintHold(CustomEditField& editor);
+        ~RepaintHold();
+        RepaintHold(const RepaintHold&) = delete;
+        RepaintHold& operator=(const RepaintHold&) = delete;
+
+    private:
+        CustomEditField& editor_;
+        bool saved_;
+    };
+
+    // ---- Keyboard input ----
+    void keyPressEvent(QKeyEvent* event) override;
+    // The owner's KeyDown first, then HandleKeyDown; true when handled.
+    virtual bool Event_KeyDown(const QString& key);
+    // Dispatches a key text (see EditorKeys): deletion, paging, caret moves,
+    // typing. False for keys left to the menus (Command or Control with a
+    // typing key, Escape, function keys).
+    virtual bool HandleKeyDown(const QString& key);
+    // The same, recognising the editing keys by the physical key pressed.
+    virtual bool HandleKeyDownOriginal(const QString& key);
+    // The modifier keys of the key being handled (none outside key handling).
+    EditorKey::Modifiers keyState() const;
+    // Text composed by an input method is typed as one key.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+    // ---- Caret movement and word navigation ----
+    virtual void moveCaretLeft();
+    virtual void moveCaretRight();
+    virtual void moveCaretUp();
+    virtual void moveCaretDown();
+    static bool matchesRegex(const QString& pattern, const QString& text);
+    static bool IsAlpha(const QString& text);
+    static bool IsWhitespace(const QString& text);
+    // Word scanners over the text (see WordScanner).
+    CharPos nextNonAlpha(CharPos offset);
+    CharPos nextAlpha(CharPos offset);
+    CharPos nextNonWhitespace(CharPos offset, CharPos limit);
+    CharPos nextCharInSet(CharPos offset, const QString& pattern);
+    CharPos previousNonAlpha(CharPos offset);
+    CharPos previousAlpha(CharPos offset);
+    CharPos previousNonWhitespace(CharPos offset);
+    CharPos previousCharInSet(CharPos offset, const QString& pattern);
+    // The run of word characters and dots touching the caret.
+    std::shared_ptr<TextSegment> CurrentWord();
+    // Selects the word, white space, punctuation, bracket contents or
+    // placeholder at the caret.
+    virtual void handleDoubleClick();
+    // A mouse-up at (x, y) (scaled pixels) that completes a double click
+    // selects as handleDoubleClick does: true.
+    bool checkDoubleClick(int32_t x, int32_t y);
+
+    // ---- Edit commands, clipboard, find and save ----
+    void Event_EnableMenuItems();
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The characters in reverse order.
+    static QString Reverse(const QString& text);
+    // Binds the Edit menu's handlers to this control (at construction).
+    void bindEditMenuHandlers();
 
 private:
     // ---- Class, model objects and lifecycle ----
@@ -506,6 +649,24 @@ private:
     // Dims the text area but for the block under the mouse (g in back-buffer pixels).
     void PaintMouseOverBlock(QPainter& g);
     std::shared_ptr<EditorGraphics> measuring_;
+
+    // ---- Text changes and undo ----
+    void undoOrRedo(bool undo);
+    // The placeholder of the caret's line that strictly holds offset.
+    std::shared_ptr<TextPlaceholder> placeholderAround(CharPos offset);
+    int beeps_ = 0;
+
+    // ---- Keyboard input ----
+    bool dispatchKey(const QString& key, const QString& typed, bool refreshMouseOverBlock);
+    // The typing path of a key; false when the key is left to others.
+    bool typeKey(const QString& key);
+    std::unique_ptr<UndoRuns> undoRuns_;
+    EditorKey::Modifiers keyModifiers_;
+    int keyQtKey_ = 0;
+
+    // ---- Caret movement and word navigation ----
+    std::shared_ptr<TextLine> lineAt(CharPos offset);
+    void moveCaretVertically(bool up);
 };
 
 } // namespace qv

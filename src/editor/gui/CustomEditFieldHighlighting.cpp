@@ -1,5 +1,6 @@
 #include "editor/gui/CustomEditField.h"
 
+#include "editor/CharSelectionManager.h"
 #include "editor/LineHighlighter.h"
 #include "editor/LineManager.h"
 #include "editor/Message.h"
@@ -46,6 +47,29 @@ void CustomEditField::receiveMessage(Message& message)
         default:
             break;
         }
+    }
+}
+
+void CustomEditField::Highlight()
+{
+    LineHighlighter& h = highlighter();
+    if (!h.IsRunning())
+        h.Run();
+}
+
+void CustomEditField::ClearDirtyLines()
+{
+    lines().clearDirtyLines();
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CustomEditField::ClearHighlightedCharacterRanges()
+{
+    if (mHighlightedranges && mHighlightedranges->SelectionCount() > 0) {
+        mHighlightedranges->Clear();
+        InvalidateAllLines();
+        Redraw(false);
     }
 }
 
