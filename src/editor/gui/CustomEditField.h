@@ -35,6 +35,7 @@ class AutocompleteOptions;
 class CaretBlinker;
 class CharSelection;
 class CharSelectionManager;
+class CustomEditFieldPrinter;
 class DataRange;
 class DocumentSymbol;
 class EditorGraphics;
@@ -267,6 +268,13 @@ public:
     // Fills the contextual menu (x, y in points): the owner's items, or Cut,
     // Copy, Paste, Delete and Select All. True: show it.
     bool Event_ConstructContextualMenu(QMenu& base, int32_t x, int32_t y);
+
+    // ---- Rendering ----
+    // A printer of this editor's lines onto g (usually a painter on a
+    // QPrinter): g takes the editor's font and size, plain, and the printer
+    // the editor's text colour and invisible-character setting. The printer
+    // must not outlive the editor.
+    std::unique_ptr<qv::CustomEditFieldPrinter> CustomEditFieldPrinter(std::shared_ptr<EditorGraphics> g);
 
 protected:
     // ---- Class, model objects and lifecycle ----

@@ -5,6 +5,7 @@
 
 #include "editor/CharSelection.h"
 #include "editor/CharSelectionManager.h"
+#include "editor/CustomEditFieldPrinter.h"
 #include "editor/EditorGraphics.h"
 #include "editor/EditorPaintUtils.h"
 #include "editor/GapBuffer.h"
@@ -269,6 +270,22 @@ void CustomEditField::PaintMouseOverBlock(QPainter& g)
     g.setBrush(Qt::NoBrush);
     g.drawRoundedRect(block.adjusted(1, 1, -1, -1), 5, 5);
     g.restore();
+}
+
+// ---- Printing ----
+
+std::unique_ptr<qv::CustomEditFieldPrinter> CustomEditField::CustomEditFieldPrinter(std::shared_ptr<EditorGraphics> g)
+{
+    InstallPaintHooks();
+    if (g) {
+        g->setTextFont(TextFont());
+        g->setTextSize(TextSize());
+        g->setBold(false);
+        g->setItalic(false);
+        g->setUnderline(false);
+    }
+    return std::make_unique<qv::CustomEditFieldPrinter>(
+        std::move(g), TextStorage(), lines(), TextColor(), DisplayInvisibleCharacters());
 }
 
 // ---- Gutter ----
