@@ -443,8 +443,14 @@ void ccAddressing::connectHandlers()
     connect(popPriority_, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
     connect(popPrecedence_, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
 
-    // Files of every type may be dropped on the attachment list.
+    // Files of every type may be dropped on the attachment list; the rows
+    // of both lists can be put in another order by dragging them, which
+    // changes what the document sends.
     lstAttachments_->AcceptFileDrop();
+    lstAttachments_->SetDragReorder(true);
+    lstHeaders_->SetDragReorder(true);
+    connect(lstAttachments_, &ListBoxStriped::RowsReordered, this, [this] { fieldChanged(); });
+    connect(lstHeaders_, &ListBoxStriped::RowsReordered, this, [this] { fieldChanged(); });
     connect(lstAttachments_, &ListBoxStriped::DropObject, this,
         [this](const QStringList& paths) { lstAttachments_DropObject(paths); });
     connect(lstAttachments_, &ListBoxStriped::Change, this, [this] { lstAttachments_Change(); });

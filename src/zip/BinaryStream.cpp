@@ -45,6 +45,11 @@ std::shared_ptr<BinaryStream> BinaryStream::FromBytes(const QByteArray& data, bo
     return std::shared_ptr<BinaryStream>(new BinaryStream(std::move(buffer)));
 }
 
+std::shared_ptr<BinaryStream> BinaryStream::OverDevice(std::unique_ptr<QIODevice> device)
+{
+    return std::shared_ptr<BinaryStream>(new BinaryStream(std::move(device)));
+}
+
 bool BinaryStream::IsOpen() const { return device_ && device_->isOpen(); }
 
 bool BinaryStream::IsWritable() const { return IsOpen() && device_->isWritable(); }
@@ -70,6 +75,8 @@ bool BinaryStream::SetLength(qint64 length)
 {
     if (!IsWritable() || length < 0)
         return false;
+    if (device_->isSequential())
+        return true; // a forward-only sink has no length to set
     bool ok = false;
     if (auto* file = qobject_cast<QFile*>(device_.get())) {
         ok = file->resize(length);

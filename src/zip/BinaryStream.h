@@ -26,6 +26,9 @@ public:
     static std::shared_ptr<BinaryStream> Create(const QString& path, bool unbuffered = false);
     // A stream over a copy of bytes; writable memory streams grow as needed.
     static std::shared_ptr<BinaryStream> FromBytes(const QByteArray& data, bool writable = false);
+    // A stream over an open device it takes over (a sequential device can
+    // only be written forward).
+    static std::shared_ptr<BinaryStream> OverDevice(std::unique_ptr<QIODevice> device);
 
     ~BinaryStream();
     BinaryStream(const BinaryStream&) = delete;

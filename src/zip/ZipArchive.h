@@ -14,6 +14,8 @@ class SeqDataInputStream;
 class ZipEntry;
 class ZipExtraField;
 class ZipProgressNotifier;
+class ZipSeqOutputStream;
+class ZipFolderItem;
 
 // A ZIP archive (format up to 2.0: stored and deflated entries, no ZIP64,
 // no encryption, no multi-segment archives), opened on a file or on any
@@ -92,6 +94,7 @@ public:
     // A new archive written forward only into stream (which is never sought):
     // entries are stored, not deflated, with general-purpose bit 3 set.
     bool OpenForSequentialWriting(std::shared_ptr<BinaryStream> stream, const QString& encoding);
+    bool OpenForSequentialWriting(const ZipSeqOutputStream& stream, const QString& encoding);
 
     // Adds a file, link or folder under its own name; the new entry's index,
     // or 0 and below on failure (ErrorMessage() says why).
@@ -136,10 +139,20 @@ public:
         const QByteArray& type, const QByteArray& creator, const QString& name);
     FolderItem ArchiveFolder() const { return GetZippedFileDestion(); }
 
+    // The archive as a tree of folders and files, built from the entry list
+    // when there is none yet or rebuild is asked for (changes made through
+    // the archive itself reach an existing tree only then). RuntimeException
+    // while no entry list was read.
+    std::shared_ptr<ZipFolderItem> Tree(bool rebuild = false);
+    // A reference that lapses when the archive object goes (tree items).
+    std::weak_ptr<ZipArchive*> WeakSelf() const { return self_; }
+
     // The shared state (for the library's own classes and tests).
     std::shared_ptr<ZipArchiveData> Data() const { return d; }
 
 private:
+    friend class ZipFolderItem;
+    std::shared_ptr<ZipArchive*> self_ = std::make_shared<ZipArchive*>(this);
     void requireEntries() const;
     bool requireWriteMode();
     // Reads the directory of d->zipStream; on failure closes and drops it.

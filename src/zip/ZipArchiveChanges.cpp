@@ -9,6 +9,8 @@
 #include "zip/ZipArchiveData.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipFolderItem.h"
+#include "zip/ZipSeqOutputStream.h"
 
 #include <algorithm>
 
@@ -36,6 +38,19 @@ bool ZipArchive::OpenForSequentialWriting(std::shared_ptr<BinaryStream> stream, 
     entriesRead = justCreated = writeMode = writeSequentially = true;
     d->dirty = true;
     return true;
+}
+
+bool ZipArchive::OpenForSequentialWriting(const ZipSeqOutputStream& stream, const QString& encoding)
+{
+    return OpenForSequentialWriting(stream.Stream(), encoding);
+}
+
+std::shared_ptr<ZipFolderItem> ZipArchive::Tree(bool rebuild)
+{
+    requireEntries();
+    if (!d->tree || rebuild)
+        d->tree = ZipFolderItemBase::MakeRoot(*d, *this);
+    return d->tree;
 }
 
 bool ZipArchive::requireWriteMode()

@@ -259,7 +259,7 @@ int ZipArchiveBase::z_zip(SeqDataInputStream* dataStream, qint64 dataLength, Seq
         d->AppendEntry(entry);
         return d->EntryCount();
     } catch (const RuntimeException&) {
-        errmsg = QStringLiteral("An unexpected error occurred while storing an item");
+        errmsg = QStringLiteral("An unexpected error occured while storing an item");
         return -2;
     }
 }
@@ -332,7 +332,7 @@ qint64 ZipArchiveBase::z_addItem(
         }
         return index;
     } catch (const RuntimeException&) {
-        errmsg = QStringLiteral("An unexpected error occurred while storing an item");
+        errmsg = QStringLiteral("An unexpected error occured while storing an item");
         return -1;
     }
 }

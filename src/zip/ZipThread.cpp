@@ -32,6 +32,28 @@ ZipThread::~ZipThread()
 void ZipThread::Decompress(
     std::shared_ptr<ZipArchive> archive, const FolderItem& destination, bool decodeMacBinary, messenger* m)
 {
+    dest_ = destination;
+    decodeMacBinary_ = decodeMacBinary;
+    doCompress_ = false;
+    start(std::move(archive), m, QStringLiteral("Decompression_Started"));
+}
+
+void ZipThread::Compress(std::shared_ptr<ZipArchive> archive, const std::vector<FolderItem>& items, int macBinaryMode,
+    int aliasHandling, bool includeInvisibles, messenger* m)
+{
+    dest_ = FolderItem();
+    items_ = items;
+    mbMode_ = macBinaryMode;
+    aliasHandling_ = aliasHandling;
+    includeInvisibles_ = includeInvisibles;
+    doCompress_ = true;
+    // Closing the archive at the end forgets its file.
+    archiveFolder_ = archive ? archiveFolder(*archive) : QVariant();
+    start(std::move(archive), m, QStringLiteral("Compression_Started"));
+}
+
+void ZipThread::start(std::shared_ptr<ZipArchive> archive, messenger* m, const QString& startMessage)
+{
     if (!archive || !m)
         throw NilObjectException(QString());
     if (worker_.joinable())
@@ -40,17 +62,18 @@ void ZipThread::Decompress(
     errorMsg_.clear();
     rootfileName_.clear();
     zar_ = std::move(archive);
-    dest_ = destination;
-    decodeMacBinary_ = decodeMacBinary;
     m_ = m;
     messengerObject_ = dynamic_cast<QObject*>(m);
     messengerIsObject_ = messengerObject_ != nullptr;
     zar_->SetProgressMonitor(this);
-    post(QStringLiteral("Decompression_Started"), QString());
+    post(startMessage, QString());
     timer_.start();
     worker_ = std::thread([this] {
         try {
-            decompressTask();
+            if (doCompress_)
+                compressTask();
+            else
+                decompressTask();
         } catch (const RuntimeException& e) {
             showError(e.Message().isEmpty() ? QStringLiteral("Internal error (exception)") : e.Message());
         } catch (const std::exception& e) {
@@ -129,9 +152,51 @@ void ZipThread::decompressTask()
         showError(zar_->ErrorMessage());
 }
 
+void ZipThread::compressTask()
+{
+    qint64 sum = 0;
+    for (const FolderItem& item : items_) {
+        sum += zar_->CalcItemSize(item, mbMode_);
+        if (item.Directory())
+            sum += zar_->CalcFolderSize(
+                item, mbMode_, ZipArchive::MacAliasHandling(aliasHandling_), includeInvisibles_);
+    }
+    bool failed = false;
+    if (sum >= (qint64(1) << 31)) {
+        showError(QStringLiteral("data exceeds archive limit of 2GB"));
+        failed = true;
+    } else {
+        mTotalBytes_ = sum;
+        mTotalFinished_ = 0;
+        for (const FolderItem& item : items_) {
+            if (abortRequested_)
+                break;
+            const bool store = item.Name().compare(QLatin1String("mimetype"), Qt::CaseInsensitive) == 0;
+            const int index = zar_->AddItemToRoot(item, mbMode_, !store);
+            if (index < 1) {
+                showError(zar_->ErrorMessage());
+                failed = true;
+                break;
+            }
+            if (item.Directory()
+                && !zar_->AddFolderContents(item, zar_->Entry(index)->RawPath(), mbMode_,
+                    ZipArchive::MacAliasHandling(aliasHandling_), includeInvisibles_)) {
+                showError(zar_->ErrorMessage());
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (!zar_->Close() && !failed)
+        showError(zar_->ErrorMessage());
+}
+
 void ZipThread::ZipFileError(const FolderItem&, int code, const QString& message, bool&)
 {
-    showError(QStringLiteral("An error (%1) occurred while unpacking. ").arg(code) + message);
+    showError(QStringLiteral("An error (%1) occurred while %2. ")
+                  .arg(code)
+                  .arg(doCompress_ ? QStringLiteral("packing") : QStringLiteral("unpacking"))
+        + message);
 }
 
 void ZipThread::ZipFileStarting(const FolderItem&, bool&) { }
@@ -161,6 +226,15 @@ void ZipThread::post(const QString& name, const QVariant& value)
     m_->SendMessage(name, value);
 }
 
+QVariant ZipThread::archiveFolder(const ZipArchive& archive)
+{
+    try {
+        return QVariant::fromValue(archive.ArchiveFolder());
+    } catch (const NilObjectException&) {
+        return QVariant(); // an archive on a stream has no folder
+    }
+}
+
 QVariant ZipThread::topItem() const
 {
     if (dest_.IsNil())
@@ -186,6 +260,18 @@ void ZipThread::workerDone()
     timer_.stop();
     zar_->SetProgressMonitor(nullptr);
     zar_.reset();
+    if (doCompress_) {
+        if (isError_) {
+            post(QStringLiteral("ZipThread_Error"), errorMsg_);
+            CheckStatus();
+            post(QStringLiteral("Error"), QVariant());
+        } else {
+            post(QStringLiteral("ZipThread_Finished"), archiveFolder_);
+            CheckStatus();
+        }
+        emit Finished();
+        return;
+    }
     if (isError_) {
         post(QStringLiteral("ZipThread_Error"), errorMsg_);
         CheckStatus();

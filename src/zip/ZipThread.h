@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qv
 {
@@ -18,8 +19,9 @@ namespace qv
 class ZipArchive;
 class messenger;
 
-// Extracts a whole archive into a folder on a worker thread of its own, and
-// reports to a messenger on the user-interface thread.
+// Extracts a whole archive into a folder, or adds files and folders to an
+// archive, on a worker thread of its own, and reports to a messenger on the
+// user-interface thread.
 //
 // The archive is handed over: while the run lasts only the worker touches it
 // (inflating and writing files share nothing with the rest of the program),
@@ -41,6 +43,16 @@ class messenger;
 // folder is reported and the rest go on. A run whose entries declare more
 // than ExtractionLimit() bytes in all is refused before anything is written.
 //
+// Messages of a compression (Compress): "Compression_Started" (an empty
+// text); "ZipThread_Progress" while it runs; then, on success,
+// "ZipThread_Finished" with the folder holding the archive file (nothing for
+// an archive on a stream) and a last "ZipThread_Progress"; on failure,
+// "ZipThread_Error", a last "ZipThread_Progress" and "Error" with nothing.
+// The items are added in their order, a folder with its contents, each
+// deflated but one named "mimetype" (stored, as e-book containers need);
+// more than 2 GB of data in all is refused before anything is added. The
+// worker closes the archive at the end, which writes its directory.
+//
 // Abort() stops the run at the next chunk of data. Destroying the object
 // stops the run and waits for the worker; no message is posted after that,
 // nor to a messenger that is a QObject once it is gone.
@@ -53,6 +65,8 @@ public:
 
     void Decompress(
         std::shared_ptr<ZipArchive> archive, const FolderItem& destination, bool decodeMacBinary, messenger* m);
+    void Compress(std::shared_ptr<ZipArchive> archive, const std::vector<FolderItem>& items, int macBinaryMode,
+        int aliasHandling, bool includeInvisibles, messenger* m);
     void Abort() { abortRequested_ = true; }
     bool IsRunning() const { return worker_.joinable(); }
     bool HadError() const { return isError_; }
@@ -75,15 +89,24 @@ private slots:
     void workerDone();
 
 private:
+    void start(std::shared_ptr<ZipArchive> archive, messenger* m, const QString& startMessage);
     void decompressTask();
+    void compressTask();
     bool extractOne(ZipEntry& entry);
     void showError(const QString& text);
     void post(const QString& name, const QVariant& value);
     QVariant topItem() const;
+    static QVariant archiveFolder(const ZipArchive& archive);
 
     std::shared_ptr<ZipArchive> zar_;
     FolderItem dest_;
     bool decodeMacBinary_ = false;
+    bool doCompress_ = false;
+    std::vector<FolderItem> items_;
+    int mbMode_ = 0;
+    int aliasHandling_ = 0;
+    bool includeInvisibles_ = false;
+    QVariant archiveFolder_;
     messenger* m_ = nullptr;
     QPointer<QObject> messengerObject_;
     bool messengerIsObject_ = false;

@@ -420,4 +420,36 @@ TEST_F(AddressingTest, CustomHeadersAreAddedEditedAndRemoved)
     EXPECT_EQ(d.headers[0].name, QStringLiteral("X-Campaign"));
 }
 
+TEST_F(AddressingTest, RowsAreReorderedByDraggingThemWithinTheList)
+{
+    ListBoxStriped* list = panel->lstHeaders();
+    for (const char* name : { "X-A", "X-B", "X-C", "X-D" })
+        list->AddRow(QStringList { QString::fromLatin1(name), QStringLiteral("v") });
+    list->SetSelected(2, true);
+    list->SetSelected(3, true);
+
+    // The selected rows dropped on the second row go before it, in order.
+    std::unique_ptr<QMimeData> data(list->Model()->mimeData({ list->Model()->index(2, 0) }));
+    const QPoint onRowB(5, list->rowViewportPosition(1) + 2);
+    QDragEnterEvent enter(onRowB, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(onRowB), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+    EXPECT_EQ(column(list, 0), QStringList({ "X-A", "X-C", "X-D", "X-B" }));
+    EXPECT_TRUE(list->Selected(1) && list->Selected(2));
+    EXPECT_EQ(host.marks, 1);
+
+    // Another list's rows are no move of these.
+    std::unique_ptr<QMimeData> foreign(panel->lstAttachments()->Model()->mimeData({}));
+    QDropEvent other(QPointF(onRowB), Qt::CopyAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &other);
+    EXPECT_EQ(column(list, 0), QStringList({ "X-A", "X-C", "X-D", "X-B" }));
+
+    // To the end, when dropped below the rows.
+    list->SetListIndex(0);
+    list->MoveSelectedRowsTo(list->RowCount());
+    EXPECT_EQ(column(list, 0), QStringList({ "X-C", "X-D", "X-B", "X-A" }));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -110,5 +111,43 @@ inline void MakeSourceTree(const QString& root, bool unixDetails)
 }
 
 inline QByteArray FromHex(const QJsonValue& v) { return QByteArray::fromHex(v.toString().toLatin1()); }
+
+// unzip -t (and zipinfo) must pass.
+inline void ExpectUnzipAccepts(const QString& archive)
+{
+    if (!HaveTool("unzip"))
+        return;
+    QByteArray out, err;
+    EXPECT_EQ(RunProgram("unzip", { "-t", archive }, &out, &err), 0) << out.constData() << err.constData();
+    if (HaveTool("zipinfo")) {
+        EXPECT_EQ(RunProgram("zipinfo", { archive }, &out, &err), 0) << out.constData() << err.constData();
+    }
+}
+
+// python's names and bytes of every entry (links as their text).
+inline QMap<QString, QByteArray> PythonContents(
+    const QString& archive, QStringList* order = nullptr, QMap<QString, int>* flags = nullptr)
+{
+    const QByteArray out = Python(QStringLiteral(R"PY(
+import sys, zipfile, json
+r = []
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    for i in z.infolist():
+        r.append({'name': i.filename, 'data': z.read(i).hex(), 'flags': i.flag_bits, 'mode': i.external_attr >> 16})
+print(json.dumps(r))
+)PY"),
+        { archive });
+    QMap<QString, QByteArray> result;
+    for (const QJsonValue& v : QJsonDocument::fromJson(out).array()) {
+        const QJsonObject o = v.toObject();
+        result.insert(o["name"].toString(), FromHex(o["data"]));
+        if (order)
+            order->append(o["name"].toString());
+        if (flags)
+            flags->insert(o["name"].toString(), o["flags"].toInt());
+    }
+    return result;
+}
 
 } // namespace qv::test::zip

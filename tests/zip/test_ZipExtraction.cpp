@@ -442,6 +442,49 @@ TEST(ZipExtraction, NoMessageAfterTheMessengerIsGone)
     EXPECT_TRUE(RunUntil([&] { return finished; }));
 }
 
+TEST(ZipCompression, ItemsAreAddedOnTheWorkerAndTheArchiveClosed)
+{
+    TempHome home;
+    MakeSourceTree(home.Path(), false);
+    WriteAll(home.File("mimetype"), "application/epub+zip");
+    const QString path = home.File("packed.zip");
+    auto archive = std::make_shared<ZipArchive>();
+    ASSERT_TRUE(archive->Open(FolderItem(path), true));
+    Recorder recorder;
+    ZipThread thread;
+    bool finished = false;
+    QObject::connect(&thread, &ZipThread::Finished, [&] { finished = true; });
+    thread.Compress(archive, { FolderItem(home.File("mimetype")), FolderItem(home.File("tree")) }, 0,
+        ZipArchive::KeepAliases, false, &recorder);
+    ASSERT_TRUE(RunUntil([&] { return finished; }));
+    EXPECT_EQ(recorder.Names(), (QStringList { "Compression_Started", "ZipThread_Finished" }))
+        << recorder.Text("ZipThread_Error").toStdString();
+    EXPECT_EQ(recorder.Path("ZipThread_Finished"), home.Path());
+    EXPECT_FALSE(archive->IsOpen());
+    ExpectUnzipAccepts(path);
+    const QMap<QString, QByteArray> contents = PythonContents(path);
+    EXPECT_EQ(contents.value("mimetype"), "application/epub+zip");
+    EXPECT_EQ(contents.value("tree/text.txt"), ReadAll(home.File("tree/text.txt")));
+    EXPECT_TRUE(contents.contains("tree/sub/deeper/empty"));
+    ZipArchive back;
+    ASSERT_TRUE(back.Open(FolderItem(path), false));
+    EXPECT_EQ(back.Entry(1)->RawPath(), "mimetype");
+    EXPECT_EQ(back.Entry(1)->CompressionMethod(), 0); // stored, first, as e-book readers need
+    EXPECT_EQ(back.Entry(back.EntryIdxByRawPath("tree/text.txt"))->CompressionMethod(), 8);
+
+    // An archive that cannot be written: the run fails.
+    auto readOnly = std::make_shared<ZipArchive>();
+    ASSERT_TRUE(readOnly->Open(FolderItem(path), false));
+    Recorder refused;
+    ZipThread second;
+    finished = false;
+    QObject::connect(&second, &ZipThread::Finished, [&] { finished = true; });
+    second.Compress(readOnly, { FolderItem(home.File("mimetype")) }, 0, ZipArchive::KeepAliases, false, &refused);
+    ASSERT_TRUE(RunUntil([&] { return finished; }));
+    EXPECT_EQ(refused.Names(), (QStringList { "Compression_Started", "ZipThread_Error", "Error" }));
+    EXPECT_FALSE(refused.Text("ZipThread_Error").isEmpty());
+}
+
 TEST(ZipStreamsForExtraction, SymlinkReaderAndItems)
 {
     TempHome home;

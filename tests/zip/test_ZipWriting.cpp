@@ -21,49 +21,6 @@ using namespace qv::test;
 using namespace qv::test::zip;
 using namespace qv::ZipBytes;
 
-namespace
-{
-
-// unzip -t must pass.
-void expectUnzipAccepts(const QString& archive)
-{
-    if (!HaveTool("unzip"))
-        return;
-    QByteArray out, err;
-    EXPECT_EQ(RunProgram("unzip", { "-t", archive }, &out, &err), 0) << out.constData() << err.constData();
-    if (HaveTool("zipinfo")) {
-        EXPECT_EQ(RunProgram("zipinfo", { archive }, &out, &err), 0) << out.constData() << err.constData();
-    }
-}
-
-// python's names and bytes of every entry (links as their text).
-QMap<QString, QByteArray> pythonContents(
-    const QString& archive, QStringList* order = nullptr, QMap<QString, int>* flags = nullptr)
-{
-    const QByteArray out = Python(QStringLiteral(R"PY(
-import sys, zipfile, json
-r = []
-with zipfile.ZipFile(sys.argv[1]) as z:
-    assert z.testzip() is None
-    for i in z.infolist():
-        r.append({'name': i.filename, 'data': z.read(i).hex(), 'flags': i.flag_bits, 'mode': i.external_attr >> 16})
-print(json.dumps(r))
-)PY"),
-        { archive });
-    QMap<QString, QByteArray> result;
-    for (const QJsonValue& v : QJsonDocument::fromJson(out).array()) {
-        const QJsonObject o = v.toObject();
-        result.insert(o["name"].toString(), FromHex(o["data"]));
-        if (order)
-            order->append(o["name"].toString());
-        if (flags)
-            flags->insert(o["name"].toString(), o["flags"].toInt());
-    }
-    return result;
-}
-
-} // namespace
-
 TEST(ZipWriting, FilesFoldersLinksAndNamesReadBackByOtherTools)
 {
     TempHome home;
@@ -88,10 +45,10 @@ TEST(ZipWriting, FilesFoldersLinksAndNamesReadBackByOtherTools)
         EXPECT_TRUE(a.SetComment(QStringLiteral("archive comment")));
         EXPECT_TRUE(a.Close()) << a.ErrorMessage().toStdString();
     }
-    expectUnzipAccepts(path);
+    ExpectUnzipAccepts(path);
     QStringList order;
     QMap<QString, int> flags;
-    const auto contents = pythonContents(path, &order, &flags);
+    const auto contents = PythonContents(path, &order, &flags);
     EXPECT_EQ(contents["text.txt"], ReadAll(home.File("tree/text.txt")));
     EXPECT_EQ(contents["stored/noise.bin"], ReadAll(home.File("tree/sub/noise.bin")));
     EXPECT_EQ(contents["tree/sub/noise.bin"], ReadAll(home.File("tree/sub/noise.bin")));
@@ -154,8 +111,8 @@ TEST(ZipWriting, RemoveReplaceCompactMarkAndRollback)
         EXPECT_FALSE(a.Rollback()); // removing ends the mark
         ASSERT_TRUE(a.Close());
     }
-    expectUnzipAccepts(path);
-    EXPECT_EQ(pythonContents(path).keys(), (QStringList { "a", "c" }));
+    ExpectUnzipAccepts(path);
+    EXPECT_EQ(PythonContents(path).keys(), (QStringList { "a", "c" }));
     EXPECT_GT(QFileInfo(path).size(), fullSize - 1000); // the gap is still there
     {
         ZipArchive a;
@@ -163,8 +120,8 @@ TEST(ZipWriting, RemoveReplaceCompactMarkAndRollback)
         ASSERT_TRUE(a.Compact()) << a.ErrorMessage().toStdString();
         ASSERT_TRUE(a.Close());
     }
-    expectUnzipAccepts(path);
-    const auto compacted = pythonContents(path);
+    ExpectUnzipAccepts(path);
+    const auto compacted = PythonContents(path);
     EXPECT_EQ(compacted["a"], ReadAll(home.File("a")));
     EXPECT_EQ(compacted["c"], "cccc");
     EXPECT_LT(QFileInfo(path).size(), fullSize - 25000);
@@ -245,7 +202,7 @@ TEST(ZipWriting, MacBinaryEntriesRoundTrip)
     EXPECT_EQ(a.AddItemByStreams(&again, 300, nullptr, 0, wrong, "bad", nullptr, std::nullopt), -2);
     EXPECT_EQ(a.AddItemByStreams(nullptr, 0, nullptr, 0, QByteArray(), "", nullptr, std::nullopt), -50);
     ASSERT_TRUE(a.Close());
-    expectUnzipAccepts(path);
+    ExpectUnzipAccepts(path);
 
     ZipArchive back;
     ASSERT_TRUE(back.Open(FolderItem(path), false));
@@ -272,8 +229,8 @@ TEST(ZipWriting, SequentialWritingGoesForwardOnly)
     TempHome home;
     WriteAll(home.File("seq.zip"), stream->MemoryData());
     EXPECT_TRUE(U16(stream->MemoryData(), 6) & 8);
-    expectUnzipAccepts(home.File("seq.zip"));
-    const auto contents = pythonContents(home.File("seq.zip"));
+    ExpectUnzipAccepts(home.File("seq.zip"));
+    const auto contents = PythonContents(home.File("seq.zip"));
     EXPECT_EQ(contents["one.txt"], "first entry data");
     EXPECT_EQ(contents["dir/two.txt"], "second");
 }
@@ -300,15 +257,15 @@ TEST(ZipWriting, AFailedCommitKeepsThePreviousArchive)
     }
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QDir(home.Path()).entryList(QDir::Files | QDir::Hidden).filter(".keep.zip").size(), 0);
-    expectUnzipAccepts(path);
+    ExpectUnzipAccepts(path);
 
     // Flush commits and keeps the archive open for more.
     ZipArchive a;
     ASSERT_TRUE(a.Open(FolderItem(path), true));
     ASSERT_GE(a.AddItemWithRawPath(FolderItem(home.File("f")), "after-flush", 0), 1);
     ASSERT_TRUE(a.Flush());
-    expectUnzipAccepts(path);
+    ExpectUnzipAccepts(path);
     ASSERT_GE(a.AddItemWithRawPath(FolderItem(home.File("f")), "last", 0), 1);
     ASSERT_TRUE(a.Close());
-    EXPECT_EQ(pythonContents(path).keys(), (QStringList { "after-flush", "f", "last" }));
+    EXPECT_EQ(PythonContents(path).keys(), (QStringList { "after-flush", "f", "last" }));
 }

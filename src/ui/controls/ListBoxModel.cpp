@@ -1,5 +1,7 @@
 #include "ui/controls/ListBoxModel.h"
 
+#include <QMimeData>
+
 #include <QTimer>
 
 namespace qv
@@ -28,7 +30,30 @@ Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && ColumnEditable(index.column()))
         f |= Qt::ItemIsEditable;
+    if (index.isValid() && DragEnabled)
+        f |= Qt::ItemIsDragEnabled;
     return f;
+}
+
+namespace
+{
+const QString kRowsMime = QStringLiteral("application/x-quillvane-list-rows");
+}
+
+QStringList ListBoxModel::mimeTypes() const { return { kRowsMime }; }
+
+QMimeData* ListBoxModel::mimeData(const QModelIndexList&) const
+{
+    // The rows moved are the list's selected ones; the drag only says whose.
+    auto* data = new QMimeData();
+    data->setData(kRowsMime, QByteArray::number(reinterpret_cast<quintptr>(this)));
+    return data;
+}
+
+bool ListBoxModel::IsOwnDrag(const QMimeData* data) const
+{
+    return data != nullptr && data->hasFormat(kRowsMime)
+        && data->data(kRowsMime) == QByteArray::number(reinterpret_cast<quintptr>(this));
 }
 
 bool ListBoxModel::setData(const QModelIndex& index, const QVariant& value, int role)

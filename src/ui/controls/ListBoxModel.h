@@ -42,6 +42,14 @@ public:
     // CellEdited follows when the text changed.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // Rows can be dragged (to be dropped back into the same list).
+    bool DragEnabled = false;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    // True when data is a drag of this model's rows.
+    bool IsOwnDrag(const QMimeData* data) const;
+
     // Cells of an editable column can be edited in place.
     bool ColumnEditable(int column) const;
     void SetColumnEditable(int column, bool editable);
@@ -54,7 +62,6 @@ signals:
     void CellEdited(int row, int column);
 
 public:
-
     // Number of rows, the ones not yet announced to the view included.
     int RowCount() const { return static_cast<int>(rows_.size()); }
     int ColumnCount() const { return columns_; }

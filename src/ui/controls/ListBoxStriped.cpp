@@ -174,11 +174,54 @@ void ListBoxStriped::AcceptFileDrop()
     acceptFileDrop_ = true;
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DropOnly);
+    setDragDropMode(model_->DragEnabled ? QAbstractItemView::DragDrop : QAbstractItemView::DropOnly);
+}
+
+void ListBoxStriped::SetDragReorder(bool on)
+{
+    model_->DragEnabled = on;
+    setDragEnabled(on);
+    setAcceptDrops(on || acceptFileDrop_);
+    viewport()->setAcceptDrops(on || acceptFileDrop_);
+    setDragDropMode(on ? QAbstractItemView::DragDrop
+                       : (acceptFileDrop_ ? QAbstractItemView::DropOnly : QAbstractItemView::NoDragDrop));
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+void ListBoxStriped::MoveSelectedRowsTo(int target)
+{
+    std::vector<int> moved;
+    std::vector<int> rest;
+    const int count = RowCount();
+    target = std::clamp(target, 0, count);
+    int insertAt = 0;
+    for (int row = 0; row < count; ++row) {
+        if (Selected(row)) {
+            moved.push_back(row);
+        } else {
+            rest.push_back(row);
+            if (row < target)
+                ++insertAt;
+        }
+    }
+    if (moved.empty())
+        return;
+    std::vector<int> order(rest.begin(), rest.begin() + insertAt);
+    order.insert(order.end(), moved.begin(), moved.end());
+    order.insert(order.end(), rest.begin() + insertAt, rest.end());
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+    model_->Reorder(order);
+    emit RowsReordered();
 }
 
 void ListBoxStriped::dragEnterEvent(QDragEnterEvent* event)
 {
+    if (model_->DragEnabled && model_->IsOwnDrag(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (acceptFileDrop_ && !localFiles(event->mimeData()).isEmpty()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -189,6 +232,11 @@ void ListBoxStriped::dragEnterEvent(QDragEnterEvent* event)
 
 void ListBoxStriped::dragMoveEvent(QDragMoveEvent* event)
 {
+    if (model_->DragEnabled && model_->IsOwnDrag(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (acceptFileDrop_ && !localFiles(event->mimeData()).isEmpty()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -199,6 +247,15 @@ void ListBoxStriped::dragMoveEvent(QDragMoveEvent* event)
 
 void ListBoxStriped::dropEvent(QDropEvent* event)
 {
+    if (model_->DragEnabled && model_->IsOwnDrag(event->mimeData())) {
+        // Reported as a copy, so that the view does not remove the dragged
+        // rows afterwards: they were moved here.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        const int row = rowAt(event->position().toPoint().y());
+        MoveSelectedRowsTo(row < 0 ? RowCount() : row);
+        return;
+    }
     const QStringList paths = acceptFileDrop_ ? localFiles(event->mimeData()) : QStringList();
     if (paths.isEmpty()) {
         QTableView::dropEvent(event);

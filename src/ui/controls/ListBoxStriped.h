@@ -115,6 +115,14 @@ public:
     // DropObject with their paths, in the drag's order.
     void AcceptFileDrop();
 
+    // --- Reordering ---
+    // The user can drag the selected rows to another place in the list
+    // (never out of it); RowsReordered follows a move.
+    void SetDragReorder(bool on);
+    // Moves the selected rows, in their order, before row (RowCount: to the
+    // end); they stay selected.
+    void MoveSelectedRowsTo(int row);
+
     // --- Selection ---
     // The first selected row, or -1. Setting it selects that one row (and
     // shows it); -1 or a row beyond the list clears the selection.
@@ -185,6 +193,7 @@ signals:
     // The user finished editing a cell and its new text was stored.
     void CellAction(int row, int column);
     void DropObject(const QStringList& paths);
+    void RowsReordered();
 
 protected:
     virtual bool Event_CellBackgroundPaint(CellGraphics& g, int row, int column);

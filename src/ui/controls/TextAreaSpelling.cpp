@@ -1,9 +1,6 @@
 #include "ui/controls/TextAreaSpelling.h"
 
-#include "ui/controls/SpellingMenu.h"
-
 #include <QAbstractTextDocumentLayout>
-#include <QEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,67 +18,32 @@ constexpr int kSpellingMark = QTextFormat::UserProperty + 0x5350;
 } // namespace
 
 TextAreaSpelling::TextAreaSpelling(QTextEdit* area)
-    : QObject(area)
+    : SpellingUnderliner(area)
     , area_(area)
 {
-    timer_.setSingleShot(true);
-    timer_.setInterval(0);
-    connect(&timer_, &QTimer::timeout, this, &TextAreaSpelling::CheckNow);
 }
 
-void TextAreaSpelling::SetEnabled(bool on)
+void TextAreaSpelling::Follow(bool on)
 {
-    if (on == enabled_)
-        return;
-    enabled_ = on;
     if (on) {
-        checker_ = SpellChecker::ForUser();
         connect(area_->document(), &QTextDocument::contentsChanged, this, &TextAreaSpelling::schedule);
         connect(area_, &QTextEdit::cursorPositionChanged, this, &TextAreaSpelling::schedule);
         connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &TextAreaSpelling::schedule);
         connect(area_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TextAreaSpelling::schedule);
         area_->viewport()->installEventFilter(this);
-        area_->installEventFilter(this);
-        schedule();
     } else {
         disconnect(area_->document(), nullptr, this, nullptr);
         disconnect(area_, nullptr, this, nullptr);
         disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
         disconnect(area_->horizontalScrollBar(), nullptr, this, nullptr);
         area_->viewport()->removeEventFilter(this);
-        area_->removeEventFilter(this);
-        timer_.stop();
-        apply({});
-        checker_.reset();
     }
 }
 
-bool TextAreaSpelling::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Resize:
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-    case QEvent::Show:
-        schedule();
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
+bool TextAreaSpelling::Editable() const { return !area_->isReadOnly(); }
 
-void TextAreaSpelling::schedule()
+std::vector<SpellRange> TextAreaSpelling::Find(SpellChecker& checker)
 {
-    if (enabled_ && checker_ && !timer_.isActive())
-        timer_.start();
-}
-
-void TextAreaSpelling::CheckNow()
-{
-    timer_.stop();
-    if (!enabled_ || !checker_)
-        return;
     QTextDocument* doc = area_->document();
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     // The view in document coordinates. The first block on screen is found
@@ -99,7 +61,7 @@ void TextAreaSpelling::CheckNow()
             hi = mid;
     }
     const QTextCursor caret = area_->textCursor();
-    const int typing = area_->hasFocus() && !caret.hasSelection() ? caret.position() : -1;
+    const int typing = TypingAt(caret.position(), caret.hasSelection());
     std::vector<SpellRange> found;
     for (QTextBlock b = doc->findBlockByNumber(lo); b.isValid(); b = b.next()) {
         if (!b.isVisible())
@@ -122,20 +84,23 @@ void TextAreaSpelling::CheckNow()
         }
         if (from < 0)
             continue;
-        const QString text = b.text();
         const int at = b.position();
-        for (const SpellRange& w : checker_->Misspellings(text, from, to))
+        for (const SpellRange& w : checker.Misspellings(b.text(), from, to))
             if (at + w.end() != typing)
                 found.push_back({ at + w.start, w.length });
     }
-    apply(found);
+    return found;
 }
 
-void TextAreaSpelling::apply(const std::vector<SpellRange>& ranges)
+QString TextAreaSpelling::TextAround(int pos, int* start) const
 {
-    if (ranges == underlined_)
-        return;
-    underlined_ = ranges;
+    const QTextBlock b = area_->document()->findBlock(pos);
+    *start = b.isValid() ? b.position() : 0;
+    return b.isValid() ? b.text() : QString();
+}
+
+void TextAreaSpelling::Draw(const std::vector<SpellRange>& ranges)
+{
     QList<QTextEdit::ExtraSelection> selections;
     for (const QTextEdit::ExtraSelection& s : area_->extraSelections())
         if (!s.format.hasProperty(kSpellingMark))
@@ -155,42 +120,16 @@ void TextAreaSpelling::apply(const std::vector<SpellRange>& ranges)
     area_->setExtraSelections(selections);
 }
 
-std::optional<SpellRange> TextAreaSpelling::MisspeltWordAt(int pos)
+void TextAreaSpelling::Replace(const SpellRange& range, const QString& word, const QString& replacement)
 {
-    if (!enabled_ || !checker_)
-        return std::nullopt;
-    const QTextBlock b = area_->document()->findBlock(pos);
-    if (!b.isValid())
-        return std::nullopt;
-    const QString text = b.text();
-    const int at = b.position();
-    for (const SpellRange& r : checker_->Misspellings(text, pos - at - 1, pos - at + 1))
-        if (r.start <= pos - at && pos - at <= r.end())
-            return SpellRange { at + r.start, r.length };
-    return std::nullopt;
-}
-
-void TextAreaSpelling::AddSuggestions(QMenu* menu, int pos)
-{
-    const std::optional<SpellRange> word = MisspeltWordAt(pos);
-    if (!word || area_->isReadOnly())
-        return;
     QTextCursor c(area_->document());
-    c.setPosition(static_cast<int>(word->start));
-    c.setPosition(static_cast<int>(word->end()), QTextCursor::KeepAnchor);
-    const QString text = c.selectedText();
-    auto checker = checker_;
-    SpellingMenu::Prepend(
-        menu, *checker, text,
-        [this, c](const QString& guess) mutable {
-            // The replacement keeps the style of the word it replaces.
-            c.insertText(guess);
-            area_->setTextCursor(c);
-        },
-        [this, checker, text] {
-            checker->Ignore(text);
-            CheckNow();
-        });
+    c.setPosition(static_cast<int>(range.start));
+    c.setPosition(static_cast<int>(range.end()), QTextCursor::KeepAnchor);
+    if (area_->isReadOnly() || c.selectedText() != word)
+        return; // the text changed under the menu
+    // The replacement takes the style of the word it replaces.
+    c.insertText(replacement);
+    area_->setTextCursor(c);
 }
 
 } // namespace qv

@@ -1,9 +1,6 @@
 #include "ui/controls/TextFieldSpelling.h"
 
-#include "ui/controls/SpellingMenu.h"
-
 #include <QCoreApplication>
-#include <QEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTextCharFormat>
@@ -19,83 +16,49 @@ constexpr int kReach = 1024;
 } // namespace
 
 TextFieldSpelling::TextFieldSpelling(QLineEdit* field)
-    : QObject(field)
+    : SpellingUnderliner(field)
     , field_(field)
 {
-    timer_.setSingleShot(true);
-    timer_.setInterval(0);
-    connect(&timer_, &QTimer::timeout, this, &TextFieldSpelling::CheckNow);
 }
 
-void TextFieldSpelling::SetEnabled(bool on)
+void TextFieldSpelling::Follow(bool on)
 {
-    if (on == enabled_)
-        return;
-    enabled_ = on;
     if (on) {
-        checker_ = SpellChecker::ForUser();
         connect(field_, &QLineEdit::textChanged, this, &TextFieldSpelling::schedule);
         connect(field_, &QLineEdit::cursorPositionChanged, this, &TextFieldSpelling::schedule);
-        field_->installEventFilter(this);
-        schedule();
     } else {
         disconnect(field_, nullptr, this, nullptr);
-        field_->removeEventFilter(this);
-        timer_.stop();
-        apply({});
-        checker_.reset();
     }
 }
 
-bool TextFieldSpelling::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-    case QEvent::ReadOnlyChange:
-        schedule();
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
+bool TextFieldSpelling::Checkable() const { return field_->echoMode() == QLineEdit::Normal && !field_->isReadOnly(); }
 
-void TextFieldSpelling::schedule()
-{
-    if (enabled_ && checker_ && !timer_.isActive())
-        timer_.start();
-}
+bool TextFieldSpelling::Editable() const { return !field_->isReadOnly(); }
 
-void TextFieldSpelling::CheckNow()
+std::vector<SpellRange> TextFieldSpelling::Find(SpellChecker& checker)
 {
-    timer_.stop();
-    if (!enabled_ || !checker_)
-        return;
-    if (field_->echoMode() != QLineEdit::Normal || field_->isReadOnly()) {
-        apply({});
-        return;
-    }
     const QString text = field_->text();
     const int caret = field_->cursorPosition();
-    const int typing = field_->hasFocus() && !field_->hasSelectedText() ? caret : -1;
+    const int typing = TypingAt(caret, field_->hasSelectedText());
     std::vector<SpellRange> found;
-    for (const SpellRange& r : checker_->Misspellings(text, caret - kReach, caret + kReach))
+    for (const SpellRange& r : checker.Misspellings(text, caret - kReach, caret + kReach))
         if (r.end() != typing)
             found.push_back(r);
-    apply(found);
+    return found;
 }
 
-void TextFieldSpelling::apply(const std::vector<SpellRange>& ranges)
+QString TextFieldSpelling::TextAround(int, int* start) const
 {
-    if (ranges == underlined_)
-        return;
-    underlined_ = ranges;
-    if (field_->isReadOnly())
-        return; // a read-only field takes no input-method event; it has none to clear
+    *start = 0;
+    return field_->text();
+}
+
+void TextFieldSpelling::Draw(const std::vector<SpellRange>& ranges)
+{
     // QLineEdit takes text formats only from an input-method event; one that
     // commits nothing and has no pre-edit text changes only the formats.
-    // Their positions are given relative to the caret.
+    // Their positions are given relative to the caret. A read-only field
+    // ignores the event, so one turned read-only is opened for it.
     QTextCharFormat wavy;
     wavy.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     wavy.setUnderlineColor(Qt::red);
@@ -105,41 +68,22 @@ void TextFieldSpelling::apply(const std::vector<SpellRange>& ranges)
         attributes << QInputMethodEvent::Attribute(
             QInputMethodEvent::TextFormat, static_cast<int>(r.start) - caret, static_cast<int>(r.length), wavy);
     QInputMethodEvent event(QString(), attributes);
+    const bool readOnly = field_->isReadOnly();
+    if (readOnly)
+        field_->setReadOnly(false);
     QCoreApplication::sendEvent(field_, &event);
+    if (readOnly)
+        field_->setReadOnly(true);
 }
 
-std::optional<SpellRange> TextFieldSpelling::MisspeltWordAt(int pos)
+void TextFieldSpelling::Replace(const SpellRange& range, const QString& word, const QString& replacement)
 {
-    if (!enabled_ || !checker_ || field_->echoMode() != QLineEdit::Normal)
-        return std::nullopt;
-    const QString text = field_->text();
-    for (const SpellRange& r : checker_->Misspellings(text, pos - 1, pos + 1))
-        if (r.start <= pos && pos <= r.end())
-            return r;
-    return std::nullopt;
-}
-
-void TextFieldSpelling::AddSuggestions(QMenu* menu, int pos)
-{
-    const std::optional<SpellRange> word = MisspeltWordAt(pos);
-    if (!word || field_->isReadOnly())
-        return;
-    const QString text = field_->text().mid(word->start, word->length);
-    const int start = static_cast<int>(word->start);
-    const int length = static_cast<int>(word->length);
-    auto checker = checker_;
-    SpellingMenu::Prepend(
-        menu, *checker, text,
-        [this, start, length, text](const QString& guess) {
-            if (field_->text().mid(start, length) != text)
-                return; // the text moved under the menu
-            field_->setSelection(start, length);
-            field_->insert(guess);
-        },
-        [this, checker, text] {
-            checker->Ignore(text);
-            CheckNow();
-        });
+    const int start = static_cast<int>(range.start);
+    const int length = static_cast<int>(range.length);
+    if (field_->isReadOnly() || field_->text().mid(start, length) != word)
+        return; // the text changed under the menu
+    field_->setSelection(start, length);
+    field_->insert(replacement);
 }
 
 } // namespace qv

@@ -324,11 +324,24 @@ TEST_F(SpellingTest, PasswordAndReadOnlyFieldsAreNotChecked)
     EXPECT_EQ(ActionNamed(menu.get(), SpellingMenu_kIgnoreSpelling()), nullptr);
 
     f.setEchoMode(QLineEdit::Normal);
+    f.resize(300, 30);
+    f.show();
+    f.setCursorPosition(0);
+    f.SetAutomaticallyCheckSpelling(false);
+    f.setReadOnly(true);
+    QApplication::processEvents();
+    const QImage plain = f.grab().toImage();
+    f.setReadOnly(false);
+    f.SetAutomaticallyCheckSpelling(true);
     f.Spelling()->CheckNow();
     EXPECT_EQ(f.Spelling()->Underlined().size(), 2u);
+    // Turned read-only: the underlines go too.
     f.setReadOnly(true);
     f.Spelling()->CheckNow();
     EXPECT_TRUE(f.Spelling()->Underlined().empty());
+    EXPECT_TRUE(f.isReadOnly());
+    QApplication::processEvents();
+    EXPECT_EQ(f.grab().toImage(), plain);
 }
 
 TEST_F(SpellingTest, WithoutADictionaryNothingIsCheckedAndNothingSaid)
