@@ -4,6 +4,7 @@
 // count and size, one connection) and a python3 smtplib + email script doing
 // the same work. Run: bench_SmtpSend [--messages=N] (default 20000).
 
+#include "SmtpSinkBench.h"
 #include "framework/net/EmailMessage.h"
 #include "framework/net/SMTPSecureSocket.h"
 
@@ -45,18 +46,6 @@ std::shared_ptr<qv::EmailMessage> BuildMessage(int i)
         + (QStringLiteral("<p>") + kParagraph + QStringLiteral("</p>")).repeated(10)
         + QStringLiteral("</body></html>\n"));
     return m;
-}
-
-bool WaitForPort(quint16 port)
-{
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (s.waitForConnected(200))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 void Ours(benchmark::State& state)
@@ -111,31 +100,10 @@ void BuildOnly(benchmark::State& state)
     state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(i), benchmark::Counter::kIsRate);
 }
 
-double RunTimed(const QString& program, const QStringList& args, benchmark::State& state)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        state.SkipWithError((program + QStringLiteral(" failed")).toUtf8().constData());
-        return 0;
-    }
-    return clock.nsecsElapsed() / 1e9;
-}
-
 void SmtpSource(benchmark::State& state)
 {
     for (auto _ : state) {
-        // -s 1: one session; -d: every message over that connection; -l: payload bytes.
-        const double secs = RunTimed(QStringLiteral("smtp-source"),
-            { QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-d"), QStringLiteral("-m"),
-                QString::number(gMessages), QStringLiteral("-l"), QStringLiteral("5000"),
-                QStringLiteral("127.0.0.1:%1").arg(gPort) },
-            state);
-        state.SetIterationTime(secs);
-        gSource = secs > 0 ? gMessages / secs : 0;
+        gSource = qv::bench::RunSmtpSource(gMessages, gPort, state);
         state.counters["msgs_per_s"] = gSource;
     }
 }
@@ -143,7 +111,7 @@ void SmtpSource(benchmark::State& state)
 void PythonScript(benchmark::State& state)
 {
     for (auto _ : state) {
-        const double secs = RunTimed(QStringLiteral("/usr/bin/python3"),
+        const double secs = qv::bench::RunTimed(QStringLiteral("/usr/bin/python3"),
             { QStringLiteral(QV_BENCH_DIR "/smtp_python_reference.py"), QStringLiteral("127.0.0.1"),
                 QString::number(gPort), QString::number(gMessages) },
             state);
@@ -163,17 +131,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    gPort = probe.serverPort();
-    probe.close();
-    QStringList args;
-    if (geteuid() == 0)
-        args << QStringLiteral("-u") << QStringLiteral("nobody");
-    args << QStringLiteral("127.0.0.1:%1").arg(gPort) << QStringLiteral("1000");
     QProcess sink;
-    sink.start(QStringLiteral("smtp-sink"), args);
-    if (!sink.waitForStarted() || !WaitForPort(gPort)) {
+    gPort = qv::bench::StartSmtpSink(sink);
+    if (gPort == 0) {
         std::fprintf(stderr, "smtp-sink did not start\n");
         return 1;
     }

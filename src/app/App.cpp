@@ -3,7 +3,7 @@
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
 #include "app/wndAbout.h"
-#include "app/wndMain.h"
+#include "compose/wndMain.h"
 #include "framework/Exceptions.h"
 #include "framework/Localized.h"
 #include "framework/Resources.h"
@@ -50,6 +50,9 @@ App::App()
     menuMain::SetApplicationMenuBar(menuMain::Instance());
     SetApplicationMenuTarget(this, this);
     SetQuitHandler([this] { Quit(); });
+    wndMain::Services& docs = wndMain::services();
+    docs.ShowInWeb = [this](const QString& url) { ShowInWeb(url, QString()); };
+    docs.AddFileToRecent = [this](const FolderItem& file) { AddFileToRecent(file); };
 
     struct Binding {
         const char* name;
@@ -100,6 +103,8 @@ App::~App()
 {
     SetApplicationMenuTarget(nullptr, nullptr);
     SetQuitHandler(nullptr);
+    wndMain::services().ShowInWeb = nullptr;
+    wndMain::services().AddFileToRecent = nullptr;
     if (gApp == this)
         gApp = nullptr;
 }

@@ -59,8 +59,10 @@ void placeLabel(QLabel* label, int left, int top, int width, int height)
     const QSize hint = label->sizeHint();
     int w = width;
     int x = left;
-    if (!label->wordWrap() && hint.width() > width) {
-        w = hint.width();
+    // A few pixels to spare: the hint of a right-aligned label is tight.
+    const int needed = hint.width() + 4;
+    if (!label->wordWrap() && needed > width) {
+        w = needed;
         if ((label->alignment() & Qt::AlignRight) != 0)
             x = left + width - w;
     }

@@ -113,7 +113,7 @@ QLabel* ccSendMail::makeInfo(std::map<int, QLabel*>& set, const char* name, int 
         label->setStyleSheet(QStringLiteral("color: %1;").arg(QString::fromLatin1(colour)));
     // A one-line caption grows to its text, keeping its right edge when it
     // is right-aligned.
-    const int needed = label->sizeHint().width();
+    const int needed = label->sizeHint().width() + 4;
     if (!wrap && needed > width) {
         if ((alignment & Qt::AlignRight) != 0)
             left -= needed - width;
@@ -262,20 +262,21 @@ void ccSendMail::createFiltersAndLimits()
         Qt::AlignLeft, true, nullptr, false);
     txtFilterCount_->setProperty("index", QVariant());
 
-    auto bevel = [&](QPushButton*& b, const char* name, const QString& caption, int left, int width) {
+    // Small buttons side by side, each as wide as its caption needs.
+    int nextLeft = 329;
+    auto bevel = [&](QPushButton*& b, const char* name, const QString& caption, int width) {
         b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFont(layout::SmallSystemFont());
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
-        place(b, 1, left, 297, std::max(width, b->sizeHint().width()), 22, L | T);
+        width = std::max(width, b->fontMetrics().horizontalAdvance(caption) + 14);
+        place(b, 1, nextLeft, 297, width, 22, L | T);
+        nextLeft += width + 7;
     };
-    bevel(BevelButton1_, "BevelButton1", QStringLiteral("New"), 329, 36);
-    bevel(BevelButton2_, "BevelButton2", QStringLiteral("Edit"), 373, 36);
-    bevel(BevelButton3_, "BevelButton3", QStringLiteral("Remove"), 416, 52);
-    // The buttons grow to their captions; keep them side by side.
-    BevelButton2_->move(std::max(BevelButton2_->x(), BevelButton1_->geometry().right() + 6), BevelButton2_->y());
-    BevelButton3_->move(std::max(BevelButton3_->x(), BevelButton2_->geometry().right() + 6), BevelButton3_->y());
+    bevel(BevelButton1_, "BevelButton1", QStringLiteral("New"), 36);
+    bevel(BevelButton2_, "BevelButton2", QStringLiteral("Edit"), 36);
+    bevel(BevelButton3_, "BevelButton3", QStringLiteral("Remove"), 52);
 
     cmbRequiredStatus_ = new ComboBoxUndo(this);
     cmbRequiredStatus_->setObjectName(QStringLiteral("cmbRequiredStatus"));

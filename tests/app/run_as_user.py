@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 
 def xdotool(*args, timeout=20):
@@ -29,6 +30,36 @@ def wait_for_window(name, deadline):
 def visible_window_names(pid):
     r = xdotool("search", "--onlyvisible", "--pid", str(pid))
     return [xdotool("getwindowname", w).stdout.strip() for w in r.stdout.split()]
+
+
+def check_composer(win, docs, failures):
+    """The new document is the composer: at least its designed size, the
+    message body takes what the user types, and File > Save writes it."""
+    geometry = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", win).stdout.split())
+    if int(geometry.get("WIDTH", 0)) < 500 or int(geometry.get("HEIGHT", 0)) < 591:
+        failures.append("the document window is smaller than the composer: %r" % geometry)
+    xdotool("windowfocus", "--sync", win)
+    xdotool("type", "--delay", "20", "Hello from the composer")
+    xdotool("key", "--clearmodifiers", "ctrl+s")
+    dialog = wait_for_window("Save Document", time.time() + 30)
+    if not dialog:
+        failures.append("File > Save of a new document showed no save dialog")
+        return
+    target = os.path.join(docs, "typed.qvb")
+    xdotool("windowfocus", "--sync", dialog)
+    xdotool("type", "--delay", "20", target)
+    xdotool("key", "Return")
+    if not wait_for_window("typed.qvb", time.time() + 30):
+        failures.append("the saved document did not take its file's name")
+    deadline = time.time() + 20
+    while time.time() < deadline and not os.path.isfile(target):
+        time.sleep(0.2)
+    if not os.path.isfile(target):
+        failures.append("File > Save wrote no file")
+        return
+    text = urllib.parse.unquote(open(target, encoding="utf-8").read())
+    if "Hello from the composer" not in text:
+        failures.append("the saved document lacks the typed message:\n%s" % text[:2000])
 
 
 def main():
@@ -78,6 +109,7 @@ def main():
             if not wait_for_window("second.qvb", time.time() + 20):
                 failures.append("the running program did not open the second launch's document")
             if win:
+                check_composer(win, docs, failures)
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
@@ -108,7 +140,9 @@ def main():
             elif os.stat(path).st_mode & 0o077:
                 failures.append("%s is readable by others" % what)
         # Every configuration file of the program is in its own private folder.
-        stray = [n for n in os.listdir(os.path.join(home, "config")) if n != "Quillvane"]
+        # (Qt's file dialog, used by File > Save above, keeps its own history
+        # in QtProject.conf.)
+        stray = [n for n in os.listdir(os.path.join(home, "config")) if n not in ("Quillvane", "QtProject.conf")]
         if stray:
             failures.append("files beside the program's configuration folder: %r" % stray)
         if os.path.isdir(config) and os.stat(config).st_mode & 0o777 != 0o700:

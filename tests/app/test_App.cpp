@@ -3,7 +3,7 @@
 #include "AppFixture.h"
 
 #include "app/GuiMessageBox.h"
-#include "app/wndMain.h"
+#include "compose/wndMain.h"
 #include "ui/base/WindowVRX.h"
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"

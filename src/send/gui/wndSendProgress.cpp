@@ -39,6 +39,8 @@ constexpr int kWidth = 599;
 constexpr int kHeight = 492;
 constexpr int kMinWidth = 599;
 constexpr int kMinHeight = 375;
+// The longest the display lags behind the mailing.
+constexpr int kDisplayMs = 250;
 
 const QString kSmallInfo = QStringLiteral(
     "E-mail messages are parsed on the fly while mailing. Previews closely resemble the final message. Dynamic "
@@ -69,6 +71,8 @@ wndSendProgress::~wndSendProgress()
     // its mailing: nothing may act on it afterwards.
     if (buildTimer_)
         buildTimer_->stop();
+    if (displayTimer_)
+        displayTimer_->stop();
     if (TMRDelay_)
         TMRDelay_->stop();
     if (sktSecureSMTP_)
@@ -228,6 +232,11 @@ void wndSendProgress::CreateControls()
     lblCC_ = label("lblCC", QStringLiteral("CC:"), false, content);
     lblCC_->setVisible(false);
     Place(lblCC_, 74, -40, 280, 13, "LR");
+
+    displayTimer_ = new QTimer(this);
+    displayTimer_->setSingleShot(true);
+    displayTimer_->setInterval(kDisplayMs);
+    connect(displayTimer_, &QTimer::timeout, this, [this] { RefreshDisplay(); });
 
     buildTimer_ = new QTimer(this);
     buildTimer_->setInterval(0);

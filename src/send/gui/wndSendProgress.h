@@ -47,7 +47,11 @@ class cLSTFilteredEmails;
 // (the mailable contacts with their status). Send All sends the mailing in
 // batches of the document's queue size over the window's SMTP client, one
 // connection per batch, the next batch started only by the window's timer
-// (1 s after a batch, or 61 minutes once the hourly limit is reached).
+// (1 s after a batch, or 61 minutes once the hourly limit is reached). A
+// batch's messages are built in slices between events, at most a few hundred
+// ahead of the connection, so a batch of any size holds bounded memory and
+// the window stays responsive; the status lines, bars, transcript and
+// recipient rows are refreshed at most ten times a second while it sends.
 //
 // Every recipient position is tracked as pending, accepted or refused; a
 // contact's Status is written when its message is accepted ("Sent
@@ -186,7 +190,9 @@ private:
 
     // Sending (wndSendProgressSending.cpp).
     void BuildNextMessages();
-    void FinishBatch();
+    void BuildMoreIfNeeded();
+    void StopBuilding();
+    void StartSending();
     void CompleteMailing();
     void StopMailing(const QString& statusText, const QString& recipientStatus);
     void MarkPending(int from, int to, const QString& status);
@@ -194,6 +200,12 @@ private:
     int PositionOf(const EmailMessage& message) const;
     void UpdateOverallProgress();
     void AddTranscript(const QString& row);
+    void ShowStatus(const QString& text);
+    void ShowSubStatus(const QString& text);
+    void ShowMainProgress(int value);
+    void ShowSendProgress(int value);
+    void ScheduleDisplay();
+    void RefreshDisplay();
     void KeepStatusesSafe();
     bool PlainTextAuthAllowed();
     void ArmDelay(int ms);
@@ -225,6 +237,18 @@ private:
     QLabel* lblBCC_ = nullptr;
     QLabel* lblCC_ = nullptr;
 
+    // What the status lines, bars, transcript and recipient rows are to show
+    // at the next refresh of the display.
+    struct Display {
+        QString status = QStringLiteral("\u2014");
+        QString subStatus = QStringLiteral("\u2014");
+        int main = 0;
+        int send = 0;
+        QStringList rows;
+        std::vector<int> changedRecipients;
+    };
+    Display display_;
+    QTimer* displayTimer_ = nullptr;
     std::vector<Placed> placed_;
     bool laying_ = false;
     MessageBuilder builder_;
@@ -236,6 +260,8 @@ private:
     // The batch being built, one slice at a time.
     QTimer* buildTimer_ = nullptr;
     bool building_ = false;
+    bool batchSending_ = false; // SendMail was called for this batch
+    bool sessionEnded_ = false; // the batch's session ended before it was all built
     int batchLast_ = -1;
     bool mailingRunning_ = false;
     std::vector<Outcome> outcome_; // per mailing position

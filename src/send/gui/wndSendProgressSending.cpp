@@ -35,6 +35,8 @@ namespace
 {
 // Milliseconds of message building per slice between events.
 constexpr int kBuildSliceMs = 15;
+// Messages built ahead of the connection.
+constexpr int kBuildAhead = 500;
 // A server's reply line is kept to this length in a contact's status.
 constexpr int kMaxReplyInStatus = 300;
 
@@ -87,7 +89,10 @@ QString wndSendProgress::SocketErrorStatus(int code)
         return QStringLiteral("Protocol Error: Port Out of Range");
     case SocketError::kOutOfMemoryError:
         return QStringLiteral("Protocol Error: Out of Memory");
-    // The client's own failures of an encrypted or authenticated session.
+    // The client's own failures: no reply in time, an encrypted session
+    // that could not be made.
+    case SocketError::kTimeoutError:
+        return QStringLiteral("Timeout: No Reply From the Server");
     case SocketError::kTlsError:
         return QStringLiteral("Connection Error: Secure Connection Failed");
     case SocketError::kStartTlsUnavailable:
@@ -97,7 +102,64 @@ QString wndSendProgress::SocketErrorStatus(int code)
     }
 }
 
-void wndSendProgress::AddTranscript(const QString& row) { lstTranscript_->AddRow(row); }
+// The status lines, bars, transcript and recipient rows change for every
+// message; they are shown at most every kDisplayMs while a mailing runs (each
+// repaint of the window costs far more than sending a message), and at once
+// whenever the mailing changes state.
+void wndSendProgress::AddTranscript(const QString& row)
+{
+    display_.rows << row;
+    ScheduleDisplay();
+}
+
+void wndSendProgress::ShowStatus(const QString& text)
+{
+    display_.status = text;
+    ScheduleDisplay();
+}
+
+void wndSendProgress::ShowSubStatus(const QString& text)
+{
+    display_.subStatus = text;
+    ScheduleDisplay();
+}
+
+void wndSendProgress::ShowMainProgress(int value)
+{
+    display_.main = value;
+    ScheduleDisplay();
+}
+
+void wndSendProgress::ShowSendProgress(int value)
+{
+    display_.send = value;
+    ScheduleDisplay();
+}
+
+void wndSendProgress::ScheduleDisplay()
+{
+    if (!displayTimer_->isActive())
+        displayTimer_->start();
+}
+
+void wndSendProgress::RefreshDisplay()
+{
+    displayTimer_->stop();
+    if (lblStatus_->text() != display_.status)
+        lblStatus_->setText(display_.status);
+    if (lblSubStatus_->text() != display_.subStatus)
+        lblSubStatus_->setText(display_.subStatus);
+    progMain_->setValue(display_.main);
+    progSendProgress_->setValue(display_.send);
+    for (const QString& row : std::as_const(display_.rows))
+        lstTranscript_->AddRow(row);
+    display_.rows.clear();
+    for (int position : display_.changedRecipients) {
+        const QVBContactRef& contact = mToList->MyContacts()[iRecipListValidArrayPos[static_cast<size_t>(position)]];
+        LSTFilteredEmails_->SetContactStatus(*contact, contact->Status());
+    }
+    display_.changedRecipients.clear();
+}
 
 void wndSendProgress::ArmDelay(int ms)
 {
@@ -112,7 +174,8 @@ void wndSendProgress::SetStatus(int position, const QString& status, Outcome out
     const QVBContactRef& contact = mToList->MyContacts()[iRecipListValidArrayPos[static_cast<size_t>(position)]];
     contact->SetStatus(status);
     outcome_[static_cast<size_t>(position)] = outcome;
-    LSTFilteredEmails_->SetContactStatus(*contact, status);
+    display_.changedRecipients.push_back(position);
+    ScheduleDisplay();
 }
 
 void wndSendProgress::MarkPending(int from, int to, const QString& status)
@@ -134,7 +197,7 @@ int wndSendProgress::PositionOf(const EmailMessage& message) const
 void wndSendProgress::UpdateOverallProgress()
 {
     const int processed = iMailingValidRecipPos - sktSecureSMTP_->MessageCount();
-    progMain_->setValue(percent(processed, static_cast<double>(iRecipListValidArrayPos.size())));
+    ShowMainProgress(percent(processed, static_cast<double>(iRecipListValidArrayPos.size())));
 }
 
 void wndSendProgress::KeepStatusesSafe()
@@ -188,13 +251,15 @@ void wndSendProgress::btnSendAll_Action()
     if (!setUp_ || building_ || mailingRunning_ || iRecipListValidArrayPos.empty())
         return;
     if (!PlainTextAuthAllowed()) {
-        lblStatus_->setText(QStringLiteral("Not sent: the password would go over an unencrypted connection."));
+        ShowStatus(QStringLiteral("Not sent: the password would go over an unencrypted connection."));
+        RefreshDisplay();
         return;
     }
     const Date now = Date::FromDateTime(Now());
     wParent->SetLastSent(now.AbbreviatedDate() + QStringLiteral(" at ") + now.ShortTime());
     wParent->SetDocumentModified();
     lstTranscript_->DeleteAllRows();
+    display_.rows.clear();
     tabMailing_->setCurrentIndex(1);
 
     // Every mailable recipient becomes "OK" and the counters start again.
@@ -228,7 +293,11 @@ void wndSendProgress::CancelMailing(const QString& statusText, const QString& re
     // A stopped mailing never goes on by itself.
     TMRDelay_->stop();
     if (sktSecureSMTP_->IsConnected()) {
+        // Nothing more of the batch is built; its unsent recipients are
+        // marked when the connection has closed.
+        StopBuilding();
         AddTranscript(QStringLiteral("Disconnecting..."));
+        RefreshDisplay();
         AskedToDisconnectFromCancel = true;
         sktSecureSMTP_->DisconnectFromServer();
         return;
@@ -239,19 +308,17 @@ void wndSendProgress::CancelMailing(const QString& statusText, const QString& re
 void wndSendProgress::StopMailing(const QString& statusText, const QString& recipientStatus)
 {
     AskedToDisconnectFromCancel = false;
-    buildTimer_->stop();
-    building_ = false;
-    preview_->BatchBeingBuilt = false;
-    SetPagingEnabled(true);
+    TMRDelay_->stop();
+    StopBuilding();
     sktSecureSMTP_->DeleteAllMessages();
     // Only recipients the mailing did not get to: accepted and refused ones
     // keep the status the server gave them. (Completion marks nobody.)
     if (!recipientStatus.isNull())
         MarkPending(0, static_cast<int>(iRecipListValidArrayPos.size()) - 1, recipientStatus);
-    progMain_->setValue(0);
-    progSendProgress_->setValue(0);
-    lblSubStatus_->clear();
-    lblStatus_->setText(statusText);
+    ShowMainProgress(0);
+    ShowSendProgress(0);
+    ShowSubStatus(QString());
+    ShowStatus(statusText);
     btnSendAll_->setEnabled(true);
     builder_.ResetPositions();
     iMailingValidRecipPos = 0;
@@ -260,6 +327,7 @@ void wndSendProgress::StopMailing(const QString& statusText, const QString& reci
     xMsgsThisBatchSent = 0;
     btnCancel_->setText(QStringLiteral("Cancel"));
     btnCancel_->setEnabled(true);
+    RefreshDisplay();
     if (mailingRunning_) {
         mailingRunning_ = false;
         KeepStatusesSafe();
@@ -285,15 +353,16 @@ void wndSendProgress::PrepareThenSendNextBatch()
         return;
     }
     if (iSendLimit >= 1 && xMsgThisSendLimitCount >= iSendLimit) {
-        const QDateTime resume = Now().addSecs(HourlyPauseMs / 1000);
-        lblStatus_->setText(QStringLiteral("Send limit reached. Waiting until ")
-            + Date::FromDateTime(resume).ShortTime() + QStringLiteral(" to send next batch."));
+        const QDateTime resume = Now().addMSecs(HourlyPauseMs);
+        ShowStatus(QStringLiteral("Send limit reached. Waiting until ") + Date::FromDateTime(resume).ShortTime()
+            + QStringLiteral(" to send next batch."));
         ArmDelay(HourlyPauseMs);
         xMsgThisSendLimitCount = 0;
+        RefreshDisplay();
         return;
     }
 
-    lblStatus_->setText(kPreparing);
+    ShowStatus(kPreparing);
     AddTranscript(kPreparing);
     const int32_t size = TruncateToInt32(LeadingNumber(Document().txtQueueSize));
     const int batchSize = size <= 0 ? last + 1 : size;
@@ -303,7 +372,12 @@ void wndSendProgress::PrepareThenSendNextBatch()
     xMsgsThisBatchSent = 0;
 
     // The preview shares the merge positions: no paging while building.
+    // Sending starts once kBuildAhead messages (or the whole batch) are
+    // built; the rest is built while the connection works, so memory holds
+    // a bounded number of messages whatever the batch size.
     building_ = true;
+    batchSending_ = false;
+    sessionEnded_ = false;
     preview_->BatchBeingBuilt = true;
     SetPagingEnabled(false);
     btnSendAll_->setEnabled(false);
@@ -319,15 +393,18 @@ void wndSendProgress::BuildNextMessages()
     QElapsedTimer slice;
     slice.start();
     const int first = batchLast_ - xMsgsThisBatchCount + 1;
-    while (iMailingValidRecipPos <= batchLast_) {
+    bool appended = false;
+    while (iMailingValidRecipPos <= batchLast_ && sktSecureSMTP_->MessageCount() < kBuildAhead) {
         const int position = iMailingValidRecipPos;
-        lblSubStatus_->setText(QStringLiteral("Parsing Message ") + QString::number(position + 1));
-        progSendProgress_->setValue(percent(position - first + 1, xMsgsThisBatchCount));
+        ShowSubStatus(QStringLiteral("Parsing Message ") + QString::number(position + 1));
+        if (!batchSending_)
+            ShowSendProgress(percent(position - first + 1, xMsgsThisBatchCount));
         try {
             std::unique_ptr<VelmorMessage> message = builder_.ParseMessageForRecipient(
                 content_, iRecipListValidArrayPos[static_cast<size_t>(position)], true);
             builder_.AddAttachmentToMsg(*message, content_);
             sktSecureSMTP_->AppendMessage(std::shared_ptr<EmailMessage>(std::move(message)));
+            appended = true;
         } catch (const RuntimeException& e) {
             // This recipient gets no message; the mailing goes on.
             SetStatus(position, QStringLiteral("Send Error: ") + firstLine(e.Message()), Outcome::Refused);
@@ -340,29 +417,64 @@ void wndSendProgress::BuildNextMessages()
         }
         ++iMailingValidRecipPos;
         if (slice.elapsed() >= kBuildSliceMs)
-            return; // the rest in the next slice
+            break; // the rest in the next slice
     }
-    buildTimer_->stop();
-    FinishBatch();
+    const bool built = iMailingValidRecipPos > batchLast_;
+    if (built) {
+        buildTimer_->stop();
+        building_ = false;
+        preview_->BatchBeingBuilt = false;
+        SetPagingEnabled(true);
+    } else if (sktSecureSMTP_->MessageCount() >= kBuildAhead) {
+        // Enough waits in the queue: building goes on as messages leave it.
+        buildTimer_->stop();
+    }
+    if (!batchSending_) {
+        if (built || sktSecureSMTP_->MessageCount() >= kBuildAhead)
+            StartSending();
+    } else if (sessionEnded_ && appended) {
+        // The connection had sent everything before the rest was built.
+        sessionEnded_ = false;
+        sktSecureSMTP_->SendMail();
+    } else if (sessionEnded_ && built && sktSecureSMTP_->MessageCount() == 0) {
+        // The rest of the batch could not be built: the batch is over.
+        sessionEnded_ = false;
+        AddTranscript(QStringLiteral("Mail Batch Sent"));
+        ArmDelay(BatchPauseMs);
+    }
 }
 
-void wndSendProgress::FinishBatch()
+void wndSendProgress::BuildMoreIfNeeded()
 {
+    if (building_ && !buildTimer_->isActive() && sktSecureSMTP_->MessageCount() < kBuildAhead / 2)
+        buildTimer_->start();
+}
+
+void wndSendProgress::StopBuilding()
+{
+    buildTimer_->stop();
     building_ = false;
     preview_->BatchBeingBuilt = false;
     SetPagingEnabled(true);
-    progSendProgress_->setValue(0);
-    lblSubStatus_->clear();
+}
+
+void wndSendProgress::StartSending()
+{
+    batchSending_ = true;
+    ShowSendProgress(0);
     iTotalBytes = 0;
     btnSendAll_->setEnabled(false);
     UpdateOverallProgress();
     if (sktSecureSMTP_->MessageCount() == 0) {
         // Not one message of the batch could be built: nothing to send, the
         // timer moves on.
+        ShowSubStatus(QString());
+        RefreshDisplay();
         ArmDelay(BatchPauseMs);
         return;
     }
-    lblStatus_->setText(QStringLiteral("Connecting..."));
+    ShowStatus(QStringLiteral("Connecting..."));
+    RefreshDisplay();
     sktSecureSMTP_->SendMail();
 }
 
@@ -401,9 +513,9 @@ void wndSendProgress::sktSecureSMTP_ConnectionEstablished(const QString& greetin
 {
     if (bClosedForSure)
         return;
-    lblStatus_->setText(QStringLiteral("Connected! ") + greeting);
-    AddTranscript(lblStatus_->text());
-    lblSubStatus_->clear();
+    ShowStatus(QStringLiteral("Connected! ") + greeting);
+    AddTranscript(display_.status);
+    ShowSubStatus(QString());
     iTotalBytes = 0;
 }
 
@@ -415,8 +527,8 @@ bool wndSendProgress::sktSecureSMTP_SendProgress(qint64 bytesSent, qint64 bytesL
     if (iTotalBytes == 0)
         iTotalBytes = static_cast<int>(std::min<qint64>(bytesLeft, std::numeric_limits<int>::max()));
     const qint64 done = std::max<qint64>(0, iTotalBytes - bytesLeft);
-    progSendProgress_->setValue(percent(static_cast<double>(done), iTotalBytes));
-    lblSubStatus_->setText(QString::number(done) + QStringLiteral("/ ") + QString::number(iTotalBytes));
+    ShowSendProgress(percent(static_cast<double>(done), iTotalBytes));
+    ShowSubStatus(QString::number(done) + QStringLiteral("/ ") + QString::number(iTotalBytes));
     return false;
 }
 
@@ -425,15 +537,16 @@ void wndSendProgress::sktSecureSMTP_MessageSent(const std::shared_ptr<EmailMessa
     if (bClosedForSure || !message)
         return;
     iTotalBytes = 0;
-    progSendProgress_->setValue(100);
+    ShowSendProgress(100);
     const int position = PositionOf(*message);
     if (position >= 0)
         SetStatus(position, QStringLiteral("Sent Successfully"), Outcome::Accepted);
-    lblStatus_->setText(QStringLiteral("Message sent to: ") + message->ToAddress());
-    AddTranscript(lblStatus_->text());
+    ShowStatus(QStringLiteral("Message sent to: ") + message->ToAddress());
+    AddTranscript(display_.status);
     xMsgsThisBatchSent += 1;
     UpdateOverallProgress();
     xMsgThisSendLimitCount += 1;
+    BuildMoreIfNeeded();
 }
 
 void wndSendProgress::sktSecureSMTP_ServerError(
@@ -444,13 +557,13 @@ void wndSendProgress::sktSecureSMTP_ServerError(
     const QString line = firstLine(text);
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     if (message)
-        lblStatus_->setText(QStringLiteral("Server error on message to: ") + message->ToAddress() + QStringLiteral(" [")
-            + line + codeText + QLatin1Char(']'));
+        ShowStatus(QStringLiteral("Server error on message to: ") + message->ToAddress() + QStringLiteral(" [") + line
+            + codeText + QLatin1Char(']'));
     else
-        lblStatus_->setText(QStringLiteral("Server error: ") + line + codeText);
-    AddTranscript(lblStatus_->text());
+        ShowStatus(QStringLiteral("Server error: ") + line + codeText);
+    AddTranscript(display_.status);
     iTotalBytes = 0;
-    progSendProgress_->setValue(0);
+    ShowSendProgress(0);
 
     switch (code) {
     case 421:
@@ -503,6 +616,7 @@ void wndSendProgress::sktSecureSMTP_ServerError(
         SetStatus(position, status, Outcome::Refused);
     }
     UpdateOverallProgress();
+    BuildMoreIfNeeded();
 }
 
 void wndSendProgress::sktSecureSMTP_MailSent()
@@ -510,7 +624,14 @@ void wndSendProgress::sktSecureSMTP_MailSent()
     if (bClosedForSure)
         return;
     iTotalBytes = 0;
-    progSendProgress_->setValue(0);
+    ShowSendProgress(0);
+    if (building_) {
+        // The connection caught up with the building: the client ends this
+        // session, and the rest of the batch goes over a new one.
+        sessionEnded_ = true;
+        BuildMoreIfNeeded();
+        return;
+    }
     AddTranscript(QStringLiteral("Mail Batch Sent"));
     sktSecureSMTP_->DisconnectFromServer();
     // Only this timer starts the next step.
@@ -524,15 +645,17 @@ void wndSendProgress::sktSecureSMTP_Error()
         return;
     const int code = sktSecureSMTP_->LastErrorCode();
     iTotalBytes = 0;
-    progSendProgress_->setValue(0);
+    ShowSendProgress(0);
     if (code == SocketError::kLostConnection) {
         AddTranscript(QStringLiteral("Disconnected"));
         if (AskedToDisconnectFromCancel) {
             CancelMailing(QStringLiteral("Mailing Cancelled"), QStringLiteral("Cancelled"));
             return;
         }
-        if (!mailingRunning_ || building_ || sktSecureSMTP_->DisconnectWasRequested())
+        if (!mailingRunning_ || sktSecureSMTP_->DisconnectWasRequested())
             return;
+        // What the batch had not built yet goes with the next batch.
+        StopBuilding();
         // The server or the network ended the connection in the middle of a
         // batch: what the server did not confirm was not sent.
         int lost = 0;
@@ -542,9 +665,10 @@ void wndSendProgress::sktSecureSMTP_Error()
                 ++lost;
             }
         sktSecureSMTP_->DeleteAllMessages();
-        lblStatus_->setText(QStringLiteral("Connection lost; %1 message(s) not confirmed by the server.").arg(lost));
-        AddTranscript(lblStatus_->text());
+        ShowStatus(QStringLiteral("Connection lost; %1 message(s) not confirmed by the server.").arg(lost));
+        AddTranscript(display_.status);
         UpdateOverallProgress();
+        RefreshDisplay();
         ArmDelay(BatchPauseMs);
         return;
     }
@@ -552,6 +676,7 @@ void wndSendProgress::sktSecureSMTP_Error()
     if (!mailingRunning_) {
         // No mailing to stop (it ended or was stopped before): only say so.
         AddTranscript(text);
+        RefreshDisplay();
         return;
     }
     CancelMailing(text, text);

@@ -1,0 +1,206 @@
+// A whole mailing through the real sender window (offscreen): 20,000
+// contacts, one batch (queue size 0), a 5 KB plain text and HTML message with
+// 10 merge tags, sent to postfix's smtp-sink; beside postfix's smtp-source
+// sending as many messages of the same size over one connection. Also
+// reports the longest time the event loop was kept waiting (the window's
+// responsiveness). Run: bench_SendWindow [--messages=N] (default 20000).
+
+#include "SmtpSinkBench.h"
+#include "document/MailingDocument.h"
+#include "framework/MessageBox.h"
+#include "model/ContactList.h"
+#include "send/gui/SendProgressOwner.h"
+#include "send/gui/wndSendProgress.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+
+int gMessages = 20000;
+quint16 gPort = 0;
+double gOurs = 0, gSource = 0, gMaxGapMs = 0;
+
+struct Owner : qv::SendProgressOwner {
+    qv::MailingDocument doc;
+    qv::MailingDocument& SendingDocument() override { return doc; }
+    void SetLastSent(const QString&) override { }
+    void SetDocumentModified() override { }
+};
+
+const QString kParagraph
+    = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+                     "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
+                     "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat.\n");
+
+void SetUpMailing(Owner& owner)
+{
+    qv::MailingDocument& d = owner.doc;
+    d.popFormat = 3; // plain text and raw HTML: multipart/alternative
+    d.txtSubject = QStringLiteral("News for [--To:FirstName--] [--To:LastName--]");
+    // Ten tags in all, about 2.5 KB of text in each body.
+    d.bodyPlainText = QStringLiteral("Dear [--To:FullName--],\n\n") + kParagraph.repeated(5)
+        + QStringLiteral("Your address: [--To:EMailAddress--]\n") + kParagraph.repeated(5)
+        + QStringLiteral("Regards to [--To:FirstName--]\n");
+    d.bodyHTMLText = QStringLiteral("<html><body><p>Dear [--To:FirstName--] [--To:LastName--],</p>")
+        + (QStringLiteral("<p>") + kParagraph + QStringLiteral("</p>")).repeated(10)
+        + QStringLiteral("<p>Sent to [--To:EMailAddress--], [--To:FullName--].</p></body></html>\n");
+    d.cmbSMTPServer = QStringLiteral("127.0.0.1");
+    d.txtSMTPPort = QString::number(gPort);
+    d.popSSLMode = QStringLiteral("No encryption");
+    d.txtQueueSize = QStringLiteral("0");
+    d.txtSendLimit = QStringLiteral("0");
+}
+
+void SenderWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Owner owner;
+        SetUpMailing(owner);
+        qv::ContactListRef list = qv::ContactList::Create();
+        list->MyContacts().Reserve(gMessages);
+        for (int i = 0; i < gMessages; ++i) {
+            auto c = qv::QVBContact::Create();
+            c->SetFirstName(QStringLiteral("First%1").arg(i));
+            c->SetLastName(QStringLiteral("Last%1").arg(i));
+            c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
+            list->MyContacts().Append(c);
+        }
+        QPointer<qv::wndSendProgress> w = new qv::wndSendProgress;
+        w->wParent = &owner;
+        w->mToList = list;
+        w->mFromEmail = QStringLiteral("bench@example.test");
+        w->mFromName = QStringLiteral("Quillvane Bench");
+        w->SetupControls();
+        w->show();
+
+        // The event loop's longest wait between two turns of a 5 ms timer.
+        QElapsedTimer gap, clock;
+        double maxGap = 0;
+        QTimer beat;
+        beat.setInterval(5);
+        double builtAt = 0;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            maxGap = std::max(maxGap, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+            if (builtAt == 0 && w && !w->BuildingBatch() && w->MailingRunning())
+                builtAt = clock.nsecsElapsed() / 1e9;
+        });
+
+        clock.start();
+        gap.start();
+        beat.start();
+        w->btnSendAll()->click();
+        if (qEnvironmentVariableIsSet("QV_BENCH_TAB"))
+            w->tabMailing()->setCurrentIndex(qEnvironmentVariableIntValue("QV_BENCH_TAB"));
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double secs = clock.nsecsElapsed() / 1e9;
+        beat.stop();
+        int sent = 0;
+        for (const qv::QVBContactRef& c : list->MyContacts())
+            sent += c->Status() == QLatin1String("Sent Successfully");
+        state.SetIterationTime(secs);
+        if (sent != gMessages)
+            state.SkipWithError("not every message was accepted");
+        gOurs = sent / secs;
+        gMaxGapMs = maxGap;
+        state.counters["msgs_per_s"] = gOurs;
+        state.counters["max_event_wait_ms"] = maxGap;
+        state.counters["batch_built_s"] = builtAt;
+    }
+}
+
+// Opening the window for a list of 100,000 mailable contacts: the
+// recipients, the Recipients page and the first preview.
+void SetUp100k(benchmark::State& state)
+{
+    Owner owner;
+    SetUpMailing(owner);
+    qv::ContactListRef list = qv::ContactList::Create();
+    list->MyContacts().Reserve(100000);
+    for (int i = 0; i < 100000; ++i) {
+        auto c = qv::QVBContact::Create();
+        c->SetFirstName(QStringLiteral("First%1").arg(i));
+        c->SetLastName(QStringLiteral("Last%1").arg(i));
+        c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
+        list->MyContacts().Append(c);
+    }
+    for (auto _ : state) {
+        auto* w = new qv::wndSendProgress;
+        w->wParent = &owner;
+        w->mToList = list;
+        w->mFromEmail = QStringLiteral("bench@example.test");
+        QElapsedTimer clock;
+        clock.start();
+        w->SetupControls();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        delete w;
+    }
+}
+
+void SmtpSource(benchmark::State& state)
+{
+    for (auto _ : state) {
+        gSource = qv::bench::RunSmtpSource(gMessages, gPort, state);
+        state.counters["msgs_per_s"] = gSource;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--messages=", 11) == 0)
+            gMessages = std::atoi(argv[i] + 11);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // The completion box is not shown.
+    qv::SetMessageBoxSink([](const qv::MessageBoxRequest&) {});
+
+    QProcess sink;
+    gPort = qv::bench::StartSmtpSink(sink);
+    if (gPort == 0) {
+        std::fprintf(stderr, "smtp-sink did not start\n");
+        return 1;
+    }
+
+    benchmark::RegisterBenchmark("wndSendProgress SetupControls, 100,000 contacts (target well under 1 s)", SetUp100k)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("wndSendProgress (whole mailing)", SenderWindow)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("smtp-source", SmtpSource)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    sink.terminate();
+    sink.waitForFinished(5000);
+    if (gSource > 0)
+        std::printf("\n%d messages: sender window %.0f/s, smtp-source %.0f/s; window/smtp-source = %.2f (target >= 1); "
+                    "longest event-loop wait %.0f ms\n",
+            gMessages, gOurs, gSource, gOurs / gSource, gMaxGapMs);
+    return 0;
+}

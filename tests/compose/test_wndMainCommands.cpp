@@ -1,0 +1,738 @@
+// Formatting, insertion, menu enabling, the toolbar, and the document
+// commands: Save, Save As, Revert, Send Now and closing.
+#include "ComposeTestSupport.h"
+#include "compose/DocumentWorkers.h"
+#include "compose/ccAddressing.h"
+#include "compose/ccSendMail.h"
+#include "compose/wndAssignVariableList.h"
+#include "compose/wndIncludeHREF.h"
+#include "compose/wndIncludeImage.h"
+#include "compose/wndSetTextSize.h"
+#include "editor/gui/CustomEditField.h"
+#include "ui/base/TBMain.h"
+#include "ui/controls/ActionBar.h"
+#include "ui/controls/ComboBoxUndo.h"
+#include "ui/controls/ListBoxStriped.h"
+#include "ui/controls/Splitter.h"
+#include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextBlock>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace
+{
+
+class Commands : public ComposeTest
+{
+protected:
+    // A window whose raw HTML editor has the focus and holds text.
+    wndMain* RawWindow(const QString& text)
+    {
+        wndMain* w = Open();
+        w->popFormat->setCurrentIndex(1);
+        w->SetRawHTMLText(text);
+        w->xFocusControl = w->txtRawHTML;
+        w->SetWindowModifiedVRX(false);
+        return w;
+    }
+    wndMain* StyledWindow(const QString& text)
+    {
+        wndMain* w = Open();
+        w->popFormat->setCurrentIndex(2);
+        w->txtWYSIWYG->setPlainText(text);
+        w->xFocusControl = w->txtWYSIWYG;
+        w->SetWindowModifiedVRX(false);
+        return w;
+    }
+    static void SelectRaw(wndMain* w, int start, int length)
+    {
+        w->txtRawHTML->setSelStart(start);
+        w->txtRawHTML->setSelLength(length);
+    }
+    static void SelectStyled(wndMain* w, int start, int length)
+    {
+        QTextCursor c = w->txtWYSIWYG->textCursor();
+        c.setPosition(start);
+        c.setPosition(start + length, QTextCursor::KeepAnchor);
+        w->txtWYSIWYG->setTextCursor(c);
+    }
+    void AddFont(const QString& name)
+    {
+        auto* item = new MenuItem(QStringLiteral("FontFontName"), name);
+        MenuItem::AppendToFamily(menuMain::Instance()->FindItem(QStringLiteral("FontFontName"), 0), item);
+    }
+    QString LastMessage() const { return messages.Messages().empty() ? QString() : messages.Messages().back().message; }
+};
+
+} // namespace
+
+// ---- formatting ----
+
+TEST_F(Commands, RawHtmlCommandsWrapTheSelectionAndLeaveTheCaretAfterIt)
+{
+    AddFont(QStringLiteral("DejaVu Sans"));
+    struct Case {
+        const char* item;
+        int index;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "FormatBold", -1, "ab<b>cd</b>ef" },
+        { "FormatItalic", -1, "ab<i>cd</i>ef" },
+        { "FormatUnderline", -1, "ab<u>cd</u>ef" },
+        { "FormatAlignLeft", -1, "ab<div align='left'>cd</div>ef" },
+        { "FormatAlignCenter", -1, "ab<div align='center'>cd</div>ef" },
+        { "FormatAlignRight", -1, "ab<div align='right'>cd</div>ef" },
+        { "FontFontName", 1, "ab<span style='font-family:DejaVu Sans;'>cd</span>ef" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        wndMain* w = RawWindow(QStringLiteral("abcdef"));
+        SelectRaw(w, 2, 2);
+        EXPECT_TRUE(Choose(QString::fromLatin1(c.item), c.index));
+        EXPECT_EQ(w->RawHTMLText(), QString::fromLatin1(c.result));
+        EXPECT_EQ(w->txtRawHTML->SelStart(), QString::fromLatin1(c.result).size() - 2);
+        EXPECT_EQ(w->txtRawHTML->SelLength(), 0);
+        EXPECT_TRUE(w->GetWindowModifiedVRX());
+        delete w;
+    }
+}
+
+TEST_F(Commands, RawHtmlInsertionAtTheVeryStartReallyInserts)
+{
+    wndMain* w = RawWindow(QStringLiteral("text"));
+    SelectRaw(w, 0, 0);
+    w->FormatSetBold();
+    EXPECT_EQ(w->RawHTMLText(), "<b></b>text");
+    EXPECT_EQ(w->txtRawHTML->SelStart(), 7);
+    // Twice: a second pair, never a toggle.
+    SelectRaw(w, 3, 0);
+    w->FormatSetBold();
+    EXPECT_EQ(w->RawHTMLText(), "<b><b></b></b>text");
+    // The bar's bold button ends released: every raw change releases it.
+    ActionButton* bold = w->ABMessageControls->GetButtonByIdentifier(QStringLiteral("bold"));
+    bold->SetVALUE(true);
+    w->ABMessageControls_ButtonAction(bold);
+    EXPECT_FALSE(bold->VALUE());
+}
+
+TEST_F(Commands, RawHtmlTextColourUsesTheChosenColourOrNothing)
+{
+    wndMain* w = RawWindow(QStringLiteral("say hi"));
+    SelectRaw(w, 4, 2);
+    chosenColor = QColor();
+    w->FormatTextColor();
+    EXPECT_EQ(colorStart, QColor(Qt::black));
+    EXPECT_EQ(w->RawHTMLText(), "say hi");
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+    chosenColor = QColor(1, 2, 0xAB);
+    w->FormatTextColor();
+    EXPECT_EQ(w->RawHTMLText(), "say <span style='color:#0102AB;'>hi</span>");
+    EXPECT_TRUE(w->GetWindowModifiedVRX());
+}
+
+TEST_F(Commands, RawHtmlBackgroundColourChangesOnlyTheFirstBodyTag)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        { "<html><BODY class=\"a\">hi</BODY><body>", "<html><body bgcolor='#00FF00' class=\"a\">hi</BODY><body>" },
+        { "<p>no body</p>", "<p>no body</p><body bgcolor='#00FF00'>" },
+        { "<Body>x", "<body bgcolor='#00FF00'>x" },
+    };
+    chosenColor = QColor(0, 255, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        wndMain* w = RawWindow(QString::fromLatin1(c.before));
+        SelectRaw(w, 2, 0);
+        w->FormatBackGroundColor();
+        EXPECT_EQ(w->RawHTMLText(), QString::fromLatin1(c.after));
+        EXPECT_TRUE(w->GetWindowModifiedVRX());
+        delete w;
+    }
+    // The caret stays where it was in the text around the tag.
+    wndMain* w = RawWindow(QStringLiteral("<body>abc</body>"));
+    SelectRaw(w, 8, 0);
+    w->FormatBackGroundColor();
+    EXPECT_EQ(w->RawHTMLText().mid(w->txtRawHTML->SelStart(), 1), "c");
+    // A body that has a background colour already is left alone.
+    colorStart = QColor();
+    wndMain* has = RawWindow(QStringLiteral("<body BGCOLOR='#FFFFFF'>"));
+    has->FormatBackGroundColor();
+    EXPECT_EQ(LastMessage(), "This HTML already has a background color.");
+    EXPECT_FALSE(colorStart.isValid()); // no picker
+    EXPECT_FALSE(has->GetWindowModifiedVRX());
+}
+
+TEST_F(Commands, StyledCommandsChangeTheSelection)
+{
+    wndMain* w = StyledWindow(QStringLiteral("one two three"));
+    SelectStyled(w, 4, 3);
+    w->FormatSetBold();
+    SelectStyled(w, 5, 1);
+    EXPECT_GE(w->txtWYSIWYG->textCursor().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(w->GetWindowModifiedVRX());
+    // The bar shows the selection's styles.
+    SelectStyled(w, 4, 3);
+    EXPECT_TRUE(w->ABMessageControls->GetButtonByIdentifier(QStringLiteral("bold"))->VALUE());
+    EXPECT_FALSE(w->ABMessageControls->GetButtonByIdentifier(QStringLiteral("italic"))->VALUE());
+    w->FormatSetBold();
+    SelectStyled(w, 5, 1);
+    EXPECT_LT(w->txtWYSIWYG->textCursor().charFormat().fontWeight(), QFont::Bold);
+    SelectStyled(w, 0, 3);
+    w->FormatSetUnderline();
+    w->FormatSetItalic();
+    SelectStyled(w, 1, 1);
+    EXPECT_TRUE(w->txtWYSIWYG->textCursor().charFormat().fontUnderline());
+    EXPECT_TRUE(w->txtWYSIWYG->textCursor().charFormat().fontItalic());
+    w->FormatSetAlignCenter();
+    EXPECT_TRUE(w->txtWYSIWYG->alignment() & Qt::AlignHCenter);
+    chosenColor = QColor(0x12, 0x34, 0x56);
+    SelectStyled(w, 8, 5);
+    w->FormatTextColor();
+    SelectStyled(w, 9, 1);
+    EXPECT_EQ(w->txtWYSIWYG->textCursor().charFormat().foreground().color(), chosenColor);
+}
+
+TEST_F(Commands, CommandsDoNothingOutsideTheRichEditors)
+{
+    wndMain* w = Open();
+    w->txtPlainText->setPlainText(QStringLiteral("plain"));
+    w->xFocusControl = w->txtPlainText;
+    w->SetWindowModifiedVRX(false);
+    w->FormatSetBold();
+    w->FormatBackGroundColor();
+    w->InsertLink();
+    EXPECT_EQ(w->txtPlainText->toPlainText(), "plain");
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+    EXPECT_TRUE(w->WorkerWindows().isEmpty());
+    // The bar explains instead.
+    ActionButton* bold = w->ABMessageControls->GetButtonByIdentifier(QStringLiteral("bold"));
+    bold->SetVALUE(true);
+    w->ABMessageControls_ButtonAction(bold);
+    EXPECT_EQ(LastMessage(),
+        "Styling options can only be applied to Styled Text messages and Raw HTML messages."
+        "\n\nPlease select one of these formats from the Format drop down menu.");
+    EXPECT_FALSE(bold->VALUE());
+    // Its date button still inserts.
+    popupChoice = 1;
+    w->ABMessageControls_ButtonAction(w->ABMessageControls->GetButtonByIdentifier(QStringLiteral("date")));
+    EXPECT_TRUE(w->txtPlainText->toPlainText().contains("[--LongDate--]"));
+}
+
+TEST_F(Commands, TheStyledBackgroundColourIsSavedWithTheDocument)
+{
+    wndMain* w = StyledWindow(QStringLiteral("x"));
+    chosenColor = QColor(0xFF, 0xEE, 0x00);
+    w->FormatBackGroundColor();
+    EXPECT_EQ(colorStart, QColor(Qt::white));
+    w->StoreControls();
+    EXPECT_EQ(w->Document().WYSIWYGBackColor, 0xFFEE00u);
+}
+
+TEST_F(Commands, TheTextSizeSheetAppliesToTheSavedSelection)
+{
+    wndMain* w = RawWindow(QStringLiteral("big words"));
+    SelectRaw(w, 4, 5);
+    w->FormatTextSize();
+    auto* sheet = qobject_cast<wndSetTextSize*>(w->WorkerWindows().value(0));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->modType, 2);
+    EXPECT_EQ(sheet->txtSize->text(), "14");
+    SelectRaw(w, 0, 0); // the user moved on meanwhile
+    sheet->txtSize->setText(QStringLiteral("20"));
+    sheet->btnSet_Action();
+    EXPECT_EQ(w->RawHTMLText(), "big <span style='font-size:20px;'>words</span>");
+
+    wndMain* s = StyledWindow(QStringLiteral("size me"));
+    SelectStyled(s, 0, 4);
+    s->FormatTextSize();
+    sheet = qobject_cast<wndSetTextSize*>(s->WorkerWindows().value(0));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->modType, 1);
+    sheet->txtSize->setText(QStringLiteral("30"));
+    sheet->btnSet_Action();
+    SelectStyled(s, 1, 1);
+    EXPECT_EQ(s->txtWYSIWYG->textCursor().charFormat().fontPointSize(), 30);
+}
+
+// ---- insertion ----
+
+TEST_F(Commands, DateAndTimeTagsGoToTheFocusedControl)
+{
+    wndMain* w = Open();
+    w->txtSubject->setText(QStringLiteral("Hello "));
+    w->txtSubject->setCursorPosition(6);
+    w->xFocusControl = w->txtSubject;
+    w->SetWindowModifiedVRX(false);
+    EXPECT_FALSE(w->InsertShortTime());
+    EXPECT_EQ(w->txtSubject->text(), "Hello [--ShortTime--]");
+    EXPECT_EQ(w->txtSubject->cursorPosition(), 21);
+    EXPECT_TRUE(w->GetWindowModifiedVRX());
+
+    w->popFormat->setCurrentIndex(2);
+    w->txtWYSIWYG->setPlainText(QStringLiteral("on DATE here"));
+    Commands::SelectStyled(w, 3, 4);
+    w->xFocusControl = w->txtWYSIWYG;
+    Choose(QStringLiteral("MessageInsertLongDate"));
+    EXPECT_EQ(w->txtWYSIWYG->toPlainText(), "on [--LongDate--] here");
+
+    // Raw HTML: at offset 0 too.
+    w->popFormat->setCurrentIndex(1);
+    w->SetRawHTMLText(QStringLiteral("x"));
+    w->xFocusControl = w->txtRawHTML;
+    SelectRaw(w, 0, 0);
+    w->InsertShortDate();
+    EXPECT_EQ(w->RawHTMLText(), "[--ShortDate--]x");
+
+    // Nothing focused: nothing happens.
+    w->xFocusControl = nullptr;
+    w->SetWindowModifiedVRX(false);
+    EXPECT_TRUE(w->InsertLongTime());
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+}
+
+TEST_F(Commands, RecipientDataFollowsTheRecipientList)
+{
+    ContactListRef list = ContactList::Create();
+    list->Name = QStringLiteral("Friends");
+    for (int i = 0; i < 12; ++i)
+        list->FieldNames[static_cast<size_t>(i)] = QStringLiteral("Field %1").arg(i + 1);
+    list->FieldNames[2].clear();
+    modGlobals::GlobalContactLists.push_back(list);
+    wndMain* w = Open();
+    w->txtFromEmail->setText(QStringLiteral("x"));
+    w->txtFromEmail->setCursorPosition(1);
+    w->xFocusControl = w->txtFromEmail;
+
+    // No list: the custom items are blank and off, the standard ones stay.
+    EXPECT_FALSE(Enabled(QStringLiteral("InsertToDataCustom"), 0));
+    EXPECT_EQ(menuMain::Instance()->FindItem(QStringLiteral("InsertToDataCustom"), 0)->Text(), "Not set");
+    EXPECT_TRUE(Enabled(QStringLiteral("InsertToDataFullName")));
+    EXPECT_TRUE(Choose(QStringLiteral("InsertToDataFullName")) == false);
+    EXPECT_EQ(w->txtFromEmail->text(), "x[--To:FullName--]");
+
+    w->txtHeaderTo->setText(QStringLiteral("global:FRIENDS"));
+    EXPECT_TRUE(Enabled(QStringLiteral("InsertToDataCustom"), 0));
+    MenuItem* third = menuMain::Instance()->FindItem(QStringLiteral("InsertToDataCustom"), 2);
+    EXPECT_EQ(third->Text(), "untitled 3");
+    EXPECT_EQ(third->Tag().toString(), "[--To:untitled 3--]");
+    w->txtFromEmail->setText(QString());
+    Choose(QStringLiteral("InsertToDataCustom"), 1);
+    EXPECT_EQ(w->txtFromEmail->text(), "[--To:Field 2--]");
+
+    // Without a focused control the custom items are off; the handlers do nothing.
+    w->xFocusControl = nullptr;
+    EXPECT_FALSE(Enabled(QStringLiteral("InsertToDataCustom"), 1));
+    w->SetWindowModifiedVRX(false);
+    EXPECT_TRUE(w->InsertIntoFocus(QStringLiteral("[--To:LastName--]")));
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+}
+
+TEST_F(Commands, LinksAndPicturesOpenTheirSheetForTheRichEditorsOnly)
+{
+    wndMain* w = Open();
+    w->xFocusControl = w->txtSubject;
+    w->InsertLink();
+    EXPECT_TRUE(w->WorkerWindows().isEmpty());
+
+    w->popFormat->setCurrentIndex(3);
+    w->SetRawHTMLText(QStringLiteral("see here"));
+    w->xFocusControl = w->txtRawHTML;
+    SelectRaw(w, 4, 4);
+    w->InsertImage();
+    auto* image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->modType, 2);
+    EXPECT_EQ(image->SavedSelStart, 4);
+    EXPECT_EQ(image->SavedSelLength, 4);
+    EXPECT_FALSE(image->rdoAttachment->isEnabled()); // "No attachments available"
+    image->txtURL->setText(QStringLiteral("http://x/p.png"));
+    image->txtText->setText(QStringLiteral("a (b)"));
+    image->btnInsert_Action();
+    EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
+    image->txtText->setText(QStringLiteral("pic"));
+    image->btnInsert_Action();
+    EXPECT_EQ(w->RawHTMLText(), "see here<img src=\"http://x/p.png\" alt=\"pic\">");
+
+    w->popFormat->setCurrentIndex(4);
+    w->txtWYSIWYG->setPlainText(QStringLiteral("click"));
+    QApplication::setActiveWindow(w); // the image sheet was in front
+    w->xFocusControl = w->txtWYSIWYG;
+    SelectStyled(w, 0, 5);
+    EXPECT_TRUE(Enabled(QStringLiteral("MessageInsertHyperlink")));
+    Choose(QStringLiteral("MessageInsertHyperlink"));
+    auto* link = qobject_cast<wndIncludeHREF*>(w->WorkerWindows().value(0));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->modType, 1);
+    link->txtURL->setText(QStringLiteral("http://x"));
+    link->txtText->setText(QStringLiteral("[x]"));
+    link->btnInsert_Action();
+    EXPECT_EQ(LastMessage(), "The link name and url may not contain brackets.");
+    link->txtText->setText(QStringLiteral("go"));
+    link->btnInsert_Action();
+    EXPECT_EQ(w->txtWYSIWYG->toPlainText(), "[HYPERLINK url=(http://x) text=(go)]");
+}
+
+TEST_F(Commands, VariableTagsGoToTheSavedSelectionAlsoInRawHtml)
+{
+    VariableListRef list = VariableList::Create();
+    list->Name = QStringLiteral("Greetings");
+    modGlobals::GlobalVariableLists.push_back(list);
+    wndMain* w = RawWindow(QStringLiteral("<p></p>"));
+    SelectRaw(w, 3, 0);
+    EXPECT_FALSE(w->InsertVariable(true));
+    auto* sheet = qobject_cast<wndAssignVariableList*>(w->WorkerWindows().value(0));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->lstLists->RowCount(), 1);
+    sheet->lstLists->SetListIndex(0);
+    sheet->btnChoose_Action();
+    EXPECT_EQ(w->RawHTMLText(), "<p>[--Variable:Sequential:Global:Greetings--]</p>");
+    EXPECT_TRUE(w->GetWindowModifiedVRX());
+}
+
+// ---- menus ----
+
+TEST_F(Commands, MenuItemsFollowThePageTheFocusAndTheDocument)
+{
+    wndMain* w = Open();
+    w->popFormat->setCurrentIndex(4);
+    const QStringList format = { "FormatBold", "FormatSetTextColor", "FormatSetBackgroundColor", "FormatSetTextSize",
+        "FormatAlignLeft", "MessageInsertHyperlink", "MessageInsertImage" };
+    const QStringList inserts = { "MessageInsertShortDate", "MessageInsertLongTime", "MessageRandomlyInsertVariable" };
+    w->xFocusControl = w->txtWYSIWYG;
+    for (const QString& n : format + inserts)
+        EXPECT_TRUE(Enabled(n)) << n.toStdString();
+    w->xFocusControl = w->txtPlainText;
+    for (const QString& n : format)
+        EXPECT_FALSE(Enabled(n)) << n.toStdString();
+    for (const QString& n : inserts)
+        EXPECT_TRUE(Enabled(n)) << n.toStdString();
+    w->ToolbarHandleClick(QStringLiteral("TBListManager"));
+    w->xFocusControl = w->txtWYSIWYG;
+    for (const QString& n : format + inserts)
+        EXPECT_FALSE(Enabled(n)) << n.toStdString();
+    for (const char* n : { "MessageSendNow", "FileSave", "FileSaveAs" })
+        EXPECT_TRUE(Enabled(QString::fromLatin1(n))) << n;
+    EXPECT_FALSE(Enabled(QStringLiteral("FileReverttoSaved")));
+}
+
+// ---- toolbar ----
+
+TEST_F(Commands, TheToolbarSwitchesPagesAndTheEditorsWithThem)
+{
+    wndMain* w = Open();
+    w->popFormat->setCurrentIndex(3);
+    w->ToolbarHandleClick(QStringLiteral("tbadvanced"));
+    EXPECT_EQ(w->CurrentPage(), 4);
+    EXPECT_TRUE(w->TBMain1->TBAdvanced->Pushed());
+    EXPECT_FALSE(w->TBMain1->TBCompose->Pushed());
+    EXPECT_FALSE(w->txtPlainText->isVisible());
+    EXPECT_FALSE(static_cast<QWidget*>(w->txtRawHTML)->isVisible());
+    EXPECT_FALSE(w->splitMessageContent->isVisible());
+    EXPECT_FALSE(w->verticalSB->isVisible());
+    QString opened;
+    wndMain::services().ShowInWeb = [&](const QString& url) { opened = url; };
+    w->ToolbarHandleClick(QStringLiteral("TBHelp"));
+    EXPECT_TRUE(opened.startsWith("https://"));
+    EXPECT_EQ(w->CurrentPage(), 4);
+    w->ToolbarHandleClick(QStringLiteral("TBCompose"));
+    EXPECT_TRUE(w->txtPlainText->isVisible());
+    EXPECT_TRUE(static_cast<QWidget*>(w->txtRawHTML)->isVisible());
+    EXPECT_TRUE(w->splitMessageContent->isVisible());
+    EXPECT_TRUE(w->horizontalSB->isVisible());
+    w->ToolbarHandleClick(QStringLiteral("TBNothing"));
+    EXPECT_EQ(LastMessage(), "Event was not handled for this toolbar item. Please contact Orvinta Software.");
+    EXPECT_EQ(w->CurrentPage(), 0);
+}
+
+// ---- saving, reverting, closing ----
+
+TEST_F(Commands, SaveSaveAsAndRevertRoundTrip)
+{
+    wndMain* w = Open();
+    w->popFormat->setCurrentIndex(2);
+    w->txtSubject->setText(QStringLiteral("Subject one"));
+    w->txtFromName->setText(QStringLiteral("Ann"));
+    w->myAddressing->txtOrganization()->setText(QStringLiteral("Garden Shop"));
+    EXPECT_TRUE(w->GetWindowModifiedVRX()); // the panel marks its window
+    w->txtWYSIWYG->setPlainText(QStringLiteral("styled body"));
+    Commands::SelectStyled(w, 0, 6);
+    w->xFocusControl = w->txtWYSIWYG;
+    w->FormatSetBold();
+    // Save of an untitled document asks where.
+    saveAs = FolderItem(home.File(QStringLiteral("first.qvb")));
+    EXPECT_TRUE(Choose(QStringLiteral("FileSave")));
+    EXPECT_EQ(saveDialogTitle, "Save Document");
+    EXPECT_EQ(suggestedName, "untitled.qvb");
+    EXPECT_TRUE(QFile::exists(home.File(QStringLiteral("first.qvb"))));
+    EXPECT_EQ(w->windowTitle(), "first.qvb");
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+    EXPECT_FALSE(Enabled(QStringLiteral("FileReverttoSaved")));
+
+    // Changes, then Revert: the saved document comes back, unmodified.
+    w->txtSubject->setText(QStringLiteral("changed"));
+    w->popFormat->setCurrentIndex(0);
+    EXPECT_TRUE(Enabled(QStringLiteral("FileReverttoSaved")));
+    EXPECT_TRUE(Choose(QStringLiteral("FileReverttoSaved")));
+    EXPECT_EQ(w->txtSubject->text(), "Subject one");
+    EXPECT_EQ(w->popFormat->currentIndex(), 2);
+    EXPECT_EQ(w->txtWYSIWYG->toPlainText(), "styled body");
+    Commands::SelectStyled(w, 1, 1);
+    EXPECT_GE(w->txtWYSIWYG->textCursor().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+
+    // Save writes to its file without asking; Save As always asks.
+    saveDialogTitle.clear();
+    w->txtSubject->setText(QStringLiteral("second"));
+    EXPECT_TRUE(Choose(QStringLiteral("FileSave")));
+    EXPECT_TRUE(saveDialogTitle.isEmpty());
+    saveAs = FolderItem(home.File(QStringLiteral("copy.qvb")));
+    EXPECT_TRUE(Choose(QStringLiteral("FileSaveAs")));
+    EXPECT_EQ(suggestedName, "first.qvb");
+    EXPECT_EQ(w->windowTitle(), "copy.qvb");
+    EXPECT_EQ(w->GetWindowFileVRX().DisplayName(), "copy.qvb");
+
+    // A window opened on the file shows what was saved.
+    wndMain* again = Open(FolderItem(home.File(QStringLiteral("copy.qvb"))));
+    EXPECT_EQ(again->txtSubject->text(), "second");
+    EXPECT_EQ(again->txtFromName->text(), "Ann");
+    EXPECT_EQ(again->myAddressing->txtOrganization()->text(), "Garden Shop");
+    EXPECT_EQ(again->popFormat->currentIndex(), 2);
+    EXPECT_FALSE(again->GetWindowModifiedVRX());
+}
+
+TEST_F(Commands, ADamagedFileOpensNothingAndIsNeverSavedOver)
+{
+    const QString path = home.File(QStringLiteral("damaged.qvb"));
+    WriteAll(path, QByteArray("<qvb-document><setup>"));
+    wndMain* w = Open(FolderItem(path));
+    EXPECT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(w->windowTitle(), "untitled");
+    EXPECT_TRUE(w->GetWindowFileVRX().IsNil());
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+    w->txtSubject->setText(QStringLiteral("new text"));
+    saveAs = FolderItem();
+    w->_FileSave_Action(); // asks where; cancelled
+    EXPECT_EQ(ReadAll(path), QByteArray("<qvb-document><setup>"));
+}
+
+TEST_F(Commands, RevertWithoutAFileTellsAndKeepsTheContent)
+{
+    wndMain* w = Open();
+    w->txtSubject->setText(QStringLiteral("keep"));
+    w->_FileReverttoSaved_Action();
+    EXPECT_EQ(LastMessage(),
+        "Cannot revert this document to its last saved state.\n\nThe file can not be found on the disk!");
+    EXPECT_EQ(w->txtSubject->text(), "keep");
+}
+
+TEST_F(Commands, RevertIsRefusedWhileTheDocumentIsMailed)
+{
+    wndMain* w = Open();
+    saveAs = FolderItem(home.File(QStringLiteral("m.qvb")));
+    w->_FileSaveAs_Action();
+    w->txtSubject->setText(QStringLiteral("new"));
+    auto* sender = new QWidget();
+    MarkWorker(sender, w, WorkerKind::Sender);
+    sender->show();
+    w->_FileReverttoSaved_Action();
+    EXPECT_TRUE(LastMessage().startsWith("Cannot revert this document while it is being mailed."));
+    EXPECT_EQ(w->txtSubject->text(), "new");
+    delete sender;
+}
+
+TEST_F(Commands, ClosingAsksAboutChangesAndNamesTheDocument)
+{
+    // Not modified: closes at once.
+    QPointer<wndMain> w = Open();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(saveAsked, 0);
+
+    // Cancel keeps the window and its changes.
+    w = Open();
+    w->txtSubject->setText(QStringLiteral("draft"));
+    saveAnswer = wndMain::SaveAnswer::Cancel;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(saveAsked, 1);
+    EXPECT_TRUE(w && w->isVisible() && w->GetWindowModifiedVRX());
+
+    // Save of an untitled document whose save dialog is cancelled: still open.
+    saveAnswer = wndMain::SaveAnswer::Save;
+    saveAs = FolderItem();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(suggestedName, "untitled.qvb");
+    EXPECT_TRUE(w && w->GetWindowModifiedVRX());
+
+    // Save into a chosen file: written, then closed.
+    saveAs = FolderItem(home.File(QStringLiteral("closed.qvb")));
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(QFile::exists(home.File(QStringLiteral("closed.qvb"))));
+
+    // Don't Save: the file keeps what it had.
+    w = Open(FolderItem(home.File(QStringLiteral("closed.qvb"))));
+    const QByteArray before = ReadAll(home.File(QStringLiteral("closed.qvb")));
+    w->txtSubject->setText(QStringLiteral("dropped"));
+    saveAnswer = wndMain::SaveAnswer::DontSave;
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ReadAll(home.File(QStringLiteral("closed.qvb"))), before);
+}
+
+TEST_F(Commands, ClosingADocumentBeingMailedAsksFirstAndCancelKeepsEverythingOpen)
+{
+    QPointer<wndMain> w = Open();
+    w->txtSubject->setText(QStringLiteral("draft"));
+    QPointer<QWidget> sender = new QWidget();
+    MarkWorker(sender, w, WorkerKind::Sender);
+    sender->show();
+    QPointer<QWidget> dialog = new QWidget();
+    MarkWorker(dialog, w, WorkerKind::ComposeDialog);
+    dialog->show();
+    confirmAnswer = false;
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_EQ(saveAsked, 0);
+    EXPECT_TRUE(sender && sender->isVisible());
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(w && w->isVisible());
+
+    // Stop the mailing, then Cancel the save prompt: the sender is still open.
+    confirmAnswer = true;
+    saveAnswer = wndMain::SaveAnswer::Cancel;
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(sender && sender->isVisible());
+
+    saveAnswer = wndMain::SaveAnswer::DontSave;
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(sender && sender->isVisible());
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    delete sender.data();
+    delete dialog.data();
+}
+
+TEST_F(Commands, AShownPromptRefusesASecondCloseRequest)
+{
+    wndMain* w = Open();
+    w->txtSubject->setText(QStringLiteral("x"));
+    QWidget sheet;
+    w->wMsg = &sheet;
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(saveAsked, 0);
+    w->wMsg = nullptr;
+}
+
+// ---- sending ----
+
+TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
+{
+    wndMain* w = Open();
+    ContactListRef list = ContactList::Create();
+    list->Name = QStringLiteral("People");
+    list->UniqueID = w->generateNewContactListUID();
+    QVBContactRef c = QVBContact::Create();
+    c->SetEMailAddress(u"bob@example.com");
+    list->MyContacts().Append(c);
+    w->xContactLists().push_back(list);
+    w->txtHeaderTo->setText(QStringLiteral("Local:People"));
+    w->txtFromEmail->setText(QStringLiteral("me@example.com"));
+    w->txtFromName->setText(QStringLiteral("Me"));
+    w->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
+    w->Document().txtSMTPPort = QStringLiteral("587");
+    w->Document().txtFirstRecipient = QStringLiteral("1");
+    w->Document().chkEndOfList = true;
+    w->mySendMail->LoadFromDocument(w->Document());
+
+    int opened = 0;
+    QStringList stages;
+    wndMain::services().WaitWindow = [&](const QString& s) { stages << s; };
+    wndMain::services().OpenSender
+        = [&](wndMain* doc, ContactListRef l, const QString& from, const QString& name) -> QWidget* {
+        ++opened;
+        EXPECT_EQ(doc, w);
+        EXPECT_EQ(l, list);
+        EXPECT_EQ(from, "me@example.com");
+        EXPECT_EQ(name, "Me");
+        auto* s = new QWidget();
+        s->show();
+        return s;
+    };
+    EXPECT_TRUE(Choose(QStringLiteral("MessageSendNow")));
+    EXPECT_EQ(opened, 1) << LastMessage().toStdString();
+    EXPECT_FALSE(stages.isEmpty());
+    EXPECT_TRUE(stages.back().isEmpty()); // the wait window closed
+    ASSERT_NE(w->SenderWindow(), nullptr);
+    // A second Send Now brings that sender forward.
+    w->SendMessages();
+    EXPECT_EQ(opened, 1);
+    delete w->SenderWindow();
+
+    // A failing check tells and opens nothing.
+    w->txtFromEmail->setText(QString());
+    w->SendMessages();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(LastMessage().startsWith("No From Email address specified."));
+}
+
+// ---- the system mail accounts ----
+
+namespace
+{
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    WriteAll(path, data);
+}
+} // namespace
+
+TEST_F(Commands, TheServerChoicesAreTheMailProgramsAccounts)
+{
+    {
+        wndMain* none = Open();
+        EXPECT_EQ(none->mySendMail->cmbSMTPServer()->count(), 0);
+        EXPECT_TRUE(none->sHosts.isEmpty());
+    }
+    const QString h = home.Path();
+    writeFile(h + "/.thunderbird/profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\nDefault=1\n");
+    writeFile(h + "/.thunderbird/p.default/prefs.js",
+        "user_pref(\"mail.smtpserver.smtp1.hostname\", \"smtp.one.example\");\n"
+        "user_pref(\"mail.smtpserver.smtp1.port\", 587);\n"
+        "user_pref(\"mail.smtpserver.smtp1.username\", \"one\");\n"
+        "user_pref(\"mail.smtpserver.smtp2.hostname\", \"smtp.two.example\");\n"
+        "user_pref(\"mail.smtpserver.smtp2.username\", \"two\");\n"
+        "user_pref(\"mail.smtpservers\", \"smtp1,smtp2\");\n");
+    writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/evolution/sources/a.source",
+        "[Data Source]\nDisplayName=Work\n\n[Mail Transport]\nBackendName=smtp\n\n"
+        "[Authentication]\nHost=smtp.work.example\nPort=465\nUser=me\n");
+    wndMain* w = Open();
+    ComboBoxUndo* servers = w->mySendMail->cmbSMTPServer();
+    ASSERT_EQ(servers->count(), 3);
+    EXPECT_EQ(servers->itemText(0), "smtp.one.example");
+    EXPECT_EQ(servers->itemText(1), "smtp.two.example");
+    EXPECT_EQ(servers->itemText(2), "smtp.work.example");
+    EXPECT_EQ(w->sHosts, QStringList({ "smtp.one.example", "smtp.two.example", "smtp.work.example" }));
+    EXPECT_FALSE(w->GetWindowModifiedVRX());
+    w->ToolbarHandleClick(QStringLiteral("TBSendMail"));
+    servers->setCurrentIndex(2);
+    emit servers->activated(2); // the user's pick
+    EXPECT_EQ(w->mySendMail->txtSMTPPort()->text(), "465");
+    EXPECT_EQ(w->mySendMail->txtSMTPUsername()->text(), "me");
+    servers->setCurrentIndex(1);
+    emit servers->activated(1);
+    EXPECT_EQ(w->mySendMail->txtSMTPPort()->text(), "25");
+    EXPECT_EQ(w->mySendMail->txtSMTPUsername()->text(), "two");
+}

@@ -1,0 +1,401 @@
+#include "SenderTestSupport.h"
+#include "framework/Date.h"
+#include "framework/FolderItem.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
+#include "support/WindowTestSupport.h"
+#include "ui/controls/ListBoxStriped.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace
+{
+
+class Mailing : public ::testing::Test
+{
+protected:
+    void SetUp() override { marker = NewMarker(); }
+    void TearDown() override { CloseAllWindows(); }
+
+    // A contact address of this test: "<local>-<marker>@example.test" (the
+    // fixture reads the chosen reply from the part before the first "-").
+    QString Local(const QString& local) const { return local + QLatin1Char('-') + marker; }
+
+    TempHome home;
+    MessageRecorder messages;
+    TestOwner owner;
+    QString marker;
+};
+
+QString StatusLine(const QPointer<wndSendProgress>& w) { return w ? w->lblStatus()->text() : QString(); }
+
+} // namespace
+
+TEST_F(Mailing, PacedAsDesigned)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    QPointer<wndSendProgress> w = OpenSender(owner, MakeList(1, [&](int) { return Local(QStringLiteral("pace")); }));
+    EXPECT_EQ(wndSendProgress().BatchPauseMs, 1000);
+    EXPECT_EQ(wndSendProgress().HourlyPauseMs, 3660 * 1000);
+}
+
+// 50 recipients in batches of 7 with an hourly limit of 20: every message
+// goes out once, merged for its recipient, in list order, with a wait after
+// the limit is passed (the clock and the length of the wait are the test's).
+TEST_F(Mailing, BatchesAndTheHourlyLimit)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    owner.doc.txtQueueSize = QStringLiteral("7");
+    owner.doc.txtSendLimit = QStringLiteral("20");
+    auto list = MakeList(50, [&](int i) { return Local(QStringLiteral("batch%1").arg(i, 2, 10, QLatin1Char('0'))); });
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    QDateTime clock(QDate(2026, 12, 13), QTime(10, 0));
+    w->Now = [&] { return clock; };
+
+    // The transcript as it stands when the completion box is shown.
+    QStringList transcript;
+    std::vector<MessageBoxRequest> boxes;
+    MessageBoxSink previous = SetMessageBoxSink([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        if (w)
+            for (int i = 0; i < w->lstTranscript()->RowCount(); ++i)
+                transcript << w->lstTranscript()->Cell(i, 0);
+    });
+
+    // Each hourly wait is seen while it is pending; then the clock moves on
+    // 61 minutes and the timer fires.
+    int waits = 0;
+    int maxSentBeforeWait = 0;
+    w->btnSendAll()->click();
+    EXPECT_FALSE(owner.lastSent.isEmpty());
+    // While the batch is built, Send All, paging and the view are off.
+    EXPECT_TRUE(w->BuildingBatch());
+    EXPECT_FALSE(w->btnSendAll()->isEnabled());
+    EXPECT_FALSE(w->btnNext()->isEnabled());
+    EXPECT_FALSE(w->popViewContent()->isEnabled());
+    EXPECT_EQ(w->btnCancel()->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(w->tabMailing()->currentIndex(), 1);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (w && StatusLine(w).startsWith(QStringLiteral("Send limit reached")) && w->TMRDelay()->isActive()) {
+                ++waits;
+                EXPECT_EQ(StatusLine(w),
+                    QStringLiteral("Send limit reached. Waiting until ")
+                        + Date::FromDateTime(clock.addSecs(3660)).ShortTime() + QStringLiteral(" to send next batch."));
+                EXPECT_EQ(w->TMRDelay()->interval(), 3660 * 1000);
+                maxSentBeforeWait = std::max(
+                    maxSentBeforeWait, static_cast<int>(Statuses(*list).count(QStringLiteral("Sent Successfully"))));
+                clock = clock.addSecs(3660);
+                w->TMRDelay()->stop();
+                w->TMRDelay_Action();
+            }
+            return w.isNull();
+        },
+        // A guard against a hang only: 50 messages built and sent under the
+        // sanitizers while the whole suite runs can take minutes.
+        600000));
+    SetMessageBoxSink(previous);
+
+    // Batches 1-3 (21 sent), wait, batches 4-6, wait, batches 7 and 8.
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(maxSentBeforeWait, 42);
+    EXPECT_EQ(transcript.count(QStringLiteral("Preparing Next Batch of Messages...")), 8);
+    EXPECT_EQ(transcript.count(QStringLiteral("Mail Batch Sent")), 8);
+    EXPECT_EQ(Statuses(*list), QStringList(50, QStringLiteral("Sent Successfully")));
+
+    const auto stored = StoredFor(marker);
+    ASSERT_EQ(stored.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        const QString to
+            = Local(QStringLiteral("batch%1").arg(i, 2, 10, QLatin1Char('0'))) + QStringLiteral("@example.test");
+        EXPECT_EQ(stored[static_cast<size_t>(i)].envelope.value(QStringLiteral("rcpt_tos")).toVariant().toStringList(),
+            QStringList { to });
+        const QByteArray& source = stored[static_cast<size_t>(i)].source;
+        EXPECT_TRUE(source.contains("Subject: Hello First" + QByteArray::number(i) + "\r\n")) << i;
+        EXPECT_TRUE(source.contains("Dear First" + QByteArray::number(i) + " Last" + QByteArray::number(i) + ",")) << i;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, QStringLiteral("Your mailing has been sent to your list."));
+    EXPECT_TRUE(
+        boxes[0].explanation.startsWith(QStringLiteral("Your mailing was successfully sent to your subscribers.")));
+    EXPECT_TRUE(boxes[0].explanation.contains(QStringLiteral("Sent: 50. Refused by the server: 0. Not sent: 0.")));
+    EXPECT_GE(owner.modified, 2); // Send All, and the changed statuses of the local list
+    EXPECT_EQ(owner.closed, 1);
+}
+
+// Replies that refuse one recipient mark that recipient only; the mailing
+// goes on over the same connection.
+TEST_F(Mailing, RefusedRecipients)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    const QString reply = QStringLiteral("%1 Test reply %1 for %2@example.test");
+    const struct {
+        QString local;
+        QString status; // %1 stands for the address
+    } cases[] = {
+        { QStringLiteral("first"), QStringLiteral("Sent Successfully") },
+        { QStringLiteral("rcpt-550"), QStringLiteral("Send Error: Mailbox Unavailable") },
+        { QStringLiteral("rcpt-551"), QStringLiteral("Send Error: User Not Local") },
+        { QStringLiteral("rcpt-552"), QStringLiteral("Send Error: Mailbox Quota Exceeded") },
+        { QStringLiteral("rcpt-553"), QStringLiteral("Malformed Address") },
+        { QStringLiteral("rcpt-500"), QStringLiteral("Protocol Error: ") + reply.arg(500) + QStringLiteral(" (500)") },
+        { QStringLiteral("rcpt-530"),
+            QStringLiteral("Send/Relay Denied: ") + reply.arg(530) + QStringLiteral(" (530)") },
+        { QStringLiteral("rcpt-554"), QStringLiteral("Send Error: ") + reply.arg(554) + QStringLiteral(" (554)") },
+        { QStringLiteral("rcpt-450"),
+            QStringLiteral("Send Error: Temporary Failure: ") + reply.arg(450) + QStringLiteral(" (450)") },
+        { QStringLiteral("rcpt-451"),
+            QStringLiteral("Send Error: Temporary Failure: ") + reply.arg(451) + QStringLiteral(" (451)") },
+        { QStringLiteral("rcpt-452"),
+            QStringLiteral("Send Error: Temporary Failure: ") + reply.arg(452) + QStringLiteral(" (452)") },
+        { QStringLiteral("data-550"), QStringLiteral("Send Error: Mailbox Unavailable") },
+        { QStringLiteral("last"), QStringLiteral("Sent Successfully") },
+    };
+    const int n = static_cast<int>(std::size(cases));
+    auto list = MakeList(n, [&](int i) { return Local(cases[i].local); });
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    w->btnSendAll()->click();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+    for (int i = 0; i < n; ++i) {
+        const QString expected = cases[i].status.contains(QStringLiteral("%2"))
+            ? cases[i].status.arg(Local(cases[i].local))
+            : cases[i].status;
+        EXPECT_EQ(list->MyContacts()[i]->Status(), expected) << cases[i].local.toStdString();
+    }
+    EXPECT_EQ(StoredFor(marker).size(), 2u);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Caution);
+    EXPECT_TRUE(messages.Messages()[0].explanation.contains(
+        QStringLiteral("Sent: 2. Refused by the server: 11. Not sent: 0.")));
+}
+
+// Replies 421, 435 and 535 stop the whole mailing: what was accepted stays
+// "Sent Successfully", everyone else is "Cancelled".
+TEST_F(Mailing, RepliesThatStopTheMailing)
+{
+    const struct {
+        const char* name;
+        QString from;
+        bool login;
+        std::vector<QString> locals;
+        int sent;
+        QString reason;
+    } cases[] = {
+        { "421", QStringLiteral("sender@example.test"), false,
+            { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("rcpt-421"), QStringLiteral("c") }, 2,
+            QStringLiteral("Service Unavailable") },
+        { "435", QStringLiteral("mail-435@example.test"), false, { QStringLiteral("a"), QStringLiteral("b") }, 0,
+            QStringLiteral("Authentication Error") },
+        { "535", QStringLiteral("sender@example.test"), true, { QStringLiteral("a"), QStringLiteral("b") }, 0,
+            QStringLiteral("SMTP Auth Failed") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        marker = NewMarker();
+        SetUpDocument(owner.doc, c.login ? "tls_port" : "notls_port",
+            c.login ? QStringLiteral("Security Socket Layer (v3)") : QStringLiteral("No encryption"));
+        owner.doc.txtSMTPUsername = c.login ? SmtpValue("user") : QString();
+        owner.doc.txtSMTPPassword = c.login ? QStringLiteral("wrong") : QString();
+        auto list = MakeList(
+            static_cast<int>(c.locals.size()), [&](int i) { return Local(c.locals[static_cast<size_t>(i)]); });
+        QPointer<wndSendProgress> w = OpenSender(owner, list, c.from);
+        w->btnSendAll()->click();
+        ASSERT_TRUE(RunUntil([&] { return !w->MailingRunning(); }));
+        QStringList expected;
+        for (size_t i = 0; i < c.locals.size(); ++i)
+            expected << (static_cast<int>(i) < c.sent ? QStringLiteral("Sent Successfully")
+                                                      : QStringLiteral("Cancelled"));
+        EXPECT_EQ(Statuses(*list), expected);
+        EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Mailing Cancelled"));
+        QStringList rows;
+        for (int i = 0; i < w->lstTranscript()->RowCount(); ++i)
+            rows << w->lstTranscript()->Cell(i, 0);
+        EXPECT_TRUE(rows.contains(c.reason)) << rows.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(rows.contains(QStringLiteral("Disconnecting...")));
+        EXPECT_TRUE(w->btnSendAll()->isEnabled());
+        EXPECT_EQ(w->btnCancel()->text(), QStringLiteral("Cancel"));
+        EXPECT_FALSE(w->TMRDelay()->isActive());
+        EXPECT_EQ(static_cast<int>(StoredFor(marker).size()), c.sent);
+        w->close();
+    }
+}
+
+// Failures of the connection itself stop the mailing with their text as
+// every unsent recipient's status.
+TEST_F(Mailing, ConnectionFailures)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closedPort = QString::number(probe.serverPort());
+    probe.close();
+    const struct {
+        const char* name;
+        QString port;
+        QString status;
+    } cases[] = {
+        { "refused", closedPort, QStringLiteral("Connection Error: Refused on Port") },
+        { "silent", SmtpValue("silent_port"), QStringLiteral("Timeout: No Reply From the Server") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpDocument(owner.doc, "notls_port");
+        owner.doc.txtSMTPPort = c.port;
+        auto list = MakeList(3, [&](int i) { return Local(QStringLiteral("conn%1").arg(i)); });
+        QPointer<wndSendProgress> w = OpenSender(owner, list);
+        w->sktSecureSMTP()->ReadTimeoutMs = 300;
+        w->sktSecureSMTP()->ConnectTimeoutMs = 300;
+        w->btnSendAll()->click();
+        ASSERT_TRUE(RunUntil([&] { return !w->MailingRunning(); }));
+        EXPECT_EQ(Statuses(*list), QStringList(3, c.status));
+        EXPECT_EQ(w->lblStatus()->text(), c.status);
+        w->close();
+    }
+}
+
+// The server drops the connection in the middle of the second batch: the
+// recipients it did not confirm are "Connection Error", nothing is sent
+// twice, the third batch goes out, and the end of the mailing says so.
+TEST_F(Mailing, ConnectionDroppedMidBatch)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    owner.doc.txtQueueSize = QStringLiteral("4");
+    auto list = MakeList(
+        10, [&](int i) { return Local(i == 5 ? QStringLiteral("drop-data") : QStringLiteral("m%1").arg(i)); });
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    w->btnSendAll()->click();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+    QStringList expected;
+    for (int i = 0; i < 10; ++i)
+        expected << (i >= 5 && i <= 7 ? QStringLiteral("Connection Error: Lost Connection")
+                                      : QStringLiteral("Sent Successfully"));
+    EXPECT_EQ(Statuses(*list), expected);
+    EXPECT_EQ(StoredFor(marker).size(), 7u);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_NE(messages.Messages()[0].message, QStringLiteral("Your mailing has been sent to your list."));
+    EXPECT_TRUE(
+        messages.Messages()[0].explanation.contains(QStringLiteral("Sent: 7. Refused by the server: 0. Not sent: 3.")));
+}
+
+// A message that cannot be built fails alone.
+TEST_F(Mailing, RecipientThatCannotBeBuilt)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    auto list = MakeList(3, [&](int i) { return Local(QStringLiteral("build%1").arg(i)); });
+    list->MyContacts()[1]->SetEMailAddress(QStringLiteral("not an address"));
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    w->btnSendAll()->click();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+    const QStringList s = Statuses(*list);
+    EXPECT_EQ(s[0], QStringLiteral("Sent Successfully"));
+    EXPECT_TRUE(s[1].startsWith(QStringLiteral("Send Error: "))) << s[1].toStdString();
+    EXPECT_EQ(s[2], QStringLiteral("Sent Successfully"));
+    EXPECT_EQ(StoredFor(marker).size(), 2u);
+}
+
+// Stop in the middle of a batch: those accepted stay "Sent Successfully",
+// the rest become "Cancelled", and the statuses are saved with the document.
+TEST_F(Mailing, StoppedHalfWayAndSaved)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    auto list = MakeList(12, [&](int i) { return Local(QStringLiteral("stop%1").arg(i)); });
+    list->Name = QStringLiteral("Half");
+    owner.doc.xContactLists.push_back(list);
+    owner.doc.txtHeaderTo = QStringLiteral("Local:Half");
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    w->btnSendAll()->click();
+    EXPECT_EQ(w->btnCancel()->text(), QStringLiteral("Stop"));
+    bool stopped = false;
+    ASSERT_TRUE(RunUntil([&] {
+        if (!stopped && Statuses(*list).count(QStringLiteral("Sent Successfully")) >= 5) {
+            EXPECT_TRUE(w->sktSecureSMTP()->IsConnected());
+            w->btnCancel()->click();
+            stopped = true;
+        }
+        return stopped && !w->MailingRunning();
+    }));
+    const QStringList s = Statuses(*list);
+    const int sent = static_cast<int>(s.count(QStringLiteral("Sent Successfully")));
+    EXPECT_GE(sent, 5);
+    EXPECT_LT(sent, 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(s[i], i < sent ? QStringLiteral("Sent Successfully") : QStringLiteral("Cancelled")) << i;
+    EXPECT_EQ(static_cast<int>(StoredFor(marker).size()), sent);
+    EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Mailing Cancelled"));
+    EXPECT_TRUE(w->btnSendAll()->isEnabled());
+    EXPECT_FALSE(w->TMRDelay()->isActive());
+    EXPECT_GE(owner.modified, 2);
+    w->btnCancel()->click(); // not connected: closes the window
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+
+    FolderItem file(home.File(QStringLiteral("half.qvb")));
+    ASSERT_TRUE(owner.doc.SaveDocument(file, MailingDocument::SaveMode::SaveAs));
+    MailingDocument reopened;
+    ASSERT_TRUE(reopened.LoadSettings(file, true));
+    ASSERT_EQ(reopened.xContactLists.size(), 1u);
+    EXPECT_EQ(Statuses(*reopened.xContactLists[0]), s);
+}
+
+// Closing the window during the hourly wait stops the mailing for good.
+TEST_F(Mailing, ClosedDuringTheHourlyWait)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    owner.doc.txtQueueSize = QStringLiteral("2");
+    owner.doc.txtSendLimit = QStringLiteral("2");
+    auto list = MakeList(5, [&](int i) { return Local(QStringLiteral("wait%1").arg(i)); });
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    w->btnSendAll()->click();
+    // (Stop while the last batch's connection is still closing would only
+    // cancel; once it is closed, Stop closes the window.)
+    ASSERT_TRUE(RunUntil([&] {
+        return StatusLine(w).startsWith(QStringLiteral("Send limit reached")) && !w->sktSecureSMTP()->IsConnected();
+    }));
+    EXPECT_EQ(w->TMRDelay()->interval(), 3660 * 1000);
+    w->btnCancel()->click();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+    EXPECT_EQ(Statuses(*list),
+        (QStringList { QStringLiteral("Sent Successfully"), QStringLiteral("Sent Successfully"),
+            QStringLiteral("Cancelled"), QStringLiteral("Cancelled"), QStringLiteral("Cancelled") }));
+    EXPECT_EQ(StoredFor(marker).size(), 2u);
+}
+
+// A global list's statuses reach the program-settings file as soon as the
+// mailing ends.
+TEST_F(Mailing, GlobalListIsSavedAtOnce)
+{
+    modGlobals::LoadProgramSettings();
+    SetUpDocument(owner.doc, "notls_port");
+    auto list = MakeList(2, [&](int i) { return Local(QStringLiteral("global%1").arg(i)); });
+    list->Name = QStringLiteral("Everyone");
+    modGlobals::GlobalContactLists.push_back(list);
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    w->btnSendAll()->click();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+    modGlobals::GlobalContactLists.clear();
+    EXPECT_EQ(owner.modified, 1); // Send All only: the document's lists did not change
+
+    QString settings;
+    QDirIterator it(
+        home.Path(), { QStringLiteral("com.orvintasoft.quillvane.xml") }, QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext())
+        settings = it.next();
+    ASSERT_FALSE(settings.isEmpty());
+    // Read back as the next start of the program would.
+    modGlobals::LoadProgramSettings();
+    ContactListRef reread;
+    for (const ContactListRef& l : modGlobals::GlobalContactLists)
+        if (l->Name == QStringLiteral("Everyone"))
+            reread = l;
+    modGlobals::GlobalContactLists.clear();
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(Statuses(*reread), QStringList(2, QStringLiteral("Sent Successfully")));
+}
