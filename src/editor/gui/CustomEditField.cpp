@@ -2,6 +2,7 @@
 
 #include "editor/CharSelection.h"
 #include "editor/CharSelectionManager.h"
+#include "editor/EditorGraphics.h"
 #include "editor/GapBuffer.h"
 #include "editor/HighlightDefinition.h"
 #include "editor/LineHighlighter.h"
@@ -36,6 +37,8 @@ CustomEditField::CustomEditField(QWidget* parent)
 {
     // No repaint is requested before the control has opened.
     mIgnorerepaint = true;
+    // The editor's drawing knows the desktop's font names through us.
+    EditorGraphics::SetFontResolver(&CustomEditField::FontFor);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -49,7 +52,6 @@ CustomEditField::~CustomEditField()
     // The highlighter works on the store, the table and the queue: it goes
     // before them.
     mHighlighter.reset();
-    sharedTmpPainter.reset();
 }
 
 void CustomEditField::setEventHandler(CustomEditFieldEvents* handler)
@@ -327,14 +329,17 @@ void CustomEditField::setReadOnly(bool value)
     enableBlinker(!value && mHasFocus && SelLength() == 0);
 }
 
-QPainter& CustomEditField::tmpPicture()
+EditorGraphics& CustomEditField::tmpPicture()
 {
-    if (!sharedTmpPicture) {
-        sharedTmpPicture = std::make_shared<QImage>(2, 2, QImage::Format_RGB16);
-        sharedTmpPainter = std::make_unique<QPainter>(sharedTmpPicture.get());
-    }
-    sharedTmpPainter->setFont(FontFor(mTextFont, TextSize()));
-    return *sharedTmpPainter;
+    if (!sharedTmpPicture)
+        sharedTmpPicture = std::make_unique<EditorGraphics>();
+    EditorGraphics& g = *sharedTmpPicture;
+    g.setTextFont(mTextFont);
+    g.setTextSize(TextSize());
+    g.setBold(false);
+    g.setItalic(false);
+    g.setUnderline(false);
+    return g;
 }
 
 } // namespace qv

@@ -302,9 +302,10 @@ protected:
     void setUndoMgr(std::unique_ptr<UndoManager> manager);
     CharSelectionManager& HighlightedRanges();
     QSet<LineIndex>& BookmarkTable();
-    // The measuring painter: a painter on a small picture with the text's
-    // font (TextFont at TextSize, plain) set on every call.
-    virtual QPainter& tmpPicture();
+    // The measuring graphics, with the text's font (TextFont at TextSize,
+    // plain) set on every call. Callers may change its style; the next call
+    // sets the text style again.
+    virtual EditorGraphics& tmpPicture();
 
     // The owner's handler while it lives, else nullptr.
     CustomEditFieldEvents* events() const;
@@ -355,7 +356,9 @@ protected:
     virtual CharPos offsetForXPos(TextLine& line, int32_t linePos);
     virtual void ViewToCharPos(LineIndex line, CharPos offset);
     virtual void ViewToCharPos(CharPos offset);
-    virtual void PaintCaret(CharPos offset, QPainter& g);
+    // Draws the caret at offset into g (device pixels), inverting the blink
+    // state.
+    virtual void PaintCaret(CharPos offset, EditorGraphics& g);
     virtual void enableBlinker(bool on);
 
     // ---- Rendering ----
@@ -544,9 +547,8 @@ protected:
 
 private:
     std::unique_ptr<UndoManager> mUndomgr;
-    // The measuring picture and its painter (tmpPicture).
-    Picture sharedTmpPicture;
-    std::unique_ptr<QPainter> sharedTmpPainter;
+    // The measuring graphics of tmpPicture.
+    std::unique_ptr<EditorGraphics> sharedTmpPicture;
 
 public:
     bool AutoCloseBrackets = false;

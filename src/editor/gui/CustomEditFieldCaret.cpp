@@ -1,6 +1,7 @@
 #include "editor/gui/CustomEditField.h"
 
 #include "editor/DataRange.h"
+#include "editor/EditorGraphics.h"
 #include "editor/GapBuffer.h"
 #include "editor/LineManager.h"
 #include "editor/TextLine.h"
@@ -9,28 +10,10 @@
 #include "editor/gui/CaretBlinker.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
-#include <QPainter>
 #include <cmath>
 
 namespace qv
 {
-
-namespace
-{
-
-// The first placeholder of the line that holds the text offset strictly
-// inside it (its two ends are not inside).
-TextPlaceholder* placeholderHolding(const TextLine& line, CharPos offset)
-{
-    for (const auto& p : line.placeholders) {
-        if (p->inRange(offset - line.offset()))
-            return p.get();
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // ---- Changing the selection ----
 
@@ -98,10 +81,10 @@ void CustomEditField::changeSelection(CharPos start, CharPos length, bool double
 
     // A placeholder is one unit: a caret inside it selects it whole, a
     // selection end entering it jumps to its far side.
-    TextPlaceholder* selectedPlaceholder = nullptr;
+    std::shared_ptr<TextPlaceholder> selectedPlaceholder;
     if (line) {
         if (s != oldStart) {
-            if (TextPlaceholder* p = placeholderHolding(*line, s)) {
+            if (const auto p = line->PlaceholderForOffset(s)) {
                 const CharPos pStart = line->offset() + p->offset();
                 if (n == 0) {
                     s = pStart;
@@ -117,7 +100,7 @@ void CustomEditField::changeSelection(CharPos start, CharPos length, bool double
             }
         } else {
             const auto endLine = table.getLine(table.getLineNumberForOffset(s + n, 0));
-            TextPlaceholder* p = endLine ? placeholderHolding(*endLine, s + n) : nullptr;
+            const auto p = endLine ? endLine->PlaceholderForOffset(s + n) : nullptr;
             if (p && n < oldLength)
                 n = std::max(n - p->length() + 1, 0);
             else if (p && n > oldLength)
@@ -217,18 +200,21 @@ CharPos CustomEditField::CharPosAtXY(int32_t x, int32_t y)
 
 double CustomEditField::XposForOffset(TextLine& line, CharPos offset)
 {
-    return LineTextWidth(line, offset - line.offset());
+    return line.TextWidth(TextStorage(), tmpPicture(), DisplayInvisibleCharacters(), offset - line.offset());
 }
 
 CharPos CustomEditField::offsetForXPos(TextLine& line, int32_t linePos)
 {
     const int32_t v = std::max(linePos, 0);
     CharPos t = line.length();
+    const auto widthTo = [&](CharPos count) {
+        return static_cast<double>(line.TextWidth(TextStorage(), tmpPicture(), DisplayInvisibleCharacters(), count));
+    };
 
     // A placeholder under the point counts as one unit.
     for (const auto& p : line.placeholders) {
-        const auto left = static_cast<int32_t>(LineTextWidth(line, p->offset()));
-        const auto right = static_cast<int32_t>(LineTextWidth(line, p->offset() + p->length()));
+        const auto left = static_cast<int32_t>(widthTo(p->offset()));
+        const auto right = static_cast<int32_t>(widthTo(p->offset() + p->length()));
         if (v >= left && v <= right) {
             if (Dragging)
                 t = v < left + (right - left) / 2.0 ? p->offset() : p->offset() + p->length();
@@ -242,17 +228,17 @@ CharPos CustomEditField::offsetForXPos(TextLine& line, int32_t linePos)
     // with the number of characters.
     CharPos low = 0;
     CharPos high = line.length();
-    if (static_cast<int32_t>(LineTextWidth(line, high)) >= v) {
+    if (static_cast<int32_t>(widthTo(high)) >= v) {
         while (low < high) {
             const CharPos mid = low + (high - low) / 2;
-            if (static_cast<int32_t>(LineTextWidth(line, mid)) >= v)
+            if (static_cast<int32_t>(widthTo(mid)) >= v)
                 high = mid;
             else
                 low = mid + 1;
         }
         const CharPos i = low;
-        const auto F = static_cast<int32_t>(LineTextWidth(line, i));
-        const auto M = static_cast<int32_t>(LineTextWidth(line, i) - LineTextWidth(line, std::max(i - 1, 0)));
+        const auto F = static_cast<int32_t>(widthTo(i));
+        const auto M = static_cast<int32_t>(widthTo(i) - widthTo(std::max(i - 1, 0)));
         t = v < F - M / 2.0 ? std::max(i - 1, 0) : i;
     }
     return line.offset() + std::min(t, line.contentLength());
@@ -291,7 +277,7 @@ void CustomEditField::ViewToCharPos(LineIndex lineIndex, CharPos offset)
 
 // ---- The caret ----
 
-void CustomEditField::PaintCaret(CharPos offset, QPainter& g)
+void CustomEditField::PaintCaret(CharPos offset, EditorGraphics& g)
 {
     if (!mHasFocus && !DragSource)
         return;
@@ -309,15 +295,13 @@ void CustomEditField::PaintCaret(CharPos offset, QPainter& g)
         XYAtCharPos(offset, x, y);
     if (x < 0 || y < 0)
         return;
-    // The painter works in device pixels; the pen is 1 or 2 points wide.
+    // g works in device pixels; the pen is 1 or 2 points wide.
     const float scale = std::max(retinaScalingFactor, 1.0f);
-    g.save();
-    QPen pen(QColor::fromRgb((mCaretColor >> 16) & 0xFF, (mCaretColor >> 8) & 0xFF, mCaretColor & 0xFF));
-    pen.setWidthF((ThickInsertionPoint() ? 2.0 : 1.0) * scale);
-    pen.setCapStyle(Qt::FlatCap);
-    g.setPen(pen);
-    g.drawLine(QPointF(x - scale, y - 1), QPointF(x - scale, y - TextHeight() + scale));
-    g.restore();
+    g.setForeColor(mCaretColor);
+    g.setPenSize(static_cast<int>((ThickInsertionPoint() ? 2 : 1) * scale));
+    const double lineX = x - scale;
+    g.DrawLine(lineX, y - 1, lineX, y - TextHeight() + scale);
+    g.setPenSize(1);
 }
 
 void CustomEditField::enableBlinker(bool on)

@@ -237,7 +237,8 @@ void CustomEditField::DrawContents(QPainter& g)
         if (marker)
             g.drawImage(QRect(x, 0, 1, bufferH), *marker, QRect(0, 0, 1, 1));
     }
-    PaintCaret(DragSource ? DragTextPos : CaretPos(), g);
+    EditorGraphics caretGraphics(&g, QSize(bufferW, bufferH));
+    PaintCaret(DragSource ? DragTextPos : CaretPos(), caretGraphics);
     g.restore();
 
     if (owner)

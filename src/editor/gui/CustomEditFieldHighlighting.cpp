@@ -4,6 +4,8 @@
 #include "editor/LineHighlighter.h"
 #include "editor/LineManager.h"
 #include "editor/Message.h"
+#include "editor/ModifiedLineRange.h"
+#include "editor/ModifiedLineRangeManager.h"
 
 namespace qv
 {
@@ -22,6 +24,14 @@ void CustomEditField::receiveMessage(Message& message)
                 InvalidateAllLines();
             else
                 InvalidateLine(first);
+            if (loadingDocument && !mSyntaxDefinition)
+                break;
+            modifiedLines().AddRange(std::make_shared<ModifiedLineRange>(first, count));
+            // A line typed in is coloured (and measured) at once.
+            if (count == 1)
+                highlighter().HighlightLine(first, nullptr);
+            if (highlighter().GetState() == CooperativeThread::State::NotRunning)
+                highlighter().Run();
             break;
         }
         case 3:

@@ -1,5 +1,6 @@
 #include "editor/gui/CustomEditField.h"
 
+#include "editor/EditorGraphics.h"
 #include "editor/GapBuffer.h"
 #include "editor/LineManager.h"
 #include "editor/TextLine.h"
@@ -8,8 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -123,10 +122,8 @@ int32_t CustomEditField::MaxVisibleLines()
 
 int32_t CustomEditField::TextHeight()
 {
-    if (mTextHeight == 0) {
-        QPainter& g = tmpPicture();
-        mTextHeight = static_cast<int32_t>(std::ceil(QFontMetricsF(g.font(), g.device()).height()));
-    }
+    if (mTextHeight == 0)
+        mTextHeight = tmpPicture().TextHeight();
     return mTextHeight + 1;
 }
 
@@ -190,10 +187,11 @@ int32_t CustomEditField::LineNumOffset()
     if (!DisplayLineNumbers())
         return 0;
     if (mlineNumOffset == 0) {
-        QPainter& g = tmpPicture();
-        g.setFont(FontFor(LineNumbersTextFont(), LineNumbersTextSize(), true));
-        const QString digits = QString::number(lines().Count());
-        mlineNumOffset = static_cast<int32_t>(QFontMetricsF(g.font(), g.device()).horizontalAdvance(digits) + 10);
+        EditorGraphics& g = tmpPicture();
+        g.setTextFont(LineNumbersTextFont());
+        g.setTextSize(LineNumbersTextSize());
+        g.setBold(true);
+        mlineNumOffset = static_cast<int32_t>(g.StringWidth(QString::number(lines().Count())) + 10);
         if (EnableLineFoldings()) {
             const Picture marker = BlockStartImage();
             mlineNumOffset += (marker ? marker->width() : 0) + 2;
@@ -228,7 +226,7 @@ void CustomEditField::MaxLineLengthChanged(LineIndex lineIndex)
     if (std::abs(line->length() - lastLongestLineLength) < 2)
         return;
     lastLongestLineLength = line->length();
-    const double width = LineTextWidth(*line, -1);
+    const double width = line->TextWidth(TextStorage(), tmpPicture(), DisplayInvisibleCharacters(), -1);
     if (width != lastLongestLinePixels) {
         lastLongestLinePixels = width;
         if (auto* handler = events())
@@ -299,12 +297,19 @@ double CustomEditField::WidthPixels() const { return width() * std::max(retinaSc
 
 double CustomEditField::HeightPixels() const { return height() * std::max(retinaScalingFactor, 1.0f); }
 
-int32_t CustomEditField::Ticks()
+namespace
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return static_cast<int32_t>(clock.elapsed() * 60 / 1000);
-}
+
+// Started when the program loads, as the system's tick count runs from
+// before any window opens.
+const QElapsedTimer tickClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
+
+} // namespace
+
+int32_t CustomEditField::Ticks() { return static_cast<int32_t>(tickClock.elapsed() * 60 / 1000); }
 
 } // namespace qv

@@ -2,9 +2,12 @@
 
 #include "editor/gui/CaretBlinker.h"
 #include "editor/gui/CustomEditField.h"
+#include "support/WindowTestSupport.h"
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace qv::test
@@ -70,16 +73,52 @@ public:
     using CustomEditField::PageUp;
     using CustomEditField::ScrollEnd;
     using CustomEditField::ScrollHome;
+    using CustomEditField::setLineNumOffset;
     using CustomEditField::TextStorage;
+    using CustomEditField::Ticks;
     using CustomEditField::tmpPicture;
     using CustomEditField::UndoMgr;
+    using CustomEditField::updateDesiredColumn;
     using CustomEditField::XYAtCharPos;
+
+    using CustomEditField::BlockEndImage;
+    using CustomEditField::BlockFoldedImage;
+    using CustomEditField::BlockStartImage;
+    using CustomEditField::BookmarkImage;
+    using CustomEditField::RightMarginLineImage;
+
+    // Folding is switched by its own topic; tests may force it.
+    bool EnableLineFoldings() const override { return foldingOn || CustomEditField::EnableLineFoldings(); }
+    bool foldingOn = false;
 
     bool fullRefreshPending() const { return fullRefresh; }
     bool hasBlinker() const { return caretBlinker != nullptr; }
     bool blinking() const { return caretBlinker && caretBlinker->isBlinking(); }
     int32_t shownLines() const { return linesOnScreen; }
     void setShownLines(int32_t n) { linesOnScreen = n; }
+    void setLastDragTicks(int32_t ticks) { lastDragTicks = ticks; }
+    double longestLinePixels() const { return lastLongestLinePixels; }
+};
+
+// A shown editor of 400 x 300 points with a recording owner attached.
+class EditorWidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        editor = std::make_unique<TestEditField>();
+        editor->setEventHandler(&owner);
+        editor->resize(400, 300);
+        editor->show();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        CloseAllWindows();
+    }
+
+    RecordingEditorOwner owner;
+    std::unique_ptr<TestEditField> editor;
 };
 
 } // namespace qv::test

@@ -27,11 +27,11 @@ protected:
     // An opened editor of 400 x 300 points with the owner attached.
     std::unique_ptr<TestEditField> openEditor()
     {
-        auto editor = std::make_unique<TestEditField>();
-        editor->setEventHandler(&owner);
-        editor->resize(400, 300);
-        editor->show();
-        return editor;
+        auto opened = std::make_unique<TestEditField>();
+        opened->setEventHandler(&owner);
+        opened->resize(400, 300);
+        opened->show();
+        return opened;
     }
 
     RecordingEditorOwner owner;
