@@ -645,8 +645,6 @@ private:
     // ---- Rendering ----
     // Width of the fold column at the gutter's right edge (0 without folding).
     int32_t FoldingOffset();
-    // Measures in the text font at the text size, on no device.
-    EditorGraphics& measuringGraphics();
     // Makes the gutter picture anew when its size no longer fits.
     void PrepareGutter(int bufferHeight);
     void PaintGutterBackground(EditorGraphics& g);
@@ -658,7 +656,6 @@ private:
         EditorGraphics& g, LineIndex i, TextLine& line, const CharSelection& selection, double top, int lineHeight);
     // Dims the text area but for the block under the mouse (g in back-buffer pixels).
     void PaintMouseOverBlock(QPainter& g);
-    std::shared_ptr<EditorGraphics> measuring_;
 
     // ---- Text changes and undo ----
     void undoOrRedo(bool undo);

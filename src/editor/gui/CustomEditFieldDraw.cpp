@@ -40,9 +40,7 @@ struct Row {
 // and the program's trail-marker picture.
 void InstallPaintHooks()
 {
-    EditorGraphics::SetFontResolver([](const QString& name, int32_t pixelSize, bool bold) {
-        return CustomEditField::FontFor(name, pixelSize, bold);
-    });
+    EditorGraphics::SetFontResolver(&CustomEditField::FontFor);
     EditorPaintUtils::SetTrailMarkerSource(&ResourcePictures::blockFoldedTrailMarker);
 }
 
@@ -50,19 +48,8 @@ void InstallPaintHooks()
 
 double CustomEditField::LineTextWidth(TextLine& line, int32_t count)
 {
-    EditorGraphics& g = measuringGraphics();
-    return line.TextWidth(TextStorage(), g, DisplayInvisibleCharacters(), count);
-}
-
-EditorGraphics& CustomEditField::measuringGraphics()
-{
-    if (!measuring_) {
-        InstallPaintHooks();
-        measuring_ = std::make_shared<EditorGraphics>();
-    }
-    measuring_->setTextFont(TextFont());
-    measuring_->setTextSize(TextSize());
-    return *measuring_;
+    InstallPaintHooks();
+    return line.TextWidth(TextStorage(), tmpPicture(), DisplayInvisibleCharacters(), count);
 }
 
 int32_t CustomEditField::FoldingOffset()
