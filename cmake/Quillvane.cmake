@@ -27,6 +27,35 @@ function(qv_module name)
   set_property(GLOBAL APPEND PROPERTY QV_MODULES qv_${name})
 endfunction()
 
+# qv_test_environment(<out> [FULL_UNWIND])
+# The environment every test runs in. GLib's slice allocator hands out
+# memory through malloc, so an object our code leaks through GLib, GObject or
+# GMime is a leak of its own to LeakSanitizer, and the suppressions in
+# tests/lsan.supp hide only one-time set-up inside the system libraries.
+# GLib, GMime and libsecret keep no frame pointers, so the quick unwinder
+# stops inside them: such a leak is still reported (no suppression names a
+# library), but only FULL_UNWIND gives the stack down to the code that made
+# the object, which the keyring tests need to tell libsecret's one-time
+# set-up from a leak. It costs time on every allocation.
+function(qv_test_environment out)
+  cmake_parse_arguments(E "FULL_UNWIND" "" "" ${ARGN})
+  set(_lsan "suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  if(E_FULL_UNWIND)
+    string(APPEND _lsan ":fast_unwind_on_malloc=0")
+  endif()
+  set(${out}
+    "QT_QPA_PLATFORM=offscreen"
+    "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "QV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    "QV_FIXTURE_DIR=${CMAKE_BINARY_DIR}/fixtures"
+    "QV_DATA_DIR_OVERRIDE=${CMAKE_SOURCE_DIR}/resources"
+    "G_SLICE=always-malloc"
+    "LSAN_OPTIONS=${_lsan}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    PARENT_SCOPE)
+endfunction()
+
 # qv_test(<file.cpp> [GUI] [NOMAIN] LIBS <targets...> [FIXTURES <fixture names...>]
 #         [LABELS <labels...>] [TIMEOUT <seconds>])
 # One GoogleTest executable per test file, run as one CTest test. The main()
@@ -49,15 +78,12 @@ function(qv_test file)
   endif()
   target_link_libraries(${_name} PRIVATE ${T_LIBS} qv_testsupport ${_main} GTest::gtest GTest::gmock)
   add_test(NAME ${_name} COMMAND ${_name})
-  set(_env
-    "QT_QPA_PLATFORM=offscreen"
-    "QV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    "QV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    "QV_FIXTURE_DIR=${CMAKE_BINARY_DIR}/fixtures"
-    "QV_DATA_DIR_OVERRIDE=${CMAKE_SOURCE_DIR}/resources"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(_unwind "")
+  # Keyring tests drive libsecret, GLib and GIO.
+  if("keyring" IN_LIST T_FIXTURES)
+    set(_unwind FULL_UNWIND)
+  endif()
+  qv_test_environment(_env ${_unwind})
   set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${_env}")
   if(T_FIXTURES)
     set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")

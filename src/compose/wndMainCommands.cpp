@@ -443,25 +443,21 @@ void wndMain::clearForReload()
 
 bool wndMain::_FileReverttoSaved_Action()
 {
-    // A reload replaces the document's lists: the sender and the list editors
-    // work on the old ones, so the revert waits until they are closed.
+    // A reload gives the document new list objects: a sender or a list
+    // editor still working on the old ones would lose what it writes, so the
+    // revert waits until they are closed.
     if (SenderWindow()) {
         ShowMessage(QStringLiteral("Cannot revert this document while it is being mailed.\n\n"
                                    "Close the mailing window first."),
             false);
         return true;
     }
-    const QList<QWidget*> workers = WorkerWindows();
-    for (qsizetype i = workers.size() - 1; i >= 0; --i) {
-        QWidget* w = workers[i];
-        const WorkerKind k = WorkerKindOf(w);
-        if (k == WorkerKind::ContactListEditor || k == WorkerKind::VariableListEditor)
-            w->close();
-    }
     for (QWidget* w : WorkerWindows()) {
         const WorkerKind k = WorkerKindOf(w);
-        if ((k == WorkerKind::ContactListEditor || k == WorkerKind::VariableListEditor) && w->isVisible()) {
-            Beep();
+        if (k == WorkerKind::ContactListEditor || k == WorkerKind::VariableListEditor) {
+            ShowMessage(QStringLiteral("Cannot revert this document while one of its lists is being edited.\n\n"
+                                       "Close the list editors of this document first."),
+                false);
             w->raise();
             return true;
         }
@@ -494,6 +490,22 @@ void wndMain::SendMessages()
         return;
     }
     StoreControls();
+    // The same list is never mailed twice at once: a sender of another
+    // document may be mailing it (a global list), and the checks would mark
+    // its contacts anew under it.
+    if (const ContactListRef list = RecipientList()) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (WorkerKindOf(w) != WorkerKind::Sender || !w->isVisible()
+                || w->property("qvMailedList").value<quintptr>() != reinterpret_cast<quintptr>(list.get()))
+                continue;
+            ShowMessage(QStringLiteral("Cannot send this e-mail while its list is being mailed!\n\n"
+                                       "Another mailing window is sending to this list. Wait until it has finished."),
+                false);
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    }
     MailingCheckHooks hooks;
     hooks.LocalListEditorOpen = [this] {
         for (QWidget* w : WorkerWindows())
@@ -502,18 +514,13 @@ void wndMain::SendMessages()
         return false;
     };
     hooks.ListEditorOpen = [this](const ContactListRef& list) {
-        // The same list is never mailed twice at once, and never while its
-        // editor may replace it.
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w == this || !w->isVisible())
+        // An editor of this document's recipient list would replace it while
+        // it is mailed.
+        for (QWidget* w : WorkerWindows()) {
+            if (WorkerKindOf(w) != WorkerKind::ContactListEditor)
                 continue;
-            const WorkerKind k = WorkerKindOf(w);
-            if (k == WorkerKind::Sender
-                && w->property("qvMailedList").value<quintptr>() == reinterpret_cast<quintptr>(list.get()))
-                return true;
-            if (k == WorkerKind::ContactListEditor && WorkerDocument(w) == this
-                && returnContactListArrayPosFromUID(WorkerListID(w)) >= 0
-                && xContactLists()[returnContactListArrayPosFromUID(WorkerListID(w))] == list)
+            const int32_t pos = returnContactListArrayPosFromUID(WorkerListID(w));
+            if (pos >= 0 && xContactLists()[pos] == list)
                 return true;
         }
         return false;

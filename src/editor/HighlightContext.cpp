@@ -5,6 +5,8 @@
 #include "editor/TextPlaceholder.h"
 #include "framework/TextCompare.h"
 
+#include <QRegularExpression>
+
 namespace qv
 {
 
@@ -126,22 +128,22 @@ void HighlightContext::AppendAlternative(
     groups += CountGroups(term);
 }
 
-const QRegularExpression& HighlightContext::searchRegex()
+const Regex& HighlightContext::searchRegex()
 {
     if (searchReStale_) {
-        searchRe_ = RegexCache::get(searchPattern_, caseSensitive_);
+        searchRe_ = &RegexCache::get(searchPattern_, caseSensitive_);
         searchReStale_ = false;
     }
-    return searchRe_;
+    return *searchRe_;
 }
 
-const QRegularExpression& HighlightContext::endRegex()
+const Regex& HighlightContext::endRegex()
 {
-    if (endReFor_ != EndRegEx || endRe_.pattern() != EndRegEx) {
-        endRe_ = RegexCache::get(EndRegEx, caseSensitive_);
+    if (endReFor_ != EndRegEx || !endRe_ || endRe_->pattern() != EndRegEx) {
+        endRe_ = &RegexCache::get(EndRegEx, caseSensitive_);
         endReFor_ = EndRegEx;
     }
-    return endRe_;
+    return *endRe_;
 }
 
 void HighlightContext::setBackgroundColor(Colour c)
@@ -192,7 +194,7 @@ int HighlightContext::FindWrappingEntry(const RegexMatch& m, const std::vector<i
     return 0;
 }
 
-std::pair<RegexMatch, int> HighlightContext::NextMatch(RegexScanner& scanner, const QRegularExpression& re,
+std::pair<RegexMatch, int> HighlightContext::NextMatch(RegexScanner& scanner, const Regex& re,
     const std::vector<std::shared_ptr<HighlightContext>>& contexts, const std::vector<int32_t>& index, QStringView text,
     qsizetype end)
 {
@@ -259,7 +261,7 @@ bool HighlightContext::highlight(const LineText& line, qsizetype sourceStart, qs
         return open;
     }
 
-    const QRegularExpression& re = searchRegex();
+    const Regex& re = searchRegex();
     qsizetype last = spanStart;
     scanner_.setTarget(line.text(), spanStart, spanEnd);
     for (;;) {

@@ -116,7 +116,7 @@ public:
     // contexts that took it (-1: none). Whitespace at the search position is
     // taken without the engine when contexts[0] is the plain whitespace
     // context: being the first alternative, it would win there anyway.
-    static std::pair<RegexMatch, int> NextMatch(RegexScanner& scanner, const QRegularExpression& re,
+    static std::pair<RegexMatch, int> NextMatch(RegexScanner& scanner, const Regex& re,
         const std::vector<std::shared_ptr<HighlightContext>>& contexts, const std::vector<int32_t>& index,
         QStringView text, qsizetype end);
 
@@ -129,8 +129,8 @@ private:
     QString subContextRegEx();
     // The compiled alternation and end pattern, kept with the context so a
     // search never looks a pattern up by its text.
-    const QRegularExpression& searchRegex();
-    const QRegularExpression& endRegex();
+    const Regex& searchRegex();
+    const Regex& endRegex();
     void appendSegment(const LineText& line, qsizetype from, qsizetype to, SegmentList& segments) const;
 
     std::vector<std::shared_ptr<HighlightContext>> subContexts_;
@@ -146,9 +146,9 @@ private:
     std::shared_ptr<HighlightContext> mPlaceholderContextDef;
     bool caseSensitive_ = false;
     RegexScanner scanner_;
-    QRegularExpression searchRe_;
+    const Regex* searchRe_ = nullptr;
     bool searchReStale_ = true;
-    QRegularExpression endRe_;
+    const Regex* endRe_ = nullptr;
     QString endReFor_;
 };
 

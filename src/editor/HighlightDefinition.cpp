@@ -16,7 +16,7 @@ namespace
 {
 // Block markers and symbol rules run with the engine's default options:
 // letter case ignored, "." not matching line ends.
-const QRegularExpression& plainRegex(const QString& pattern) { return RegexCache::get(pattern, false, false); }
+const Regex& plainRegex(const QString& pattern) { return RegexCache::get(pattern, false, false); }
 
 // The first characters of a line that block markers look at: long lines are
 // cut, so a marker that backtracks cannot freeze the editor on them.
@@ -49,13 +49,13 @@ void HighlightDefinition::addContext(std::shared_ptr<HighlightContext> c)
     searchReStale_ = true;
 }
 
-const QRegularExpression& HighlightDefinition::searchRegex()
+const Regex& HighlightDefinition::searchRegex()
 {
     if (searchReStale_) {
-        searchRe_ = RegexCache::get(searchPattern_, caseSensitive_);
+        searchRe_ = &RegexCache::get(searchPattern_, caseSensitive_);
         searchReStale_ = false;
     }
-    return searchRe_;
+    return *searchRe_;
 }
 
 void HighlightDefinition::addSymbol(std::shared_ptr<SymbolsDefinition> rule)
@@ -65,7 +65,7 @@ void HighlightDefinition::addSymbol(std::shared_ptr<SymbolsDefinition> rule)
     const QString pattern = rule->EntryRegex;
     Symbols.push_back(std::move(rule));
     HighlightContext::AppendAlternative(symbolPattern, symbolIndex, symbolCount, pattern);
-    symbolRe_ = plainRegex(symbolPattern);
+    symbolRe_ = &plainRegex(symbolPattern);
 }
 
 void HighlightDefinition::setBlockStartMarker(const QString& pattern, double indent)
@@ -78,7 +78,7 @@ void HighlightDefinition::setBlockStartMarker(const QString& pattern, double ind
     }
     blockStartDef.emplace_back(pattern, indent);
     if (blockStartDef.size() == 1)
-        blockStartRe_ = plainRegex(pattern);
+        blockStartRe_ = &plainRegex(pattern);
 }
 
 void HighlightDefinition::setBlockEndMarker(const QString& pattern)
@@ -87,7 +87,7 @@ void HighlightDefinition::setBlockEndMarker(const QString& pattern)
         return;
     blockEndDef.push_back(pattern);
     if (blockEndDef.size() == 1)
-        blockEndRe_ = plainRegex(pattern);
+        blockEndRe_ = &plainRegex(pattern);
 }
 
 std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
@@ -99,7 +99,7 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
         const CharPos at = line.toChar(from);
         segments.emplace_back(at, line.toChar(to) - at, TextSegment::kText, DefaultColor, 0, false, false, false);
     };
-    const QRegularExpression& re = searchRegex();
+    const Regex& re = searchRegex();
     std::shared_ptr<HighlightContext> result;
     qsizetype last = 0;
     scanner.setTarget(line.text(), 0, size);
@@ -150,14 +150,15 @@ int HighlightDefinition::isBlockStart(const QString& line) const
 {
     if (blockStartDef.empty())
         return 0;
-    return blockStartRe_.match(markerScope(line)).hasMatch() ? static_cast<int>(blockStartDef.front().second) : 0;
+    return blockStartRe_ && blockStartRe_->match(markerScope(line), 0) ? static_cast<int>(blockStartDef.front().second)
+                                                                       : 0;
 }
 
 bool HighlightDefinition::isBlockEnd(const QString& line) const
 {
     if (blockEndDef.empty())
         return false;
-    return blockEndRe_.match(markerScope(line)).hasMatch();
+    return blockEndRe_ && blockEndRe_->match(markerScope(line), 0);
 }
 
 std::vector<std::shared_ptr<HighlightContext>> HighlightDefinition::Contexts() const
@@ -186,7 +187,7 @@ SymbolTable HighlightDefinition::ScanSymbols(const QString& text) const
         return found;
     const LineText line(text);
     RegexScanner search;
-    const QRegularExpression& re = symbolRe_;
+    const Regex& re = *symbolRe_;
     for (RegexMatch m = search.search(re, line.text(), 0, line.size(), 0); m.found; m = search.searchNext(re)) {
         const int k = HighlightContext::FindWrappingEntry(m, symbolIndex);
         if (k < 0)

@@ -99,12 +99,12 @@ private:
     int32_t subExpressionCount_ = 0;
     QString searchPattern_;
     std::vector<int32_t> subExpressionIndex_;
-    const QRegularExpression& searchRegex();
-    QRegularExpression searchRe_;
+    const Regex& searchRegex();
+    const Regex* searchRe_ = nullptr;
     bool searchReStale_ = true;
-    QRegularExpression blockStartRe_;
-    QRegularExpression blockEndRe_;
-    QRegularExpression symbolRe_;
+    const Regex* blockStartRe_ = nullptr;
+    const Regex* blockEndRe_ = nullptr;
+    const Regex* symbolRe_ = nullptr;
     std::vector<std::pair<QString, double>> blockStartDef;
     std::vector<QString> blockEndDef;
     std::vector<std::shared_ptr<SymbolsDefinition>> Symbols;

@@ -1,31 +1,24 @@
 #include "editor/RegexCache.h"
 
 #include <QHash>
+#include <memory>
 
 namespace qv
 {
 
-const QRegularExpression& RegexCache::get(const QString& pattern, bool caseSensitive, bool dotMatchesAll)
+const Regex& RegexCache::get(const QString& pattern, bool caseSensitive, bool dotMatchesAll)
 {
-    static QHash<QString, QRegularExpression> cache[4];
+    static QHash<QString, std::shared_ptr<Regex>> cache[4];
     auto& table = cache[(caseSensitive ? 1 : 0) + (dotMatchesAll ? 2 : 0)];
     auto it = table.find(pattern);
-    if (it == table.end()) {
-        QRegularExpression::PatternOptions options;
-        if (!caseSensitive)
-            options |= QRegularExpression::CaseInsensitiveOption;
-        if (dotMatchesAll)
-            options |= QRegularExpression::DotMatchesEverythingOption;
-        QRegularExpression re(pattern, options);
-        re.optimize();
-        it = table.insert(pattern, re);
-    }
-    return it.value();
+    if (it == table.end())
+        it = table.insert(pattern, std::make_shared<Regex>(pattern, caseSensitive, dotMatchesAll));
+    return *it.value();
 }
 
 QString RegexCache::check(const QString& pattern)
 {
-    const QRegularExpression& re = get(pattern, false);
+    const Regex& re = get(pattern, false);
     return re.isValid() ? QString() : re.errorString();
 }
 

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <QRegularExpression>
+#include "editor/Regex.h"
+
 #include <QString>
 
 namespace qv
 {
 
 // Compiled regular expressions, one per pattern and option set, made on first
-// use and kept for the run. Patterns run with "." matching line ends too
-// (the highlighter's searches) unless plain is asked for. An invalid pattern
-// gives an invalid expression that matches nothing.
+// use and kept for the run (references stay valid). Patterns run with "."
+// matching line ends too (the highlighter's searches) unless plain is asked
+// for. An invalid pattern gives an invalid expression that matches nothing.
 class RegexCache
 {
 public:
     RegexCache() = delete;
-    static const QRegularExpression& get(const QString& pattern, bool caseSensitive, bool dotMatchesAll = true);
+    static const Regex& get(const QString& pattern, bool caseSensitive, bool dotMatchesAll = true);
     // An empty text when the pattern compiles, else the engine's message.
     static QString check(const QString& pattern);
 };

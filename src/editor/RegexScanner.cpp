@@ -12,15 +12,14 @@ void RegexScanner::setTarget(QStringView line, qsizetype from, qsizetype to)
     SearchStartPosition = from;
 }
 
-RegexMatch RegexScanner::search(
-    const QRegularExpression& re, QStringView line, qsizetype from, qsizetype to, qsizetype start)
+RegexMatch RegexScanner::search(const Regex& re, QStringView line, qsizetype from, qsizetype to, qsizetype start)
 {
     setTarget(line, from, to);
     SearchStartPosition = start;
     return searchNext(re);
 }
 
-RegexMatch RegexScanner::searchNext(const QRegularExpression& re)
+RegexMatch RegexScanner::searchNext(const Regex& re)
 {
     qsizetype start = SearchStartPosition;
     if (start == lastEmptyAt_) {
@@ -31,15 +30,12 @@ RegexMatch RegexScanner::searchNext(const QRegularExpression& re)
     if (start < from_ || start > to_)
         return m;
     m.base = from_;
-    // The line was checked for valid UTF-16 once (LineText); checking it
-    // again on every search would cost the whole line per token.
-    m.match = re.match(line_.mid(from_, to_ - from_), start - from_, QRegularExpression::NormalMatch,
-        QRegularExpression::DontCheckSubjectStringMatchOption);
-    if (!m.match.hasMatch())
+    if (!re.match(line_.mid(from_, to_ - from_), start - from_))
         return m;
+    m.re = &re;
     m.found = true;
-    m.start = m.match.capturedStart(0) + from_;
-    m.end = m.match.capturedEnd(0) + from_;
+    m.start = re.groupStart(0) + from_;
+    m.end = re.groupEnd(0) + from_;
     SearchStartPosition = m.end;
     lastEmptyAt_ = m.start == m.end ? m.end : -1;
     return m;

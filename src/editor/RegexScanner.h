@@ -1,30 +1,32 @@
 #pragma once
 
-#include <QRegularExpression>
-#include <QRegularExpressionMatch>
+#include "editor/Regex.h"
+
 #include <QStringView>
 
 namespace qv
 {
 
 // One match of a RegexScanner, with positions in UTF-16 units of the whole
-// line (not of the searched part).
+// line (not of the searched part). Its groups are read from the expression's
+// own match block: they stay valid until the next search with that
+// expression.
 struct RegexMatch {
     bool found = false;
     qsizetype start = 0;
     qsizetype end = 0;
-    QRegularExpressionMatch match;
+    const Regex* re = nullptr;
     qsizetype base = 0;
 
-    int lastGroup() const { return match.lastCapturedIndex(); }
+    int lastGroup() const { return re ? re->lastGroup() : -1; }
     qsizetype groupStart(int g) const
     {
-        const qsizetype s = match.capturedStart(g);
+        const qsizetype s = re ? re->groupStart(g) : -1;
         return s < 0 ? -1 : s + base;
     }
     qsizetype groupEnd(int g) const
     {
-        const qsizetype e = match.capturedEnd(g);
+        const qsizetype e = re ? re->groupEnd(g) : -1;
         return e < 0 ? -1 : e + base;
     }
 };
@@ -39,12 +41,12 @@ class RegexScanner
 public:
     // Searches the part [from, to) of line (the expression sees only that
     // part) with re, starting at position start.
-    RegexMatch search(const QRegularExpression& re, QStringView line, qsizetype from, qsizetype to, qsizetype start);
+    RegexMatch search(const Regex& re, QStringView line, qsizetype from, qsizetype to, qsizetype start);
     // Sets the part searched by searchNext without searching; the next search
     // starts at from.
     void setTarget(QStringView line, qsizetype from, qsizetype to);
     // The next match in the same part, from SearchStartPosition.
-    RegexMatch searchNext(const QRegularExpression& re);
+    RegexMatch searchNext(const Regex& re);
 
     // Where the next search starts (UTF-16 position in the line).
     qsizetype SearchStartPosition = 0;

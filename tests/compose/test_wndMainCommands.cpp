@@ -165,11 +165,19 @@ TEST_F(Commands, RawHtmlBackgroundColourChangesOnlyTheFirstBodyTag)
         EXPECT_TRUE(w->GetWindowModifiedVRX());
         delete w;
     }
-    // The caret stays where it was in the text around the tag.
+    // The caret stays where it was in the text around the tag, and one Undo
+    // takes the change back: the editor's history is kept.
     wndMain* w = RawWindow(QStringLiteral("<body>abc</body>"));
-    SelectRaw(w, 8, 0);
+    SelectRaw(w, 0, 0);
+    w->FormatSetItalic();
+    SelectRaw(w, 15, 0);
     w->FormatBackGroundColor();
+    EXPECT_EQ(w->RawHTMLText(), "<i></i><body bgcolor='#00FF00'>abc</body>");
     EXPECT_EQ(w->RawHTMLText().mid(w->txtRawHTML->SelStart(), 1), "c");
+    w->txtRawHTML->_EditUndo_Action();
+    EXPECT_EQ(w->RawHTMLText(), "<i></i><body>abc</body>");
+    w->txtRawHTML->_EditUndo_Action();
+    EXPECT_EQ(w->RawHTMLText(), "<body>abc</body>");
     // A body that has a background colour already is left alone.
     colorStart = QColor();
     wndMain* has = RawWindow(QStringLiteral("<body BGCOLOR='#FFFFFF'>"));
@@ -542,7 +550,7 @@ TEST_F(Commands, RevertWithoutAFileTellsAndKeepsTheContent)
     EXPECT_EQ(w->txtSubject->text(), "keep");
 }
 
-TEST_F(Commands, RevertIsRefusedWhileTheDocumentIsMailed)
+TEST_F(Commands, RevertIsRefusedWhileTheDocumentIsMailedOrItsListsEdited)
 {
     wndMain* w = Open();
     saveAs = FolderItem(home.File(QStringLiteral("m.qvb")));
@@ -555,6 +563,16 @@ TEST_F(Commands, RevertIsRefusedWhileTheDocumentIsMailed)
     EXPECT_TRUE(LastMessage().startsWith("Cannot revert this document while it is being mailed."));
     EXPECT_EQ(w->txtSubject->text(), "new");
     delete sender;
+    // The same while a list editor of the document is open.
+    auto* editor = new QWidget();
+    MarkWorker(editor, w, WorkerKind::VariableListEditor, 1);
+    editor->show();
+    w->_FileReverttoSaved_Action();
+    EXPECT_TRUE(LastMessage().startsWith("Cannot revert this document while one of its lists is being edited."));
+    EXPECT_EQ(w->txtSubject->text(), "new");
+    delete editor;
+    w->_FileReverttoSaved_Action();
+    EXPECT_TRUE(w->txtSubject->text().isEmpty());
 }
 
 TEST_F(Commands, ClosingAsksAboutChangesAndNamesTheDocument)
@@ -658,21 +676,25 @@ TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
     w->mySendMail->LoadFromDocument(w->Document());
 
     int opened = 0;
+    wndMain* sentBy = nullptr;
+    QString sentName;
     QStringList stages;
     wndMain::services().WaitWindow = [&](const QString& s) { stages << s; };
     wndMain::services().OpenSender
         = [&](wndMain* doc, ContactListRef l, const QString& from, const QString& name) -> QWidget* {
         ++opened;
-        EXPECT_EQ(doc, w);
+        sentBy = doc;
         EXPECT_EQ(l, list);
         EXPECT_EQ(from, "me@example.com");
-        EXPECT_EQ(name, "Me");
+        sentName = name;
         auto* s = new QWidget();
         s->show();
         return s;
     };
     EXPECT_TRUE(Choose(QStringLiteral("MessageSendNow")));
     EXPECT_EQ(opened, 1) << LastMessage().toStdString();
+    EXPECT_EQ(sentBy, w);
+    EXPECT_EQ(sentName, "Me");
     EXPECT_FALSE(stages.isEmpty());
     EXPECT_TRUE(stages.back().isEmpty()); // the wait window closed
     ASSERT_NE(w->SenderWindow(), nullptr);
@@ -681,10 +703,32 @@ TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
     EXPECT_EQ(opened, 1);
     delete w->SenderWindow();
 
+    // A global list mailed by one document is not mailed by another at once.
+    modGlobals::GlobalContactLists.push_back(list);
+    w->xContactLists().clear();
+    w->txtHeaderTo->setText(QStringLiteral("Global:People"));
+    w->SendMessages();
+    ASSERT_EQ(opened, 2);
+    wndMain* other = Open();
+    other->txtHeaderTo->setText(QStringLiteral("Global:people"));
+    other->txtFromEmail->setText(QStringLiteral("me@example.com"));
+    other->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
+    other->Document().txtSMTPPort = QStringLiteral("25");
+    other->Document().txtFirstRecipient = QStringLiteral("1");
+    other->mySendMail->LoadFromDocument(other->Document());
+    other->SendMessages();
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(LastMessage().startsWith("Cannot send this e-mail while its list is being mailed!"));
+    delete w->SenderWindow();
+    other->SendMessages();
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(sentBy, other);
+    delete other->SenderWindow();
+
     // A failing check tells and opens nothing.
     w->txtFromEmail->setText(QString());
     w->SendMessages();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 3);
     EXPECT_TRUE(LastMessage().startsWith("No From Email address specified."));
 }
 

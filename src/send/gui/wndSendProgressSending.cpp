@@ -33,8 +33,9 @@ namespace qv
 
 namespace
 {
-// Milliseconds of message building per slice between events.
-constexpr int kBuildSliceMs = 15;
+// Milliseconds of message building per slice between events: short, so the
+// connection is served often while the rest of a batch is built.
+constexpr int kBuildSliceMs = 2;
 // Messages built ahead of the connection.
 constexpr int kBuildAhead = 500;
 // A server's reply line is kept to this length in a contact's status.

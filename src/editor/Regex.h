@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+namespace qv
+{
+
+// A compiled regular expression of the highlighter, run by PCRE2 directly on
+// UTF-16 text: JIT-compiled once, with one match block of its own that every
+// search reuses, so finding a token allocates nothing.
+//
+// The groups of a match stay readable until the next search with the same
+// expression. Not for use from more than one thread at a time. A pattern
+// that does not compile gives an expression that matches nothing (isValid()
+// false, errorString() the engine's message). A search that runs out of the
+// engine's resources counts as no match.
+class Regex
+{
+public:
+    Regex(const QString& pattern, bool caseSensitive, bool dotMatchesAll);
+    ~Regex();
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
+
+    bool isValid() const { return code_ != nullptr; }
+    QString errorString() const { return error_; }
+    QString pattern() const { return pattern_; }
+
+    // Searches subject from offset. True on a match; its groups are then
+    // groupStart/groupEnd (positions in subject, -1 for a group that took no
+    // part) up to lastGroup().
+    bool match(QStringView subject, qsizetype offset) const;
+    int lastGroup() const { return last_; }
+    qsizetype groupStart(int group) const;
+    qsizetype groupEnd(int group) const;
+
+private:
+    QString pattern_;
+    QString error_;
+    void* code_ = nullptr; // pcre2_code_16
+    void* data_ = nullptr; // pcre2_match_data_16
+    mutable int last_ = -1;
+};
+
+} // namespace qv
