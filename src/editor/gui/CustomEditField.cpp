@@ -42,6 +42,8 @@ CustomEditField::CustomEditField(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // Moves without a button pressed switch the cursor over the gutter.
+    setMouseTracking(true);
     bindEditMenuHandlers();
 }
 

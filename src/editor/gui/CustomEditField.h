@@ -1,11 +1,11 @@
 #pragma once
 
+#include "editor/EditorKeys.h"
 #include "editor/EditorTypes.h"
 #include "editor/IEditorControl.h"
+#include "editor/UndoRuns.h"
 #include "editor/gui/CustomEditFieldEvents.h"
 #include "editor/iMessageReceiver.h"
-#include "editor/EditorKeys.h"
-#include "editor/UndoRuns.h"
 #include "framework/FolderItem.h"
 #include "ui/shell/MenuCommands.h"
 #include "util/gui/ResourcePictures.h"
@@ -23,6 +23,7 @@
 
 class QPainter;
 class QContextMenuEvent;
+class QDrag;
 class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
@@ -440,6 +441,34 @@ protected:
     // Binds the Edit menu's handlers to this control (at construction).
     void bindEditMenuHandlers();
 
+    // ---- Mouse, gutter and drag and drop ----
+    // The control's mouse and drag handlers, in points as the events bring
+    // them (each converts to device pixels first).
+    virtual bool Event_MouseDown(int32_t X, int32_t Y);
+    virtual void Event_MouseMove(int32_t X, int32_t Y);
+    virtual void Event_MouseDrag(int32_t X, int32_t Y);
+    virtual void Event_MouseUp(int32_t X, int32_t Y);
+    virtual bool Event_DragEnter();
+    virtual bool Event_DragOver(int32_t X, int32_t Y);
+    // A drop of text: a move when the text came from this editor, else a
+    // copy; one undo step either way.
+    virtual void Event_DropObject(const QString& text);
+    // Extends the selection while the mouse drags (whole lines from a
+    // gutter click, else from the caret).
+    virtual void HandleDragOnGutter(int32_t x, int32_t y);
+    // Starts dragging the selected text out of the control.
+    virtual void HandleTextDrag(int32_t x, int32_t y);
+    // The picture under the pointer while the selected text is dragged.
+    virtual Picture SelectedTextDragImage();
+    // Runs the drag until it ends (tests replace it).
+    virtual void runTextDrag(QDrag& drag);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     // ---- Class, model objects and lifecycle ----
     // Instance fields: the control's whole state. Each topic's code reads
@@ -674,6 +703,13 @@ private:
     // ---- Caret movement and word navigation ----
     std::shared_ptr<TextLine> lineAt(CharPos offset);
     void moveCaretVertically(bool up);
+
+    // ---- Mouse, gutter and drag and drop ----
+    // Points to device pixels.
+    int32_t scaled(double points) const;
+    // The keyboard modifiers of the mouse event being handled.
+    Qt::KeyboardModifiers mouseModifiers_;
+    bool mouseDownHandled_ = false;
 };
 
 } // namespace qv

@@ -97,6 +97,9 @@ public:
     int32_t shownLines() const { return linesOnScreen; }
     void setShownLines(int32_t n) { linesOnScreen = n; }
     void setLastDragTicks(int32_t ticks) { lastDragTicks = ticks; }
+    Picture SelectedTextDragImagePublic() { return SelectedTextDragImage(); }
+    // A text drag is armed or under way.
+    bool textDragState() const { return DragTextOnDrag || DragTextSelection != nullptr; }
     double longestLinePixels() const { return lastLongestLinePixels; }
 };
 
