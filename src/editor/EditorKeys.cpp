@@ -68,28 +68,4 @@ QString TextForKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& te
     return text;
 }
 
-bool EditorTakesKey(const QString& keyText, const Modifiers& modifiers)
-{
-    if (keyText.isEmpty())
-        return false;
-    switch (keyText.front().unicode()) {
-    case kBackspace:
-    case kDeleteForward:
-    case kLeft:
-    case kRight:
-    case kUp:
-    case kDown:
-    case kHome:
-    case kEnd:
-    case kPageUp:
-    case kPageDown:
-        return true;
-    case kFunctionKey:
-    case kEscape:
-        return false;
-    default:
-        return !modifiers.command && !modifiers.control;
-    }
-}
-
 } // namespace qv::EditorKey

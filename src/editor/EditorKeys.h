@@ -43,11 +43,6 @@ struct Modifiers {
 // so such a press never passes for an editing key.
 QString TextForKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 
-// The key may reach the editor before the menu shortcuts: it is an editing
-// or navigation key (handled with any modifier), or it types text and
-// neither Command nor Control is held.
-bool EditorTakesKey(const QString& keyText, const Modifiers& modifiers);
-
 } // namespace EditorKey
 
 } // namespace qv

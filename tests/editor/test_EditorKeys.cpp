@@ -40,28 +40,12 @@ TEST(EditorKeys, QtKeysBecomeTheEditorsKeyTexts)
         EXPECT_EQ(TextForKey(c.key, c.mods, c.text), c.expected) << "key " << c.key;
 }
 
-TEST(EditorKeys, CommandAndControlKeepTypingKeysForTheMenus)
+TEST(EditorKeys, ModifiersOfThisPlatform)
 {
-    const Modifiers none;
-    Modifiers command;
-    command.command = true;
-    Modifiers control;
-    control.control = true;
-    Modifiers option;
-    option.option = true;
-    EXPECT_TRUE(EditorTakesKey(QStringLiteral("z"), none));
-    EXPECT_TRUE(EditorTakesKey(QStringLiteral("z"), option));
-    EXPECT_FALSE(EditorTakesKey(QStringLiteral("z"), command));
-    EXPECT_FALSE(EditorTakesKey(QStringLiteral("z"), control));
-    EXPECT_TRUE(EditorTakesKey(QString(QChar(kLeft)), command));
-    EXPECT_TRUE(EditorTakesKey(QString(QChar(kBackspace)), command));
-    EXPECT_FALSE(EditorTakesKey(QString(QChar(kEscape)), none));
-    EXPECT_FALSE(EditorTakesKey(QString(QChar(kFunctionKey)), none));
-    EXPECT_FALSE(EditorTakesKey(QString(), none));
-
     const Modifiers m = Modifiers::From(Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(m.command);
     EXPECT_TRUE(m.option);
     EXPECT_FALSE(m.shift);
     EXPECT_FALSE(m.control);
+    EXPECT_TRUE(Modifiers::From(Qt::MetaModifier).control);
 }

@@ -1,6 +1,10 @@
 #include "EditingTestSupport.h"
 
+#include "ui/shell/menuMain.h"
+
 #include <QAction>
+#include <QClipboard>
+#include <QMenuBar>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -172,4 +176,36 @@ TEST_F(EditorKeys, AnOwnerThatTakesAKeyGetsItAlone)
     EXPECT_TRUE(editor->HandleKeyDown(QStringLiteral("y")));
     EXPECT_EQ(editor->Text(), QStringLiteral("aybc"));
     EXPECT_TRUE(events.keys.isEmpty());
+}
+
+TEST_F(EditorKeys, TheMenuBarsShortcutsWorkOnTheFocusedEditor)
+{
+    menuMain* bar = menuMain::Instance();
+    menuMain::SetApplicationMenuBar(bar);
+    {
+        QMainWindow window;
+        window.setMenuBar(bar->CreateMenuBar(&window));
+        auto* field = new EditingField;
+        window.setCentralWidget(field);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClicks(field, QStringLiteral("hello"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(field->SelLength(), 5);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+        QTest::keyClick(field, Qt::Key_Right);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->Text(), QStringLiteral("hellohello"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(field->Text(), QStringLiteral("hello"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(field->Text(), QString());
+    }
+    menuMain::SetApplicationMenuBar(nullptr);
+    menuMain::ReleaseInstance();
 }

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
+        // A blinking caret would make two pictures of the same text differ.
+        QApplication::setCursorFlashTime(0);
         SpellChecker::SetSearchPaths({});
         ASSERT_NE(SpellChecker::ForUser(), nullptr) << "hunspell-en-us is not installed";
     }
