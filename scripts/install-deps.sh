@@ -18,7 +18,7 @@ TEST_PKGS=(
   dovecot-core dovecot-pop3d
   gnome-keyring dbus libsecret-tools
   xvfb xauth x11-utils xdotool
-  libxml2-utils sqlite3 zip unzip p7zip-full
+  libxml2-utils sqlite3 zip unzip p7zip-full poppler-utils
   postfix
 )
 

@@ -1,6 +1,7 @@
 #include "editor/EditorGraphics.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <cmath>
 
@@ -36,9 +37,25 @@ EditorGraphics::FontResolver& Resolver()
     return resolver;
 }
 
+// Fonts and their metrics by name, size and style, for every graphics of the
+// run: finding a desktop font is costly, and each paint makes a new graphics.
+QHash<QString, std::shared_ptr<const EditorGraphics::FontEntry>>& FontCache()
+{
+    static QHash<QString, std::shared_ptr<const EditorGraphics::FontEntry>> cache;
+    return cache;
+}
+
 } // namespace
 
-void EditorGraphics::SetFontResolver(FontResolver resolver) { Resolver() = resolver ? resolver : &DefaultFont; }
+void EditorGraphics::SetFontResolver(FontResolver resolver)
+{
+    if (!resolver)
+        resolver = &DefaultFont;
+    if (Resolver() == resolver)
+        return;
+    Resolver() = resolver;
+    FontCache().clear();
+}
 
 int EditorGraphics::Px(double v) { return static_cast<int>(std::floor(v)); }
 
@@ -60,17 +77,21 @@ void EditorGraphics::setTextSize(double pixels)
 
 int32_t EditorGraphics::SizeKey() const { return std::max(0, static_cast<int32_t>(std::lround(size_px_))); }
 
-EditorGraphics::Variant& EditorGraphics::variant() const
+const EditorGraphics::FontEntry& EditorGraphics::variant() const
 {
-    Variant& v = variants_[(bold_ ? 1 : 0) + (italic_ ? 2 : 0)];
-    if (!v.metrics) {
-        QFont f = Resolver()(family_, SizeKey(), bold_);
-        f.setItalic(italic_);
-        f.setUnderline(false);
-        v.font = f;
-        v.metrics.emplace(f);
+    std::shared_ptr<const FontEntry>& v = variants_[(bold_ ? 1 : 0) + (italic_ ? 2 : 0)];
+    if (!v) {
+        const QString key = QStringLiteral("%1\x1f%2\x1f%3%4").arg(family_).arg(SizeKey()).arg(bold_).arg(italic_);
+        auto& cached = FontCache()[key];
+        if (!cached) {
+            QFont f = Resolver()(family_, SizeKey(), bold_);
+            f.setItalic(italic_);
+            f.setUnderline(false);
+            cached = std::make_shared<const FontEntry>(FontEntry { f, QFontMetricsF(f) });
+        }
+        v = cached;
     }
-    return v;
+    return *v;
 }
 
 QFont EditorGraphics::currentFont() const
@@ -85,12 +106,12 @@ double EditorGraphics::StringWidth(const QString& text) const
 {
     if (text.isEmpty())
         return 0;
-    return variant().metrics->horizontalAdvance(text);
+    return variant().metrics.horizontalAdvance(text);
 }
 
-int EditorGraphics::TextAscent() const { return static_cast<int>(std::ceil(variant().metrics->ascent())); }
+int EditorGraphics::TextAscent() const { return static_cast<int>(std::ceil(variant().metrics.ascent())); }
 
-int EditorGraphics::TextHeight() const { return static_cast<int>(std::ceil(variant().metrics->height())); }
+int EditorGraphics::TextHeight() const { return static_cast<int>(std::ceil(variant().metrics.height())); }
 
 void EditorGraphics::DrawString(const QString& text, double x, double y)
 {

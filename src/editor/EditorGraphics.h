@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
-#include <optional>
+#include <memory>
 
 class QPainter;
 
@@ -90,12 +90,14 @@ public:
 
     static QColor ToQColor(Colour c) { return QColor::fromRgb(c & 0xFFFFFF); }
 
-private:
-    struct Variant {
+    // A font of one name, size and style with its metrics.
+    struct FontEntry {
         QFont font;
-        std::optional<QFontMetricsF> metrics;
+        QFontMetricsF metrics;
     };
-    Variant& variant() const;
+
+private:
+    const FontEntry& variant() const;
 
     QPainter* painter_ = nullptr;
     QSize size_;
@@ -107,7 +109,7 @@ private:
     Colour fore_ = 0;
     int pen_ = 1;
     // Indexed by bold + 2 * italic; reset when the font or size changes.
-    mutable std::array<Variant, 4> variants_;
+    mutable std::array<std::shared_ptr<const FontEntry>, 4> variants_;
 };
 
 } // namespace qv

@@ -115,12 +115,59 @@ bool GapBuffer::remove(CharPos offset, CharPos length)
 
 void GapBuffer::setText(const QString& text)
 {
-    const std::u32string chars = ToChars(text);
-    const CharPos k = static_cast<CharPos>(chars.size());
-    buffer = getBufferStorage(k);
-    buffer->setStringValue(0, chars.data(), k);
-    gapStart = k / 2;
+    // One pass from UTF-16 straight into a store sized for the UTF-16 length
+    // (never fewer than the characters), cut to size when surrogate pairs
+    // made it too long.
+    const auto units = static_cast<CharPos>(text.size());
+    buffer = getBufferStorage(units);
+    constexpr CharPos kChunk = 16384;
+    char32_t chunk[kChunk];
+    CharPos count = 0;
+    CharPos filled = 0;
+    const QChar* p = text.constData();
+    for (CharPos i = 0; i < units; ++i) {
+        const QChar c = p[i];
+        char32_t code = c.unicode();
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < units && p[i + 1].isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(c, p[i + 1]);
+                ++i;
+            } else {
+                code = U'\uFFFD';
+            }
+        }
+        chunk[filled++] = code;
+        if (filled == kChunk) {
+            buffer->setStringValue(count, chunk, filled);
+            count += filled;
+            filled = 0;
+        }
+    }
+    buffer->setStringValue(count, chunk, filled);
+    count += filled;
+    if (count < units)
+        buffer->setSize(count);
+    gapStart = count / 2;
     mgapEnd = gapStart;
+}
+
+void GapBuffer::Runs(CharPos offset, CharPos length, std::u32string_view& first, std::u32string_view& second) const
+{
+    first = {};
+    second = {};
+    if (length <= 0 || Length() == 0)
+        return;
+    checkBounds(offset);
+    length = std::min(length, Length() - offset);
+    const char32_t* base = buffer->data();
+    if (offset + length <= gapStart) {
+        first = std::u32string_view(base + offset, static_cast<size_t>(length));
+    } else if (offset >= gapStart) {
+        first = std::u32string_view(base + offset + GapLength(), static_cast<size_t>(length));
+    } else {
+        first = std::u32string_view(base + offset, static_cast<size_t>(gapStart - offset));
+        second = std::u32string_view(base + gapEnd(), static_cast<size_t>(offset + length - gapStart));
+    }
 }
 
 QString GapBuffer::getText(CharPos offset, CharPos length) const

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <string_view>
 
 namespace qv
 {
@@ -33,6 +34,10 @@ public:
     // False (and nothing changed) when offset lies outside the text or the
     // text is empty; a length past the end removes up to the end.
     virtual bool remove(CharPos offset, CharPos length);
+    // The characters of [offset, offset + length) in place, as one run or
+    // two (before and after the gap), valid until the next edit; both empty
+    // for an empty range. Raises like getText for a bad offset.
+    void Runs(CharPos offset, CharPos length, std::u32string_view& first, std::u32string_view& second) const;
     // The one character at offset; empty at or past the end.
     virtual QString getCharAt(CharPos offset) const;
     // The code point at offset (0 <= offset < Length).

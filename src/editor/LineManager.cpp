@@ -110,12 +110,41 @@ void LineManager::FindLineLengths(QStringView text, std::vector<CharPos>& length
     delimiters.push_back(0);
 }
 
+void LineManager::FindLineLengths(std::u32string_view first, std::u32string_view second, std::vector<CharPos>& lengths,
+    std::vector<CharPos>& delimiters)
+{
+    // Straight over the store's characters: a whole text is split without
+    // copying it.
+    const size_t n1 = first.size();
+    const size_t size = n1 + second.size();
+    const auto at = [&](size_t i) { return i < n1 ? first[i] : second[i - n1]; };
+    size_t lineStart = 0;
+    size_t i = 0;
+    while (i < size) {
+        const char32_t c = at(i);
+        if (c != U'\r' && c != U'\n') {
+            ++i;
+            continue;
+        }
+        const bool pair = c == U'\r' && i + 1 < size && at(i + 1) == U'\n';
+        const size_t end = i + (pair ? 2 : 1);
+        lengths.push_back(static_cast<CharPos>(end - lineStart));
+        delimiters.push_back(pair ? 2 : 1);
+        lineStart = end;
+        i = end;
+    }
+    lengths.push_back(static_cast<CharPos>(size - lineStart));
+    delimiters.push_back(0);
+}
+
 LineIndex LineManager::createLines(LineIndex at, CharPos offset, CharPos length)
 {
-    const QString text = TextStorage.getText(offset, length);
+    std::u32string_view first;
+    std::u32string_view second;
+    TextStorage.Runs(offset, length, first, second);
     std::vector<CharPos> lengths;
     std::vector<CharPos> delimiters;
-    FindLineLengths(text, lengths, delimiters);
+    FindLineLengths(first, second, lengths, delimiters);
 
     std::vector<std::shared_ptr<TextLine>> made;
     std::vector<CharPos> starts;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace qv
@@ -109,6 +110,8 @@ protected:
     void RemoveLineSlice(LineIndex from, LineIndex to);
     LineIndex createLines(LineIndex at, CharPos offset, CharPos length);
     static void FindLineLengths(QStringView text, std::vector<CharPos>& lengths, std::vector<CharPos>& delimiters);
+    static void FindLineLengths(std::u32string_view first, std::u32string_view second, std::vector<CharPos>& lengths,
+        std::vector<CharPos>& delimiters);
 
     void NotifyLineCountChanged();
     void NotifyLineChangedRange(LineIndex first, LineIndex count);

@@ -19,7 +19,16 @@ TextLine::TextLine(int32_t offset, int32_t length, int32_t delimiterLength_, int
 
 void TextLine::TabWidth(int32_t count)
 {
-    TABCHAR = count > 0 ? QString(count, QLatin1Char(' ')) : QString();
+    // Lines share the text of a tab (a table of a hundred thousand lines
+    // holds one copy).
+    static QString shared[17];
+    if (count > 0 && count < 17) {
+        if (shared[count].isEmpty())
+            shared[count] = QString(count, QLatin1Char(' '));
+        TABCHAR = shared[count];
+    } else {
+        TABCHAR = count > 0 ? QString(count, QLatin1Char(' ')) : QString();
+    }
     for (auto& w : words)
         w.width = -1;
 }

@@ -2,8 +2,8 @@
 
 #include "editor/TextSegment.h"
 
-#include <QMap>
 #include <QImage>
+#include <QMap>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -95,6 +95,17 @@ public:
     // skipped altogether.
     void Paint(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
         bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace);
+
+    // Lays the line out for a printed page and draws it (g without a painter
+    // only measures): rows rowWidth wide from x, the first baseline at y;
+    // segment backgrounds filled, placeholders unselected, no trail marker.
+    // With wrap a line that does not fit goes on in further rows (a word
+    // wider than a row is broken, at least one character per row); without,
+    // it is cut at the row's end. Works on copies of the segments, so the
+    // line as the screen shows it (segments, widths) does not change.
+    // Returns the number of rows used (at least 1).
+    int32_t PrinterPaint(const GapBuffer& store, EditorGraphics& g, double x, double y, int32_t rowWidth,
+        Colour defaultColor, bool displayInvisible, bool wrap);
 
     // ---- Word backgrounds and placeholders ----
     // Appends one range per segment with a background colour (absolute

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <cmath>
 
 namespace qv
 {
@@ -260,6 +261,127 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
     }
     showInvisible = displayInvisible;
     setMeasuredWith(font, size);
+}
+
+int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double x, double y, int32_t rowWidth,
+    Colour defaultColor, bool displayInvisible, bool wrap)
+{
+    const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
+    // A line never split is split for the page alone.
+    SegmentList work = words;
+    if (work.empty() && length() > 0) {
+        TextLine scratch(offset(), length(), delimiterLength, 0);
+        scratch.ParseLine(text, defaultColor);
+        work = std::move(scratch.words);
+    }
+    const double rowStart = EditorGraphics::Px(x);
+    const double right = rowStart + rowWidth;
+    int32_t rows = 1;
+    CharCursor cursor(text);
+    size_t nextPlaceholder = 0;
+    const Colour glyphColour = EditorPaintUtils::DarkenColor(
+        static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50);
+    const QString& font = g.TextFont();
+    const int32_t size = g.SizeKey();
+    const int textHeight = g.TextHeight();
+
+    for (size_t k = 0; k < work.size(); ++k) {
+        TextSegment& s = work[k];
+        g.setForeColor(glyphColour);
+        QString shown;
+        const TextPlaceholder* placeholder = nullptr;
+        switch (s.Type) {
+        case kSpace:
+            shown = kSpaceText;
+            break;
+        case kTab:
+            shown = TABCHAR;
+            break;
+        case kLineEnd:
+            shown = displayInvisible ? kPilcrow : QString();
+            break;
+        case kPlaceholder:
+            g.setForeColor(highlighted ? s.textColor() : defaultColor);
+            placeholder = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
+            shown = kTwoSpaces
+                + (placeholder ? cursor.slice(placeholder->textRange.offset(), placeholder->textRange.length())
+                               : QString())
+                + kTwoSpaces;
+            break;
+        default:
+            g.setForeColor(highlighted ? s.textColor() : defaultColor);
+            shown = cursor.slice(s.offset(), s.length());
+            break;
+        }
+        g.setBold(s.bold || bold);
+        g.setUnderline(s.underline || underline);
+        g.setItalic(s.italic || italic);
+        if (s.lastFont() != font || s.lastSize() != size || displayInvisible != showInvisible)
+            s.width = -1;
+        if (s.width < 0)
+            s.width = g.StringWidth(shown);
+
+        if (right < x + s.width && s.width > 0) {
+            if (s.width > rowWidth && s.Type == kText && s.length() > 1) {
+                // The longest start narrower than a row, but one character at
+                // least, so every row makes progress (widths grow with the
+                // count: a binary search).
+                CharPos n = 1;
+                CharPos tooWide = s.length();
+                while (tooWide - n > 1) {
+                    const CharPos mid = n + (tooWide - n) / 2;
+                    if (g.StringWidth(cursor.slice(s.offset(), mid)) < rowWidth)
+                        n = mid;
+                    else
+                        tooWide = mid;
+                }
+                TextSegment rest = *s.SplitAtLength(n);
+                if (wrap)
+                    work.insert(work.begin() + static_cast<std::ptrdiff_t>(k) + 1, rest);
+                --k;
+                continue;
+            }
+            // What is wider than a whole row (a tab, a placeholder, a single
+            // character) stands alone at a row's start and overflows it.
+            if (x > rowStart) {
+                if (!wrap)
+                    return rows;
+                y += textHeight;
+                x = rowStart;
+                ++rows;
+            }
+        }
+
+        if (s.hasBackgroundColor() && s.Type != kLineEnd) {
+            const Colour fore = g.ForeColor();
+            g.setForeColor(s.backgroundColor());
+            g.FillRect(std::ceil(x), y - g.TextAscent(), std::ceil(s.width), textHeight + 1);
+            g.setForeColor(fore);
+        }
+        const bool drawn = (s.Type == kText || s.Type == kPlaceholder || displayInvisible) && y >= 0
+            && y <= g.Height() + textHeight && x + s.width >= 0 && x < g.Width();
+        if (drawn) {
+            if (s.Type == kTab)
+                shown = kTabArrow;
+            else if (s.Type == kSpace)
+                shown = kMiddleDot;
+            if (s.Type == kPlaceholder) {
+                const Colour textColour = g.ForeColor();
+                const Colour fill
+                    = placeholder ? placeholder->placeholderBackgroundColor : TextPlaceholder::kDefaultBackground;
+                const double top = y - g.TextAscent();
+                g.setForeColor(fill);
+                g.FillRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.setForeColor(EditorPaintUtils::DarkenColor(fill, 30));
+                g.DrawRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.setForeColor(textColour);
+            }
+            g.DrawString(shown, x, y);
+        }
+        s.setMeasuredWith(font, size);
+        x += s.width;
+    }
+    return rows;
 }
 
 void TextLine::AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>>& selections, LineIndex line) const

@@ -127,3 +127,28 @@ TEST(GapBuffer, RandomEditsMatchAPlainString)
     }
     EXPECT_EQ(b.getText(0, b.Length()), QString::fromUcs4(plain.data(), static_cast<qsizetype>(plain.size())));
 }
+
+TEST(GapBuffer, RunsShowTheTextInPlaceAroundTheGap)
+{
+    GapBuffer b;
+    b.setText(QStringLiteral("ab\r\ncd"));
+    b.insert(3, QStringLiteral("x"));
+    b.remove(3, 1); // the gap now lies between CR and LF
+    std::u32string_view first;
+    std::u32string_view second;
+    b.Runs(0, b.Length(), first, second);
+    EXPECT_EQ(std::u32string(first) + std::u32string(second), U"ab\r\ncd");
+    EXPECT_EQ(first, U"ab\r");
+    b.Runs(4, 10, first, second);
+    EXPECT_EQ(first, U"cd");
+    EXPECT_TRUE(second.empty());
+    b.Runs(1, 0, first, second);
+    EXPECT_TRUE(first.empty() && second.empty());
+    EXPECT_THROW(b.Runs(7, 1, first, second), OutOfBoundsException);
+    // Surrogate pairs count once; the store is cut to the characters.
+    b.setText(QStringLiteral("a\U0001F600b"));
+    EXPECT_EQ(b.Length(), 3);
+    EXPECT_EQ(b.PhysicalSize(), 3);
+    EXPECT_EQ(b.getText(1, 1), QStringLiteral("\U0001F600"));
+    b.checkInvariants();
+}

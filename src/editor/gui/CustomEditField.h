@@ -39,6 +39,7 @@ class AutocompleteOptions;
 class CaretBlinker;
 class CharSelection;
 class CharSelectionManager;
+class CustomEditFieldPrinter;
 class DataRange;
 class DocumentSymbol;
 class EditorGraphics;
@@ -317,6 +318,13 @@ public:
     virtual void CreateMouseOverBlockHighlight(LineIndex lineIndex);
     // The first line of the block framed by CreateMouseOverBlockHighlight.
     LineIndex MouseOverBlockStartLine() const { return mouseOverBlockStartLine_; }
+
+    // ---- Rendering ----
+    // A printer of this editor's lines onto g (usually a painter on a
+    // QPrinter): g takes the editor's font and size, plain, and the printer
+    // the editor's text colour and invisible-character setting. The printer
+    // must not outlive the editor.
+    std::unique_ptr<qv::CustomEditFieldPrinter> CustomEditFieldPrinter(std::shared_ptr<EditorGraphics> g);
 
 protected:
     // ---- Class, model objects and lifecycle ----
@@ -746,8 +754,6 @@ private:
     // ---- Rendering ----
     // Width of the fold column at the gutter's right edge (0 without folding).
     int32_t FoldingOffset();
-    // Measures in the text font at the text size, on no device.
-    EditorGraphics& measuringGraphics();
     // Makes the gutter picture anew when its size no longer fits.
     void PrepareGutter(int bufferHeight);
     void PaintGutterBackground(EditorGraphics& g);
@@ -759,7 +765,6 @@ private:
         EditorGraphics& g, LineIndex i, TextLine& line, const CharSelection& selection, double top, int lineHeight);
     // Dims the text area but for the block under the mouse (g in back-buffer pixels).
     void PaintMouseOverBlock(QPainter& g);
-    std::shared_ptr<EditorGraphics> measuring_;
 
     // ---- Text changes and undo ----
     void undoOrRedo(bool undo);

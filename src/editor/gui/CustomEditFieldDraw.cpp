@@ -5,6 +5,7 @@
 
 #include "editor/CharSelection.h"
 #include "editor/CharSelectionManager.h"
+#include "editor/CustomEditFieldPrinter.h"
 #include "editor/EditorGraphics.h"
 #include "editor/EditorPaintUtils.h"
 #include "editor/GapBuffer.h"
@@ -39,9 +40,7 @@ struct Row {
 // and the program's trail-marker picture.
 void InstallPaintHooks()
 {
-    EditorGraphics::SetFontResolver([](const QString& name, int32_t pixelSize, bool bold) {
-        return CustomEditField::FontFor(name, pixelSize, bold);
-    });
+    EditorGraphics::SetFontResolver(&CustomEditField::FontFor);
     EditorPaintUtils::SetTrailMarkerSource(&ResourcePictures::blockFoldedTrailMarker);
 }
 
@@ -49,19 +48,8 @@ void InstallPaintHooks()
 
 double CustomEditField::LineTextWidth(TextLine& line, int32_t count)
 {
-    EditorGraphics& g = measuringGraphics();
-    return line.TextWidth(TextStorage(), g, DisplayInvisibleCharacters(), count);
-}
-
-EditorGraphics& CustomEditField::measuringGraphics()
-{
-    if (!measuring_) {
-        InstallPaintHooks();
-        measuring_ = std::make_shared<EditorGraphics>();
-    }
-    measuring_->setTextFont(TextFont());
-    measuring_->setTextSize(TextSize());
-    return *measuring_;
+    InstallPaintHooks();
+    return line.TextWidth(TextStorage(), tmpPicture(), DisplayInvisibleCharacters(), count);
 }
 
 int32_t CustomEditField::FoldingOffset()
@@ -270,6 +258,22 @@ void CustomEditField::PaintMouseOverBlock(QPainter& g)
     g.setBrush(Qt::NoBrush);
     g.drawRoundedRect(block.adjusted(1, 1, -1, -1), 5, 5);
     g.restore();
+}
+
+// ---- Printing ----
+
+std::unique_ptr<qv::CustomEditFieldPrinter> CustomEditField::CustomEditFieldPrinter(std::shared_ptr<EditorGraphics> g)
+{
+    InstallPaintHooks();
+    if (g) {
+        g->setTextFont(TextFont());
+        g->setTextSize(TextSize());
+        g->setBold(false);
+        g->setItalic(false);
+        g->setUnderline(false);
+    }
+    return std::make_unique<qv::CustomEditFieldPrinter>(
+        std::move(g), TextStorage(), lines(), TextColor(), DisplayInvisibleCharacters());
 }
 
 // ---- Gutter ----
