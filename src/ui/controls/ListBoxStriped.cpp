@@ -215,14 +215,14 @@ void ListBoxStriped::MoveSelectedRowsTo(int target)
     emit RowsReordered();
 }
 
+bool ListBoxStriped::TakesDrop(const QMimeData* data) const
+{
+    return (model_->DragEnabled && model_->IsOwnDrag(data)) || (acceptFileDrop_ && !localFiles(data).isEmpty());
+}
+
 void ListBoxStriped::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (model_->DragEnabled && model_->IsOwnDrag(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    if (acceptFileDrop_ && !localFiles(event->mimeData()).isEmpty()) {
+    if (TakesDrop(event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
@@ -232,12 +232,7 @@ void ListBoxStriped::dragEnterEvent(QDragEnterEvent* event)
 
 void ListBoxStriped::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (model_->DragEnabled && model_->IsOwnDrag(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    if (acceptFileDrop_ && !localFiles(event->mimeData()).isEmpty()) {
+    if (TakesDrop(event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
