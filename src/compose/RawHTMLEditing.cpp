@@ -64,28 +64,11 @@ BodyTag FindBodyTag(const QString& html)
     return tag;
 }
 
-namespace
-{
-// The control gains these members as it grows; use them once it has them.
-template <class Editor, class Definition> void applyDefinition(Editor& editor, Definition definition)
-{
-    if constexpr (requires { editor.setSyntaxDefinition(definition); })
-        editor.setSyntaxDefinition(definition);
-    else if constexpr (requires { editor.SetSyntaxDefinition(definition); })
-        editor.SetSyntaxDefinition(definition);
-}
-template <class Editor> void clearDirty(Editor& editor)
-{
-    if constexpr (requires { editor.ClearDirtyLines(); })
-        editor.ClearDirtyLines();
-}
-} // namespace
-
 void SetSyntaxDefinition(CustomEditField& editor, std::shared_ptr<HighlightDefinition> definition)
 {
-    applyDefinition(editor, std::move(definition));
+    editor.setSyntaxDefinition(std::move(definition));
 }
 
-void ClearDirtyLines(CustomEditField& editor) { clearDirty(editor); }
+void ClearDirtyLines(CustomEditField& editor) { editor.ClearDirtyLines(); }
 
 } // namespace qv::RawHTMLEditing

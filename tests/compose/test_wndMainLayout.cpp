@@ -99,6 +99,8 @@ TEST_F(WindowLayout, ANewDocumentOpensInPlainTextUnmodified)
 TEST_F(WindowLayout, EachFormatPlacesItsEditors)
 {
     wndMain* w = Open();
+    // The raw HTML editor colours its text with the built-in HTML definition.
+    ASSERT_NE(w->txtRawHTML->SyntaxDefinition(), nullptr);
     QWidget* raw = w->txtRawHTML;
     struct Case {
         int format;
