@@ -776,6 +776,9 @@ private:
     bool dispatchKey(const QString& key, const QString& typed, bool refreshMouseOverBlock);
     // The typing path of a key; false when the key is left to others.
     bool typeKey(const QString& key);
+    // Automatic indentation after a typed key: a new line, or a line that
+    // now closes a block.
+    void indentAfterKey(const QString& key);
     std::unique_ptr<UndoRuns> undoRuns_;
     EditorKey::Modifiers keyModifiers_;
     int keyQtKey_ = 0;
@@ -783,6 +786,8 @@ private:
     // ---- Caret movement and word navigation ----
     std::shared_ptr<TextLine> lineAt(CharPos offset);
     void moveCaretVertically(bool up);
+    // Shows the partner of a bracket at offset, if one stands there.
+    void bracketCheckAt(CharPos offset);
 
     // ---- Highlighting, messages and document symbols ----
     struct SymbolLine {
@@ -796,8 +801,11 @@ private:
     // The lines that carry document symbols (by identity).
     QHash<const TextLine*, SymbolLine> symbolLines_;
     bool symbolsMade_ = false;
-    // The caret line changed by the edit under way: coloured by Highlight.
-    LineIndex pendingCaretLine_ = -1;
+    // The lines changed by the edit under way that Highlight colours at
+    // once (none: -1).
+    LineIndex pendingFirst_ = -1;
+    LineIndex pendingLast_ = -1;
+    static constexpr LineIndex kLinesHighlightedAtOnce = 8;
 
     // ---- Folding and indentation ----
     void moveCaretOutOfFolds();
@@ -811,6 +819,9 @@ private:
 
     // ---- Bracket and block matching ----
     void markPartnerBracket(CharPos partner);
+    // The bracket check of typing and caret moves: the partner of the
+    // bracket at offset (a closing one beeps when it has none).
+    void showPartnerOf(const QString& bracket, CharPos offset);
     LineIndex mouseOverBlockStartLine_ = -1;
     // ---- Mouse, gutter and drag and drop ----
     // Points to device pixels.

@@ -35,6 +35,14 @@ void CustomEditField::markPartnerBracket(CharPos partner)
     InvalidateLine(line);
 }
 
+void CustomEditField::showPartnerOf(const QString& bracket, CharPos offset)
+{
+    if (QStringView(BlockCharScanner::kClosing).contains(bracket))
+        HighlightOpeningBlock(bracket, offset);
+    else
+        HighlightClosingBlock(bracket, offset);
+}
+
 void CustomEditField::HighlightOpeningBlock(const QString& closing, CharPos offset)
 {
     // With matching off nothing is looked for: no mark and no beep.

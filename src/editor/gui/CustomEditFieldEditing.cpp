@@ -119,6 +119,9 @@ void CustomEditField::Replace(CharPos offset, CharPos length, const QString& tex
     HandleTextChanged();
     if (auto* e = events())
         e->TextInserted(offset, newText);
+    // A bracket put in on its own shows its partner.
+    if (newLength == 1 && HighlightMatchingBrackets && IsBlockChar(newText))
+        showPartnerOf(newText, offset);
 }
 
 void CustomEditField::Insert(CharPos offset, const QString& text) { Replace(offset, 0, text, -1); }

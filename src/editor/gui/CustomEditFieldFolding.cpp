@@ -174,7 +174,7 @@ void CustomEditField::ReindentText(LineIndex first, LineIndex last)
     // One command, one undo step.
     const int32_t savedEvent = CurrentEventID;
     if (CurrentEventID == 0)
-        CurrentEventID = std::max<int32_t>(Ticks(), 1);
+        CurrentEventID = undoRuns().NewEventID();
 
     // Blocks are judged by each line's text as it stands now: lines rebuilt
     // by the re-indentation have not been highlighted again yet, so their

@@ -65,14 +65,31 @@ void CustomEditField::LinesChanged(LineIndex first, LineIndex count)
         InvalidateAllLines();
     else
         InvalidateLine(first);
-    // The line being edited (one changed line, or the caret's) is coloured
-    // and measured before the edit returns (Highlight does it once the table
-    // is whole again), not when the background pass reaches it.
+    // The lines being edited at the caret (a typed character, a new line and
+    // its indentation) are coloured and measured before the edit returns
+    // (Highlight does it once the table is whole again), not when the
+    // background pass reaches them: their block marks are up to date for the
+    // next key. So is a single changed line anywhere; of a larger change
+    // only the caret's line is, and changes of several lines away from the
+    // caret wait their turn.
+    const LineIndex last = first + std::max<LineIndex>(count, 1) - 1;
     const LineIndex caret = CaretLine();
-    if (count == 1)
-        pendingCaretLine_ = first;
-    else if (first <= caret && caret < first + std::max<LineIndex>(count, 1))
-        pendingCaretLine_ = caret;
+    if (first == last || (first <= caret && caret <= last)) {
+        LineIndex from = std::clamp(caret, first, last);
+        LineIndex to = from;
+        if (last - first < kLinesHighlightedAtOnce) {
+            from = first;
+            to = last;
+        }
+        if (pendingFirst_ >= 0) {
+            from = std::min(from, pendingFirst_);
+            to = std::max(to, pendingLast_);
+        }
+        if (to - from >= kLinesHighlightedAtOnce)
+            from = to = std::clamp(caret, from, to);
+        pendingFirst_ = from;
+        pendingLast_ = to;
+    }
     if (!mSyntaxDefinition && loadingDocument)
         return;
     modifiedLines().AddRange(std::make_shared<ModifiedLineRange>(first, count));
@@ -81,10 +98,11 @@ void CustomEditField::LinesChanged(LineIndex first, LineIndex count)
 void CustomEditField::Highlight()
 {
     LineHighlighter& h = highlighter();
-    if (pendingCaretLine_ >= 0) {
-        const LineIndex line = pendingCaretLine_;
-        pendingCaretLine_ = -1;
-        if (line < lines().Count())
+    if (pendingFirst_ >= 0) {
+        const LineIndex first = pendingFirst_;
+        const LineIndex last = std::min(pendingLast_, lines().Count() - 1);
+        pendingFirst_ = pendingLast_ = -1;
+        for (LineIndex line = first; line <= last; ++line)
             h.HighlightLine(line, nullptr);
     }
     if (!h.IsRunning())

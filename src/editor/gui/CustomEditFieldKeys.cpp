@@ -167,7 +167,9 @@ bool CustomEditField::dispatchKey(const QString& key, const QString& typed, bool
         }
         break;
     }
-    (void)refreshMouseOverBlock;
+    // The block framed for the gutter follows the caret.
+    if (refreshMouseOverBlock && MouseOverBlock)
+        CreateMouseOverBlockHighlight(CaretLine());
     setIgnoreRepaint(false);
     keyDownTime = static_cast<double>(timer.nsecsElapsed()) / 1000.0;
     Redraw(false);
@@ -196,9 +198,31 @@ bool CustomEditField::typeKey(const QString& key)
     } else {
         Replace(SelStart(), SelLength(), key, -1);
     }
+    if (AutoIndentNewLines)
+        indentAfterKey(key);
 
     updateDesiredColumn(-1);
     return true;
+}
+
+void CustomEditField::indentAfterKey(const QString& key)
+{
+    // Both join the keystroke's undo run: one Undo takes back the key and
+    // the indentation it brought.
+    LineManager& table = lines();
+    if (key == QString(QChar(EditorKey::kReturn)) || key == QString(QChar(EditorKey::kEnter))) {
+        const LineIndex L = table.getLineNumberForOffset(CaretPos(), 0);
+        if (IndentNewLine(L, table.getLine(L), true) > 0)
+            InvalidateLine(L);
+        return;
+    }
+    // The caret line was coloured as the key went in, so its block-end mark
+    // is the one of the text just typed.
+    const LineIndex caretLine = CaretLine();
+    if (const auto line = table.getLine(caretLine); line && line->isBlockEnd) {
+        if (IndentBlockEndLine(caretLine, true) > 0)
+            InvalidateLine(caretLine);
+    }
 }
 
 } // namespace qv

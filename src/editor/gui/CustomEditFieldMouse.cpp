@@ -292,8 +292,13 @@ void CustomEditField::Event_DropObject(const QString& text)
 {
     if (text.isEmpty())
         return;
-    // The removal and the insertion are one undo step.
-    CurrentEventID = std::max(Ticks(), 1);
+    // The removal and the insertion are one undo step, under an id no other
+    // step has; the next key starts a step of its own.
+    CurrentEventID = undoRuns().NewEventID();
+    struct EndRun {
+        int32_t& id;
+        ~EndRun() { id = 0; }
+    } endRun { CurrentEventID };
     setIgnoreRepaint(true);
     CustomEditField* source = DragSource.data();
     // The range being dragged counts only when the text comes from here: a

@@ -4,6 +4,7 @@
 
 #include "editor/gui/CustomEditField.h"
 
+#include "editor/BlockCharScanner.h"
 #include "editor/GapBuffer.h"
 #include "editor/LineManager.h"
 #include "editor/TextLine.h"
@@ -110,8 +111,17 @@ void CustomEditField::moveCaretLeft()
         }
         changeSelection(SelStart() - step, 0, false);
         ViewToCharPos(CaretLine(), CaretPos());
+        // The bracket just passed shows its partner.
+        bracketCheckAt(CaretPos());
     }
     updateDesiredColumn(CaretPos());
+}
+
+void CustomEditField::bracketCheckAt(CharPos offset)
+{
+    const QString c = TextStorage().getCharAt(offset);
+    if (!c.isEmpty() && IsBlockChar(c))
+        showPartnerOf(c, offset);
 }
 
 void CustomEditField::moveCaretRight()
@@ -154,6 +164,8 @@ void CustomEditField::moveCaretRight()
         } else if (mods.option) {
             step = nextNonAlpha(SelStart()) - SelStart();
         }
+        // The bracket about to be passed shows its partner.
+        bracketCheckAt(CaretPos());
         changeSelection(SelStart() + step, 0, false);
         ViewToCharPos(CaretLine(), CaretPos());
     }
@@ -262,6 +274,23 @@ void CustomEditField::handleDoubleClick()
     if (placeholder) {
         start = caret + 1;
         length = 0;
+    } else if (IsBlockChar(c)) {
+        // A bracket selects what lies between it and its partner; one
+        // without a partner selects nothing.
+        QString partner;
+        if (QStringView(BlockCharScanner::kOpening).contains(c)) {
+            const CharPos closing = NextBlockChar(c, q, partner);
+            if (closing >= 0) {
+                start = q + 1;
+                length = closing - start;
+            }
+        } else {
+            const CharPos opening = PreviousBlockChar(c, q, partner);
+            if (opening >= 0) {
+                start = opening + 1;
+                length = q - start;
+            }
+        }
     } else if (c == QStringLiteral("\r") || c == QStringLiteral("\n")) {
         // An empty line: nothing to select.
     } else {

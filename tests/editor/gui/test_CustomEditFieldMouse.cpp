@@ -178,6 +178,43 @@ TEST_F(MouseTest, MovingTextInsideTheEditorIsOneUndoStep)
     EXPECT_FALSE(editor->CanUndo());
 }
 
+TEST_F(MouseTest, DoubleClickingABracketSelectsUpToItsPartner)
+{
+    editor->setText(QStringLiteral("call(a, [b]) x) y"));
+    auto doubleClick = [&](CharPos offset) {
+        for (int i = 0; i < 2; ++i) {
+            press(at(offset));
+            release(at(offset));
+        }
+    };
+    doubleClick(4);
+    EXPECT_EQ(editor->SelText(), QStringLiteral("a, [b]"));
+    doubleClick(10);
+    EXPECT_EQ(editor->SelText(), QStringLiteral("b"));
+    // The closing bracket of nothing selects nothing.
+    doubleClick(14);
+    EXPECT_EQ(editor->SelLength(), 0);
+    EXPECT_EQ(editor->CaretPos(), 14);
+}
+
+TEST_F(MouseTest, TypingAfterAMoveIsAnUndoStepOfItsOwn)
+{
+    QTest::keyClicks(editor.get(), QStringLiteral("z"));
+    const QString typed = editor->Text();
+    editor->changeSelection(1, 5); // "alpha"
+    editor->dropAt = at(18); // after "gamma"
+    press(at(3));
+    dragTo(at(12));
+    ASSERT_TRUE(editor->dragged);
+    const QString moved = editor->Text();
+    ASSERT_TRUE(moved.startsWith(QStringLiteral("z beta gammaalpha")));
+    QTest::keyClicks(editor.get(), QStringLiteral("q"));
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), moved);
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), typed);
+}
+
 TEST_F(MouseTest, DroppingOntoTheDraggedTextChangesNothing)
 {
     const QString original = editor->Text();

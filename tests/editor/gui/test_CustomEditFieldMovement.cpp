@@ -150,6 +150,12 @@ TEST_F(CaretMoves, DoubleClicksSelectTheRunAtTheCaret)
         { "one two three", 7, 4, 3 }, // just after it
         { "a   b", 2, 1, 3 }, // between the first and second of three spaces
         { "a,;.b", 2, 1, 3 }, // punctuation
+        { "f(ab[c]d) x", 1, 2, 6 }, // in front of an opening bracket: up to its partner
+        { "f(ab[c]d) x", 4, 5, 1 },
+        { "f(ab[c]d) x", 8, 2, 6 }, // in front of a closing bracket: back to its partner
+        { "f(ab[c]d) x", 9, 2, 6 }, // after it, before white space
+        { "a) b", 1, 1, 0 }, // a bracket without a partner selects nothing
+        { "a( b", 1, 1, 0 },
     };
     for (const auto& c : cases) {
         editor->setText(QString::fromLatin1(c.text));

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -133,6 +134,116 @@ TEST_F(EditorBracketsTest, TheBlockUnderTheMouseIsFramedOnce)
     editor->CreateMouseOverBlockHighlight(4);
     EXPECT_EQ(*editor->MouseOverBlock, framed);
     EXPECT_EQ(editor->redrawRequests(), requests);
+}
+
+TEST_F(EditorBracketsTest, ATypedBracketShowsItsPartnerAndAnUnmatchedClosingOneBeeps)
+{
+    auto editor = OpenMoreEditor(owner);
+    QTest::keyClicks(editor.get(), QStringLiteral("a(b[c]d"));
+    ASSERT_EQ(owner.matches.size(), 1u) << "the typed ] found its [";
+    EXPECT_EQ(owner.matches[0].openingOffset, 3);
+    owner.matches.clear();
+    QTest::keyClicks(editor.get(), QStringLiteral(")"));
+    ASSERT_EQ(owner.matches.size(), 1u);
+    EXPECT_EQ(owner.matches[0].opening, QStringLiteral("("));
+    EXPECT_EQ(owner.matches[0].openingOffset, 1);
+    EXPECT_EQ(owner.matches[0].closingOffset, 7);
+    int32_t x = 0;
+    int32_t y = 0;
+    editor->XYAtCharPos(1, x, y);
+    EXPECT_EQ(editor->blockBeginPosX, x) << "the partner is circled at the next paint";
+    EXPECT_EQ(editor->blockBeginPosY, y);
+    EXPECT_EQ(editor->beepCount(), 0);
+
+    // No partner: a closing bracket beeps, an opening one is silent.
+    QTest::keyClicks(editor.get(), QStringLiteral(")"));
+    EXPECT_EQ(editor->beepCount(), 1);
+    QTest::keyClicks(editor.get(), QStringLiteral("("));
+    EXPECT_EQ(editor->beepCount(), 1);
+    EXPECT_EQ(owner.matches.size(), 1u);
+
+    // Matching off: nothing is looked for, nothing beeps.
+    editor->HighlightMatchingBrackets = false;
+    editor->setText(QStringLiteral("x"));
+    editor->setSelStart(1);
+    editor->blockBeginPosX = editor->blockBeginPosY = -1;
+    QTest::keyClicks(editor.get(), QStringLiteral(")(])"));
+    EXPECT_EQ(editor->beepCount(), 1);
+    EXPECT_EQ(owner.matches.size(), 1u);
+    EXPECT_EQ(editor->blockBeginPosX, -1);
+}
+
+TEST_F(EditorBracketsTest, BracketsPutInTogetherAreNotMatched)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->AutoCloseBrackets = true;
+    QTest::keyClicks(editor.get(), QStringLiteral("("));
+    EXPECT_EQ(editor->Text(), QStringLiteral("()"));
+    editor->Insert(2, QStringLiteral("])"));
+    EXPECT_TRUE(owner.matches.empty());
+    EXPECT_EQ(editor->beepCount(), 0);
+    // An undone bracket is not matched either.
+    editor->setText(QStringLiteral("(x"));
+    editor->setSelStart(2);
+    QTest::keyClicks(editor.get(), QStringLiteral(")"));
+    owner.matches.clear();
+    editor->Undo();
+    editor->Redo();
+    EXPECT_TRUE(owner.matches.empty());
+}
+
+TEST_F(EditorBracketsTest, MovingTheCaretPastABracketShowsItsPartner)
+{
+    auto editor = OpenMoreEditor(owner);
+    editor->setText(QStringLiteral("(abc) x)"));
+    // Right passes the ")" at 4 (the check comes before the move).
+    editor->setSelStart(4);
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    ASSERT_EQ(owner.matches.size(), 1u);
+    EXPECT_EQ(owner.matches[0].openingOffset, 0);
+    EXPECT_EQ(owner.matches[0].closingOffset, 4);
+    EXPECT_EQ(editor->CaretPos(), 5);
+    // Left onto the "(" at 0 shows the ")" at 4.
+    editor->setSelStart(1);
+    QTest::keyClick(editor.get(), Qt::Key_Left);
+    ASSERT_EQ(owner.matches.size(), 2u);
+    EXPECT_EQ(owner.matches[1].openingOffset, 0);
+    EXPECT_EQ(owner.matches[1].closingOffset, 4);
+    // Passing plain characters or moving with Shift looks for nothing.
+    editor->setSelStart(2);
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    QTest::keyClick(editor.get(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(owner.matches.size(), 2u);
+    EXPECT_EQ(editor->beepCount(), 0);
+    // Onto the unmatched ")" at 7: a beep; with matching off, none.
+    editor->setSelStart(8);
+    QTest::keyClick(editor.get(), Qt::Key_Left);
+    EXPECT_EQ(editor->beepCount(), 1);
+    editor->HighlightMatchingBrackets = false;
+    editor->setSelStart(8);
+    QTest::keyClick(editor.get(), Qt::Key_Left);
+    editor->setSelStart(4);
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    EXPECT_EQ(editor->beepCount(), 1);
+    EXPECT_EQ(owner.matches.size(), 2u);
+}
+
+TEST_F(EditorBracketsTest, TheFramedBlockFollowsTheCaret)
+{
+    auto editor = OpenMoreEditor(owner);
+    // 0 <div>, 1 inside, 2 </div>, 3 <ul>, 4 <li>, 5 </ul>
+    editor->setText(QStringLiteral("<div>\r<p>a</p>\r</div>\r<ul>\r<li>b</li>\r</ul>"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+    editor->setSelStart(editor->lines().lineStart(1));
+    // Nothing framed: keys frame nothing.
+    QTest::keyClick(editor.get(), Qt::Key_Down);
+    EXPECT_FALSE(editor->MouseOverBlock.has_value());
+    editor->CreateMouseOverBlockHighlight(1);
+    ASSERT_EQ(editor->MouseOverBlockStartLine(), 0);
+    QTest::keyClick(editor.get(), Qt::Key_Down);
+    QTest::keyClick(editor.get(), Qt::Key_Down);
+    EXPECT_EQ(editor->CaretLine(), 4);
+    EXPECT_EQ(editor->MouseOverBlockStartLine(), 3);
 }
 
 TEST_F(EditorBracketsTest, OpeningBlockLineForLine)

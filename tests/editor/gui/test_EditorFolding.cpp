@@ -6,6 +6,7 @@
 #include "editor/UndoManager.h"
 
 #include <QRandomGenerator>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -248,6 +249,68 @@ TEST_F(EditorFoldingTest, ReindentTextGivesEveryLineItsPlaceInOneUndoStep)
     ASSERT_TRUE(WaitForHighlighting(*editor, owner));
     editor->ReindentText(0, 2);
     EXPECT_EQ(editor->Text(), QStringLiteral("<div>\r\t<p>a</p>\r</div>\r  x"));
+}
+
+TEST_F(EditorFoldingTest, ReturnAfterAListOpenerIndentsTheNewLineInTheKeysUndoStep)
+{
+    auto editor = openHtml(QStringLiteral("\t<ul>"));
+    editor->setSelStart(editor->TextLength());
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r\t\t"));
+    EXPECT_EQ(editor->CaretPos(), editor->TextLength());
+    // Ctrl+Z takes back the line break and its indentation at once.
+    editor->_EditUndo_Action();
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>"));
+    EXPECT_FALSE(editor->CanUndo());
+
+    // Enter does the same; without automatic indentation the line stays bare.
+    QTest::keyClick(editor.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r\t\t"));
+    editor->Undo();
+    editor->AutoIndentNewLines = false;
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r"));
+}
+
+TEST_F(EditorFoldingTest, TypingAClosingTagOnItsOwnLineMovesItToItsOpener)
+{
+    auto editor = openHtml(QStringLiteral("\t<ul>"));
+    int32_t ticks = 1000;
+    editor->undoRuns().SetTickSource([&] { return ticks; });
+    editor->setSelStart(editor->TextLength());
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    QTest::keyClicks(editor.get(), QStringLiteral("<li>x</li>"));
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r\t\t<li>x</li>\r\t\t"));
+    ticks += 200; // the closing tag is an undo step of its own
+    QTest::keyClicks(editor.get(), QStringLiteral("</ul"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r\t\t<li>x</li>\r\t\t</ul"));
+    QTest::keyClicks(editor.get(), QStringLiteral(">"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r\t\t<li>x</li>\r\t</ul>"));
+    EXPECT_EQ(editor->CaretPos(), editor->TextLength()) << "the caret keeps its place in the line";
+    // Typing on inside the closed line changes no indentation.
+    QTest::keyClick(editor.get(), Qt::Key_Left);
+    QTest::keyClicks(editor.get(), QStringLiteral(" "));
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r\t\t<li>x</li>\r\t</ul >"));
+    editor->Undo();
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), QStringLiteral("\t<ul>\r\t\t<li>x</li>\r\t\t"));
+}
+
+TEST_F(EditorFoldingTest, FindWithWrapRevealsTextInFoldedBlocks)
+{
+    auto editor = openHtml(kNested);
+    editor->FoldAllLines();
+    ASSERT_EQ(visibility(*editor), QStringLiteral("Fhhhhhh."));
+    editor->setSelStart(editor->lines().lineStart(7));
+    const int beeps = editor->beepCount();
+    const CharPos found = editor->Find(QStringLiteral("<li>c"), false, true, true, -1);
+    EXPECT_EQ(found, editor->lines().lineStart(4) + 2);
+    EXPECT_EQ(editor->beepCount(), beeps + 1) << "the search wrapped";
+    EXPECT_EQ(editor->SelText(), QStringLiteral("<li>c"));
+    EXPECT_TRUE(editor->lines().getLine(4)->visible);
+    EXPECT_TRUE(NoStrandedLines(*editor));
+    EXPECT_EQ(visibility(*editor), QStringLiteral("........"));
 }
 
 TEST_F(EditorFoldingTest, ReindentLineTakesTheLineAbove)
