@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -395,6 +396,76 @@ TEST_F(Commands, LinksAndPicturesOpenTheirSheetForTheRichEditorsOnly)
     link->txtText->setText(QStringLiteral("go"));
     link->btnInsert_Action();
     EXPECT_EQ(w->txtWYSIWYG->toPlainText(), "[HYPERLINK url=(http://x) text=(go)]");
+}
+
+TEST_F(Commands, TheImageSheetInsertsForItsChosenOptionOnlyAndKeepsValuesInsideTheirQuotes)
+{
+    const QString file = home.File(QStringLiteral("my pic (1).png"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    wndMain* w = RawWindow(QStringLiteral("x"));
+    w->myAddressing->AddDroppedFiles({ file });
+    SelectRaw(w, 1, 0);
+    w->InsertImage();
+    auto* image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
+    ASSERT_NE(image, nullptr);
+    // With the URL option on, a listed attachment does not make an empty
+    // URL insertable.
+    EXPECT_TRUE(image->RDOURL->isChecked());
+    EXPECT_TRUE(image->popAttachments->isEnabled());
+    EXPECT_FALSE(image->btnInsert->isEnabled());
+    image->btnInsert_Action();
+    EXPECT_EQ(w->RawHTMLText(), "x");
+    image->rdoAttachment->setChecked(true);
+    EXPECT_TRUE(image->btnInsert->isEnabled());
+    image->RDOURL->setChecked(true);
+    EXPECT_FALSE(image->btnInsert->isEnabled());
+    // The URL is the image's name then, and is tested like one.
+    image->txtURL->setText(QStringLiteral("http://x/a(1).png"));
+    EXPECT_TRUE(image->btnInsert->isEnabled());
+    image->btnInsert_Action();
+    EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
+    image->txtURL->setText(QStringLiteral("http://x/p.png?a=1&b=\"2\""));
+    image->txtText->setText(QStringLiteral("\" onerror=\"go"));
+    image->btnInsert_Action();
+    EXPECT_EQ(
+        w->RawHTMLText(), "x<img src=\"http://x/p.png?a=1&amp;b=&quot;2&quot;\" alt=\"&quot; onerror=&quot;go\">");
+
+    // An attachment is referred to by the content id the sender gives it:
+    // its parentheses are no hindrance there.
+    w->SetRawHTMLText(QStringLiteral("y"));
+    SelectRaw(w, 1, 0);
+    w->InsertImage();
+    image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
+    ASSERT_NE(image, nullptr);
+    image->rdoAttachment->setChecked(true);
+    image->btnInsert_Action();
+    EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
+    QFile::rename(file, home.File(QStringLiteral("my pic.png")));
+    image->close();
+    w->myAddressing->AddDroppedFiles({ home.File(QStringLiteral("my pic.png")) });
+    w->InsertImage();
+    image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
+    ASSERT_NE(image, nullptr);
+    image->rdoAttachment->setChecked(true);
+    image->popAttachments->setCurrentIndex(image->popAttachments->count() - 1);
+    image->btnInsert_Action();
+    EXPECT_EQ(w->RawHTMLText(), "y<img src=\"cid:mypic.png\" alt=\"\">");
+}
+
+TEST_F(Commands, ARawHtmlLinkKeepsItsAddressInsideTheQuotes)
+{
+    wndMain* w = RawWindow(QStringLiteral("go"));
+    SelectRaw(w, 0, 2);
+    w->InsertLink();
+    auto* link = qobject_cast<wndIncludeHREF*>(w->WorkerWindows().value(0));
+    ASSERT_NE(link, nullptr);
+    link->txtURL->setText(QStringLiteral("http://x/?q=\"a\"&amp;b=<c>"));
+    link->txtText->setText(QStringLiteral("<b>go</b>"));
+    link->btnInsert_Action();
+    // The link text is the user's own HTML and stays as typed.
+    EXPECT_EQ(w->RawHTMLText(), "<a href=\"http://x/?q=&quot;a&quot;&amp;b=&lt;c&gt;\"><b>go</b></a>");
 }
 
 TEST_F(Commands, VariableTagsGoToTheSavedSelectionAlsoInRawHtml)
