@@ -803,6 +803,63 @@ TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
     EXPECT_TRUE(LastMessage().startsWith("No From Email address specified."));
 }
 
+TEST_F(Commands, TheFirstMailingOfADocumentFromAFileShowsTheFilesItAttaches)
+{
+    // A document from elsewhere can name any local file as an attachment.
+    const QString secret = home.File(QStringLiteral("notes.txt"));
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("private");
+    f.close();
+    wndMain* w = Open();
+    ContactListRef list = ContactList::Create();
+    list->Name = QStringLiteral("People");
+    list->UniqueID = w->generateNewContactListUID();
+    QVBContactRef c = QVBContact::Create();
+    c->SetEMailAddress(u"bob@example.com");
+    list->MyContacts().Append(c);
+    w->xContactLists().push_back(list);
+    w->txtHeaderTo->setText(QStringLiteral("Local:People"));
+    w->txtFromEmail->setText(QStringLiteral("me@example.com"));
+    w->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
+    w->Document().txtSMTPPort = QStringLiteral("587");
+    w->Document().chkEndOfList = true;
+    w->mySendMail->LoadFromDocument(w->Document());
+    w->myAddressing->AddDroppedFiles({ secret });
+    int opened = 0;
+    wndMain::services().WaitWindow = [](const QString&) {};
+    wndMain::services().OpenSender = [&](wndMain*, ContactListRef, const QString&, const QString&) -> QWidget* {
+        ++opened;
+        auto* s = new QWidget();
+        s->show();
+        return s;
+    };
+    // Files the user attached here go without a question.
+    w->SendMessages();
+    ASSERT_EQ(opened, 1) << LastMessage().toStdString();
+    EXPECT_TRUE(confirmations.isEmpty());
+    delete w->SenderWindow();
+    saveAs = FolderItem(home.File(QStringLiteral("received.qvb")));
+    ASSERT_TRUE(Choose(QStringLiteral("FileSave")));
+
+    wndMain* received = Open(FolderItem(home.File(QStringLiteral("received.qvb"))));
+    confirmAnswer = false;
+    received->SendMessages();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_TRUE(confirmations[0].startsWith("This document attaches these files to every message it sends:\n\n"));
+    EXPECT_TRUE(confirmations[0].contains(QFileInfo(secret).absoluteFilePath()));
+    confirmAnswer = true;
+    received->SendMessages();
+    EXPECT_EQ(opened, 2);
+    delete received->SenderWindow();
+    // Once is enough.
+    received->SendMessages();
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(confirmations.size(), 2);
+    delete received->SenderWindow();
+}
+
 // ---- the system mail accounts ----
 
 namespace
