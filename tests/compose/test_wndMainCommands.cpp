@@ -76,6 +76,27 @@ protected:
         MenuItem::AppendToFamily(menuMain::Instance()->FindItem(QStringLiteral("FontFontName"), 0), item);
     }
     QString LastMessage() const { return messages.Messages().empty() ? QString() : messages.Messages().back().message; }
+    // A window that passes the checks before mailing: a local list
+    // "People" with one contact, a sender address, a server and a port.
+    wndMain* MailableWindow()
+    {
+        wndMain* w = Open();
+        ContactListRef list = ContactList::Create();
+        list->Name = QStringLiteral("People");
+        list->UniqueID = w->generateNewContactListUID();
+        QVBContactRef c = QVBContact::Create();
+        c->SetEMailAddress(u"bob@example.com");
+        list->MyContacts().Append(c);
+        w->xContactLists().push_back(list);
+        w->txtHeaderTo->setText(QStringLiteral("Local:People"));
+        w->txtFromEmail->setText(QStringLiteral("me@example.com"));
+        w->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
+        w->Document().txtSMTPPort = QStringLiteral("587");
+        w->Document().txtFirstRecipient = QStringLiteral("1");
+        w->Document().chkEndOfList = true;
+        w->mySendMail->LoadFromDocument(w->Document());
+        return w;
+    }
 };
 
 } // namespace
@@ -729,22 +750,9 @@ TEST_F(Commands, AShownPromptRefusesASecondCloseRequest)
 
 TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
 {
-    wndMain* w = Open();
-    ContactListRef list = ContactList::Create();
-    list->Name = QStringLiteral("People");
-    list->UniqueID = w->generateNewContactListUID();
-    QVBContactRef c = QVBContact::Create();
-    c->SetEMailAddress(u"bob@example.com");
-    list->MyContacts().Append(c);
-    w->xContactLists().push_back(list);
-    w->txtHeaderTo->setText(QStringLiteral("Local:People"));
-    w->txtFromEmail->setText(QStringLiteral("me@example.com"));
+    wndMain* w = MailableWindow();
+    const ContactListRef list = w->xContactLists().back();
     w->txtFromName->setText(QStringLiteral("Me"));
-    w->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
-    w->Document().txtSMTPPort = QStringLiteral("587");
-    w->Document().txtFirstRecipient = QStringLiteral("1");
-    w->Document().chkEndOfList = true;
-    w->mySendMail->LoadFromDocument(w->Document());
 
     int opened = 0;
     wndMain* sentBy = nullptr;
@@ -811,20 +819,7 @@ TEST_F(Commands, TheFirstMailingOfADocumentFromAFileShowsTheFilesItAttaches)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("private");
     f.close();
-    wndMain* w = Open();
-    ContactListRef list = ContactList::Create();
-    list->Name = QStringLiteral("People");
-    list->UniqueID = w->generateNewContactListUID();
-    QVBContactRef c = QVBContact::Create();
-    c->SetEMailAddress(u"bob@example.com");
-    list->MyContacts().Append(c);
-    w->xContactLists().push_back(list);
-    w->txtHeaderTo->setText(QStringLiteral("Local:People"));
-    w->txtFromEmail->setText(QStringLiteral("me@example.com"));
-    w->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
-    w->Document().txtSMTPPort = QStringLiteral("587");
-    w->Document().chkEndOfList = true;
-    w->mySendMail->LoadFromDocument(w->Document());
+    wndMain* w = MailableWindow();
     w->myAddressing->AddDroppedFiles({ secret });
     int opened = 0;
     wndMain::services().WaitWindow = [](const QString&) {};
