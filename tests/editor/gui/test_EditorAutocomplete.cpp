@@ -114,8 +114,9 @@ protected:
         key(Qt::Key_Tab);
         SuggestionWindow* w = editor->window();
         // The window manager activates the new window in its own time.
-        if (w)
+        if (w) {
             EXPECT_TRUE(test::RunUntil([w] { return QApplication::focusWidget() == w->optionList(); }));
+        }
         return w;
     }
     // The keyboard as the user has it: whatever holds the focus.
