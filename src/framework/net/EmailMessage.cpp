@@ -39,6 +39,22 @@ QByteArray RfcDate(const QDateTime& now)
         .toLatin1();
 }
 
+// The Date of messages made now. The local time and its offset cost a look
+// at the time-zone file (a system call or more) each time they are asked
+// for, and a mailing makes thousands of messages a second: the text is made
+// once a second.
+QByteArray RfcDateNow()
+{
+    thread_local qint64 second = -1;
+    thread_local QByteArray text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        text = RfcDate(QDateTime::fromSecsSinceEpoch(now));
+        second = now;
+    }
+    return text;
+}
+
 QByteArray RandomHex(int bytes)
 {
     QByteArray raw(bytes, Qt::Uninitialized);
@@ -316,7 +332,7 @@ QByteArray EmailMessage::Source() const
 {
     if (boundarySeed_.isEmpty()) {
         boundarySeed_ = RandomHex(12);
-        date_ = RfcDate(QDateTime::currentDateTime());
+        date_ = RfcDateNow();
         QByteArray domain = from_.isEmpty() ? QByteArray() : from_.front().EnvelopeForm();
         domain = domain.mid(domain.lastIndexOf('@') + 1);
         if (domain.isEmpty() || domain.startsWith('['))

@@ -101,16 +101,31 @@ QByteArray SMTPSecureSocket::DotStuff(const QByteArray& source)
     return out;
 }
 
-void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message)
+void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message, bool prepareNow)
 {
-    if (message)
-        queue_.push_back(std::move(message));
+    if (!message)
+        return;
+    prepared_.push_back(prepareNow ? DotStuff(message->Source()) : QByteArray());
+    queue_.push_back(std::move(message));
 }
 
 void SMTPSecureSocket::DeleteAllMessages()
 {
     queue_.clear();
+    prepared_.clear();
     started_ = 0;
+}
+
+void SMTPSecureSocket::PopQueueFront()
+{
+    queue_.pop_front();
+    prepared_.pop_front();
+}
+
+void SMTPSecureSocket::EraseFromQueue(int index)
+{
+    queue_.erase(queue_.begin() + index);
+    prepared_.erase(prepared_.begin() + index);
 }
 
 bool SMTPSecureSocket::IsConnected() const { return socket_ && !finished_; }
@@ -405,6 +420,11 @@ void SMTPSecureSocket::OnReadyRead()
     // a line do not keep the session alive.
     if (gotLine)
         ArmReadTimer();
+    // What these replies made us send (a message's data and the next
+    // message's envelope, with pipelining) goes out now, in one write, not
+    // after another turn of the event loop: the server is waiting for it.
+    if (socket_ && socket_->bytesToWrite() > 0)
+        socket_->flush();
 }
 
 void SMTPSecureSocket::Send(const QByteArray& line, Cmd cmd, Transaction* t, const QString& shown)
@@ -441,7 +461,7 @@ void SMTPSecureSocket::FailSession(int code, const QString& why) { Finish(code, 
 std::shared_ptr<EmailMessage> SMTPSecureSocket::TakeFromQueue(const std::shared_ptr<EmailMessage>& message)
 {
     if (!queue_.empty() && queue_.front() == message) {
-        queue_.pop_front();
+        PopQueueFront();
         if (started_ > 0)
             --started_;
     }
@@ -467,7 +487,7 @@ void SMTPSecureSocket::ReportSessionFailure(const Reply& r)
     std::shared_ptr<EmailMessage> head;
     if (!queue_.empty() && started_ == 0) {
         head = queue_.front();
-        queue_.pop_front();
+        PopQueueFront();
     }
     const ConnectionTicket ticket(this, generation_);
     emit ServerError(r.code, r.text, head);
@@ -765,7 +785,7 @@ bool SMTPSecureSocket::StartNextTransaction()
         }
         if (!message->CanBeSent(&why)) {
             --started_;
-            queue_.erase(queue_.begin() + started_);
+            EraseFromQueue(started_);
             emit ServerError(553, QStringLiteral("553 ") + why, message);
             if (!ticket.Valid())
                 return true;
@@ -773,14 +793,15 @@ bool SMTPSecureSocket::StartNextTransaction()
         }
         if (utf8 && !caps_.contains(QStringLiteral("SMTPUTF8"))) {
             --started_;
-            queue_.erase(queue_.begin() + started_);
+            EraseFromQueue(started_);
             emit ServerError(
                 553, tr("553 The server does not accept addresses with non-ASCII characters (no SMTPUTF8)."), message);
             if (!ticket.Valid())
                 return true;
             continue;
         }
-        t->data = DotStuff(message->Source());
+        const QByteArray& prepared = prepared_.at(static_cast<size_t>(started_ - 1));
+        t->data = prepared.isNull() ? DotStuff(message->Source()) : prepared;
         QByteArray mail = "MAIL FROM:<" + message->MailFrom() + '>';
         if (caps_.contains(QStringLiteral("SIZE")))
             mail += " SIZE=" + QByteArray::number(t->data.size());

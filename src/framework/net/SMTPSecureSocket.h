@@ -113,8 +113,11 @@ public:
     int ConnectTimeoutMs = 30000;
     int ReadTimeoutMs = 300000; // RFC 5321 §4.5.3.2 suggests 5 minutes
 
-    // The queue.
-    void AppendMessage(std::shared_ptr<EmailMessage> message);
+    // The queue. With prepareNow the message's data (its source, as it goes
+    // after DATA) is made at once, so that its turn on the connection costs
+    // only the writing; the message must then not change any more. Otherwise
+    // the data is made when the message's turn comes.
+    void AppendMessage(std::shared_ptr<EmailMessage> message, bool prepareNow = false);
     int MessageCount() const { return static_cast<int>(queue_.size()); }
     const std::deque<std::shared_ptr<EmailMessage>>& Messages() const { return queue_; }
     void DeleteAllMessages();
@@ -227,7 +230,11 @@ private:
     void ArmReadTimer();
     std::shared_ptr<EmailMessage> TakeFromQueue(const std::shared_ptr<EmailMessage>& message);
 
+    void PopQueueFront();
+    void EraseFromQueue(int index);
+
     std::deque<std::shared_ptr<EmailMessage>> queue_;
+    std::deque<QByteArray> prepared_; // beside queue_: each message's data, or null
     int started_ = 0; // queue entries at the front that have a transaction
 
     QSslSocket* socket_ = nullptr;
