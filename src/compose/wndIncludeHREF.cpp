@@ -3,6 +3,7 @@
 #include "compose/TextTargets.h"
 #include "compose/wndMain.h"
 #include "editor/gui/CustomEditField.h"
+#include "model/HTMLEntities.h"
 #include "ui/controls/TextAreaUndo.h"
 #include "util/ShowMessage.h"
 
@@ -51,7 +52,8 @@ void wndIncludeHREF::btnInsert_Action()
     QWidget* target = modType == 2 ? static_cast<QWidget*>(wParent->txtRawHTML) : wParent->txtWYSIWYG;
     TextTargets::Select(target, SavedSelStart, SavedSelLength);
     const QString markup = modType == 2
-        ? QStringLiteral("<a href=\"") + url + QStringLiteral("\">") + text + QStringLiteral("</a>")
+        ? QStringLiteral("<a href=\"") + EncodeHTMLAttribute(url) + QStringLiteral("\">") + text
+            + QStringLiteral("</a>")
         : QStringLiteral("[HYPERLINK url=(") + url + QStringLiteral(") text=(") + text + QStringLiteral(")]");
     TextTargets::ReplaceSelection(target, markup);
     wParent->SetWindowModifiedVRX(true);

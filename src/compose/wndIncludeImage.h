@@ -35,6 +35,11 @@ public:
     // Lists the document's attachments by file name.
     void setupControls();
     void btnInsert_Action();
+
+private:
+    // Insert is enabled by the chosen option: a URL typed, or an attachment
+    // listed.
+    void updateInsert();
 };
 
 } // namespace qv

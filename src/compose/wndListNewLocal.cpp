@@ -48,6 +48,13 @@ void wndListNewLocal::btnOK_Action()
             QStringLiteral("List names cannot contain colons.\n\nPlease remove the colon and try again."), false);
         return;
     }
+    // A variable tag ends at its first "--]": a bracket in the name would cut
+    // it short, and the sender would find another list or none.
+    if (name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'))) {
+        ShowMessage(
+            QStringLiteral("List names cannot contain brackets.\n\nPlease remove the brackets and try again."), false);
+        return;
+    }
     const bool contacts = radContacts->isChecked();
     bool taken = false;
     if (contacts) {

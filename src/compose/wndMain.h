@@ -336,6 +336,11 @@ private:
     QFrame* sepDocument0_ = nullptr;
     TextAreaUndo* txtRawHTML1_ = nullptr;
     bool loadFailed_ = false;
+    // The attachments the document file named when it was read: a document
+    // from elsewhere can name any local file, so they are shown to the user
+    // once before the first mailing.
+    QStringList attachmentsToConfirm_;
+    bool confirmAttachmentsFromFile();
 };
 
 } // namespace qv

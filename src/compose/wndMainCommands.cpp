@@ -75,8 +75,11 @@ bool confirmSheet(wndMain* w, const QString& message)
     if (split >= 0)
         box.setInformativeText(message.mid(split + 2));
     const bool deleting = message.startsWith(QStringLiteral("Are you sure you want to permanently delete"));
-    QPushButton* yes = box.addButton(
-        deleting ? QStringLiteral("&Delete") : QStringLiteral("&Stop Mailing"), QMessageBox::DestructiveRole);
+    const bool attaching = message.startsWith(QStringLiteral("This document attaches"));
+    QPushButton* yes = box.addButton(deleting ? QStringLiteral("&Delete")
+            : attaching                       ? QStringLiteral("&Send Them")
+                                              : QStringLiteral("&Stop Mailing"),
+        QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     w->wMsg = &box;
     box.exec();
@@ -298,6 +301,10 @@ void wndMain::LoadSettings()
         SetWindowFileVRX(FolderItem());
         document_.LoadSettings(FolderItem(), true);
     }
+    attachmentsToConfirm_.clear();
+    for (const Attachment& a : document_.attachments)
+        if (!a.File.IsNil())
+            attachmentsToConfirm_ << a.File.NativePath();
     fillControlsFromDocument();
     myAddressing->LoadFromDocument(document_);
     mySendMail->LoadFromDocument(document_);
@@ -474,6 +481,22 @@ bool wndMain::_FileReverttoSaved_Action()
     return true;
 }
 
+bool wndMain::confirmAttachmentsFromFile()
+{
+    QStringList shown;
+    for (const Attachment& a : document_.attachments)
+        if (!a.File.IsNil() && attachmentsToConfirm_.contains(a.File.NativePath()))
+            shown << a.File.NativePath();
+    if (shown.isEmpty())
+        return true;
+    if (!askConfirm(QStringLiteral("This document attaches these files to every message it sends:\n\n")
+            + shown.join(QLatin1Char('\n'))
+            + QStringLiteral("\n\nThe document file named them. Send them to the whole list?")))
+        return false;
+    attachmentsToConfirm_.clear();
+    return true;
+}
+
 bool wndMain::_MessageSendNow_Action()
 {
     SendMessages();
@@ -546,6 +569,10 @@ void wndMain::SendMessages()
             txtFromEmail->setFocus();
         if (!check.repairPanel.isEmpty())
             ToolbarHandleClick(check.repairPanel);
+        return;
+    }
+    if (!confirmAttachmentsFromFile()) {
+        ToolbarHandleClick(QStringLiteral("TBAdvanced"));
         return;
     }
     QWidget* sender = nullptr;

@@ -57,6 +57,41 @@ std::vector<std::shared_ptr<CharSelection>> CharSelectionManager::SelectionsForL
     return out;
 }
 
+bool CharSelectionManager::TextReplaced(CharPos offset, CharPos length, CharPos inserted)
+{
+    const CharPos removedEnd = offset + length;
+    // Where a range's start and end offsets go: a start among the removed
+    // characters moves behind the inserted ones, an end among them before.
+    const auto newStart = [&](CharPos a) {
+        if (a < offset)
+            return a;
+        return a >= removedEnd ? a + inserted - length : offset + inserted;
+    };
+    const auto newEnd = [&](CharPos b) {
+        if (b <= offset)
+            return b;
+        return b >= removedEnd ? b + inserted - length : offset;
+    };
+    bool changed = false;
+    for (size_t i = 0; i < Selections.size(); ++i) {
+        CharSelection& r = *Selections[i];
+        const CharPos a = newStart(r.offset());
+        const CharPos b = newEnd(r.EndOffset());
+        if (a == r.offset() && b == r.EndOffset())
+            continue;
+        changed = true;
+        if (b <= a) {
+            Selections.erase(Selections.begin() + static_cast<std::ptrdiff_t>(i));
+            --i;
+            continue;
+        }
+        r.setOffset(a);
+        r.setLength(b - a);
+    }
+    mSelectioncount = static_cast<int>(Selections.size());
+    return changed;
+}
+
 void CharSelectionManager::Clear()
 {
     Selections.clear();

@@ -21,6 +21,13 @@ public:
     // The ranges whose lines include line, in list order.
     std::vector<std::shared_ptr<CharSelection>> SelectionsForLine(LineIndex line) const;
     void Clear();
+    // Moves the ranges with their text after length characters at offset
+    // were replaced by inserted ones: a range after the edit shifts, an
+    // insertion inside a range widens it, an insertion at either end stays
+    // outside it, and removed characters leave it. A range left without
+    // characters goes. The ranges' lines are the caller's to update. True
+    // when any range changed.
+    bool TextReplaced(CharPos offset, CharPos length, CharPos inserted);
     int SelectionCount() const { return mSelectioncount; }
     const std::vector<std::shared_ptr<CharSelection>>& selections() const { return Selections; }
 

@@ -35,6 +35,28 @@ const QHash<QString, char32_t>& NamedEntities()
     return table;
 }
 
+// The character reference that starts at text[i] ("&"): its code point and
+// the index of its ";". False for an unknown or malformed one.
+bool ReferenceAt(const QString& text, qsizetype i, char32_t& code, qsizetype& semi)
+{
+    semi = text.indexOf(QLatin1Char(';'), i + 1);
+    if (semi < 0 || semi - i > 12)
+        return false;
+    const QStringView ref = QStringView(text).mid(i + 1, semi - i - 1);
+    if (ref.startsWith(QLatin1Char('#'))) {
+        const bool hex = ref.size() > 1 && (ref[1] == QLatin1Char('x') || ref[1] == QLatin1Char('X'));
+        bool ok = false;
+        const uint value = ref.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+        code = value;
+        return ok && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+    }
+    const auto it = NamedEntities().constFind(ref.toString());
+    if (it == NamedEntities().constEnd())
+        return false;
+    code = it.value();
+    return true;
+}
+
 } // namespace
 
 QString DecodeHTMLEntities(const QString& text)
@@ -46,35 +68,36 @@ QString DecodeHTMLEntities(const QString& text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c != QLatin1Char('&')) {
-            out.append(c);
-            continue;
-        }
-        const qsizetype semi = text.indexOf(QLatin1Char(';'), i + 1);
-        if (semi < 0 || semi - i > 12) {
-            out.append(c);
-            continue;
-        }
-        const QStringView ref = QStringView(text).mid(i + 1, semi - i - 1);
         char32_t code = 0;
-        bool ok = false;
-        if (ref.startsWith(QLatin1Char('#'))) {
-            const bool hex = ref.size() > 1 && (ref[1] == QLatin1Char('x') || ref[1] == QLatin1Char('X'));
-            const uint value = ref.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-            ok = ok && value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
-            code = value;
-        } else {
-            const auto it = NamedEntities().constFind(ref.toString());
-            ok = it != NamedEntities().constEnd();
-            if (ok)
-                code = it.value();
-        }
-        if (!ok) {
+        qsizetype semi = 0;
+        if (c != QLatin1Char('&') || !ReferenceAt(text, i, code, semi)) {
             out.append(c);
             continue;
         }
         out.append(QString::fromUcs4(&code, 1));
         i = semi;
+    }
+    return out;
+}
+
+QString EncodeHTMLAttribute(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        char32_t code = 0;
+        qsizetype semi = 0;
+        if (c == u'"')
+            out += QStringLiteral("&quot;");
+        else if (c == u'<')
+            out += QStringLiteral("&lt;");
+        else if (c == u'>')
+            out += QStringLiteral("&gt;");
+        else if (c == u'&' && !ReferenceAt(text, i, code, semi))
+            out += QStringLiteral("&amp;");
+        else
+            out.append(c);
     }
     return out;
 }

@@ -10,4 +10,9 @@ namespace qv
 // &yuml;). An unknown or malformed reference is kept as written.
 QString DecodeHTMLEntities(const QString& text);
 
+// Text made safe inside a double-quoted HTML attribute: '"', '<' and '>'
+// become references, and so does a '&' that does not already begin a
+// reference DecodeHTMLEntities knows (what is encoded stays as it is).
+QString EncodeHTMLAttribute(const QString& text);
+
 } // namespace qv

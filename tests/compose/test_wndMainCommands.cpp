@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -75,6 +76,27 @@ protected:
         MenuItem::AppendToFamily(menuMain::Instance()->FindItem(QStringLiteral("FontFontName"), 0), item);
     }
     QString LastMessage() const { return messages.Messages().empty() ? QString() : messages.Messages().back().message; }
+    // A window that passes the checks before mailing: a local list
+    // "People" with one contact, a sender address, a server and a port.
+    wndMain* MailableWindow()
+    {
+        wndMain* w = Open();
+        ContactListRef list = ContactList::Create();
+        list->Name = QStringLiteral("People");
+        list->UniqueID = w->generateNewContactListUID();
+        QVBContactRef c = QVBContact::Create();
+        c->SetEMailAddress(u"bob@example.com");
+        list->MyContacts().Append(c);
+        w->xContactLists().push_back(list);
+        w->txtHeaderTo->setText(QStringLiteral("Local:People"));
+        w->txtFromEmail->setText(QStringLiteral("me@example.com"));
+        w->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
+        w->Document().txtSMTPPort = QStringLiteral("587");
+        w->Document().txtFirstRecipient = QStringLiteral("1");
+        w->Document().chkEndOfList = true;
+        w->mySendMail->LoadFromDocument(w->Document());
+        return w;
+    }
 };
 
 } // namespace
@@ -397,6 +419,76 @@ TEST_F(Commands, LinksAndPicturesOpenTheirSheetForTheRichEditorsOnly)
     EXPECT_EQ(w->txtWYSIWYG->toPlainText(), "[HYPERLINK url=(http://x) text=(go)]");
 }
 
+TEST_F(Commands, TheImageSheetInsertsForItsChosenOptionOnlyAndKeepsValuesInsideTheirQuotes)
+{
+    const QString file = home.File(QStringLiteral("my pic (1).png"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    wndMain* w = RawWindow(QStringLiteral("x"));
+    w->myAddressing->AddDroppedFiles({ file });
+    SelectRaw(w, 1, 0);
+    w->InsertImage();
+    auto* image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
+    ASSERT_NE(image, nullptr);
+    // With the URL option on, a listed attachment does not make an empty
+    // URL insertable.
+    EXPECT_TRUE(image->RDOURL->isChecked());
+    EXPECT_TRUE(image->popAttachments->isEnabled());
+    EXPECT_FALSE(image->btnInsert->isEnabled());
+    image->btnInsert_Action();
+    EXPECT_EQ(w->RawHTMLText(), "x");
+    image->rdoAttachment->setChecked(true);
+    EXPECT_TRUE(image->btnInsert->isEnabled());
+    image->RDOURL->setChecked(true);
+    EXPECT_FALSE(image->btnInsert->isEnabled());
+    // The URL is the image's name then, and is tested like one.
+    image->txtURL->setText(QStringLiteral("http://x/a(1).png"));
+    EXPECT_TRUE(image->btnInsert->isEnabled());
+    image->btnInsert_Action();
+    EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
+    image->txtURL->setText(QStringLiteral("http://x/p.png?a=1&b=\"2\""));
+    image->txtText->setText(QStringLiteral("\" onerror=\"go"));
+    image->btnInsert_Action();
+    EXPECT_EQ(
+        w->RawHTMLText(), "x<img src=\"http://x/p.png?a=1&amp;b=&quot;2&quot;\" alt=\"&quot; onerror=&quot;go\">");
+
+    // An attachment is referred to by the content id the sender gives it:
+    // its parentheses are no hindrance there.
+    w->SetRawHTMLText(QStringLiteral("y"));
+    SelectRaw(w, 1, 0);
+    w->InsertImage();
+    image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
+    ASSERT_NE(image, nullptr);
+    image->rdoAttachment->setChecked(true);
+    image->btnInsert_Action();
+    EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
+    QFile::rename(file, home.File(QStringLiteral("my pic.png")));
+    image->close();
+    w->myAddressing->AddDroppedFiles({ home.File(QStringLiteral("my pic.png")) });
+    w->InsertImage();
+    image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
+    ASSERT_NE(image, nullptr);
+    image->rdoAttachment->setChecked(true);
+    image->popAttachments->setCurrentIndex(image->popAttachments->count() - 1);
+    image->btnInsert_Action();
+    EXPECT_EQ(w->RawHTMLText(), "y<img src=\"cid:mypic.png\" alt=\"\">");
+}
+
+TEST_F(Commands, ARawHtmlLinkKeepsItsAddressInsideTheQuotes)
+{
+    wndMain* w = RawWindow(QStringLiteral("go"));
+    SelectRaw(w, 0, 2);
+    w->InsertLink();
+    auto* link = qobject_cast<wndIncludeHREF*>(w->WorkerWindows().value(0));
+    ASSERT_NE(link, nullptr);
+    link->txtURL->setText(QStringLiteral("http://x/?q=\"a\"&amp;b=<c>"));
+    link->txtText->setText(QStringLiteral("<b>go</b>"));
+    link->btnInsert_Action();
+    // The link text is the user's own HTML and stays as typed.
+    EXPECT_EQ(w->RawHTMLText(), "<a href=\"http://x/?q=&quot;a&quot;&amp;b=&lt;c&gt;\"><b>go</b></a>");
+}
+
 TEST_F(Commands, VariableTagsGoToTheSavedSelectionAlsoInRawHtml)
 {
     VariableListRef list = VariableList::Create();
@@ -658,22 +750,9 @@ TEST_F(Commands, AShownPromptRefusesASecondCloseRequest)
 
 TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
 {
-    wndMain* w = Open();
-    ContactListRef list = ContactList::Create();
-    list->Name = QStringLiteral("People");
-    list->UniqueID = w->generateNewContactListUID();
-    QVBContactRef c = QVBContact::Create();
-    c->SetEMailAddress(u"bob@example.com");
-    list->MyContacts().Append(c);
-    w->xContactLists().push_back(list);
-    w->txtHeaderTo->setText(QStringLiteral("Local:People"));
-    w->txtFromEmail->setText(QStringLiteral("me@example.com"));
+    wndMain* w = MailableWindow();
+    const ContactListRef list = w->xContactLists().back();
     w->txtFromName->setText(QStringLiteral("Me"));
-    w->Document().cmbSMTPServer = QStringLiteral("smtp.example.com");
-    w->Document().txtSMTPPort = QStringLiteral("587");
-    w->Document().txtFirstRecipient = QStringLiteral("1");
-    w->Document().chkEndOfList = true;
-    w->mySendMail->LoadFromDocument(w->Document());
 
     int opened = 0;
     wndMain* sentBy = nullptr;
@@ -730,6 +809,50 @@ TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
     w->SendMessages();
     EXPECT_EQ(opened, 3);
     EXPECT_TRUE(LastMessage().startsWith("No From Email address specified."));
+}
+
+TEST_F(Commands, TheFirstMailingOfADocumentFromAFileShowsTheFilesItAttaches)
+{
+    // A document from elsewhere can name any local file as an attachment.
+    const QString secret = home.File(QStringLiteral("notes.txt"));
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("private");
+    f.close();
+    wndMain* w = MailableWindow();
+    w->myAddressing->AddDroppedFiles({ secret });
+    int opened = 0;
+    wndMain::services().WaitWindow = [](const QString&) {};
+    wndMain::services().OpenSender = [&](wndMain*, ContactListRef, const QString&, const QString&) -> QWidget* {
+        ++opened;
+        auto* s = new QWidget();
+        s->show();
+        return s;
+    };
+    // Files the user attached here go without a question.
+    w->SendMessages();
+    ASSERT_EQ(opened, 1) << LastMessage().toStdString();
+    EXPECT_TRUE(confirmations.isEmpty());
+    delete w->SenderWindow();
+    saveAs = FolderItem(home.File(QStringLiteral("received.qvb")));
+    ASSERT_TRUE(Choose(QStringLiteral("FileSave")));
+
+    wndMain* received = Open(FolderItem(home.File(QStringLiteral("received.qvb"))));
+    confirmAnswer = false;
+    received->SendMessages();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_TRUE(confirmations[0].startsWith("This document attaches these files to every message it sends:\n\n"));
+    EXPECT_TRUE(confirmations[0].contains(QFileInfo(secret).absoluteFilePath()));
+    confirmAnswer = true;
+    received->SendMessages();
+    EXPECT_EQ(opened, 2);
+    delete received->SenderWindow();
+    // Once is enough.
+    received->SendMessages();
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(confirmations.size(), 2);
+    delete received->SenderWindow();
 }
 
 // ---- the system mail accounts ----

@@ -411,10 +411,20 @@ TEST_F(LocalLists, ANewListJoinsInSortedPosition)
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(
         messages.Messages()[0].message, "List names cannot contain colons.\n\nPlease remove the colon and try again.");
+    // "[--Variable:...:NAME--]" ends at its first "--]": brackets would cut it.
+    for (const char* name : { "news--]", "a[b" }) {
+        sheet->txtName->setText(QString::fromUtf8(name));
+        sheet->btnOK_Action();
+        EXPECT_EQ(messages.Messages().back().message,
+            "List names cannot contain brackets.\n\nPlease remove the brackets and try again.")
+            << name;
+    }
+    ASSERT_EQ(messages.Messages().size(), 3u);
+    EXPECT_EQ(w->xContactLists().size(), 2u);
     sheet->txtName->setText(QStringLiteral("ZETA"));
     sheet->btnOK_Action();
-    ASSERT_EQ(messages.Messages().size(), 2u);
-    EXPECT_EQ(messages.Messages()[1].message, "A list with this name already exists.\n\nEach name must be unique.");
+    ASSERT_EQ(messages.Messages().size(), 4u);
+    EXPECT_EQ(messages.Messages()[3].message, "A list with this name already exists.\n\nEach name must be unique.");
     sheet->txtName->setText(QStringLiteral("Beta"));
     sheet->btnOK_Action();
     EXPECT_EQ(column(w->lstLocalLists, 0), QStringList({ "alpha", "Beta", "Middle", "Zeta" }));

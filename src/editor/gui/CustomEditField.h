@@ -258,7 +258,31 @@ public:
     void setDirtyLinesColor(Colour value);
 
     // ---- Highlighted ranges, bookmarks, line icons and placeholders ----
+    // Puts a background colour behind length characters from start (cut at
+    // the end of the text; nothing for a start outside the text or a length
+    // below 1). A range of the same colour that it overlaps merges with it;
+    // ranges of other colours give way. Ranges follow their text through
+    // edits, and every edit clears them while ClearHighlightedRangesOnTextChange
+    // is on. Shows with the next repaint.
+    void HighlightCharacterRange(CharPos start, CharPos length, Colour colour, bool rounded);
     void ClearHighlightedCharacterRanges();
+    // Bookmarks: line indexes shown with a mark in the gutter. A bookmark
+    // follows its line when lines are inserted or removed above it and goes
+    // with its line when that line is deleted. Each change is repainted.
+    void AddBookmark(LineIndex line);
+    void ClearBookmark(LineIndex line);
+    void ClearBookmarks();
+    // Ascending.
+    std::vector<LineIndex> BookmarkList();
+    bool LineHasBookmark(LineIndex line);
+    // The picture the gutter shows in place of a line's number (nullptr:
+    // none, or no such line). It follows its line like a bookmark.
+    Picture LineIcon(LineIndex line);
+    void setLineIcon(LineIndex line, Picture icon);
+    void ClearLineIcons();
+    // Selects the first placeholder after the caret, in lines that are not
+    // folded away, wrapping round to the start of the text.
+    void SelectNextPlaceholder();
 
     // ---- Keyboard input ----
     // The clock by which typing is grouped into undo runs (tests replace
@@ -548,6 +572,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The pointer leaving the control takes the block highlight with it.
+    void leaveEvent(QEvent* event) override;
 
 private:
     // ---- Class, model objects and lifecycle ----
@@ -818,6 +844,14 @@ private:
     // The keyboard modifiers of the mouse event being handled.
     Qt::KeyboardModifiers mouseModifiers_;
     bool mouseDownHandled_ = false;
+    // Where the fold column starts (device pixels from the control's left).
+    int32_t foldColumnLeft();
+
+    // ---- Highlighted ranges, bookmarks, line icons and placeholders ----
+    // Brings the line table in step with an edit of the store (length
+    // characters at offset replaced by text) and moves the bookmarks, line
+    // icons and highlighted ranges with the text they belong to.
+    void replaceLinesKeepingMarks(CharPos offset, CharPos length, const QString& text);
 };
 
 } // namespace qv

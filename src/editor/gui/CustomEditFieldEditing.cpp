@@ -109,7 +109,7 @@ void CustomEditField::Replace(CharPos offset, CharPos length, const QString& tex
     const QString replaced = length > 0 ? store.getText(offset, length) : QString();
     UndoMgr().Push(std::make_shared<UndoableReplace>(*this, offset, replaced, newText, CaretPos(), eventId));
     store.replace(offset, length, newText);
-    lines().replace(offset, length, newText);
+    replaceLinesKeepingMarks(offset, length, newText);
     Highlight();
     const CharPos newLength = CharCount(newText);
     changeSelection(offset + newLength, 0, false);
@@ -144,7 +144,7 @@ void CustomEditField::Remove(CharPos offset, CharPos length, bool moveCaret)
     if (auto* e = events())
         e->TextRemoved(offset, removed);
     UndoMgr().Push(std::make_shared<UndoableDelete>(*this, offset, removed, CaretPos(), CurrentEventID));
-    lines().remove(offset, length);
+    replaceLinesKeepingMarks(offset, length, QString());
     Highlight();
     if (moveCaret) {
         changeSelection(SelStart() - length, 0, false);

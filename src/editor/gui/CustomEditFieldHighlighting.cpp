@@ -258,13 +258,4 @@ void CustomEditField::setDirtyLinesColor(Colour value)
     Redraw(false);
 }
 
-void CustomEditField::ClearHighlightedCharacterRanges()
-{
-    if (mHighlightedranges && mHighlightedranges->SelectionCount() > 0) {
-        mHighlightedranges->Clear();
-        InvalidateAllLines();
-        Redraw(false);
-    }
-}
-
 } // namespace qv

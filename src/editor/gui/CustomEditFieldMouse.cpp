@@ -107,11 +107,11 @@ bool CustomEditField::Event_MouseDown(int32_t X, int32_t Y)
         changeSelection(std::min(pos, CaretPos()), std::abs(pos - CaretPos()), false);
     } else if (x < LineNumOffset()) {
         selectedLine = lines().getLineNumberForOffset(pos, 0);
-        const Picture marker = BlockStartImage();
-        const int32_t foldColumn = LineNumOffset() - (marker ? marker->width() : 0) - 2;
-        if (EnableLineFoldings() && x >= foldColumn) {
-            lines().toggleLineFolding(selectedLine);
-            InvalidateAllLines();
+        if (EnableLineFoldings() && x >= foldColumnLeft()) {
+            ToggleLineFold(selectedLine);
+            // The block changed shape: framed afresh, or not at all.
+            MouseOverBlock.reset();
+            CreateMouseOverBlockHighlight(selectedLine);
         } else {
             SelectLine(selectedLine, false);
             if (auto* handler = events())
@@ -151,10 +151,38 @@ void CustomEditField::Event_MouseMove(int32_t X, int32_t Y)
     }
     setCursor(Qt::ArrowCursor);
     cursorIsIbeam = false;
+    if (!EnableLineFoldings() || !HighlightBlocksOnMouseOverGutter || x < foldColumnLeft()) {
+        if (MouseOverBlock) {
+            MouseOverBlock.reset();
+            Redraw(false);
+        }
+        return;
+    }
+    // Over the fold column: the block of the line under the pointer, or none
+    // when that line lies in no block.
+    const std::optional<QRect> before = MouseOverBlock;
+    {
+        RepaintHold hold(*this);
+        MouseOverBlock.reset();
+        CreateMouseOverBlockHighlight(lines().getLineNumberForOffset(CharPosAtXY(x, y), 0));
+    }
+    if (MouseOverBlock != before)
+        Redraw(false);
+}
+
+void CustomEditField::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
     if (MouseOverBlock) {
         MouseOverBlock.reset();
         Redraw(false);
     }
+}
+
+int32_t CustomEditField::foldColumnLeft()
+{
+    const Picture marker = BlockStartImage();
+    return LineNumOffset() - (marker ? marker->width() : 0) - 2;
 }
 
 void CustomEditField::Event_MouseDrag(int32_t X, int32_t Y)
