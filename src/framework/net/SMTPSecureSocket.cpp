@@ -20,6 +20,16 @@ constexpr qsizetype kChunk = 64 * 1024;
 constexpr qsizetype kLongestReplyLine = 4096; // RFC 5321 §4.5.3.1.5 allows 512
 constexpr int kMostReplyLines = 1000;
 
+// Read through a const view: the data is shared with the queue, and a
+// non-const look would copy it.
+bool HasEightBitOctets(const QByteArray& data)
+{
+    unsigned char any = 0;
+    for (const char c : data)
+        any |= static_cast<unsigned char>(c);
+    return (any & 0x80) != 0;
+}
+
 } // namespace
 
 struct SMTPSecureSocket::Transaction {
@@ -805,13 +815,7 @@ bool SMTPSecureSocket::StartNextTransaction()
         QByteArray mail = "MAIL FROM:<" + message->MailFrom() + '>';
         if (caps_.contains(QStringLiteral("SIZE")))
             mail += " SIZE=" + QByteArray::number(t->data.size());
-        bool eightBit = false;
-        for (const char c : t->data)
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                eightBit = true;
-                break;
-            }
-        if (eightBit && caps_.contains(QStringLiteral("8BITMIME")))
+        if (caps_.contains(QStringLiteral("8BITMIME")) && HasEightBitOctets(t->data))
             mail += " BODY=8BITMIME";
         if (utf8)
             mail += " SMTPUTF8";

@@ -252,8 +252,10 @@ TEST_F(Mailing, ConnectionFailures)
         owner.doc.txtSMTPPort = c.port;
         auto list = MakeList(3, [&](int i) { return Local(QStringLiteral("conn%1").arg(i)); });
         QPointer<wndSendProgress> w = OpenSender(owner, list);
+        // The silent server accepts the connection and never greets; a
+        // refusal comes at once, so the connection keeps its usual limit (a
+        // short one could run out first on a loaded machine).
         w->sktSecureSMTP()->ReadTimeoutMs = 300;
-        w->sktSecureSMTP()->ConnectTimeoutMs = 300;
         w->btnSendAll()->click();
         ASSERT_TRUE(RunUntil([&] { return !w->MailingRunning(); }));
         EXPECT_EQ(Statuses(*list), QStringList(3, c.status));
