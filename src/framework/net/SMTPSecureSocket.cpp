@@ -6,9 +6,13 @@
 #include <QMetaMethod>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
+#include <future>
 
 namespace qv
 {
@@ -57,8 +61,22 @@ SMTPSecureSocket::SMTPSecureSocket(QObject* parent)
     connect(readTimer_, &QTimer::timeout, this, &SMTPSecureSocket::OnTimeout);
 }
 
+// A message's data made ahead on the helper thread. Whichever side takes
+// the message first makes it: the helper when it comes to it, or the
+// connection when the message's turn comes before the helper did; the
+// connection waits only for a message the helper is making at that moment.
+// The helper touches nothing but this and the message, which nobody changes
+// once it is queued; the task holds both, never the socket.
+struct SMTPSecureSocket::Prepared {
+    std::atomic<bool> taken { false };
+    std::promise<QByteArray> promise;
+    std::future<QByteArray> future = promise.get_future();
+};
+
 SMTPSecureSocket::~SMTPSecureSocket()
 {
+    if (preparer_)
+        preparer_->clear(); // messages not yet begun; the pool waits for the one being made
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -115,12 +133,46 @@ void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message, bool
 {
     if (!message)
         return;
-    prepared_.push_back(prepareNow ? DotStuff(message->Source()) : QByteArray());
+    std::shared_ptr<Prepared> prepared;
+    if (prepareNow) {
+        if (!preparer_) {
+            preparer_ = new QThreadPool(this);
+            preparer_->setMaxThreadCount(1);
+        }
+        prepared = std::make_shared<Prepared>();
+        preparer_->start([prepared, message] {
+            if (prepared->taken.exchange(true))
+                return;
+            QByteArray data;
+            try {
+                data = DotStuff(message->Source());
+            } catch (...) {
+                data = QByteArray(); // the connection makes it (and meets the failure) itself
+            }
+            prepared->promise.set_value(std::move(data));
+        });
+    }
+    prepared_.push_back(std::move(prepared));
     queue_.push_back(std::move(message));
+}
+
+QByteArray SMTPSecureSocket::DataOf(int index)
+{
+    std::shared_ptr<Prepared>& prepared = prepared_.at(static_cast<size_t>(index));
+    QByteArray data;
+    if (prepared && prepared->taken.exchange(true))
+        data = prepared->future.get(); // made by the helper, or being made this moment
+    // Should this session end before the message is reported, the next one
+    // makes its data again (the same text: the message fixes its Date,
+    // Message-ID and boundaries the first time).
+    prepared.reset();
+    return data.isNull() ? DotStuff(queue_.at(static_cast<size_t>(index))->Source()) : data;
 }
 
 void SMTPSecureSocket::DeleteAllMessages()
 {
+    if (preparer_)
+        preparer_->clear();
     queue_.clear();
     prepared_.clear();
     started_ = 0;
@@ -368,7 +420,15 @@ void SMTPSecureSocket::OnReadyRead()
 {
     if (finished_ || !socket_)
         return;
-    input_ += socket_->readAll();
+    // Read straight into the input kept between replies (readAll would
+    // allocate a fresh buffer for every reply).
+    const qint64 available = socket_->bytesAvailable();
+    if (available > 0) {
+        const qsizetype kept = input_.size();
+        input_.resize(kept + available);
+        const qint64 got = socket_->read(input_.data() + kept, available);
+        input_.truncate(kept + std::max<qint64>(got, 0));
+    }
     qsizetype start = 0;
     bool gotLine = false;
     const ConnectionTicket ticket(this, generation_);
@@ -810,8 +870,7 @@ bool SMTPSecureSocket::StartNextTransaction()
                 return true;
             continue;
         }
-        const QByteArray& prepared = prepared_.at(static_cast<size_t>(started_ - 1));
-        t->data = prepared.isNull() ? DotStuff(message->Source()) : prepared;
+        t->data = DataOf(started_ - 1);
         QByteArray mail = "MAIL FROM:<" + message->MailFrom() + '>';
         if (caps_.contains(QStringLiteral("SIZE")))
             mail += " SIZE=" + QByteArray::number(t->data.size());
