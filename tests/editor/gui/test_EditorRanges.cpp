@@ -39,8 +39,11 @@ public:
         else
             editor->AddBookmark(line);
     }
+    // The host's own mark for line 0.
+    Picture UseBookmarkIconForLine(LineIndex line) override { return line == 0 ? ownMark : nullptr; }
     CustomEditField* editor = nullptr;
     std::vector<LineIndex> clicked;
+    Picture ownMark;
 };
 
 // "<#label#>" is a placeholder whose label is the word inside; "{" and "}"
@@ -286,6 +289,16 @@ TEST_F(EditorRangesTest, AGutterClickTogglesABookmarkThroughTheHost)
     click(rowPoint(2, 2));
     EXPECT_TRUE(editor->BookmarkList().empty());
     EXPECT_EQ(CountColour(shot(), movedMark, Rgb(kBookmarkBlue)), 0);
+
+    // The host may draw a mark of its own.
+    owner.ownMark = std::make_shared<QImage>(5, 5, QImage::Format_ARGB32);
+    owner.ownMark->fill(QColor(0xFF, 0x00, 0x00));
+    click(rowPoint(0, 2));
+    click(rowPoint(1, 2));
+    image = shot();
+    EXPECT_EQ(CountColour(image, QRect(0, top(0), 5, editor->TextHeight()), Rgb(kRed), 0), 25);
+    EXPECT_EQ(CountColour(image, QRect(0, top(0), 10, editor->TextHeight()), Rgb(kBookmarkBlue)), 0);
+    EXPECT_GT(CountColour(image, mark, Rgb(kBookmarkBlue)), 10);
 }
 
 // ---- Line icons ----

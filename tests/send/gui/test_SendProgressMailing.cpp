@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -234,17 +233,18 @@ TEST_F(Mailing, RepliesThatStopTheMailing)
 // every unsent recipient's status.
 TEST_F(Mailing, ConnectionFailures)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const QString closedPort = QString::number(probe.serverPort());
-    probe.close();
+    // Port 1 is privileged and unused here, so nothing can start listening
+    // on it between runs (an ephemeral port just closed can be taken by
+    // another test's server). Only the silent server needs a short timeout:
+    // on a loaded machine a refusal can take longer than it to be noticed.
     const struct {
         const char* name;
         QString port;
+        int timeoutMs;
         QString status;
     } cases[] = {
-        { "refused", closedPort, QStringLiteral("Connection Error: Refused on Port") },
-        { "silent", SmtpValue("silent_port"), QStringLiteral("Timeout: No Reply From the Server") },
+        { "refused", QStringLiteral("1"), 30000, QStringLiteral("Connection Error: Refused on Port") },
+        { "silent", SmtpValue("silent_port"), 300, QStringLiteral("Timeout: No Reply From the Server") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,10 +252,8 @@ TEST_F(Mailing, ConnectionFailures)
         owner.doc.txtSMTPPort = c.port;
         auto list = MakeList(3, [&](int i) { return Local(QStringLiteral("conn%1").arg(i)); });
         QPointer<wndSendProgress> w = OpenSender(owner, list);
-        // The silent server accepts the connection and never greets; a
-        // refusal comes at once, so the connection keeps its usual limit (a
-        // short one could run out first on a loaded machine).
-        w->sktSecureSMTP()->ReadTimeoutMs = 300;
+        w->sktSecureSMTP()->ReadTimeoutMs = c.timeoutMs;
+        w->sktSecureSMTP()->ConnectTimeoutMs = c.timeoutMs;
         w->btnSendAll()->click();
         ASSERT_TRUE(RunUntil([&] { return !w->MailingRunning(); }));
         EXPECT_EQ(Statuses(*list), QStringList(3, c.status));
