@@ -69,20 +69,27 @@ void SetUpMailing(Owner& owner)
     d.txtSendLimit = QStringLiteral("0");
 }
 
+// count contacts "First<i> Last<i> <rcpt<i>@example.test>".
+qv::ContactListRef MakeContacts(int count)
+{
+    qv::ContactListRef list = qv::ContactList::Create();
+    list->MyContacts().Reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto c = qv::QVBContact::Create();
+        c->SetFirstName(QStringLiteral("First%1").arg(i));
+        c->SetLastName(QStringLiteral("Last%1").arg(i));
+        c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
+        list->MyContacts().Append(c);
+    }
+    return list;
+}
+
 void SenderWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         Owner owner;
         SetUpMailing(owner);
-        qv::ContactListRef list = qv::ContactList::Create();
-        list->MyContacts().Reserve(gMessages);
-        for (int i = 0; i < gMessages; ++i) {
-            auto c = qv::QVBContact::Create();
-            c->SetFirstName(QStringLiteral("First%1").arg(i));
-            c->SetLastName(QStringLiteral("Last%1").arg(i));
-            c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
-            list->MyContacts().Append(c);
-        }
+        qv::ContactListRef list = MakeContacts(gMessages);
         QPointer<qv::wndSendProgress> w = new qv::wndSendProgress;
         w->wParent = &owner;
         w->mToList = list;
@@ -135,15 +142,7 @@ void SetUp100k(benchmark::State& state)
 {
     Owner owner;
     SetUpMailing(owner);
-    qv::ContactListRef list = qv::ContactList::Create();
-    list->MyContacts().Reserve(100000);
-    for (int i = 0; i < 100000; ++i) {
-        auto c = qv::QVBContact::Create();
-        c->SetFirstName(QStringLiteral("First%1").arg(i));
-        c->SetLastName(QStringLiteral("Last%1").arg(i));
-        c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
-        list->MyContacts().Append(c);
-    }
+    qv::ContactListRef list = MakeContacts(100000);
     for (auto _ : state) {
         auto* w = new qv::wndSendProgress;
         w->wParent = &owner;
@@ -162,14 +161,7 @@ void MessageBuild(benchmark::State& state)
 {
     Owner owner;
     SetUpMailing(owner);
-    qv::ContactListRef list = qv::ContactList::Create();
-    for (int i = 0; i < 1000; ++i) {
-        auto c = qv::QVBContact::Create();
-        c->SetFirstName(QStringLiteral("First%1").arg(i));
-        c->SetLastName(QStringLiteral("Last%1").arg(i));
-        c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
-        list->MyContacts().Append(c);
-    }
+    qv::ContactListRef list = MakeContacts(1000);
     const std::vector<qv::VariableListRef> none;
     qv::MessageBuilder builder;
     builder.mToList = list;
