@@ -1,8 +1,7 @@
 // The contact list editor of a document's local list: opened from the
 // document's Mailing Lists page on a copy, edited in place, saved back into
 // the document, and closed with or without its question.
-#include "../compose/ComposeTestSupport.h"
-#include "compose/DocumentWorkers.h"
+#include "ListEditorTestSupport.h"
 #include "lists/wndContactListEditor.h"
 #include "ui/controls/ListBoxStriped.h"
 
@@ -16,31 +15,9 @@ namespace
 
 using Col = wndContactListEditor;
 
-class ContactListEditorTest : public ComposeTest
+class ContactListEditorTest : public ListEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        ComposeTest::SetUp();
-        wndContactListEditor::Install();
-        wndContactListEditor::SetSaveQuestion([this](wndContactListEditor*) {
-            ++editorSaveAsked;
-            return editorSaveAnswer;
-        });
-        wndContactListEditor::SetConfirmQuestion([this](wndContactListEditor*, const QString& message) {
-            editorConfirmations << message;
-            return editorConfirmAnswer;
-        });
-    }
-
-    void TearDown() override
-    {
-        editorSaveAnswer = 1;
-        ComposeTest::TearDown();
-        wndContactListEditor::SetSaveQuestion(nullptr);
-        wndContactListEditor::SetConfirmQuestion(nullptr);
-    }
-
     // A document with the local list "Friends" (Alice, Bob; custom field 0
     // named "Tier") and its editor opened from the Mailing Lists page.
     wndContactListEditor* OpenEditor()
@@ -62,26 +39,8 @@ protected:
         doc->xContactLists().push_back(l);
         doc->reloadLocalLists();
         doc->lstLocalLists->SetListIndex(0);
-        doc->listsEdit();
-        const QList<QWidget*> workers = doc->WorkerWindows();
-        auto* editor = workers.isEmpty() ? nullptr : qobject_cast<wndContactListEditor*>(workers.first());
-        if (editor)
-            QApplication::setActiveWindow(editor);
-        return editor;
+        return EditSelectedList<wndContactListEditor>();
     }
-
-    // Types text into a cell as the in-place editor stores it.
-    static void Type(wndContactListEditor* e, int row, int column, const QString& text)
-    {
-        e->lstContacts()->SetCell(row, column, text);
-        emit e->lstContacts()->CellAction(row, column);
-    }
-
-    wndMain* doc = nullptr;
-    int editorSaveAsked = 0;
-    int editorSaveAnswer = 1;
-    QStringList editorConfirmations;
-    bool editorConfirmAnswer = true;
 };
 
 TEST_F(ContactListEditorTest, EditsAddsAndDeletesOnACopyUntilSaved)
@@ -105,7 +64,7 @@ TEST_F(ContactListEditorTest, EditsAddsAndDeletesOnACopyUntilSaved)
     Type(e, 0, Col::ColFirst, QStringLiteral("Alicia"));
     Type(e, 0, Col::ColCustom0 + 2, QStringLiteral("note"));
     EXPECT_TRUE(e->GetWindowModifiedVRX());
-    e->NewContact();
+    e->NewItem();
     ASSERT_EQ(list->RowCount(), 3);
     EXPECT_EQ(list->Cell(2, Col::ColStatus), QStringLiteral("OK"));
     Type(e, 2, Col::ColEMail, QStringLiteral("carol@example.org"));
