@@ -575,6 +575,29 @@ protected:
     // The pointer leaving the control takes the block highlight with it.
     void leaveEvent(QEvent* event) override;
 
+    // ---- Autocomplete ----
+    // Computes the inline suggestion for the word before the caret (the
+    // caret stands at the end of its line): the options' common part, with
+    // an ellipsis when several options remain, or the rest of the one option.
+    virtual void AutocompleteEOL();
+    // Accepts the inline suggestion, else opens the suggestion window under
+    // the caret with every option for the word at the caret.
+    virtual void AutocompleteManual();
+    // Asks the owner for the options for the word at the caret; they become
+    // CurrentAutocompleteOptions. False (and no options) when there is no
+    // word before the caret or the owner offers nothing.
+    virtual bool fetchAutocompleteOptions();
+    // The control's top-left corner in screen coordinates (points).
+    virtual void getFieldXY(int32_t& x, int32_t& y);
+    // Puts the chosen text in place of the selection or of the typed part of
+    // the word (one undo step), releases the suggestion window and takes the
+    // keyboard focus. An empty text inserts nothing.
+    virtual void AutocompleteOptionSelected(const QString& text);
+    // Releases the suggestion window; takeFocus: the control takes the
+    // keyboard focus back.
+    virtual void AutocompleteCancelled(bool takeFocus);
+    virtual std::shared_ptr<AutocompleteOptions> CurrentAutocompleteOptions();
+
 private:
     // ---- Class, model objects and lifecycle ----
     // Instance fields: the control's whole state. Each topic's code reads
@@ -852,6 +875,21 @@ private:
     // characters at offset replaced by text) and moves the bookmarks, line
     // icons and highlighted ranges with the text they belong to.
     void replaceLinesKeepingMarks(CharPos offset, CharPos length, const QString& text);
+
+    // ---- Autocomplete ----
+    // The typing path's trigger: with autocomplete on, the owner may start
+    // completion with this key; true when it did (the key is not typed).
+    bool autocompleteTrigger(const QString& key);
+    // After every selection change: the inline suggestion at the end of a
+    // line, and the suggestion window closes once the caret leaves its word.
+    void autocompleteAfterSelectionChange();
+    // A message of the current suggestion window; false for other senders.
+    bool suggestionWindowMessage(Message& message);
+    // Closes the suggestion window on the editor's own account.
+    void dismissSuggestionWindow();
+    void takeKeyboardFocus();
+    // Where the word being completed in the suggestion window starts.
+    CharPos suggestionWordStart_ = -1;
 };
 
 } // namespace qv

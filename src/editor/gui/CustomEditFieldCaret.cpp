@@ -142,6 +142,7 @@ void CustomEditField::changeSelection(CharPos start, CharPos length, bool double
         trailingSuggestion.clear();
         InvalidateLine(CaretLine());
     }
+    autocompleteAfterSelectionChange();
 }
 
 // ---- Properties of the caret and the selection ----

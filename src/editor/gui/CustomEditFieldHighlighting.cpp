@@ -39,6 +39,7 @@ void CustomEditField::receiveMessage(Message& message)
         }
         return;
     }
+    if (suggestionWindowMessage(message)) return;
     if (message.Sender() == &highlighter()) {
         switch (kind) {
         case 0:

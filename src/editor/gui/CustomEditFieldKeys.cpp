@@ -176,6 +176,7 @@ bool CustomEditField::dispatchKey(const QString& key, const QString& typed, bool
 
 bool CustomEditField::typeKey(const QString& key)
 {
+    if (autocompleteTrigger(key)) return true;
     const char16_t code = key.front().unicode();
     const EditorKey::Modifiers mods = keyState();
     if (mods.command || mods.control || code == EditorKey::kFunctionKey || code == EditorKey::kEscape)
