@@ -57,8 +57,9 @@ void ListEditorWindow::ResetQuestions() { questions() = Questions { askSaveSheet
 ListEditorWindow::ListEditorWindow(
     wndMain* document, const QString& listName, int columnCount, const QString& newCaption)
     : wParent(document)
+    , global_(document == nullptr)
 {
-    setWindowTitle(listName + QStringLiteral(" (Local)"));
+    setWindowTitle(listName + (global_ ? QStringLiteral(" (Global)") : QStringLiteral(" (Local)")));
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +172,8 @@ void ListEditorWindow::Event_EnableMenuItems()
 void ListEditorWindow::reportListGone(const QString& name)
 {
     ShowMessage(QStringLiteral("The list \"") + name
-        + QStringLiteral("\" could not be saved: its document no longer has it."));
+        + (global_ ? QStringLiteral("\" could not be saved: it is no longer among the global lists.")
+                   : QStringLiteral("\" could not be saved: its document no longer has it.")));
 }
 
 } // namespace qv

@@ -15,9 +15,10 @@ namespace qv
 class ListBoxStriped;
 class wndMain;
 
-// What the editors of a document's local lists share: a list of rows edited
-// in place with a bar below it (a New button, Delete, and the count); the
-// editor works on a copy of one list of wParent, File > Save writes it back
+// What the list editors share: a list of rows edited in place with a bar
+// below it (a New button, Delete, and the count). An editor works on a copy
+// of one list, a local list of the document wParent or, without a
+// document, one of the program's global lists; File > Save writes it back
 // (SaveList), and closing with unsaved changes asks Save, Don't Save or
 // Cancel, unless the document set the "doNotSave" property because it is
 // deleting the list.
@@ -26,6 +27,8 @@ class ListEditorWindow : public WindowVRX
     Q_OBJECT
 public:
     QPointer<wndMain> wParent;
+    // The list is a global one (the editor was opened without a document).
+    bool IsGlobal() const { return global_; }
 
     ListBoxStriped* lstItems() const { return lstItems_; }
     QPushButton* btnNew() const { return btnNew_; }
@@ -53,7 +56,8 @@ public:
 
 protected:
     // The window titled after the list, with a list of columnCount columns
-    // whose New button reads newCaption.
+    // whose New button reads newCaption; a null document makes the editor
+    // one of a global list.
     ListEditorWindow(wndMain* document, const QString& listName, int columnCount, const QString& newCaption);
     // Binds File > Save and the base window's items; call once the
     // subclass bound its own.
@@ -79,6 +83,7 @@ protected:
 private:
     void updateButtons();
 
+    bool global_ = false;
     ListBoxStriped* lstItems_ = nullptr;
     QPushButton* btnNew_ = nullptr;
     QPushButton* btnDelete_ = nullptr;
@@ -86,7 +91,8 @@ private:
 };
 
 // Makes the document windows open the list editors (wndContactListEditor,
-// wndVariableListEditor) for their local lists.
+// wndVariableListEditor) for their local lists, and the Global Lists menu
+// for the global lists.
 void InstallListEditors();
 
 } // namespace qv

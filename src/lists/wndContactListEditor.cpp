@@ -1,6 +1,7 @@
 #include "lists/wndContactListEditor.h"
 
 #include "compose/wndMain.h"
+#include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/shell/MenuCommands.h"
 #include "ui/shell/menuMain.h"
@@ -140,13 +141,20 @@ void wndContactListEditor::removeRows(const std::vector<int>& rows)
 
 bool wndContactListEditor::SaveList()
 {
-    const int32_t pos = wParent ? wParent->returnContactListArrayPosFromUID(TempContactList->UniqueID) : -1;
+    const int32_t id = TempContactList->UniqueID;
+    const int32_t pos = IsGlobal() ? modGlobals::FindGlobalContactList(id)
+        : wParent                  ? wParent->returnContactListArrayPosFromUID(id)
+                                   : -1;
     if (pos < 0) {
         reportListGone(TempContactList->Name);
         return false;
     }
-    wParent->xContactLists()[static_cast<size_t>(pos)] = TempContactList->duplicateMe();
-    wParent->SetWindowModifiedVRX(true);
+    if (IsGlobal()) {
+        modGlobals::GlobalContactLists[static_cast<size_t>(pos)] = TempContactList->duplicateMe();
+    } else {
+        wParent->xContactLists()[static_cast<size_t>(pos)] = TempContactList->duplicateMe();
+        wParent->SetWindowModifiedVRX(true);
+    }
     SetWindowModifiedVRX(false);
     return true;
 }

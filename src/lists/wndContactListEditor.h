@@ -29,6 +29,7 @@ public:
     // address for typing.
     void NewItem() override;
     bool SaveList() override;
+    int32_t WorkingListID() const { return TempContactList->UniqueID; }
 
 protected:
     void Event_EnableMenuItems() override;

@@ -1,6 +1,7 @@
 #include "lists/wndVariableListEditor.h"
 
 #include "compose/wndMain.h"
+#include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/shell/MenuCommands.h"
 #include "ui/shell/menuMain.h"
@@ -94,13 +95,20 @@ void wndVariableListEditor::removeRows(const std::vector<int>& rows)
 
 bool wndVariableListEditor::SaveList()
 {
-    const int32_t pos = wParent ? wParent->returnVariableListArrayPosFromUID(TempVariableList->UniqueID) : -1;
+    const int32_t id = TempVariableList->UniqueID;
+    const int32_t pos = IsGlobal() ? modGlobals::FindGlobalVariableList(id)
+        : wParent                  ? wParent->returnVariableListArrayPosFromUID(id)
+                                   : -1;
     if (pos < 0) {
         reportListGone(TempVariableList->Name);
         return false;
     }
-    wParent->xVariableLists()[static_cast<size_t>(pos)] = TempVariableList->duplicateMe();
-    wParent->SetWindowModifiedVRX(true);
+    if (IsGlobal()) {
+        modGlobals::GlobalVariableLists[static_cast<size_t>(pos)] = TempVariableList->duplicateMe();
+    } else {
+        wParent->xVariableLists()[static_cast<size_t>(pos)] = TempVariableList->duplicateMe();
+        wParent->SetWindowModifiedVRX(true);
+    }
     SetWindowModifiedVRX(false);
     return true;
 }

@@ -26,6 +26,7 @@ public:
     // Appends an empty value and opens it for typing.
     void NewItem() override;
     bool SaveList() override;
+    int32_t WorkingListID() const { return TempVariableList->UniqueID; }
 
 protected:
     void Event_EnableMenuItems() override;

@@ -3,6 +3,7 @@
 // the document, and closed with or without its question.
 #include "ListEditorTestSupport.h"
 #include "lists/wndContactListEditor.h"
+#include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
 
 #include <QLabel>
@@ -151,6 +152,41 @@ TEST_F(ContactListEditorTest, DeletingTheListClosesItsEditorWithoutAQuestion)
     EXPECT_TRUE(doc->xContactLists().empty());
     orphan->setProperty("doNotSave", true);
     orphan->close();
+}
+
+TEST_F(ContactListEditorTest, AGlobalListIsEditedFromTheGlobalListsMenu)
+{
+    ContactListRef customers = ContactList::Create();
+    customers->Name = QStringLiteral("Customers");
+    customers->UniqueID = modGlobals::NextContactListID();
+    QVBContactRef c = QVBContact::Create();
+    c->SetUniqueID(customers->generateNewContactUID());
+    c->SetEMailAddress(u"old@example.com");
+    customers->MyContacts().Append(c);
+    modGlobals::GlobalContactLists.push_back(customers);
+
+    const auto globalEditors = [] {
+        QList<wndContactListEditor*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<wndContactListEditor*>(w); e && e->IsGlobal() && e->isVisible())
+                found << e;
+        return found;
+    };
+    modGlobals::OpenGlobalListEditor(true, customers->UniqueID);
+    ASSERT_EQ(globalEditors().size(), 1);
+    wndContactListEditor* e = globalEditors().first();
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Customers (Global)"));
+    modGlobals::OpenGlobalListEditor(true, customers->UniqueID);
+    EXPECT_EQ(globalEditors().size(), 1) << "the open editor comes forward";
+
+    Type(e, 0, Col::ColEMail, QStringLiteral("new@example.com"));
+    EXPECT_EQ(modGlobals::GlobalContactLists[0]->MyContacts()[0]->EMailAddress(), QStringLiteral("old@example.com"));
+    ASSERT_TRUE(e->SaveList());
+    EXPECT_NE(modGlobals::GlobalContactLists[0], e->TempContactList);
+    EXPECT_EQ(modGlobals::GlobalContactLists[0]->MyContacts()[0]->EMailAddress(), QStringLiteral("new@example.com"));
+    e->close();
+    EXPECT_EQ(editorSaveAsked, 0);
+    EXPECT_TRUE(globalEditors().isEmpty());
 }
 
 } // namespace
