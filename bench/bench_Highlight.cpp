@@ -4,6 +4,9 @@
 // Debian package libkf5syntaxhighlighting-tools, HTML definition) and with
 // python3-pygments' HTML lexer on the same file; then one 1 MB line of
 // minified HTML. Also re-highlighting after random edits on a 10 MB text.
+// KDE's tool is timed as a whole program and again without its start-up;
+// the target (faster than both, the 1 MB line under a second) is checked
+// against its time without start-up, and the verdict printed.
 // Run: bench_Highlight [file.html ...]   Without files it gathers about 5 MB
 // of HTML from the documentation installed on the machine (the Rust book
 // when present), else it makes a synthetic page.
@@ -125,13 +128,29 @@ int main(int argc, char** argv)
             return 1;
         f.write(html.toUtf8());
     }
+    // The other two, on the same file. KDE's tool is a program of its own:
+    // its start-up (timed on an empty file) is also taken off its time, so
+    // the comparison does not flatter us.
+    double kateRate = 0;
     const QString kate = QStandardPaths::findExecutable(QStringLiteral("kate-syntax-highlighter"));
     if (!kate.isEmpty()) {
+        const QString empty = dir.filePath(QStringLiteral("empty.html"));
+        {
+            QFile f(empty);
+            if (!f.open(QIODevice::WriteOnly))
+                return 1;
+        }
+        const QStringList options { QStringLiteral("-s"), QStringLiteral("HTML"), QStringLiteral("-f"),
+            QStringLiteral("ansi") };
         bool ok = false;
-        const double s = RunTimed(kate,
-            { QStringLiteral("-s"), QStringLiteral("HTML"), QStringLiteral("-f"), QStringLiteral("ansi"), path }, &ok);
-        std::printf(
-            "  KDE kate-syntax-highlighter (HTML)   %8.2f s  %7.1f MB/s%s\n", s, mb / s, ok ? "" : "  (failed)");
+        bool startOk = false;
+        const double s = RunTimed(kate, options + QStringList { path }, &ok);
+        const double start = RunTimed(kate, options + QStringList { empty }, &startOk);
+        const double net = startOk && start < s ? s - start : s;
+        kateRate = ok ? mb / net : 0;
+        std::printf("  KDE kate-syntax-highlighter (HTML)   %8.2f s  %7.1f MB/s%s;  without its %.2f s start-up "
+                    "%7.1f MB/s\n",
+            s, mb / s, ok ? "" : "  (failed)", start, mb / net);
     } else {
         std::printf("  KDE kate-syntax-highlighter          not installed (libkf5syntaxhighlighting-tools)\n");
     }
@@ -146,10 +165,13 @@ int main(int argc, char** argv)
     py.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
     ok = py.waitForFinished(600000) && py.exitCode() == 0;
     const double pys = QString::fromUtf8(py.readAllStandardOutput()).trimmed().toDouble();
-    if (ok && pys > 0)
+    double pygmentsRate = 0;
+    if (ok && pys > 0) {
+        pygmentsRate = mb / pys;
         std::printf("  python3-pygments HtmlLexer           %8.2f s  %7.1f MB/s\n", pys, mb / pys);
-    else
+    } else {
         std::printf("  python3-pygments                     not available\n");
+    }
 
     // One line of minified HTML, 1 MB.
     QString minified = html.left(1000 * 1000);
@@ -160,6 +182,13 @@ int main(int argc, char** argv)
     oneTable.setText(oneStore.Length());
     const double one = HighlightAll(def, oneStore, oneTable);
     std::printf("One 1 MB line                          %8.3f s\n", one);
+
+    const double ourRate = mb / ours;
+    const bool faster = kateRate > 0 && pygmentsRate > 0 && ourRate > kateRate && ourRate > pygmentsRate;
+    std::printf("Target (faster than KDE and pygments, a 1 MB line under 1 s): %s\n",
+        faster && one < 1.0                      ? "MET"
+            : kateRate <= 0 || pygmentsRate <= 0 ? "NOT CHECKED (a reference is missing)"
+                                                 : "NOT MET");
 
     // Edits spread over a 10 MB text, each followed by re-highlighting the
     // edited line and the lines after it until one ends as before.

@@ -281,7 +281,7 @@ bool HighlightContext::highlight(const LineText& line, qsizetype sourceStart, qs
             auto p = std::make_shared<TextPlaceholder>(at, line.toChar(m.end) - at, labelAt,
                 line.toChar(m.groupEnd(labelGroup)) - labelAt, sub->HighlightColor, sub->BackgroundColor(), sub->Bold,
                 sub->Italic, sub->Underline);
-            segments.push_back(*p);
+            segments.push_back(p->segment());
             placeholders.push_back(std::move(p));
         }
         last = std::max(last, scanner_.SearchStartPosition);

@@ -125,7 +125,7 @@ public:
     void appendToXMLNode(pugi::xml_node& parent, int level) const;
 
 private:
-    bool isDelimited() const { return !StartRegEx.trimmed().isEmpty() && !EndRegEx.isEmpty(); }
+    bool isDelimited() const { return !StartRegEx.isEmpty() && !EndRegEx.isEmpty() && !StartRegEx.trimmed().isEmpty(); }
     QString subContextRegEx();
     // The compiled alternation and end pattern, kept with the context so a
     // search never looks a pattern up by its text.

@@ -20,12 +20,12 @@ const Regex& plainRegex(const QString& pattern) { return RegexCache::get(pattern
 
 // The first characters of a line that block markers look at: long lines are
 // cut, so a marker that backtracks cannot freeze the editor on them.
-QStringView markerScope(const QString& line)
+QStringView markerScope(QStringView line)
 {
     qsizetype n = std::min<qsizetype>(line.size(), HighlightDefinition::kMarkerScanLimit);
     if (n < line.size() && n > 0 && line[n - 1].isHighSurrogate())
         --n;
-    return QStringView(line).left(n);
+    return line.left(n);
 }
 } // namespace
 
@@ -91,7 +91,7 @@ void HighlightDefinition::setBlockEndMarker(const QString& pattern)
 }
 
 std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
-    const QString& text, SegmentList& segments, PlaceholderList& placeholders, std::shared_ptr<HighlightContext> open)
+    QStringView text, SegmentList& segments, PlaceholderList& placeholders, std::shared_ptr<HighlightContext> open)
 {
     const LineText line(text);
     const qsizetype size = line.size();
@@ -105,21 +105,20 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
     scanner.setTarget(line.text(), 0, size);
     for (;;) {
         RegexMatch m;
+        // The context found, held by the list (or by `open`, for the one
+        // the previous line left open).
+        HighlightContext* current = nullptr;
         int target = -1;
-        if (!open) {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        if (open) {
+            current = open.get();
+        } else {
             std::tie(m, target)
                 = HighlightContext::NextMatch(scanner, re, subContexts, subExpressionIndex_, line.text(), size);
             if (target < 0)
                 break;
-        }
-        std::shared_ptr<HighlightContext> current;
-        qsizetype start = 0;
-        qsizetype end = 0;
-        if (open) {
-            current = std::move(open);
-            open = nullptr;
-        } else {
-            current = subContexts[static_cast<size_t>(target)];
+            current = subContexts[static_cast<size_t>(target)].get();
             start = m.start;
             end = m.end;
         }
@@ -128,7 +127,7 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
         last = start;
         if (!current->isPlaceholder) {
             if (current->highlight(line, 0, size, start, end, scanner, segments, placeholders))
-                result = current;
+                result = open ? open : subContexts[static_cast<size_t>(target)];
         } else {
             const int labelGroup = m.lastGroup();
             const CharPos at = line.toChar(start);
@@ -136,9 +135,10 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
             auto p = std::make_shared<TextPlaceholder>(at, line.toChar(end) - at, labelAt,
                 line.toChar(m.groupEnd(labelGroup)) - labelAt, current->HighlightColor, current->BackgroundColor(),
                 current->Bold, current->Italic, current->Underline);
-            segments.push_back(*p);
+            segments.push_back(p->segment());
             placeholders.push_back(std::move(p));
         }
+        open = nullptr;
         last = std::max(last, scanner.SearchStartPosition);
     }
     if (size > last)
@@ -146,7 +146,7 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
     return result;
 }
 
-int HighlightDefinition::isBlockStart(const QString& line) const
+int HighlightDefinition::isBlockStart(QStringView line) const
 {
     if (blockStartDef.empty())
         return 0;
@@ -154,14 +154,14 @@ int HighlightDefinition::isBlockStart(const QString& line) const
                                                                        : 0;
 }
 
-bool HighlightDefinition::isBlockEnd(const QString& line) const
+bool HighlightDefinition::isBlockEnd(QStringView line) const
 {
     if (blockEndDef.empty())
         return false;
     return blockEndRe_ && blockEndRe_->match(markerScope(line), 0);
 }
 
-HighlightDefinition::BlockMarks HighlightDefinition::blockMarks(const QString& line) const
+HighlightDefinition::BlockMarks HighlightDefinition::blockMarks(QStringView line) const
 {
     BlockMarks marks;
     if (blockStartDef.empty() && blockEndDef.empty())
@@ -220,7 +220,7 @@ QStringList HighlightDefinition::Keywords() const
     return words;
 }
 
-SymbolTable HighlightDefinition::ScanSymbols(const QString& text) const
+SymbolTable HighlightDefinition::ScanSymbols(QStringView text) const
 {
     SymbolTable found;
     if (symbolPattern.isEmpty())

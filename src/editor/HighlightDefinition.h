@@ -39,13 +39,13 @@ public:
     // Appends the segments (and placeholders, which also go into segments)
     // covering text; `open` is the context the previous line left open. The
     // result is the context still open at the end of text, or nullptr.
-    std::shared_ptr<HighlightContext> highlight(const QString& text, SegmentList& segments,
-        PlaceholderList& placeholders, std::shared_ptr<HighlightContext> open = nullptr);
+    std::shared_ptr<HighlightContext> highlight(QStringView text, SegmentList& segments, PlaceholderList& placeholders,
+        std::shared_ptr<HighlightContext> open = nullptr);
     // Indent value of the first block-opening marker when the line matches
     // it, else 0. Only the first marker counts; only the first
     // kMarkerScanLimit characters of a line are looked at.
-    int isBlockStart(const QString& line) const;
-    bool isBlockEnd(const QString& line) const;
+    int isBlockStart(QStringView line) const;
+    bool isBlockEnd(QStringView line) const;
     // What a line does to the blocks around it, from all the markers it
     // holds: more openings than closings start a block, more closings end
     // one; as many of each end one and start the next when a closing comes
@@ -54,13 +54,13 @@ public:
         bool start = false;
         bool end = false;
     };
-    BlockMarks blockMarks(const QString& line) const;
+    BlockMarks blockMarks(QStringView line) const;
     bool SupportsCodeBlocks() const { return !blockStartDef.empty() && !blockEndDef.empty(); }
     std::vector<std::shared_ptr<HighlightContext>> Contexts() const;
     // Every context's keywords, sorted.
     QStringList Keywords() const;
     // Symbol name -> symbol for every symbol found; empty when none.
-    SymbolTable ScanSymbols(const QString& line) const;
+    SymbolTable ScanSymbols(QStringView line) const;
 
     QString Name;
     Colour DefaultColor = 0;

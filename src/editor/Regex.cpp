@@ -48,9 +48,12 @@ Regex::Regex(const QString& pattern, bool caseSensitive, bool dotMatchesAll)
         error_ = n > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), n) : QStringLiteral("error");
         return;
     }
-    pcre2_jit_compile_16(c, PCRE2_JIT_COMPLETE); // without a JIT the interpreter runs
+    // Without a JIT the interpreter runs.
+    jit_ = pcre2_jit_compile_16(c, PCRE2_JIT_COMPLETE) == 0;
     code_ = c;
     data_ = pcre2_match_data_create_from_pattern_16(c, nullptr);
+    static_assert(sizeof(PCRE2_SIZE) == sizeof(size_t) && PCRE2_UNSET == ~size_t(0));
+    ovector_ = pcre2_get_ovector_pointer_16(data(data_));
 }
 
 Regex::~Regex()
@@ -64,29 +67,17 @@ bool Regex::match(QStringView subject, qsizetype offset) const
     last_ = -1;
     if (!code_ || offset < 0 || offset > subject.size())
         return false;
-    // The text was checked for valid UTF-16 once per line (LineText).
-    const int rc = pcre2_match_16(code(code_), reinterpret_cast<PCRE2_SPTR16>(subject.utf16()),
-        PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), PCRE2_NO_UTF_CHECK, data(data_), matchContext());
+    // The text was checked for valid UTF-16 once per line (LineText); the
+    // JIT's own entry skips the checks of the general one.
+    const auto subjectUnits = reinterpret_cast<PCRE2_SPTR16>(subject.utf16());
+    const int rc = jit_ ? pcre2_jit_match_16(code(code_), subjectUnits, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset),
+                       PCRE2_NO_UTF_CHECK, data(data_), matchContext())
+                        : pcre2_match_16(code(code_), subjectUnits, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset),
+                            PCRE2_NO_UTF_CHECK, data(data_), matchContext());
     if (rc <= 0)
         return false; // no match, or the engine's limits: no match
     last_ = rc - 1;
     return true;
-}
-
-qsizetype Regex::groupStart(int group) const
-{
-    if (group < 0 || group > last_)
-        return -1;
-    const PCRE2_SIZE v = pcre2_get_ovector_pointer_16(data(data_))[2 * group];
-    return v == PCRE2_UNSET ? -1 : qsizetype(v);
-}
-
-qsizetype Regex::groupEnd(int group) const
-{
-    if (group < 0 || group > last_)
-        return -1;
-    const PCRE2_SIZE v = pcre2_get_ovector_pointer_16(data(data_))[2 * group + 1];
-    return v == PCRE2_UNSET ? -1 : qsizetype(v);
 }
 
 } // namespace qv

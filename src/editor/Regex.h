@@ -33,14 +33,24 @@ public:
     // part) up to lastGroup().
     bool match(QStringView subject, qsizetype offset) const;
     int lastGroup() const { return last_; }
-    qsizetype groupStart(int group) const;
-    qsizetype groupEnd(int group) const;
+    qsizetype groupStart(int group) const { return group < 0 || group > last_ ? -1 : at(2 * group); }
+    qsizetype groupEnd(int group) const { return group < 0 || group > last_ ? -1 : at(2 * group + 1); }
 
 private:
+    // An entry of the match block's offsets; -1 for a group that took no part.
+    qsizetype at(int i) const
+    {
+        const size_t v = ovector_[i];
+        return v == ~size_t(0) ? -1 : static_cast<qsizetype>(v);
+    }
+
     QString pattern_;
     QString error_;
     void* code_ = nullptr; // pcre2_code_16
     void* data_ = nullptr; // pcre2_match_data_16
+    // The match block's offsets (fixed for the block's life).
+    const size_t* ovector_ = nullptr;
+    bool jit_ = false;
     mutable int last_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DataRange.h"
 #include "editor/TextSegment.h"
 
 #include <QImage>
@@ -25,7 +26,7 @@ class TextPlaceholder;
 // drops lines; the highlighter fills in the highlighting fields. A line's
 // offset is kept current by the line table when the line is fetched with
 // LineManager::getLine; a line held for a while may see a stale offset.
-class TextLine : public TextSegment
+class TextLine : public DataRange
 {
 public:
     TextLine(int32_t offset, int32_t length, int32_t delimiterLength, int32_t tabWidth);
@@ -69,6 +70,31 @@ public:
     QString TABCHAR;
 
     // ---- Measuring and painting ----
+    // The line's width as last painted (0 before), and the font and size key
+    // it and the cached segment widths were measured with.
+    double width = 0;
+    QString lastFont() const { return mLastFont; }
+    int32_t lastSize() const { return mLastSize; }
+    void setMeasuredWith(const QString& font, int32_t size)
+    {
+        mLastFont = font;
+        mLastSize = size;
+    }
+    // Drawn width of words[i] as last painted; -1 when not measured (nothing
+    // is cached until the line is painted, and new segments forget it all).
+    double segmentWidth(size_t i) const
+    {
+        return segmentWidths_.size() == words.size() && i < segmentWidths_.size() ? segmentWidths_[i] : -1;
+    }
+    void setSegmentWidth(size_t i, double w);
+    // Forgets every cached segment width.
+    void forgetSegmentWidths() { segmentWidths_.clear(); }
+    // Style the whole line is drawn with on top of its segments' own (the
+    // control draws a folded block's closing line in italics).
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+
     // The text shown for the character at index (counted from the line's
     // start): " " for a space, TABCHAR for a tab, "¶" for CR or LF when
     // invisible characters are shown (else nothing), else the character.
@@ -125,6 +151,12 @@ public:
 
 protected:
     void LengthChanged() override { isDirty = true; }
+
+private:
+    QString mLastFont;
+    int32_t mLastSize = 0;
+    // Parallel to words once painted; any other size means none measured.
+    std::vector<double> segmentWidths_;
 };
 
 } // namespace qv

@@ -68,11 +68,6 @@ const TextPlaceholder* FindPlaceholder(
     return nullptr;
 }
 
-bool SameMeasure(const TextSegment& s, const EditorGraphics& g)
-{
-    return s.lastSize() == g.SizeKey() && s.lastFont() == g.TextFont();
-}
-
 } // namespace
 
 QString TextLine::CharToDisplayAt(const GapBuffer& store, CharPos index, bool showInvisibleChars) const
@@ -92,10 +87,11 @@ const TextSegment* TextLine::LocalSegmentForXPos(double x) const
     if (words.empty())
         return nullptr;
     double left = 0;
-    for (const TextSegment& s : words) {
-        if (left <= x && x <= left + s.width)
-            return &s;
-        left += s.width;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const double w = segmentWidth(i);
+        if (left <= x && x <= left + w)
+            return &words[i];
+        left += w;
     }
     return &words.back();
 }
@@ -111,6 +107,9 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
         if (TotalWidth() > 0)
             return static_cast<float>(TotalWidth());
     }
+    // Widths cached under another font or size are of no use from here on.
+    if (lastFont() != g.TextFont() || lastSize() != g.SizeKey())
+        forgetSegmentWidths();
     setMeasuredWith(g.TextFont(), g.SizeKey());
     const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
     if (words.empty())
@@ -124,23 +123,24 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
     CharCursor cursor(text);
     size_t nextPlaceholder = 0;
     double sum = 0;
-    for (TextSegment& s : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const TextSegment& s = words[i];
         CharPos count = s.length();
         bool cut = false;
         QString shown;
         switch (s.Type) {
-        case kSpace:
+        case TextSegment::kSpace:
             shown = kSpaceText;
             break;
-        case kTab:
+        case TextSegment::kTab:
             shown = TABCHAR;
             break;
-        case kLineEnd:
+        case TextSegment::kLineEnd:
             // The glyph painting draws, so the caret lands where the drawing
             // ends.
             shown = showInvisibleChars ? kPilcrow : QString();
             break;
-        case kPlaceholder: {
+        case TextSegment::kPlaceholder: {
             const TextPlaceholder* p = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
             const QString label = p ? cursor.slice(p->textRange.offset(), p->textRange.length()) : QString();
             shown = kTwoSpaces + label + kTwoSpaces;
@@ -154,17 +154,15 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
             shown = cursor.slice(s.offset(), count);
             break;
         }
-        if (!SameMeasure(s, g) || !cacheUsable)
-            s.width = -1;
-        if (s.width < 0 || cut) {
+        const double cached = cacheUsable ? segmentWidth(i) : -1;
+        if (cached < 0 || cut) {
             g.setBold(s.bold);
             g.setItalic(s.italic);
             g.setUnderline(s.underline);
             sum += g.StringWidth(shown);
         } else {
-            sum += s.width;
+            sum += cached;
         }
-        s.setMeasuredWith(g.TextFont(), g.SizeKey());
         if (s.offset() + s.length() >= limit)
             break;
     }
@@ -187,22 +185,27 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
     const int32_t size = g.SizeKey();
     const int textHeight = g.TextHeight();
     const bool rowVisible = y >= 0 && y <= g.Height() + textHeight;
+    // The cached widths hold for one font, size and invisible-character
+    // setting.
+    if (lastFont() != font || lastSize() != size || displayInvisible != showInvisible)
+        forgetSegmentWidths();
 
-    for (TextSegment& s : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const TextSegment& s = words[i];
         g.setForeColor(glyphColour);
         QString shown;
         const TextPlaceholder* placeholder = nullptr;
         switch (s.Type) {
-        case kSpace:
-        case kTab:
-        case kLineEnd:
+        case TextSegment::kSpace:
+        case TextSegment::kTab:
+        case TextSegment::kLineEnd:
             if (!drawLeadingWhitespace && !textSeen)
                 continue;
-            shown = s.Type == kSpace ? kSpaceText
-                : s.Type == kTab     ? TABCHAR
-                                     : (displayInvisible ? kPilcrow : QString());
+            shown = s.Type == TextSegment::kSpace ? kSpaceText
+                : s.Type == TextSegment::kTab     ? TABCHAR
+                                                  : (displayInvisible ? kPilcrow : QString());
             break;
-        case kPlaceholder:
+        case TextSegment::kPlaceholder:
             g.setForeColor(highlighted ? s.textColor() : defaultColor);
             placeholder = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
             shown = kTwoSpaces
@@ -220,19 +223,20 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
         g.setBold(s.bold || bold);
         g.setUnderline(s.underline || underline);
         g.setItalic(s.italic || italic);
-        if (s.lastFont() != font || s.lastSize() != size || displayInvisible != showInvisible)
-            s.width = -1;
-        if (s.width < 0)
-            s.width = g.StringWidth(shown);
+        double w = segmentWidth(i);
+        if (w < 0) {
+            w = g.StringWidth(shown);
+            setSegmentWidth(i, w);
+        }
 
-        const bool drawn = (s.Type == kText || s.Type == kPlaceholder || displayInvisible) && rowVisible
-            && x + s.width >= 0 && x < g.Width();
+        const bool drawn = (s.Type == TextSegment::kText || s.Type == TextSegment::kPlaceholder || displayInvisible)
+            && rowVisible && x + w >= 0 && x < g.Width();
         if (drawn) {
-            if (s.Type == kTab)
+            if (s.Type == TextSegment::kTab)
                 shown = kTabArrow;
-            else if (s.Type == kSpace)
+            else if (s.Type == TextSegment::kSpace)
                 shown = kMiddleDot;
-            if (s.Type == kPlaceholder) {
+            if (s.Type == TextSegment::kPlaceholder) {
                 const Colour textColour = g.ForeColor();
                 const CharPos start = offset() + s.offset();
                 const CharPos end = start + s.length();
@@ -242,16 +246,15 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
                     = placeholder ? placeholder->placeholderBackgroundColor : TextPlaceholder::kDefaultBackground;
                 const double top = y - g.TextAscent();
                 g.setForeColor(EditorPaintUtils::DarkenColor(fill, amount));
-                g.FillRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.FillRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
                 g.setForeColor(EditorPaintUtils::DarkenColor(EditorPaintUtils::DarkenColor(fill, 30), amount));
-                g.DrawRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.DrawRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
                 g.setForeColor(selected ? EditorPaintUtils::InvertColor(textColour) : textColour);
             }
             g.DrawString(shown, x, y);
         }
-        width += s.width;
-        s.setMeasuredWith(font, size);
-        x += s.width;
+        width += w;
+        x += w;
     }
     if (folded) {
         if (const auto marker = EditorPaintUtils::FoldedTrailMarkerImage()) {
@@ -274,6 +277,13 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
         scratch.ParseLine(text, defaultColor);
         work = std::move(scratch.words);
     }
+    const QString& font = g.TextFont();
+    const int32_t size = g.SizeKey();
+    // The screen's widths where they were taken in the printer's font.
+    const bool cacheUsable = lastFont() == font && lastSize() == size && displayInvisible == showInvisible;
+    std::vector<double> widths(work.size(), -1);
+    for (size_t i = 0; cacheUsable && i < widths.size(); ++i)
+        widths[i] = segmentWidth(i);
     const double rowStart = EditorGraphics::Px(x);
     const double right = rowStart + rowWidth;
     int32_t rows = 1;
@@ -281,8 +291,6 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
     size_t nextPlaceholder = 0;
     const Colour glyphColour = EditorPaintUtils::DarkenColor(
         static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50);
-    const QString& font = g.TextFont();
-    const int32_t size = g.SizeKey();
     const int textHeight = g.TextHeight();
 
     for (size_t k = 0; k < work.size(); ++k) {
@@ -291,16 +299,16 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
         QString shown;
         const TextPlaceholder* placeholder = nullptr;
         switch (s.Type) {
-        case kSpace:
+        case TextSegment::kSpace:
             shown = kSpaceText;
             break;
-        case kTab:
+        case TextSegment::kTab:
             shown = TABCHAR;
             break;
-        case kLineEnd:
+        case TextSegment::kLineEnd:
             shown = displayInvisible ? kPilcrow : QString();
             break;
-        case kPlaceholder:
+        case TextSegment::kPlaceholder:
             g.setForeColor(highlighted ? s.textColor() : defaultColor);
             placeholder = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
             shown = kTwoSpaces
@@ -316,13 +324,12 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
         g.setBold(s.bold || bold);
         g.setUnderline(s.underline || underline);
         g.setItalic(s.italic || italic);
-        if (s.lastFont() != font || s.lastSize() != size || displayInvisible != showInvisible)
-            s.width = -1;
-        if (s.width < 0)
-            s.width = g.StringWidth(shown);
+        if (widths[k] < 0)
+            widths[k] = g.StringWidth(shown);
+        const double w = widths[k];
 
-        if (right < x + s.width && s.width > 0) {
-            if (s.width > rowWidth && s.Type == kText && s.length() > 1) {
+        if (right < x + w && w > 0) {
+            if (w > rowWidth && s.Type == TextSegment::kText && s.length() > 1) {
                 // The longest start narrower than a row, but one character at
                 // least, so every row makes progress (widths grow with the
                 // count: a binary search).
@@ -335,9 +342,12 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
                     else
                         tooWide = mid;
                 }
-                TextSegment rest = *s.SplitAtLength(n);
-                if (wrap)
+                const TextSegment rest = s.SplitAtLength(n);
+                widths[k] = -1;
+                if (wrap) {
                     work.insert(work.begin() + static_cast<std::ptrdiff_t>(k) + 1, rest);
+                    widths.insert(widths.begin() + static_cast<std::ptrdiff_t>(k) + 1, -1);
+                }
                 --k;
                 continue;
             }
@@ -352,34 +362,33 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
             }
         }
 
-        if (s.hasBackgroundColor() && s.Type != kLineEnd) {
+        if (s.hasBackgroundColor() && s.Type != TextSegment::kLineEnd) {
             const Colour fore = g.ForeColor();
             g.setForeColor(s.backgroundColor());
-            g.FillRect(std::ceil(x), y - g.TextAscent(), std::ceil(s.width), textHeight + 1);
+            g.FillRect(std::ceil(x), y - g.TextAscent(), std::ceil(w), textHeight + 1);
             g.setForeColor(fore);
         }
-        const bool drawn = (s.Type == kText || s.Type == kPlaceholder || displayInvisible) && y >= 0
-            && y <= g.Height() + textHeight && x + s.width >= 0 && x < g.Width();
+        const bool drawn = (s.Type == TextSegment::kText || s.Type == TextSegment::kPlaceholder || displayInvisible)
+            && y >= 0 && y <= g.Height() + textHeight && x + w >= 0 && x < g.Width();
         if (drawn) {
-            if (s.Type == kTab)
+            if (s.Type == TextSegment::kTab)
                 shown = kTabArrow;
-            else if (s.Type == kSpace)
+            else if (s.Type == TextSegment::kSpace)
                 shown = kMiddleDot;
-            if (s.Type == kPlaceholder) {
+            if (s.Type == TextSegment::kPlaceholder) {
                 const Colour textColour = g.ForeColor();
                 const Colour fill
                     = placeholder ? placeholder->placeholderBackgroundColor : TextPlaceholder::kDefaultBackground;
                 const double top = y - g.TextAscent();
                 g.setForeColor(fill);
-                g.FillRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.FillRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
                 g.setForeColor(EditorPaintUtils::DarkenColor(fill, 30));
-                g.DrawRoundRect(x, top, s.width, textHeight + 1, textHeight, textHeight);
+                g.DrawRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
                 g.setForeColor(textColour);
             }
             g.DrawString(shown, x, y);
         }
-        s.setMeasuredWith(font, size);
-        x += s.width;
+        x += w;
     }
     return rows;
 }

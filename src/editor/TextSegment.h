@@ -1,9 +1,7 @@
 #pragma once
 
-#include "editor/DataRange.h"
+#include "editor/EditorTypes.h"
 
-#include <QString>
-#include <memory>
 #include <vector>
 
 namespace qv
@@ -12,49 +10,78 @@ namespace qv
 // A styled run inside one line: a word, a space, a tab, a line end, a run
 // coloured by the highlighter, or a placeholder. Offsets of segments made for
 // a line are relative to the start of that line.
-class TextSegment : public DataRange
+//
+// A plain value of 16 bytes (no virtual table, nothing on the heap): the
+// highlighter makes millions of them for a large text, and on a large text
+// the memory they take is most of what highlighting costs. Colours keep
+// their 24 bits (&hRRGGBB); what painting measures (widths, the font they
+// were taken with) is kept by the line, not here.
+class TextSegment
 {
 public:
-    enum Kind : int32_t { kText = 0, kSpace = 1, kTab = 2, kLineEnd = 3, kPlaceholder = 4 };
+    enum Kind : uint8_t { kText = 0, kSpace = 1, kTab = 2, kLineEnd = 3, kPlaceholder = 4 };
 
-    TextSegment();
-    TextSegment(int32_t offset, int32_t length, int32_t type, Colour textColor, Colour backgroundColor, bool bold,
-        bool italic, bool underline);
+    TextSegment()
+        : Type(kText)
+        , bold(false)
+        , italic(false)
+        , underline(false)
+    {
+    }
+    TextSegment(int32_t offset, int32_t length, int32_t type, Colour textColor, Colour backgroundColor, bool bold_,
+        bool italic_, bool underline_)
+        : mOffset(offset)
+        , mLength(length)
+        , mTextColor(textColor & 0xFFFFFF)
+        , Type(static_cast<uint32_t>(type) & 0xFF)
+        , mBackgroundColor(backgroundColor & 0xFFFFFF)
+        , bold(bold_)
+        , italic(italic_)
+        , underline(underline_)
+    {
+    }
 
-    // A copy with the same extent and style (a plain TextSegment unless a
-    // subclass says otherwise).
-    virtual std::shared_ptr<TextSegment> Clone() const;
-    // Keeps the first n characters and returns the rest (0 < n < length).
-    std::shared_ptr<TextSegment> SplitAtLength(int32_t n);
+    int32_t offset() const { return mOffset; }
+    void setOffset(int32_t value) { mOffset = value; }
+    int32_t length() const { return mLength; }
+    void setLength(int32_t value) { mLength = value; }
+    int32_t EndOffset() const { return mOffset + mLength; }
+    bool inRange(int32_t position) const { return mOffset <= position && position < mOffset + mLength; }
+
+    // Keeps the first n characters and returns the rest, in the same style
+    // (0 < n < length).
+    TextSegment SplitAtLength(int32_t n)
+    {
+        TextSegment rest = *this;
+        rest.mOffset += n;
+        rest.mLength -= n;
+        mLength = n;
+        return rest;
+    }
 
     Colour textColor() const { return mTextColor; }
     Colour backgroundColor() const { return mBackgroundColor; }
-    bool hasBackgroundColor() const { return mHasBackgroundColor; }
-    QString lastFont() const { return mLastFont; }
-    int32_t lastSize() const { return mLastSize; }
-    // Records the font with which width was measured.
-    void setMeasuredWith(const QString& font, int32_t size)
-    {
-        mLastFont = font;
-        mLastSize = size;
-    }
+    bool hasBackgroundColor() const { return mBackgroundColor != 0; }
 
-    int32_t Type = kText;
-    // Drawn width in pixels; -1 when not measured.
-    double width = -1;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
+private:
+    int32_t mOffset = 0;
+    int32_t mLength = 0;
+    uint32_t mTextColor : 24 = 0;
 
-protected:
-    void copyStyleTo(TextSegment& other) const;
+public:
+    // One of Kind.
+    uint32_t Type : 8;
 
-    QString mLastFont;
-    int32_t mLastSize = 0;
-    Colour mTextColor = 0;
-    Colour mBackgroundColor = 0;
-    bool mHasBackgroundColor = false;
+private:
+    uint32_t mBackgroundColor : 24 = 0;
+
+public:
+    bool bold : 1;
+    bool italic : 1;
+    bool underline : 1;
 };
+
+static_assert(sizeof(TextSegment) == 16, "a segment stays a compact plain value");
 
 // The styled runs of one line, held by value (a placeholder appears here as
 // a plain segment of kind 4; the placeholder itself is in the line's

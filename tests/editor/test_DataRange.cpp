@@ -40,29 +40,45 @@ TEST(DataRange, HalfOpenExtentAndLengthNotice)
 TEST(TextSegment, DefaultsStyleAndSplit)
 {
     TextSegment plain;
-    EXPECT_EQ(plain.Type, 0);
+    EXPECT_EQ(plain.Type, 0u);
     EXPECT_EQ(plain.length(), 0);
-    EXPECT_EQ(plain.width, -1);
     EXPECT_FALSE(plain.hasBackgroundColor());
     EXPECT_TRUE(TextSegment(0, 1, 0, 0, 0x102030, false, false, false).hasBackgroundColor());
 
     TextSegment s(10, 5, TextSegment::kText, 0xFF0000, 0, true, false, true);
-    s.width = 42;
-    auto rest = s.SplitAtLength(2);
+    const TextSegment rest = s.SplitAtLength(2);
     EXPECT_EQ(s.offset(), 10);
     EXPECT_EQ(s.length(), 2);
-    EXPECT_EQ(rest->offset(), 12);
-    EXPECT_EQ(rest->length(), 3);
-    EXPECT_EQ(rest->textColor(), 0xFF0000u);
-    EXPECT_TRUE(rest->bold);
-    EXPECT_TRUE(rest->underline);
-    EXPECT_EQ(s.width, -1);
-    EXPECT_EQ(rest->width, -1);
+    EXPECT_EQ(rest.offset(), 12);
+    EXPECT_EQ(rest.length(), 3);
+    EXPECT_EQ(rest.textColor(), 0xFF0000u);
+    EXPECT_TRUE(rest.bold);
+    EXPECT_FALSE(rest.italic);
+    EXPECT_TRUE(rest.underline);
+    EXPECT_TRUE(s.inRange(11));
+    EXPECT_FALSE(s.inRange(12));
 }
 
-TEST(TextPlaceholder, LabelRangeStrictRangeAndClone)
+TEST(TextSegment, KeepsEveryFieldWhole)
 {
-    TextPlaceholder p(4, 10, 6, 6, 0x112233, 0, false, false, false);
+    // Every field at its widest: colours take 24 bits, the kind 8.
+    const TextSegment s(-7, 0x7FFFFFFF, TextSegment::kPlaceholder, 0xFFFFFF, 0xABCDEF, true, true, true);
+    EXPECT_EQ(s.offset(), -7);
+    EXPECT_EQ(s.length(), 0x7FFFFFFF);
+    EXPECT_EQ(s.Type, TextSegment::kPlaceholder);
+    EXPECT_EQ(s.textColor(), 0xFFFFFFu);
+    EXPECT_EQ(s.backgroundColor(), 0xABCDEFu);
+    EXPECT_TRUE(s.bold && s.italic && s.underline);
+    const TextSegment black(0, 1, TextSegment::kLineEnd, 0, 0, false, true, false);
+    EXPECT_EQ(black.Type, TextSegment::kLineEnd);
+    EXPECT_EQ(black.textColor(), 0u);
+    EXPECT_FALSE(black.bold || black.underline);
+    EXPECT_TRUE(black.italic);
+}
+
+TEST(TextPlaceholder, LabelRangeStrictRangeAndSegment)
+{
+    TextPlaceholder p(4, 10, 6, 6, 0x112233, 0, false, true, false);
     EXPECT_EQ(p.Type, 4);
     EXPECT_EQ(p.placeholderBackgroundColor, 0xE9EFFAu);
     EXPECT_EQ(p.backgroundColor(), 0u);
@@ -73,15 +89,14 @@ TEST(TextPlaceholder, LabelRangeStrictRangeAndClone)
     EXPECT_TRUE(p.inRange(5));
     EXPECT_TRUE(p.inRange(13));
 
-    p.width = 17;
-    p.placeholderBackgroundColor = 0x445566;
-    auto copy = std::dynamic_pointer_cast<TextPlaceholder>(p.Clone());
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->placeholderBackgroundColor, 0x445566u);
-    EXPECT_EQ(copy->textRange.offset(), 6);
-    EXPECT_EQ(copy->Type, 4);
-    EXPECT_EQ(copy->width, 17);
-    EXPECT_TRUE(std::dynamic_pointer_cast<TextPlaceholder>(p.SplitAtLength(3)));
+    // The line's list holds it as a plain kind-4 segment in its style.
+    const TextSegment s = p.segment();
+    EXPECT_EQ(s.Type, TextSegment::kPlaceholder);
+    EXPECT_EQ(s.offset(), 4);
+    EXPECT_EQ(s.length(), 10);
+    EXPECT_EQ(s.textColor(), 0x112233u);
+    EXPECT_FALSE(s.hasBackgroundColor());
+    EXPECT_TRUE(s.italic);
 }
 
 TEST(TextLine, NewLineAndDirtyMark)
@@ -98,6 +113,4 @@ TEST(TextLine, NewLineAndDirtyMark)
     EXPECT_TRUE(line.isDirty);
     line.TabWidth(0);
     EXPECT_TRUE(line.TABCHAR.isEmpty());
-    // A line's clone is a plain segment.
-    EXPECT_FALSE(std::dynamic_pointer_cast<TextLine>(line.Clone()));
 }

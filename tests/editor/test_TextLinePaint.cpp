@@ -133,17 +133,17 @@ TEST_F(TextLinePaint, TextWidthMeasuresWhatTheLimitReaches)
 
     EXPECT_NEAR(l->TextWidth(store, m, false, 3), widthOf(QStringLiteral("abc")), 0.01);
     // A cut segment is measured even when its whole width is cached.
-    l->words[0].width = 1000;
-    l->words[0].setMeasuredWith(m.TextFont(), m.SizeKey());
+    l->setSegmentWidth(0, 1000);
+    l->setMeasuredWith(m.TextFont(), m.SizeKey());
     EXPECT_NEAR(l->TextWidth(store, m, false, 3), widthOf(QStringLiteral("abc")), 0.01);
     // A whole segment in front of the limit uses its cached width.
     EXPECT_NEAR(l->TextWidth(store, m, false, 8), 1000 + widthOf(QStringLiteral(" g")), 0.01);
     // A cache taken under another size is not used.
     m.setTextSize(30);
     EXPECT_LT(l->TextWidth(store, m, false, 7), 1000);
-    // TextWidth never stores a width.
-    for (const auto& s : l->words)
-        EXPECT_LT(s.width, 0);
+    // TextWidth never stores a width, and forgets those of another size.
+    for (size_t i = 0; i < l->words.size(); ++i)
+        EXPECT_LT(l->segmentWidth(i), 0) << i;
     EXPECT_EQ(l->width, 0);
 }
 
@@ -186,7 +186,7 @@ TEST_F(TextLinePaint, SegmentUnderX)
     canvas();
     l->Paint(store, *g, 0, 20, 0, false, -1, 0, true);
     finish();
-    const double first = l->words[0].width;
+    const double first = l->segmentWidth(0);
     EXPECT_EQ(l->LocalSegmentForXPos(first), &l->words[0]);
     EXPECT_EQ(l->LocalSegmentForXPos(first + 0.5), &l->words[1]);
     EXPECT_EQ(l->LocalSegmentForXPos(l->width + 50), &l->words[2]);
@@ -253,15 +253,15 @@ TEST_F(TextLinePaint, InvisibleCharactersGetGlyphsWithoutMovingTheText)
     finish();
     const QImage plain = image;
     const double plainWidth = l->width;
-    EXPECT_EQ(l->words.back().width, 0);
+    EXPECT_EQ(l->segmentWidth(l->words.size() - 1), 0);
 
     canvas();
     l->Paint(store, *g, 0, 30, kRed, true, -1, 0, true);
     finish();
     EXPECT_TRUE(l->showInvisible);
     // The line end now measures as "¶" and adds to the line's width.
-    EXPECT_NEAR(l->words.back().width, widthOf(QStringLiteral("\u00B6")), 0.01);
-    EXPECT_NEAR(l->width, plainWidth + l->words.back().width, 0.01);
+    EXPECT_NEAR(l->segmentWidth(l->words.size() - 1), widthOf(QStringLiteral("\u00B6")), 0.01);
+    EXPECT_NEAR(l->width, plainWidth + l->segmentWidth(l->words.size() - 1), 0.01);
 
     const QColor glyph = Rgb(EditorPaintUtils::DarkenColor(
         static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb()), 50));
@@ -283,7 +283,7 @@ TEST_F(TextLinePaint, InvisibleCharactersGetGlyphsWithoutMovingTheText)
     canvas();
     l->Paint(store, *g, 0, 30, kRed, false, -1, 0, true);
     finish();
-    EXPECT_EQ(l->words.back().width, 0);
+    EXPECT_EQ(l->segmentWidth(l->words.size() - 1), 0);
     EXPECT_NEAR(l->width, plainWidth, 0.01);
 }
 
@@ -295,8 +295,8 @@ TEST_F(TextLinePaint, SegmentsOutsideTheAreaAreMeasuredButNotDrawn)
     l->Paint(store, *g, -widthOf(QStringLiteral("one ")), 30, kRed, false, -1, 0, true);
     finish();
     EXPECT_NEAR(l->width, widthOf(QStringLiteral("one two three")), 0.01);
-    for (const auto& s : l->words)
-        EXPECT_GE(s.width, 0);
+    for (size_t i = 0; i < l->words.size(); ++i)
+        EXPECT_GE(l->segmentWidth(i), 0) << i;
     // A baseline below the area plus one text height draws nothing.
     canvas(200, 20);
     l->Paint(store, *g, 0, 20 + g->TextHeight() + 1, kRed, false, -1, 0, true);
@@ -312,7 +312,7 @@ TEST_F(TextLinePaint, PlaceholderCapsules)
     load(QStringLiteral("ab<#name#>cd"));
     auto l = line(0);
     auto p = std::make_shared<TextPlaceholder>(2, 8, 4, 4, 0x0000FF, 0, false, false, false);
-    l->words = { TextSegment(0, 2, TextSegment::kText, 0, 0, false, false, false), *p,
+    l->words = { TextSegment(0, 2, TextSegment::kText, 0, 0, false, false, false), p->segment(),
         TextSegment(10, 2, TextSegment::kText, 0, 0, false, false, false) };
     l->placeholders = { p };
     l->highlighted = true;
@@ -320,9 +320,9 @@ TEST_F(TextLinePaint, PlaceholderCapsules)
     canvas();
     l->Paint(store, *g, 0, 30, 0, false, -1, 0, true);
     finish();
-    EXPECT_NEAR(l->words[1].width, widthOf(QStringLiteral("  name  ")), 0.01);
-    const int left = static_cast<int>(l->words[0].width);
-    const int capsuleW = static_cast<int>(l->words[1].width);
+    EXPECT_NEAR(l->segmentWidth(1), widthOf(QStringLiteral("  name  ")), 0.01);
+    const int left = static_cast<int>(l->segmentWidth(0));
+    const int capsuleW = static_cast<int>(l->segmentWidth(1));
     const int top = 30 - g->TextAscent();
     const int h = g->TextHeight() + 1;
     // Inside the padding: the fill colour; the label in the placeholder's colour.

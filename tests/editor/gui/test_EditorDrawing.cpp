@@ -266,7 +266,7 @@ TEST_F(EditorDrawing, InvisibleCharactersAndPlaceholders)
     editor->setDisplayInvisibleCharacters(true);
     auto line = editor->lines().getLine(1);
     auto p = std::make_shared<TextPlaceholder>(2, 8, 4, 4, 0x0000FF, 0, false, false, false);
-    line->words = { TextSegment(0, 2, TextSegment::kText, 0, 0, false, false, false), *p,
+    line->words = { TextSegment(0, 2, TextSegment::kText, 0, 0, false, false, false), p->segment(),
         TextSegment(10, 2, TextSegment::kText, 0, 0, false, false, false) };
     line->placeholders = { p };
     line->highlighted = true;
