@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QIcon>
 #include <QMenu>
 #include <QTimer>
@@ -627,9 +628,17 @@ bool App::_EditPreferences_Action()
 bool App::_HelpHelp_Action()
 {
     const QString manual = ResourcePath(QStringLiteral("Quillvane Manual.pdf"));
-    const bool opened = !manual.isEmpty() && Services().OpenUrl && Services().OpenUrl(QUrl::fromLocalFile(manual));
-    if (!opened && Services().Beep)
-        Services().Beep();
+    if (manual.isEmpty()) {
+        if (Services().Beep)
+            Services().Beep();
+        return true;
+    }
+    // The manual is there but the desktop has no program to show it: say
+    // where it is rather than doing nothing.
+    if (!Services().OpenUrl || !Services().OpenUrl(QUrl::fromLocalFile(manual)))
+        ShowMessage(QStringLiteral("The manual could not be opened: no program to show PDF files was found.\n\n"
+                                   "You can open it yourself from:\n")
+            + QDir::toNativeSeparators(manual));
     return true;
 }
 
@@ -641,8 +650,10 @@ bool App::_EditSpecialCharacters_Action()
 
 bool App::_HelpReportaBug_Action()
 {
-    if (Services().OpenUrl)
-        Services().OpenUrl(QUrl(SupportPageURL()));
+    if (!Services().OpenUrl || !Services().OpenUrl(QUrl(SupportPageURL())))
+        ShowMessage(QStringLiteral("The support page could not be opened: no web browser was found.\n\n"
+                                   "You can visit it at:\n")
+            + SupportPageURL());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/GuiMessageBox.h"
 #include "app/InstanceServer.h"
 #include "app/QuillvaneApplication.h"
+#include "lists/wndContactListEditor.h"
 #include "lists/wndWarnXMLSize.h"
 #include "settings/DBReports.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();
+    qv::wndContactListEditor::Install();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);

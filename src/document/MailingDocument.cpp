@@ -209,7 +209,10 @@ bool MailingDocument::LoadSettings(const FolderItem& file, bool quiet)
         if (IsSameFile(protected_, file))
             protected_ = FolderItem();
     } else {
-        // A new document: the program-wide SMTP account.
+        // A new document: the program-wide SMTP account, and "Normal"
+        // priority (no X-Priority header) until the user picks another;
+        // a saved document keeps the row it stored.
+        popPriority = 2;
         namespace g = modGlobals;
         cmbSMTPServer = g::mSMTPServer;
         txtSMTPPort = QString::number(g::mSMTPPort);

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Starts the built program as a user would, on a real X server (run under
-xvfb-run), in a private home: checks that it shows its window, quits it with
-Ctrl+Q, and checks what the quit left on disk.
+xvfb-run), in a private home: checks that it shows its window, opens
+documents handed to it, saves a typed message, mails a document's local list
+through the test SMTP server (fixture smtp), quits it with Ctrl+Q, and checks
+what the quit left on disk.
 
 usage: run_as_user.py <quillvane executable> <resources folder> <lsan suppressions>"""
 
+import email
+import email.policy
+import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -17,14 +23,27 @@ def xdotool(*args, timeout=20):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
 
 
-def wait_for_window(name, deadline):
+def wait_for_window(name, deadline, pattern=None):
+    """The first visible window titled name (or matching the regular
+    expression pattern)."""
+    # The program's windows by class, then by the name each reports (a
+    # search by name misses some of Qt's message boxes).
+    wanted = re.compile(pattern or "^%s$" % re.escape(name))
     while time.time() < deadline:
-        r = xdotool("search", "--onlyvisible", "--name", "^%s$" % name)
-        ids = r.stdout.split()
-        if ids:
-            return ids[0]
+        r = xdotool("search", "--onlyvisible", "--class", "quillvane")
+        for w in r.stdout.split():
+            if wanted.search(xdotool("getwindowname", w).stdout.rstrip("\n")):
+                return w
         time.sleep(0.2)
     return None
+
+
+def wait_until(test, deadline):
+    while time.time() < deadline:
+        if test():
+            return True
+        time.sleep(0.2)
+    return test()
 
 
 def visible_window_names(pid):
@@ -40,6 +59,9 @@ def check_composer(win, docs, failures):
         failures.append("the document window is smaller than the composer: %r" % geometry)
     xdotool("windowfocus", "--sync", win)
     xdotool("type", "--delay", "20", "Hello from the composer")
+    # Unsaved changes show in the title.
+    if not wait_until(lambda: xdotool("getwindowname", win).stdout.strip() == "untitled*", time.time() + 10):
+        failures.append("the changed document's title does not show it: %r" % xdotool("getwindowname", win).stdout)
     xdotool("key", "--clearmodifiers", "ctrl+s")
     dialog = wait_for_window("Save Document", time.time() + 30)
     if not dialog:
@@ -60,6 +82,105 @@ def check_composer(win, docs, failures):
     text = urllib.parse.unquote(open(target, encoding="utf-8").read())
     if "Hello from the composer" not in text:
         failures.append("the saved document lacks the typed message:\n%s" % text[:2000])
+    # A new document mails at "Normal" priority (no X-Priority header).
+    if "<popPriority>2</popPriority>" not in text:
+        failures.append("a new document is not on Normal priority:\n%s" % text[:2000])
+
+
+def write_mailing(path, port, tag):
+    """A document whose local list Friends holds two contacts of the test's
+    own (addresses starting with tag), mailed through 127.0.0.1:port."""
+    q = lambda v: urllib.parse.quote(v, safe="")
+    users = "".join(
+        "<user><mEMailAddress>%s</mEMailAddress><mFirstName>%s</mFirstName><mLastName>Test</mLastName>"
+        "<mStatus>OK</mStatus><field-0>%s</field-0></user>" % (q("%s-%s@example.test" % (tag, name.lower())), name, tier)
+        for name, tier in (("Ann", "Gold"), ("Ben", "Silver")))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(
+            '<?xml version="1.0"?>\n<qvb-document><setup>'
+            "<bodyPlainText>%s</bodyPlainText><sendAsPlain>True</sendAsPlain>"
+            "<txtFromEmail>%s</txtFromEmail><txtFromName>Run%%20Test</txtFromName><txtSubject>%s</txtSubject>"
+            "<txtHeaderTo>Local%%3AFriends</txtHeaderTo><popSSLMode>No%%20encryption</popSSLMode>"
+            "<cmbSMTPServer>127.0.0.1</cmbSMTPServer><txtSMTPPort>%s</txtSMTPPort>"
+            "<popPriority>2</popPriority></setup><recipient-lists><recipient-list><list-setup><mName>Friends</mName>"
+            "<fieldname-0>Tier</fieldname-0></list-setup><recipients>%s</recipients></recipient-list>"
+            "</recipient-lists></qvb-document>\n"
+            % (q("Dear [--To:FirstName--], your tier is [--To:Tier--]."), q("sender@example.test"),
+               q("Hello [--To:FirstName--]"), port, users))
+
+
+def fixture_values(name):
+    values = {}
+    path = os.path.join(os.environ.get("QV_FIXTURE_DIR", ""), name + ".env")
+    if os.path.isfile(path):
+        for line in open(path, encoding="utf-8"):
+            if "=" in line:
+                key, value = line.rstrip("\n").split("=", 1)
+                values[key] = value
+    return values
+
+
+def check_mailing(exe, docs, env, failures):
+    """A document handed to the running program is mailed with Message >
+    Send Now and Send All through the test SMTP server: each contact gets
+    its merged message, and the saved document keeps the statuses."""
+    smtp = fixture_values("smtp")
+    if "notls_port" not in smtp:
+        failures.append("no SMTP test server (fixture smtp) to mail through")
+        return
+    tag = "runasuser%d" % os.getpid()
+    target = os.path.join(docs, "mailing.qvb")
+    write_mailing(target, smtp["notls_port"], tag)
+    subprocess.run([exe, target], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+    win = wait_for_window("mailing.qvb", time.time() + 30)
+    if not win:
+        failures.append("the mailing document did not open")
+        return
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "ctrl+k")
+    sender = wait_for_window("Preview and Send", time.time() + 60)
+    if not sender:
+        failures.append("Message > Send Now opened no sender window")
+        return
+    # Send All is the sender's default button.
+    xdotool("windowfocus", "--sync", sender)
+    xdotool("key", "Return")
+
+    def received():
+        found = {}
+        folder = smtp.get("messages_dir", "")
+        for name in os.listdir(folder) if os.path.isdir(folder) else []:
+            if name.endswith(".json"):
+                info = json.load(open(os.path.join(folder, name), encoding="utf-8"))
+                for rcpt in info.get("rcpt_tos", []):
+                    if rcpt.startswith(tag + "-"):
+                        found[rcpt] = os.path.join(folder, name[:-5] + ".eml")
+        return found
+    if not wait_until(lambda: len(received()) == 2, time.time() + 60):
+        failures.append("the SMTP server got %r, not one message for each of the two contacts" % sorted(received()))
+        return
+    for rcpt, eml in received().items():
+        msg = email.message_from_binary_file(open(eml, "rb"), policy=email.policy.default)
+        name, tier = ("Ann", "Gold") if "-ann@" in rcpt else ("Ben", "Silver")
+        body = msg.get_body(("plain",)).get_content() if msg.get_body(("plain",)) else ""
+        if msg["Subject"] != "Hello " + name or "Dear %s, your tier is %s." % (name, tier) not in body:
+            failures.append("the message to %s was not merged: %r\n%s" % (rcpt, msg["Subject"], body))
+        if msg["X-Priority"] is not None:
+            failures.append("the message to %s carries X-Priority %s at Normal priority" % (rcpt, msg["X-Priority"]))
+    # The sender says the mailing is complete.
+    done = wait_for_window("Quillvane", time.time() + 60)
+    if not done:
+        failures.append("the sender did not report the end of the mailing")
+        return
+    xdotool("windowfocus", "--sync", done)
+    xdotool("key", "Return")
+    doc = wait_for_window("", time.time() + 10, pattern=r"^mailing\.qvb\*?$")
+    if doc:
+        xdotool("windowfocus", "--sync", doc)
+        xdotool("key", "--clearmodifiers", "ctrl+s")
+    saved = lambda: open(target, encoding="utf-8").read().count("<mStatus>Sent%20Successfully</mStatus>") == 2
+    if not wait_until(saved, time.time() + 30):
+        failures.append("the saved document lacks the contacts' statuses:\n%s" % open(target, encoding="utf-8").read())
 
 
 def main():
@@ -110,6 +231,7 @@ def main():
                 failures.append("the running program did not open the second launch's document")
             if win:
                 check_composer(win, docs, failures)
+                check_mailing(exe, docs, env, failures)
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
@@ -122,6 +244,8 @@ def main():
             out = proc.stdout.read()
             if status != 0:
                 failures.append("exit status %d\n%s" % (status, out))
+            if "placeholder" in out:
+                failures.append("Qt warned about the window titles:\n%s" % out[:2000])
         finally:
             if proc.poll() is None:
                 proc.kill()

@@ -288,8 +288,11 @@ TEST_F(MailingDocumentTest, WritesTheSetupInItsOrder)
         rootNames << QString::fromLatin1(n.name());
     EXPECT_EQ(rootNames.join(' '), QStringLiteral("setup headers recipient-lists variable-lists filter-lists"));
 
-    // A new document: format row 0, "Attach all", the program's SMTP account.
+    // A new document: format row 0, "Attach all", the program's SMTP account,
+    // "Normal" priority, so its mail goes out without an X-Priority header.
     EXPECT_EQ(d.popFormat, 0);
+    EXPECT_EQ(d.popPriority, 2);
+    EXPECT_STREQ(xml.document_element().child("setup").child("popPriority").text().get(), "2");
     EXPECT_EQ(d.radAttach, 2);
     EXPECT_EQ(d.cmbSMTPServer, QStringLiteral("global.example"));
     EXPECT_EQ(d.txtSMTPPort, QStringLiteral("2525"));

@@ -99,6 +99,10 @@ void WindowVRX::SetWindowFileVRX(const FolderItem& file)
 
 void WindowVRX::SetWindowModifiedVRX(bool modified)
 {
+    // Where the desktop has no mark of its own for unsaved changes, the
+    // title shows it; the title needs the placeholder for that.
+    if (modified && !windowTitle().contains(QLatin1String("[*]")))
+        setWindowTitle(windowTitle() + QStringLiteral("[*]"));
     setWindowModified(modified);
     Event_Modified();
 }

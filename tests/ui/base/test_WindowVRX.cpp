@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace qv::test
 {
@@ -68,6 +69,39 @@ TEST_F(BaseWindowTest, ModifiedMarkRaisesItsEventOnEveryCall)
     w->SetWindowModifiedVRX(false);
     EXPECT_EQ(w->modified, 3);
     EXPECT_FALSE(w->GetWindowModifiedVRX());
+}
+
+namespace
+{
+QStringList* capturedWarnings = nullptr;
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg && capturedWarnings)
+        capturedWarnings->append(text);
+}
+} // namespace
+
+TEST_F(BaseWindowTest, ModifiedMarkShowsInATitleWithoutPlaceholder)
+{
+    // A document titled by its file name alone: marking it modified puts the
+    // mark in the shown title, without Qt's warning about the placeholder.
+    auto* w = new LoggingWindow();
+    w->setWindowTitle(QStringLiteral("letter.qvb"));
+    w->show();
+    ASSERT_TRUE(w->windowHandle());
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    w->SetWindowModifiedVRX(true);
+    w->SetWindowModifiedVRX(true);
+    const QString modifiedTitle = w->windowHandle()->title();
+    w->SetWindowModifiedVRX(false);
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(modifiedTitle.toStdString(), "letter.qvb*");
+    EXPECT_EQ(w->windowHandle()->title().toStdString(), "letter.qvb");
+    EXPECT_EQ(w->windowTitle().remove(QStringLiteral("[*]")).toStdString(), "letter.qvb");
 }
 
 TEST_F(BaseWindowTest, WindowFileIsExactlyTheLastOneGiven)

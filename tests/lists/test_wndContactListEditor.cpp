@@ -1,0 +1,198 @@
+// The contact list editor of a document's local list: opened from the
+// document's Mailing Lists page on a copy, edited in place, saved back into
+// the document, and closed with or without its question.
+#include "../compose/ComposeTestSupport.h"
+#include "compose/DocumentWorkers.h"
+#include "lists/wndContactListEditor.h"
+#include "ui/controls/ListBoxStriped.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace qv::test
+{
+namespace
+{
+
+using Col = wndContactListEditor;
+
+class ContactListEditorTest : public ComposeTest
+{
+protected:
+    void SetUp() override
+    {
+        ComposeTest::SetUp();
+        wndContactListEditor::Install();
+        wndContactListEditor::SetSaveQuestion([this](wndContactListEditor*) {
+            ++editorSaveAsked;
+            return editorSaveAnswer;
+        });
+        wndContactListEditor::SetConfirmQuestion([this](wndContactListEditor*, const QString& message) {
+            editorConfirmations << message;
+            return editorConfirmAnswer;
+        });
+    }
+
+    void TearDown() override
+    {
+        editorSaveAnswer = 1;
+        ComposeTest::TearDown();
+        wndContactListEditor::SetSaveQuestion(nullptr);
+        wndContactListEditor::SetConfirmQuestion(nullptr);
+    }
+
+    // A document with the local list "Friends" (Alice, Bob; custom field 0
+    // named "Tier") and its editor opened from the Mailing Lists page.
+    wndContactListEditor* OpenEditor()
+    {
+        doc = Open();
+        ContactListRef l = ContactList::Create();
+        l->Name = QStringLiteral("Friends");
+        l->UniqueID = doc->generateNewContactListUID();
+        l->FieldNames[0] = QStringLiteral("Tier");
+        for (const char* who : { "Alice", "Bob" }) {
+            QVBContactRef c = QVBContact::Create();
+            c->SetUniqueID(l->generateNewContactUID());
+            c->SetFirstName(QString::fromLatin1(who));
+            c->SetEMailAddress(QString::fromLatin1(who).toLower() + QStringLiteral("@example.com"));
+            c->SetStatus(u"OK");
+            c->SetCustomFieldValue(0, u"Gold");
+            l->MyContacts().Append(c);
+        }
+        doc->xContactLists().push_back(l);
+        doc->reloadLocalLists();
+        doc->lstLocalLists->SetListIndex(0);
+        doc->listsEdit();
+        const QList<QWidget*> workers = doc->WorkerWindows();
+        auto* editor = workers.isEmpty() ? nullptr : qobject_cast<wndContactListEditor*>(workers.first());
+        if (editor)
+            QApplication::setActiveWindow(editor);
+        return editor;
+    }
+
+    // Types text into a cell as the in-place editor stores it.
+    static void Type(wndContactListEditor* e, int row, int column, const QString& text)
+    {
+        e->lstContacts()->SetCell(row, column, text);
+        emit e->lstContacts()->CellAction(row, column);
+    }
+
+    wndMain* doc = nullptr;
+    int editorSaveAsked = 0;
+    int editorSaveAnswer = 1;
+    QStringList editorConfirmations;
+    bool editorConfirmAnswer = true;
+};
+
+TEST_F(ContactListEditorTest, EditsAddsAndDeletesOnACopyUntilSaved)
+{
+    wndContactListEditor* e = OpenEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(WorkerKindOf(e), WorkerKind::ContactListEditor);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Friends (Local)"));
+    EXPECT_FALSE(e->GetWindowModifiedVRX());
+    ListBoxStriped* list = e->lstContacts();
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->Heading(Col::ColCustom0), QStringLiteral("Tier"));
+    EXPECT_EQ(list->Heading(Col::ColCustom0 + 1), QStringLiteral("untitled 2"));
+    EXPECT_EQ(list->Cell(1, Col::ColEMail), QStringLiteral("bob@example.com"));
+    EXPECT_EQ(list->Cell(0, Col::ColCustom0), QStringLiteral("Gold"));
+    EXPECT_EQ(e->lblCount()->text(), QStringLiteral("2 contacts"));
+    // Opening the same list again brings this editor forward.
+    doc->listsEdit();
+    EXPECT_EQ(doc->WorkerWindows().size(), 1);
+
+    Type(e, 0, Col::ColFirst, QStringLiteral("Alicia"));
+    Type(e, 0, Col::ColCustom0 + 2, QStringLiteral("note"));
+    EXPECT_TRUE(e->GetWindowModifiedVRX());
+    e->NewContact();
+    ASSERT_EQ(list->RowCount(), 3);
+    EXPECT_EQ(list->Cell(2, Col::ColStatus), QStringLiteral("OK"));
+    Type(e, 2, Col::ColEMail, QStringLiteral("carol@example.org"));
+    list->SetListIndex(1);
+    e->DeleteSelected();
+    ASSERT_EQ(editorConfirmations.size(), 1);
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(e->lblCount()->text(), QStringLiteral("2 contacts"));
+
+    // The document's list is untouched until the editor saves.
+    const ContactListRef stored = doc->xContactLists()[0];
+    ASSERT_EQ(stored->MyContacts().Count(), 2);
+    EXPECT_EQ(stored->MyContacts()[0]->FirstName(), QStringLiteral("Alice"));
+    EXPECT_FALSE(doc->GetWindowModifiedVRX());
+
+    ASSERT_TRUE(Choose(QStringLiteral("FileSave")));
+    EXPECT_FALSE(e->GetWindowModifiedVRX());
+    EXPECT_TRUE(doc->GetWindowModifiedVRX());
+    const ContactListRef saved = doc->xContactLists()[0];
+    EXPECT_NE(saved, e->TempContactList) << "the document gets a copy, not the working list";
+    ASSERT_EQ(saved->MyContacts().Count(), 2);
+    EXPECT_EQ(saved->MyContacts()[0]->FirstName(), QStringLiteral("Alicia"));
+    EXPECT_EQ(saved->MyContacts()[0]->CustomFieldValue(2), QStringLiteral("note"));
+    EXPECT_EQ(saved->MyContacts()[1]->EMailAddress(), QStringLiteral("carol@example.org"));
+    EXPECT_EQ(saved->MyContacts()[1]->StatusView(), u"OK");
+    EXPECT_NE(saved->MyContacts()[0]->UniqueID(), saved->MyContacts()[1]->UniqueID());
+    EXPECT_EQ(saved->returnContactArrayPosFromEMail(u"carol@example.org"), 1);
+
+    // Cancelling the delete question keeps the contacts.
+    editorConfirmAnswer = false;
+    list->SetListIndex(0);
+    e->DeleteSelected();
+    EXPECT_EQ(list->RowCount(), 2);
+    EXPECT_FALSE(e->GetWindowModifiedVRX());
+}
+
+TEST_F(ContactListEditorTest, ClosingAsksOnlyWhenThereIsSomethingToSave)
+{
+    wndContactListEditor* e = OpenEditor();
+    ASSERT_NE(e, nullptr);
+    QPointer<wndContactListEditor> editor(e);
+    Type(e, 0, Col::ColLast, QStringLiteral("Smith"));
+
+    editorSaveAnswer = 2; // Cancel
+    e->close();
+    EXPECT_EQ(editorSaveAsked, 1);
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_TRUE(e->GetWindowModifiedVRX());
+
+    editorSaveAnswer = 0; // Save
+    e->close();
+    EXPECT_EQ(editorSaveAsked, 2);
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_EQ(doc->xContactLists()[0]->MyContacts()[0]->LastNameView(), u"Smith");
+
+    // Don't Save leaves the document's list as it was.
+    wndContactListEditor* again = OpenEditor();
+    ASSERT_NE(again, nullptr);
+    Type(again, 1, Col::ColEMail, QStringLiteral("changed@example.com"));
+    editorSaveAnswer = 1;
+    again->close();
+    EXPECT_EQ(doc->xContactLists()[0]->MyContacts()[1]->EMailAddress(), QStringLiteral("bob@example.com"));
+}
+
+TEST_F(ContactListEditorTest, DeletingTheListClosesItsEditorWithoutAQuestion)
+{
+    wndContactListEditor* e = OpenEditor();
+    ASSERT_NE(e, nullptr);
+    QPointer<wndContactListEditor> editor(e);
+    Type(e, 0, Col::ColFirst, QStringLiteral("Gone"));
+    const ContactListRef working = e->TempContactList;
+    doc->lstLocalLists->SetListIndex(0);
+    doc->listsDelete(true);
+    EXPECT_EQ(editorSaveAsked, 0);
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_TRUE(doc->xContactLists().empty());
+
+    // An editor whose list went behind its back says so instead of saving.
+    auto* orphan = new wndContactListEditor(doc, working);
+    orphan->show();
+    EXPECT_FALSE(orphan->SaveList());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("could not be saved")));
+    EXPECT_TRUE(doc->xContactLists().empty());
+    orphan->setProperty("doNotSave", true);
+    orphan->close();
+}
+
+} // namespace
+} // namespace qv::test
