@@ -13,8 +13,6 @@
 #include "editor/BuiltInHtmlDefinition.h"
 #include "editor/HighlightDefinition.h"
 #include "editor/LineHighlighter.h"
-#include "editor/ModifiedLineRange.h"
-#include "editor/ModifiedLineRangeManager.h"
 #include "editor/gui/CustomEditField.h"
 
 #include <QApplication>
@@ -136,7 +134,6 @@ public:
     using CustomEditField::hasHighlighter;
     using CustomEditField::highlighter;
     using CustomEditField::lines;
-    using CustomEditField::modifiedLines;
     void scrollToEnd() { setScrollPosition(std::max(0, LineCount() - MaxVisibleLines() + 1)); }
 };
 
@@ -146,20 +143,17 @@ Row RunOurs(const QString& html)
     BenchEditField editor;
     editor.resize(kView);
     editor.show();
+    // The control gets the definition the way the document window's raw
+    // HTML editor does; a loaded text is then highlighted in the background,
+    // the lines on screen first, and every edit colours its line at once.
     auto definition = std::make_shared<HighlightDefinition>();
     definition->loadFromXml(BuiltInHtmlDefinition());
-    // The control's highlighter gets the definition; every edit then queues
-    // its lines and colours a typed line at once.
-    editor.highlighter().definition = definition;
+    editor.setSyntaxDefinition(definition);
     QCoreApplication::processEvents();
 
     QElapsedTimer t;
     t.start();
     editor.setText(html);
-    // A loaded text is highlighted in the background, the lines on screen
-    // first.
-    editor.modifiedLines().AddRange(std::make_shared<ModifiedLineRange>(0, editor.LineCount()));
-    editor.Highlight();
     editor.repaint();
     row.setText = Ms(t.nsecsElapsed());
     // The background highlighter colours the rest of the text between events.

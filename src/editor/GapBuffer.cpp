@@ -117,34 +117,42 @@ void GapBuffer::setText(const QString& text)
 {
     // One pass from UTF-16 straight into a store sized for the UTF-16 length
     // (never fewer than the characters), cut to size when surrogate pairs
-    // made it too long.
+    // made it too long. Blocks without surrogates (nearly all text) are
+    // widened as a whole, which the compiler turns into vector code.
     const auto units = static_cast<CharPos>(text.size());
     buffer = getBufferStorage(units);
-    constexpr CharPos kChunk = 16384;
-    char32_t chunk[kChunk];
+    char32_t* out = buffer->data();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    constexpr CharPos kBlock = 32;
+    const auto isSurrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
     CharPos count = 0;
-    CharPos filled = 0;
-    const QChar* p = text.constData();
-    for (CharPos i = 0; i < units; ++i) {
-        const QChar c = p[i];
+    CharPos i = 0;
+    while (i < units) {
+        if (i + kBlock <= units) {
+            unsigned surrogates = 0;
+            for (CharPos k = 0; k < kBlock; ++k)
+                surrogates |= isSurrogate(in[i + k]) ? 1u : 0u;
+            if (surrogates == 0) {
+                for (CharPos k = 0; k < kBlock; ++k)
+                    out[count + k] = in[i + k];
+                count += kBlock;
+                i += kBlock;
+                continue;
+            }
+        }
+        const QChar c(in[i]);
         char32_t code = c.unicode();
         if (c.isSurrogate()) {
-            if (c.isHighSurrogate() && i + 1 < units && p[i + 1].isLowSurrogate()) {
-                code = QChar::surrogateToUcs4(c, p[i + 1]);
+            if (c.isHighSurrogate() && i + 1 < units && QChar(in[i + 1]).isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(c, QChar(in[i + 1]));
                 ++i;
             } else {
                 code = U'\uFFFD';
             }
         }
-        chunk[filled++] = code;
-        if (filled == kChunk) {
-            buffer->setStringValue(count, chunk, filled);
-            count += filled;
-            filled = 0;
-        }
+        out[count++] = code;
+        ++i;
     }
-    buffer->setStringValue(count, chunk, filled);
-    count += filled;
     if (count < units)
         buffer->setSize(count);
     gapStart = count / 2;

@@ -30,6 +30,8 @@ public:
     virtual int ByteAt(CharPos offset) const = 0;
     // Direct read access to the characters.
     virtual const char32_t* data() const = 0;
+    // Direct write access, for filling the array in one pass.
+    virtual char32_t* data() = 0;
 };
 
 } // namespace qv

@@ -22,15 +22,36 @@ LineManager::~LineManager() { MessageRouter::SenderGone(this); }
 
 CharPos LineManager::TextLength() const { return TextStorage.Length(); }
 
-CharPos LineManager::lineEnd(LineIndex i) const { return lineStart(i) + lines[static_cast<size_t>(i)]->length(); }
+CharPos LineManager::lineEnd(LineIndex i) const { return lineStart(i) + lengthOf(i); }
+
+CharPos LineManager::lengthOf(LineIndex i) const
+{
+    if (const auto& line = lines[static_cast<size_t>(i)])
+        return line->length();
+    return lineStart(i + 1) - lineStart(i);
+}
+
+TextLine& LineManager::made(LineIndex i) const
+{
+    auto& line = lines[static_cast<size_t>(i)];
+    if (!line)
+        line = std::make_shared<TextLine>(lineStart(i), lengthOf(i), delimiters_[static_cast<size_t>(i)], mTabwidth);
+    return *line;
+}
+
+const TextLine& LineManager::known(LineIndex i) const
+{
+    static const TextLine blank(0, 0, 0, 0);
+    const auto& line = lines[static_cast<size_t>(i)];
+    return line ? *line : blank;
+}
 
 std::shared_ptr<TextLine> LineManager::getLine(LineIndex i) const
 {
     if (i < 0 || i >= Count())
         return nullptr;
-    const auto& line = lines[static_cast<size_t>(i)];
-    line->setOffset(lineStart(i));
-    return line;
+    made(i).setOffset(lineStart(i));
+    return lines[static_cast<size_t>(i)];
 }
 
 std::shared_ptr<TextLine> LineManager::getLongestLine() const
@@ -45,7 +66,7 @@ LineIndex LineManager::getLineNumberForOffset(CharPos offset, CharPos length) co
     if (offset == TextLength() + length) {
         if (lines.empty())
             return 0;
-        return lines.back()->delimiterLength < 1 ? Count() - 1 : Count();
+        return delimiters_.back() < 1 ? Count() - 1 : Count();
     }
     return findLineNumberForOffset(offset);
 }
@@ -54,7 +75,7 @@ LineIndex LineManager::findLineNumberForOffset(CharPos offset) const { return st
 
 LineIndex LineManager::getNumberOfAffectedLines(LineIndex line, CharPos offset, CharPos length) const
 {
-    if (length == 0 || lines[static_cast<size_t>(line)]->delimiterLength == 0)
+    if (length == 0 || delimiters_[static_cast<size_t>(line)] == 0)
         return 1;
     const CharPos e = offset + length;
     const CharPos lineEndOffset = lineEnd(line);
@@ -75,65 +96,49 @@ void LineManager::fixOffsets(LineIndex i, CharPos offset)
 void LineManager::setTabWidth(int32_t width)
 {
     mTabwidth = width;
-    for (auto& line : lines)
-        line->TabWidth(width);
+    for (auto& line : lines) {
+        if (line)
+            line->TabWidth(width);
+    }
 }
 
 // ---- Building ----
 
-void LineManager::FindLineLengths(QStringView text, std::vector<CharPos>& lengths, std::vector<CharPos>& delimiters)
-{
-    CharPos len = 0;
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r')) {
-            const bool pair = i + 1 < size && text[i + 1] == QLatin1Char('\n');
-            lengths.push_back(len + (pair ? 2 : 1));
-            delimiters.push_back(pair ? 2 : 1);
-            i += pair ? 2 : 1;
-            len = 0;
-            continue;
-        }
-        if (c == QLatin1Char('\n')) {
-            lengths.push_back(len + 1);
-            delimiters.push_back(1);
-            ++i;
-            len = 0;
-            continue;
-        }
-        i += (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        ++len;
-    }
-    lengths.push_back(len);
-    delimiters.push_back(0);
-}
-
-void LineManager::FindLineLengths(std::u32string_view first, std::u32string_view second, std::vector<CharPos>& lengths,
-    std::vector<CharPos>& delimiters)
+void LineManager::FindLineStarts(std::u32string_view first, std::u32string_view second, CharPos offset,
+    std::vector<CharPos>& starts, std::vector<uint8_t>& delimiters)
 {
     // Straight over the store's characters: a whole text is split without
-    // copying it.
+    // copying it. A CR that ends the first run pairs with an LF that starts
+    // the second.
     const size_t n1 = first.size();
     const size_t size = n1 + second.size();
-    const auto at = [&](size_t i) { return i < n1 ? first[i] : second[i - n1]; };
-    size_t lineStart = 0;
+    // About one line in 40 characters: a typical text grows the lists once
+    // or twice at most.
+    starts.reserve(starts.size() + size / 40 + 1);
+    delimiters.reserve(delimiters.size() + size / 40 + 1);
+    starts.push_back(offset);
     size_t i = 0;
-    while (i < size) {
-        const char32_t c = at(i);
-        if (c != U'\r' && c != U'\n') {
-            ++i;
-            continue;
+    const auto scan = [&](std::u32string_view run, size_t base) {
+        const char32_t* p = run.data();
+        const size_t n = run.size();
+        size_t k = i - base;
+        while (k < n) {
+            const char32_t c = p[k];
+            if (c > U'\r' || (c != U'\r' && c != U'\n')) {
+                ++k;
+                continue;
+            }
+            const size_t at = base + k;
+            const bool pair = c == U'\r' && at + 1 < size && (at + 1 < n1 ? first[at + 1] : second[at + 1 - n1]) == U'\n';
+            const size_t end = at + (pair ? 2 : 1);
+            delimiters.push_back(pair ? 2 : 1);
+            starts.push_back(offset + static_cast<CharPos>(end));
+            k = end - base;
         }
-        const bool pair = c == U'\r' && i + 1 < size && at(i + 1) == U'\n';
-        const size_t end = i + (pair ? 2 : 1);
-        lengths.push_back(static_cast<CharPos>(end - lineStart));
-        delimiters.push_back(pair ? 2 : 1);
-        lineStart = end;
-        i = end;
-    }
-    lengths.push_back(static_cast<CharPos>(size - lineStart));
+        i = base + k;
+    };
+    scan(first, 0);
+    scan(second, n1);
     delimiters.push_back(0);
 }
 
@@ -142,38 +147,36 @@ LineIndex LineManager::createLines(LineIndex at, CharPos offset, CharPos length)
     std::u32string_view first;
     std::u32string_view second;
     TextStorage.Runs(offset, length, first, second);
-    std::vector<CharPos> lengths;
-    std::vector<CharPos> delimiters;
-    FindLineLengths(first, second, lengths, delimiters);
-
-    std::vector<std::shared_ptr<TextLine>> made;
     std::vector<CharPos> starts;
-    made.reserve(lengths.size());
-    starts.reserve(lengths.size());
-    CharPos sum = 0;
-    for (size_t i = 0; i + 1 < lengths.size(); ++i) {
-        made.push_back(std::make_shared<TextLine>(offset + sum, lengths[i], delimiters[i], mTabwidth));
-        starts.push_back(offset + sum);
-        sum += lengths[i];
-    }
+    std::vector<uint8_t> delimiters;
+    FindLineStarts(first, second, offset, starts, delimiters);
     // The unterminated rest is a line only at the end of the table; inside
     // it, the run always ends with a delimiter and the rest is empty.
-    if (at >= Count()) {
-        made.push_back(std::make_shared<TextLine>(offset + sum, std::max<CharPos>(length, 0) - sum, 0, mTabwidth));
-        starts.push_back(offset + sum);
+    if (at < Count()) {
+        starts.pop_back();
+        delimiters.pop_back();
     }
-    const auto count = static_cast<LineIndex>(made.size());
-    insertLines(at, std::move(made), std::move(starts));
+    const auto count = static_cast<LineIndex>(starts.size());
+    std::vector<std::shared_ptr<TextLine>> made(starts.size());
+    // The last new line is made at once (the last line of the table must
+    // be, and inside the table the lines after it have not moved yet): the
+    // others' lengths are told by the start of the line after them.
+    if (count > 0)
+        made.back() = std::make_shared<TextLine>(starts.back(), offset + std::max<CharPos>(length, 0) - starts.back(),
+            delimiters.back(), mTabwidth);
+    insertLines(at, std::move(made), starts, delimiters);
     NotifyLineChangedRange(at, count);
     return count;
 }
 
 void LineManager::appendLine(std::shared_ptr<TextLine> line, CharPos start)
 {
-    insertLines(Count(), { std::move(line) }, { start });
+    const auto delimiter = static_cast<uint8_t>(line->delimiterLength);
+    insertLines(Count(), { std::move(line) }, { start }, { delimiter });
 }
 
-void LineManager::insertLines(LineIndex at, std::vector<std::shared_ptr<TextLine>> made, std::vector<CharPos> starts)
+void LineManager::insertLines(LineIndex at, std::vector<std::shared_ptr<TextLine>> made,
+    const std::vector<CharPos>& starts, const std::vector<uint8_t>& delimiters)
 {
     if (made.empty())
         return;
@@ -182,16 +185,25 @@ void LineManager::insertLines(LineIndex at, std::vector<std::shared_ptr<TextLine
     if (longestLineIndex >= at && longestLineIndex < Count())
         longestLineIndex += n;
     lines.insert(lines.begin() + at, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    delimiters_.insert(delimiters_.begin() + at, delimiters.begin(), delimiters.end());
+    // The first of the longest new lines, told once.
+    LineIndex longest = -1;
+    CharPos longestLength = longestLineLength;
     for (LineIndex i = at; i < at + n; ++i) {
-        if (longestLineLength < lines[static_cast<size_t>(i)]->length())
-            recordLongest(i);
+        const CharPos length = lengthOf(i);
+        if (longestLength < length) {
+            longest = i;
+            longestLength = length;
+        }
     }
+    if (longest >= 0)
+        recordLongest(longest);
 }
 
 void LineManager::recordLongest(LineIndex i)
 {
     longestLineIndex = i;
-    longestLineLength = lines[static_cast<size_t>(i)]->length();
+    longestLineLength = lengthOf(i);
     NotifyMaxLineLengthChanged(i);
 }
 
@@ -212,7 +224,12 @@ void LineManager::RemoveLineSlice(LineIndex from, LineIndex to)
         needsLongestRescan = true;
     else if (longestLineIndex >= to)
         longestLineIndex -= to - from;
+    // The line that becomes the last one is made while its length is still
+    // told by the start after it.
+    if (to == Count() && from > 0)
+        made(from - 1);
     lines.erase(lines.begin() + from, lines.begin() + to);
+    delimiters_.erase(delimiters_.begin() + from, delimiters_.begin() + to);
     starts_.Remove(from, to - from);
 }
 
@@ -221,9 +238,10 @@ void LineManager::rescanLenghts()
     longestLineIndex = -1;
     longestLineLength = -1;
     for (LineIndex i = 0; i < Count(); ++i) {
-        if (longestLineLength < lines[static_cast<size_t>(i)]->length()) {
+        const CharPos length = lengthOf(i);
+        if (longestLineLength < length) {
             longestLineIndex = i;
-            longestLineLength = lines[static_cast<size_t>(i)]->length();
+            longestLineLength = length;
         }
     }
     needsLongestRescan = false;
@@ -235,6 +253,7 @@ void LineManager::clear()
 {
     RemoveLineSymbols(0, Count() - 1);
     lines.clear();
+    delimiters_.clear();
     starts_.Clear();
     longestLineIndex = -1;
     longestLineLength = 0;
@@ -266,13 +285,13 @@ void LineManager::replace(CharPos p, CharPos n, const QString& t)
     n = std::clamp<CharPos>(n, 0, std::max<CharPos>(oldLength - p, 0));
     const LineIndex c0 = Count();
     const LineIndex L = std::max<LineIndex>(findLineNumberForOffset(p), 0);
-    TextLine& F = *lines[static_cast<size_t>(L)];
+    TextLine& F = made(L);
     const CharPos fStart = lineStart(L);
     const CharPos contentEnd = fStart + F.contentLength();
     // A line that starts right after a lone CR: text that now begins with LF
     // there joins the CR into one CR LF delimiter, so the line before is
     // rebuilt too.
-    const bool afterLoneCR = L > 0 && p == fStart && lines[static_cast<size_t>(L - 1)]->delimiterLength == 1
+    const bool afterLoneCR = L > 0 && p == fStart && delimiters_[static_cast<size_t>(L - 1)] == 1
         && TextStorage.charAt(fStart - 1) == U'\r';
     const bool lineBreak = t == QLatin1String("\r") || t == QLatin1String("\n");
 
@@ -299,14 +318,14 @@ void LineManager::replace(CharPos p, CharPos n, const QString& t)
         const LineIndex first = afterLoneCR ? L - 1 : L;
         const LineIndex last = n > 0 ? std::max(L, findLineNumberForOffset(p + n)) : L;
         const bool visibilityChanged = unfoldForEdit(first, last);
-        const std::shared_ptr<HighlightContext> savedContext = lines[static_cast<size_t>(last)]->Context;
+        const std::shared_ptr<HighlightContext> savedContext = known(last).Context;
         const CharPos spanStart = lineStart(first);
         const CharPos r = lineEnd(last) - spanStart - n + k;
         RemoveLineSlice(first, last + 1);
         const LineIndex m = createLines(first, spanStart, r);
         starts_.ShiftAfter(first + m - 1, k - n);
         if (savedContext) {
-            lines[static_cast<size_t>(first)]->Context = savedContext;
+            made(first).Context = savedContext;
             NotifyLineChangedRange(first, 1);
         }
         if (visibilityChanged || (Count() != c0 && currentInvisibleLines != 0))
@@ -322,16 +341,15 @@ bool LineManager::unfoldForEdit(LineIndex first, LineIndex last)
 {
     bool changed = false;
     for (LineIndex i = first; i <= last && i < Count(); ++i) {
-        const auto& line = lines[static_cast<size_t>(i)];
-        if (!line->visible) {
+        if (!known(i).visible) {
             revealLine(i);
             changed = true;
         }
-        if (line->folded) {
+        if (known(i).folded) {
             toggleLineFolding(i);
             changed = true;
         }
-        if (!line->visible || line->folded) {
+        if (!known(i).visible || known(i).folded) {
             // The marks no longer describe the fold: show everything rather
             // than strand hidden lines.
             unfoldAll();
@@ -372,6 +390,11 @@ void LineManager::MarkAllLinesAsChanged() { NotifyLineChangedRange(0, Count()); 
 
 // ---- Checks ----
 
+LineIndex LineManager::MadeLineCount() const
+{
+    return static_cast<LineIndex>(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l != nullptr; }));
+}
+
 void LineManager::checkInvariants() const
 {
     auto fail = [](const char* what) { throw std::logic_error(std::string("line table: ") + what); };
@@ -382,34 +405,40 @@ void LineManager::checkInvariants() const
     starts_.checkInvariants();
     CharPos sum = 0;
     LineIndex longest = 0;
+    if (static_cast<LineIndex>(delimiters_.size()) != Count())
+        fail("delimiters and lines differ in number");
+    if (!lines.back())
+        fail("the last line is not made");
     for (LineIndex i = 0; i < Count(); ++i) {
-        const TextLine& line = *lines[static_cast<size_t>(i)];
+        // Lines not made yet are checked without making them.
+        const CharPos length = lengthOf(i);
+        const int32_t delimiter = delimiters_[static_cast<size_t>(i)];
+        if (lines[static_cast<size_t>(i)] && lines[static_cast<size_t>(i)]->delimiterLength != delimiter)
+            fail("a line's delimiter is not the one the table knows");
         if (lineStart(i) != sum)
             fail("a line does not start where the previous one ends");
-        if (line.length() < line.delimiterLength)
+        if (length < delimiter)
             fail("a line is shorter than its delimiter");
         const bool lastLine = i == Count() - 1;
-        if (lastLine != (line.delimiterLength == 0))
+        if (lastLine != (delimiter == 0))
             fail("only the last line has no delimiter");
         if (!lastLine) {
-            const CharPos d = sum + line.length() - line.delimiterLength;
+            const CharPos d = sum + length - delimiter;
             const char32_t c0 = TextStorage.charAt(d);
             const bool lfNext = d + 1 < TextLength() && TextStorage.charAt(d + 1) == U'\n';
-            const bool ok
-                = line.delimiterLength == 2 ? (c0 == U'\r' && lfNext) : (c0 == U'\n' || (c0 == U'\r' && !lfNext));
+            const bool ok = delimiter == 2 ? (c0 == U'\r' && lfNext) : (c0 == U'\n' || (c0 == U'\r' && !lfNext));
             if (!ok)
                 fail("a delimiter does not match the text");
         }
-        if (line.length() > lines[static_cast<size_t>(longest)]->length())
+        if (length > lengthOf(longest))
             longest = i;
-        sum += line.length();
+        sum += length;
     }
     if (sum != TextLength())
         fail("the lines do not cover the text");
-    if (longestLineIndex < 0 || longestLineIndex >= Count()
-        || lines[static_cast<size_t>(longestLineIndex)]->length() != lines[static_cast<size_t>(longest)]->length()
-        || longestLineLength != lines[static_cast<size_t>(longestLineIndex)]->length()) {
-        if (!(longestLineIndex == -1 && lines[static_cast<size_t>(longest)]->length() == 0))
+    if (longestLineIndex < 0 || longestLineIndex >= Count() || lengthOf(longestLineIndex) != lengthOf(longest)
+        || longestLineLength != lengthOf(longestLineIndex)) {
+        if (!(longestLineIndex == -1 && lengthOf(longest) == 0))
             fail("the longest line is wrong");
     }
 }

@@ -33,6 +33,13 @@ using TextLineSet = std::vector<std::shared_ptr<TextLine>>;
 // edit of the store, replace/insert/remove with the same arguments. Reads at
 // any time. Start offsets are kept in a Partitioning, so an edit does not
 // rewrite every later line; getLine brings the line's own offset up to date.
+//
+// A loaded text is split in one pass into start offsets and delimiter
+// lengths only; a line's TextLine object is made when the line is first
+// asked for (getLine), so loading a large text allocates nothing per line
+// and the lines are made as the screen and the highlighter reach them. A
+// line not made yet has a new line's state: visible, not folded, no block
+// marks, symbols or highlighting, not dirty.
 class LineManager
 {
 public:
@@ -96,6 +103,8 @@ public:
     // Test support: throws std::logic_error when the table does not describe
     // the store's text (offsets, lengths, delimiters, longest line).
     void checkInvariants() const;
+    // Test support: the number of lines whose TextLine object is made.
+    LineIndex MadeLineCount() const;
 
 protected:
     CharPos TextLength() const;
@@ -104,14 +113,18 @@ protected:
     // Lines from i on start at offset (the later lines move with them).
     void fixOffsets(LineIndex i, CharPos offset);
     void appendLine(std::shared_ptr<TextLine> line, CharPos start);
-    void insertLines(LineIndex at, std::vector<std::shared_ptr<TextLine>> made, std::vector<CharPos> starts);
+    // Inserts lines before index at: their starts and delimiter lengths, and
+    // the TextLine objects of those already made (nullptr for the others).
+    void insertLines(LineIndex at, std::vector<std::shared_ptr<TextLine>> made, const std::vector<CharPos>& starts,
+        const std::vector<uint8_t>& delimiters);
     void removeLine(LineIndex i);
     // Removes lines from ... to - 1 (to <= 0 counts from the end).
     void RemoveLineSlice(LineIndex from, LineIndex to);
     LineIndex createLines(LineIndex at, CharPos offset, CharPos length);
-    static void FindLineLengths(QStringView text, std::vector<CharPos>& lengths, std::vector<CharPos>& delimiters);
-    static void FindLineLengths(std::u32string_view first, std::u32string_view second, std::vector<CharPos>& lengths,
-        std::vector<CharPos>& delimiters);
+    // The starts (from offset) and delimiter lengths of the lines of a run of
+    // the store; the unterminated rest is a last entry with delimiter 0.
+    static void FindLineStarts(std::u32string_view first, std::u32string_view second, CharPos offset,
+        std::vector<CharPos>& starts, std::vector<uint8_t>& delimiters);
 
     void NotifyLineCountChanged();
     void NotifyLineChangedRange(LineIndex first, LineIndex count);
@@ -121,13 +134,25 @@ protected:
 
 private:
     void recordLongest(LineIndex i);
+    // The line at i (0 <= i < Count), made now if it was not yet.
+    TextLine& made(LineIndex i) const;
+    // The line at i as far as it is known: a line not made yet reads as a
+    // new line (see above) without being made.
+    const TextLine& known(LineIndex i) const;
+    // Length of line i, delimiter included, without making it.
+    CharPos lengthOf(LineIndex i) const;
     // Unfolds every fold that hides or starts at a line of first..last, so no
     // rebuilt line leaves hidden lines behind that nothing can show. True
     // when visibility changed.
     bool unfoldForEdit(LineIndex first, LineIndex last);
 
     GapBuffer& TextStorage;
-    std::vector<std::shared_ptr<TextLine>> lines;
+    // nullptr for a line not made yet. The last line is always made, so the
+    // length of any other line is the distance between two starts.
+    mutable std::vector<std::shared_ptr<TextLine>> lines;
+    // Delimiter length of every line, made or not (a line keeps its
+    // delimiter for its life: an edit of a delimiter makes new lines).
+    std::vector<uint8_t> delimiters_;
     Partitioning starts_;
     LineIndex longestLineIndex = 0;
     CharPos longestLineLength = 0;

@@ -23,11 +23,11 @@ LineIndex LineManager::nextBlockEndLine(LineIndex line, bool ignoreLineFlag) con
 {
     if (line < 0 || line >= Count())
         return -1;
-    if (!ignoreLineFlag && !lines[static_cast<size_t>(line)]->isBlockStart)
+    if (!ignoreLineFlag && !known(line).isBlockStart)
         return -1;
     int depth = 0;
     for (LineIndex i = line + 1; i < Count(); ++i) {
-        const TextLine& l = *lines[static_cast<size_t>(i)];
+        const TextLine& l = known(i);
         if (depth == 0 && l.isBlockEnd)
             return i;
         if (l.isBlockStart && !l.isBlockEnd)
@@ -42,11 +42,11 @@ LineIndex LineManager::previousBlockStartLine(LineIndex line, bool ignoreLineFla
 {
     if (line < 0 || line >= Count())
         return -1;
-    if (!ignoreLineFlag && !lines[static_cast<size_t>(line)]->isBlockEnd)
+    if (!ignoreLineFlag && !known(line).isBlockEnd)
         return -1;
     int depth = 0;
     for (LineIndex i = line - 1; i >= 0; --i) {
-        const TextLine& l = *lines[static_cast<size_t>(i)];
+        const TextLine& l = known(i);
         if (depth == 0 && l.isBlockStart)
             return i;
         if (l.isBlockEnd && !l.isBlockStart)
@@ -61,9 +61,9 @@ LineIndex LineManager::toggleLineFolding(LineIndex line)
 {
     if (line < 0 || line >= Count())
         return -1;
-    TextLine& at = *lines[static_cast<size_t>(line)];
-    if (!at.isBlockStart && !at.isBlockEnd)
+    if (!known(line).isBlockStart && !known(line).isBlockEnd)
         return -1;
+    TextLine& at = made(line);
     LineIndex s = line;
     LineIndex e = -1;
     if (at.isBlockStart) {
@@ -80,13 +80,13 @@ LineIndex LineManager::toggleLineFolding(LineIndex line)
         }
         e = line;
     }
-    TextLine& start = *lines[static_cast<size_t>(s)];
+    TextLine& start = made(s);
     start.folded = !start.folded;
     // Unfolding restores nested folds: each nested start pushes whether its
     // own body shows, and its end pops it. An empty stack counts as shown.
     std::vector<bool> shown { !start.folded };
     for (LineIndex i = s + 1; i <= e && i < Count(); ++i) {
-        TextLine& l = *lines[static_cast<size_t>(i)];
+        TextLine& l = made(i);
         if (start.folded) {
             l.visible = false;
             continue;
@@ -106,7 +106,7 @@ LineIndex LineManager::toggleLineFolding(LineIndex line)
 void LineManager::foldAll()
 {
     for (LineIndex i = 0; i <= Count() - 1; ++i) {
-        const TextLine& l = *lines[static_cast<size_t>(i)];
+        const TextLine& l = known(i);
         if (l.isBlockStart && !l.folded)
             toggleLineFolding(i);
     }
@@ -116,8 +116,10 @@ void LineManager::unfoldAll()
 {
     const LineIndex shownBefore = Count() - invisibleLines();
     for (auto& l : lines) {
-        l->folded = false;
-        l->visible = true;
+        if (l) {
+            l->folded = false;
+            l->visible = true;
+        }
     }
     currentInvisibleLines = -1;
     if (Count() - invisibleLines() != shownBefore)
@@ -130,7 +132,7 @@ LineIndex LineManager::calcInvisibleLines()
     visibleCache.clear();
     LineIndex hidden = 0;
     for (const auto& l : lines)
-        hidden += l->visible ? 0 : 1;
+        hidden += l && !l->visible ? 1 : 0;
     return hidden;
 }
 
@@ -149,7 +151,7 @@ LineIndex LineManager::getNumberOfLinesNeededToView(LineIndex row)
         return it.value();
     LineIndex shown = 0;
     for (LineIndex i = 0; i < Count(); ++i) {
-        shown += lines[static_cast<size_t>(i)]->visible ? 1 : 0;
+        shown += known(i).visible ? 1 : 0;
         if (shown > row) {
             neededCache.insert(row, i);
             return i;
@@ -169,7 +171,7 @@ LineIndex LineManager::getNumberOfVisibleLinesUpToLine(LineIndex line)
         return it.value();
     LineIndex hidden = 0;
     for (LineIndex i = 0; i <= line; ++i)
-        hidden += lines[static_cast<size_t>(i)]->visible ? 0 : 1;
+        hidden += known(i).visible ? 0 : 1;
     visibleCache.insert(line, line - hidden);
     return line - hidden;
 }
@@ -181,7 +183,7 @@ LineIndex LineManager::nextVisibleLine(LineIndex line)
     if (line < 0 || line >= Count())
         outOfTable(line, Count());
     for (LineIndex i = line; i < Count(); ++i) {
-        if (lines[static_cast<size_t>(i)]->visible)
+        if (known(i).visible)
             return i;
     }
     return previousVisibleLine(line);
@@ -194,7 +196,7 @@ LineIndex LineManager::previousVisibleLine(LineIndex line)
     if (line >= Count())
         outOfTable(line, Count());
     for (LineIndex i = line; i >= 0; --i) {
-        if (lines[static_cast<size_t>(i)]->visible)
+        if (known(i).visible)
             return i;
     }
     return -1;
@@ -205,9 +207,9 @@ void LineManager::revealLine(LineIndex line)
     if (line >= Count())
         outOfTable(line, Count());
     for (LineIndex n = line; n >= 0; --n) {
-        if (lines[static_cast<size_t>(n)]->folded)
+        if (known(n).folded)
             toggleLineFolding(n);
-        if (lines[static_cast<size_t>(n)]->visible)
+        if (known(n).visible)
             break;
     }
 }
@@ -217,7 +219,7 @@ void LineManager::RemoveLineSymbols(LineIndex first, LineIndex last)
     TextLineSet going;
     for (LineIndex i = std::max<LineIndex>(first, 0); i <= last && i < Count(); ++i) {
         const auto& l = lines[static_cast<size_t>(i)];
-        if (!l->LineSymbols.isEmpty())
+        if (l && !l->LineSymbols.isEmpty())
             going.push_back(l);
     }
     if (going.empty())
@@ -233,8 +235,10 @@ void LineManager::RemoveLineSymbols(LineIndex first, LineIndex last)
 
 void LineManager::clearDirtyLines()
 {
-    for (auto& l : lines)
-        l->isDirty = false;
+    for (auto& l : lines) {
+        if (l)
+            l->isDirty = false;
+    }
 }
 
 } // namespace qv

@@ -21,6 +21,7 @@ public:
     void Copy(const IBufferStorage& source, CharPos sourceOffset, CharPos destOffset, CharPos count) override;
     int ByteAt(CharPos offset) const override;
     const char32_t* data() const override { return Storage.get(); }
+    char32_t* data() override { return Storage.get(); }
 
 private:
     // Not zero-filled: the gap's contents mean nothing and every character

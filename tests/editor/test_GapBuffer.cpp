@@ -1,4 +1,5 @@
 #include "editor/GapBuffer.h"
+#include "editor/TextChars.h"
 #include "framework/Exceptions.h"
 
 #include <QRandomGenerator>
@@ -86,6 +87,35 @@ TEST(GapBuffer, CountsCodePointsAndKeepsNul)
     EXPECT_EQ(b.getCharAt(4), QStringLiteral("\U0001F600"));
     b.remove(3, 1);
     EXPECT_EQ(b.getText(0, 5), QStringLiteral("a\u00E9\u010A\U0001F600z"));
+}
+
+// A long text is loaded in blocks: pairs and lone surrogates anywhere, also
+// across a block's edge, come out as ToChars makes them.
+TEST(GapBuffer, LoadsSurrogatesAnywhereInALongText)
+{
+    const QString pair = QStringLiteral("\U0001F600");
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    for (int at : { 0, 1, 30, 31, 32, 33, 63, 64, 95, 97 }) {
+        for (int kind = 0; kind < 3; ++kind) {
+            QString text(100, QLatin1Char('x'));
+            text[5] = QLatin1Char('\r');
+            if (kind == 0)
+                text.insert(at, pair);
+            else
+                text.insert(at, kind == 1 ? high : low);
+            GapBuffer b;
+            b.setText(text);
+            const std::u32string expected = ToChars(text);
+            std::u32string_view first;
+            std::u32string_view second;
+            b.Runs(0, b.Length(), first, second);
+            EXPECT_EQ(std::u32string(first) + std::u32string(second), expected) << at << " " << kind;
+            EXPECT_EQ(b.Length(), CharCount(text)) << at << " " << kind;
+            EXPECT_EQ(b.PhysicalSize(), b.Length());
+            b.checkInvariants();
+        }
+    }
 }
 
 // Seeded random edits against a plain string, checked after every step.

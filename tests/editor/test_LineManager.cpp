@@ -73,10 +73,12 @@ TEST_F(LineTable, LoadingSendsChangedRangeCountAndLongest)
     std::vector<int> kinds;
     for (const auto& r : e.receiver.got)
         kinds.push_back(r.kind);
-    EXPECT_EQ(kinds, (std::vector<int> { 3, 3, 2, 1, 3 }));
-    EXPECT_EQ(e.receiver.got[2].a.toInt(), 0);
-    EXPECT_EQ(e.receiver.got[2].b.toInt(), 3);
-    EXPECT_EQ(e.receiver.got[3].a.toInt(), 3);
+    // The longest line is told once for the load, not at every longer line.
+    EXPECT_EQ(kinds, (std::vector<int> { 3, 2, 1, 3 }));
+    EXPECT_EQ(e.receiver.got[0].a.toInt(), 1);
+    EXPECT_EQ(e.receiver.got[1].a.toInt(), 0);
+    EXPECT_EQ(e.receiver.got[1].b.toInt(), 3);
+    EXPECT_EQ(e.receiver.got[2].a.toInt(), 3);
     EXPECT_EQ(e.receiver.got.back().a.toInt(), 1);
 }
 
@@ -245,10 +247,11 @@ TEST_F(LineTable, SymbolLinesAreReportedBeforeTheyGo)
 
 // Thousands of random inserts, deletes and replaces with CR, LF and CR LF
 // among the characters; after each, the store matches a plain string and the
-// table a straightforward split of it.
-TEST_F(LineTable, RandomEditsKeepTheTableInStep)
+// table (checked every lookEvery edits line by line, which makes every line's
+// object) a straightforward split of it.
+void RandomEdits(quint32 seed, int lookEvery)
 {
-    QRandomGenerator rng(424242);
+    QRandomGenerator rng(seed);
     Editor e;
     std::u32string plain;
     const QString pieces[] = { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("\r"), QStringLiteral("\n"),
@@ -270,7 +273,48 @@ TEST_F(LineTable, RandomEditsKeepTheTableInStep)
         const QString expected = QString::fromUcs4(plain.data(), static_cast<qsizetype>(plain.size()));
         ASSERT_EQ(e.store.getText(0, e.store.Length()), expected) << "step " << step;
         ASSERT_NO_THROW(e.table.checkInvariants()) << "step " << step;
-        ASSERT_EQ(Shapes(e.table), PlainSplit(expected)) << "step " << step;
+        if (step % lookEvery == 0) {
+            ASSERT_EQ(Shapes(e.table), PlainSplit(expected)) << "step " << step;
+        }
         ASSERT_EQ(e.receiver.count(1), e.table.Count() != countBefore ? 1 : 0) << "step " << step;
     }
+}
+
+TEST_F(LineTable, RandomEditsKeepTheTableInStep) { RandomEdits(424242, 1); }
+
+// The same with most lines never asked for, so edits meet lines whose
+// objects are not made yet.
+TEST_F(LineTable, RandomEditsAmongLinesNotMadeYet) { RandomEdits(171717, 97); }
+
+// A loaded text makes no line object but the last; a line is made when it
+// is asked for, and questions about folding and visibility make none.
+TEST_F(LineTable, LoadedLinesAreMadeWhenFirstAskedFor)
+{
+    Editor e(numbered(1000, QStringLiteral("\r\n")));
+    EXPECT_EQ(e.table.Count(), 1000);
+    EXPECT_EQ(e.table.MadeLineCount(), 1);
+    // "line 0" to "line 9" take 8 characters with CR LF, then 9, then 10.
+    EXPECT_EQ(e.table.lineStart(500), 10 * 8 + 90 * 9 + 400 * 10);
+    EXPECT_EQ(e.table.lineEnd(9), e.table.lineStart(10));
+    EXPECT_EQ(e.table.getLineNumberForOffset(e.table.lineStart(700) + 2), 700);
+    EXPECT_EQ(e.table.nextBlockEndLine(3, true), -1);
+    EXPECT_EQ(e.table.getNumberOfLinesNeededToView(600), 600);
+    e.table.unfoldAll();
+    e.table.clearDirtyLines();
+    EXPECT_EQ(e.table.MadeLineCount(), 1);
+
+    const auto line = e.table.getLine(500);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(e.table.MadeLineCount(), 2);
+    EXPECT_EQ(line->offset(), e.table.lineStart(500));
+    EXPECT_EQ(line->length(), QStringLiteral("line 500\r\n").size());
+    EXPECT_EQ(line->delimiterLength, 2);
+    EXPECT_TRUE(line->visible);
+    EXPECT_FALSE(line->isBlockStart);
+    // Asked again: the same object.
+    EXPECT_EQ(e.table.getLine(500), line);
+    // The longest line is found without making lines.
+    EXPECT_EQ(e.table.LongestLineIdx(), 100);
+    e.table.checkInvariants();
+    EXPECT_EQ(e.table.MadeLineCount(), 2);
 }

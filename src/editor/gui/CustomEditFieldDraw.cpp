@@ -218,14 +218,23 @@ void CustomEditField::DrawContents(QPainter& g)
     // Marks drawn over the picture work in back-buffer pixels too.
     g.save();
     g.scale(1 / scale, 1 / scale);
+    EditorGraphics marks(&g, QSize(bufferW, bufferH));
+    marks.setTextSize(TextSize());
+    marks.setTextFont(TextFont());
+    // The partner of a bracket just typed or passed is circled for this
+    // paint only.
+    if (blockBeginPosX >= 0) {
+        PaintHighlightedBlock(marks);
+        blockBeginPosX = -1;
+        blockBeginPosY = -1;
+    }
     if (DisplayRightMarginMarker() && RightMarginAtPixel() > 0) {
         const Picture marker = RightMarginLineImage();
         const int x = RightMarginAtPixel() - ScrollPositionX() + LeftMarginOffset() + gutterW;
         if (marker)
             g.drawImage(QRect(x, 0, 1, bufferH), *marker, QRect(0, 0, 1, 1));
     }
-    EditorGraphics caretGraphics(&g, QSize(bufferW, bufferH));
-    PaintCaret(DragSource ? DragTextPos : CaretPos(), caretGraphics);
+    PaintCaret(DragSource ? DragTextPos : CaretPos(), marks);
     g.restore();
 
     if (owner)

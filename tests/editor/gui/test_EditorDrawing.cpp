@@ -63,6 +63,9 @@ class DrawEditField : public TestEditField
 {
 public:
     using CustomEditField::AutocompleteSuggestionInsertionX;
+    using CustomEditField::blockBeginPosX;
+    using CustomEditField::blockBeginPosY;
+    using CustomEditField::HighlightOpeningBlock;
     using CustomEditField::fullRefresh;
     using CustomEditField::MatchingBlockHighlight;
     using CustomEditField::trailingSuggestion;
@@ -331,6 +334,37 @@ TEST_F(EditorDrawing, MatchingBlockHighlightLastsOnePaint)
     EXPECT_TRUE(editor->invalidLines().contains(0));
     image = shot();
     EXPECT_EQ(CountColour(image, r, Rgb(0xFFFF00), 0), 0);
+}
+
+TEST_F(EditorDrawing, MatchingBracketIsCircledForOnePaint)
+{
+    editor->setText(QStringLiteral("x(abc)\ry"));
+    editor->setSelStart(6);
+    // Around the "(" at offset 1, and nowhere near the ")" at offset 5.
+    const int th = editor->TextHeight();
+    const QRect partner(editor->xAt(1) - th, 0, th * 2, th * 2);
+    const QRect closing(editor->xAt(5) + 2, 0, th, th * 2);
+    const QColor blue = Rgb(0x4444FF);
+    shot();
+
+    editor->HighlightOpeningBlock(QStringLiteral(")"), 5);
+    ASSERT_GE(editor->blockBeginPosX, 0);
+    QImage image = shot();
+    EXPECT_GT(CountColour(image, partner, blue, 30), 10);
+    EXPECT_EQ(CountColour(image, closing, blue, 30), 0);
+    EXPECT_EQ(editor->blockBeginPosX, -1);
+    EXPECT_EQ(editor->blockBeginPosY, -1);
+    // Shown by one paint only.
+    image = shot();
+    EXPECT_EQ(CountColour(image, partner, blue, 30), 0);
+
+    // With matching off no circle is drawn, and the pending one is dropped.
+    editor->HighlightOpeningBlock(QStringLiteral(")"), 5);
+    ASSERT_GE(editor->blockBeginPosX, 0);
+    editor->HighlightMatchingBrackets = false;
+    image = shot();
+    EXPECT_EQ(CountColour(image, partner, blue, 30), 0);
+    EXPECT_EQ(editor->blockBeginPosX, -1);
 }
 
 TEST_F(EditorDrawing, FoldedBlockShowsItsEndLineBehindTheFold)
