@@ -3,12 +3,16 @@
 // 10 merge tags, sent to postfix's smtp-sink; beside postfix's smtp-source
 // sending as many messages of the same size over one connection. Also
 // reports the longest time the event loop was kept waiting (the window's
-// responsiveness). Run: bench_SendWindow [--messages=N] (default 20000).
+// responsiveness), and the time one of these messages takes to build (the
+// merge, the MIME source and the data as it goes after DATA).
+// Run: bench_SendWindow [--messages=N] (default 20000).
 
 #include "SmtpSinkBench.h"
 #include "document/MailingDocument.h"
 #include "framework/MessageBox.h"
+#include "framework/net/SMTPSecureSocket.h"
 #include "model/ContactList.h"
+#include "send/MessageBuilder.h"
 #include "send/gui/SendProgressOwner.h"
 #include "send/gui/wndSendProgress.h"
 
@@ -65,20 +69,27 @@ void SetUpMailing(Owner& owner)
     d.txtSendLimit = QStringLiteral("0");
 }
 
+// count contacts "First<i> Last<i> <rcpt<i>@example.test>".
+qv::ContactListRef MakeContacts(int count)
+{
+    qv::ContactListRef list = qv::ContactList::Create();
+    list->MyContacts().Reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto c = qv::QVBContact::Create();
+        c->SetFirstName(QStringLiteral("First%1").arg(i));
+        c->SetLastName(QStringLiteral("Last%1").arg(i));
+        c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
+        list->MyContacts().Append(c);
+    }
+    return list;
+}
+
 void SenderWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         Owner owner;
         SetUpMailing(owner);
-        qv::ContactListRef list = qv::ContactList::Create();
-        list->MyContacts().Reserve(gMessages);
-        for (int i = 0; i < gMessages; ++i) {
-            auto c = qv::QVBContact::Create();
-            c->SetFirstName(QStringLiteral("First%1").arg(i));
-            c->SetLastName(QStringLiteral("Last%1").arg(i));
-            c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
-            list->MyContacts().Append(c);
-        }
+        qv::ContactListRef list = MakeContacts(gMessages);
         QPointer<qv::wndSendProgress> w = new qv::wndSendProgress;
         w->wParent = &owner;
         w->mToList = list;
@@ -131,15 +142,7 @@ void SetUp100k(benchmark::State& state)
 {
     Owner owner;
     SetUpMailing(owner);
-    qv::ContactListRef list = qv::ContactList::Create();
-    list->MyContacts().Reserve(100000);
-    for (int i = 0; i < 100000; ++i) {
-        auto c = qv::QVBContact::Create();
-        c->SetFirstName(QStringLiteral("First%1").arg(i));
-        c->SetLastName(QStringLiteral("Last%1").arg(i));
-        c->SetEMailAddress(QStringLiteral("rcpt%1@example.test").arg(i));
-        list->MyContacts().Append(c);
-    }
+    qv::ContactListRef list = MakeContacts(100000);
     for (auto _ : state) {
         auto* w = new qv::wndSendProgress;
         w->wParent = &owner;
@@ -151,6 +154,30 @@ void SetUp100k(benchmark::State& state)
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         delete w;
     }
+}
+
+// One message of the mailing built for one recipient after another.
+void MessageBuild(benchmark::State& state)
+{
+    Owner owner;
+    SetUpMailing(owner);
+    qv::ContactListRef list = MakeContacts(1000);
+    const std::vector<qv::VariableListRef> none;
+    qv::MessageBuilder builder;
+    builder.mToList = list;
+    builder.mFromEmail = QStringLiteral("bench@example.test");
+    builder.mFromName = QStringLiteral("Quillvane Bench");
+    builder.SetVariableLists(&none, &none);
+    const qv::MessageContent content = qv::MessageContent::FromMailingDocument(owner.doc);
+    int i = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto message = builder.ParseMessageForRecipient(content, i++ % 1000, true);
+        const QByteArray data = qv::SMTPSecureSocket::DotStuff(message->Source());
+        bytes += data.size();
+        benchmark::DoNotOptimize(data.constData());
+    }
+    state.SetBytesProcessed(bytes);
 }
 
 void SmtpSource(benchmark::State& state)
@@ -185,6 +212,8 @@ int main(int argc, char** argv)
         ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("One message built (merge, MIME source, data after DATA)", MessageBuild)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("wndSendProgress (whole mailing)", SenderWindow)
         ->Iterations(1)
         ->UseManualTime()

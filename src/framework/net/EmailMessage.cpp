@@ -39,6 +39,22 @@ QByteArray RfcDate(const QDateTime& now)
         .toLatin1();
 }
 
+// The Date of messages made now. The local time and its offset cost a look
+// at the time-zone file (a system call or more) each time they are asked
+// for, and a mailing makes thousands of messages a second: the text is made
+// once a second.
+QByteArray RfcDateNow()
+{
+    thread_local qint64 second = -1;
+    thread_local QByteArray text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        text = RfcDate(QDateTime::fromSecsSinceEpoch(now));
+        second = now;
+    }
+    return text;
+}
+
 QByteArray RandomHex(int bytes)
 {
     QByteArray raw(bytes, Qt::Uninitialized);
@@ -64,9 +80,44 @@ struct TextPart {
     QByteArray body;
 };
 
+// The usual text in one pass: ASCII without NUL and with no line longer
+// than RFC 5321 §4.5.3.1.6 allows (998 octets), its line ends made CRLF.
+// False for any other text, which MakeTextPart then takes the long way.
+bool SevenBitAscii(const QString& text, QByteArray& out)
+{
+    const qsizetype n = text.size();
+    out.resize(n * 2); // at most every character a lone line end that becomes two
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    char* o = out.data();
+    qsizetype used = 0;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+                ++i;
+            o[used++] = '\r';
+            o[used++] = '\n';
+            run = 0;
+            continue;
+        }
+        if (c == 0 || c >= 128 || ++run > 998)
+            return false;
+        o[used++] = static_cast<char>(c);
+    }
+    out.truncate(used);
+    return true;
+}
+
 TextPart MakeTextPart(const QString& text, const char* subtype, bool latin1Preferred)
 {
     TextPart p;
+    if (SevenBitAscii(text, p.body)) {
+        p.headers = MailHeaderWriter::RawField(
+                        QStringLiteral("Content-Type"), QByteArray("text/") + subtype + "; charset=us-ascii")
+            + MailHeaderWriter::RawField(QStringLiteral("Content-Transfer-Encoding"), "7bit");
+        return p;
+    }
     const bool ascii = MimeEncoding::IsAscii(text);
     const bool latin1 = !ascii && latin1Preferred && MimeEncoding::FitsLatin1(text);
     const QByteArray bytes = MimeEncoding::NormalizeLineEnds(latin1 ? text.toLatin1() : text.toUtf8());
@@ -228,6 +279,8 @@ QByteArray EmailMessage::MailFrom() const { return from_.isEmpty() ? QByteArray(
 
 QList<QByteArray> EmailMessage::EnvelopeRecipients() const
 {
+    if (to_.size() + cc_.size() + bcc_.size() == 1) // a mailing's usual message
+        return { (to_.isEmpty() ? (cc_.isEmpty() ? bcc_ : cc_) : to_).front().EnvelopeForm() };
     QList<QByteArray> out;
     QSet<QString> seen;
     for (const QList<MailAddress>* list : { &to_, &cc_, &bcc_ })
@@ -316,7 +369,7 @@ QByteArray EmailMessage::Source() const
 {
     if (boundarySeed_.isEmpty()) {
         boundarySeed_ = RandomHex(12);
-        date_ = RfcDate(QDateTime::currentDateTime());
+        date_ = RfcDateNow();
         QByteArray domain = from_.isEmpty() ? QByteArray() : from_.front().EnvelopeForm();
         domain = domain.mid(domain.lastIndexOf('@') + 1);
         if (domain.isEmpty() || domain.startsWith('['))

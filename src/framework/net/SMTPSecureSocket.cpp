@@ -6,9 +6,13 @@
 #include <QMetaMethod>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
+#include <future>
 
 namespace qv
 {
@@ -19,6 +23,16 @@ namespace
 constexpr qsizetype kChunk = 64 * 1024;
 constexpr qsizetype kLongestReplyLine = 4096; // RFC 5321 §4.5.3.1.5 allows 512
 constexpr int kMostReplyLines = 1000;
+
+// Read through a const view: the data is shared with the queue, and a
+// non-const look would copy it.
+bool HasEightBitOctets(const QByteArray& data)
+{
+    unsigned char any = 0;
+    for (const char c : data)
+        any |= static_cast<unsigned char>(c);
+    return (any & 0x80) != 0;
+}
 
 } // namespace
 
@@ -47,8 +61,22 @@ SMTPSecureSocket::SMTPSecureSocket(QObject* parent)
     connect(readTimer_, &QTimer::timeout, this, &SMTPSecureSocket::OnTimeout);
 }
 
+// A message's data made ahead on the helper thread. Whichever side takes
+// the message first makes it: the helper when it comes to it, or the
+// connection when the message's turn comes before the helper did; the
+// connection waits only for a message the helper is making at that moment.
+// The helper touches nothing but this and the message, which nobody changes
+// once it is queued; the task holds both, never the socket.
+struct SMTPSecureSocket::Prepared {
+    std::atomic<bool> taken { false };
+    std::promise<QByteArray> promise;
+    std::future<QByteArray> future = promise.get_future();
+};
+
 SMTPSecureSocket::~SMTPSecureSocket()
 {
+    if (preparer_)
+        preparer_->clear(); // messages not yet begun; the pool waits for the one being made
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -101,16 +129,65 @@ QByteArray SMTPSecureSocket::DotStuff(const QByteArray& source)
     return out;
 }
 
-void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message)
+void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message, bool prepareNow)
 {
-    if (message)
-        queue_.push_back(std::move(message));
+    if (!message)
+        return;
+    std::shared_ptr<Prepared> prepared;
+    if (prepareNow) {
+        if (!preparer_) {
+            preparer_ = new QThreadPool(this);
+            preparer_->setMaxThreadCount(1);
+        }
+        prepared = std::make_shared<Prepared>();
+        preparer_->start([prepared, message] {
+            if (prepared->taken.exchange(true))
+                return;
+            QByteArray data;
+            try {
+                data = DotStuff(message->Source());
+            } catch (...) {
+                data = QByteArray(); // the connection makes it (and meets the failure) itself
+            }
+            prepared->promise.set_value(std::move(data));
+        });
+    }
+    prepared_.push_back(std::move(prepared));
+    queue_.push_back(std::move(message));
+}
+
+QByteArray SMTPSecureSocket::DataOf(int index)
+{
+    std::shared_ptr<Prepared>& prepared = prepared_.at(static_cast<size_t>(index));
+    QByteArray data;
+    if (prepared && prepared->taken.exchange(true))
+        data = prepared->future.get(); // made by the helper, or being made this moment
+    // Should this session end before the message is reported, the next one
+    // makes its data again (the same text: the message fixes its Date,
+    // Message-ID and boundaries the first time).
+    prepared.reset();
+    return data.isNull() ? DotStuff(queue_.at(static_cast<size_t>(index))->Source()) : data;
 }
 
 void SMTPSecureSocket::DeleteAllMessages()
 {
+    if (preparer_)
+        preparer_->clear();
     queue_.clear();
+    prepared_.clear();
     started_ = 0;
+}
+
+void SMTPSecureSocket::PopQueueFront()
+{
+    queue_.pop_front();
+    prepared_.pop_front();
+}
+
+void SMTPSecureSocket::EraseFromQueue(int index)
+{
+    queue_.erase(queue_.begin() + index);
+    prepared_.erase(prepared_.begin() + index);
 }
 
 bool SMTPSecureSocket::IsConnected() const { return socket_ && !finished_; }
@@ -343,7 +420,15 @@ void SMTPSecureSocket::OnReadyRead()
 {
     if (finished_ || !socket_)
         return;
-    input_ += socket_->readAll();
+    // Read straight into the input kept between replies (readAll would
+    // allocate a fresh buffer for every reply).
+    const qint64 available = socket_->bytesAvailable();
+    if (available > 0) {
+        const qsizetype kept = input_.size();
+        input_.resize(kept + available);
+        const qint64 got = socket_->read(input_.data() + kept, available);
+        input_.truncate(kept + std::max<qint64>(got, 0));
+    }
     qsizetype start = 0;
     bool gotLine = false;
     const ConnectionTicket ticket(this, generation_);
@@ -405,6 +490,11 @@ void SMTPSecureSocket::OnReadyRead()
     // a line do not keep the session alive.
     if (gotLine)
         ArmReadTimer();
+    // What these replies made us send (a message's data and the next
+    // message's envelope, with pipelining) goes out now, in one write, not
+    // after another turn of the event loop: the server is waiting for it.
+    if (socket_ && socket_->bytesToWrite() > 0)
+        socket_->flush();
 }
 
 void SMTPSecureSocket::Send(const QByteArray& line, Cmd cmd, Transaction* t, const QString& shown)
@@ -441,7 +531,7 @@ void SMTPSecureSocket::FailSession(int code, const QString& why) { Finish(code, 
 std::shared_ptr<EmailMessage> SMTPSecureSocket::TakeFromQueue(const std::shared_ptr<EmailMessage>& message)
 {
     if (!queue_.empty() && queue_.front() == message) {
-        queue_.pop_front();
+        PopQueueFront();
         if (started_ > 0)
             --started_;
     }
@@ -467,7 +557,7 @@ void SMTPSecureSocket::ReportSessionFailure(const Reply& r)
     std::shared_ptr<EmailMessage> head;
     if (!queue_.empty() && started_ == 0) {
         head = queue_.front();
-        queue_.pop_front();
+        PopQueueFront();
     }
     const ConnectionTicket ticket(this, generation_);
     emit ServerError(r.code, r.text, head);
@@ -765,7 +855,7 @@ bool SMTPSecureSocket::StartNextTransaction()
         }
         if (!message->CanBeSent(&why)) {
             --started_;
-            queue_.erase(queue_.begin() + started_);
+            EraseFromQueue(started_);
             emit ServerError(553, QStringLiteral("553 ") + why, message);
             if (!ticket.Valid())
                 return true;
@@ -773,24 +863,18 @@ bool SMTPSecureSocket::StartNextTransaction()
         }
         if (utf8 && !caps_.contains(QStringLiteral("SMTPUTF8"))) {
             --started_;
-            queue_.erase(queue_.begin() + started_);
+            EraseFromQueue(started_);
             emit ServerError(
                 553, tr("553 The server does not accept addresses with non-ASCII characters (no SMTPUTF8)."), message);
             if (!ticket.Valid())
                 return true;
             continue;
         }
-        t->data = DotStuff(message->Source());
+        t->data = DataOf(started_ - 1);
         QByteArray mail = "MAIL FROM:<" + message->MailFrom() + '>';
         if (caps_.contains(QStringLiteral("SIZE")))
             mail += " SIZE=" + QByteArray::number(t->data.size());
-        bool eightBit = false;
-        for (const char c : t->data)
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                eightBit = true;
-                break;
-            }
-        if (eightBit && caps_.contains(QStringLiteral("8BITMIME")))
+        if (caps_.contains(QStringLiteral("8BITMIME")) && HasEightBitOctets(t->data))
             mail += " BODY=8BITMIME";
         if (utf8)
             mail += " SMTPUTF8";

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QSslSocket;
+class QThreadPool;
 class QTimer;
 
 namespace qv
@@ -113,8 +114,12 @@ public:
     int ConnectTimeoutMs = 30000;
     int ReadTimeoutMs = 300000; // RFC 5321 §4.5.3.2 suggests 5 minutes
 
-    // The queue.
-    void AppendMessage(std::shared_ptr<EmailMessage> message);
+    // The queue. With prepareNow the message's data (its source, as it goes
+    // after DATA) is made at once on the socket's helper thread, so that its
+    // turn on the connection costs only the writing; the message must then
+    // not change any more (the helper reads it). Otherwise the data is made
+    // when the message's turn comes.
+    void AppendMessage(std::shared_ptr<EmailMessage> message, bool prepareNow = false);
     int MessageCount() const { return static_cast<int>(queue_.size()); }
     const std::deque<std::shared_ptr<EmailMessage>>& Messages() const { return queue_; }
     void DeleteAllMessages();
@@ -227,7 +232,15 @@ private:
     void ArmReadTimer();
     std::shared_ptr<EmailMessage> TakeFromQueue(const std::shared_ptr<EmailMessage>& message);
 
+    struct Prepared;
+    void PopQueueFront();
+    void EraseFromQueue(int index);
+    QByteArray DataOf(int index);
+
     std::deque<std::shared_ptr<EmailMessage>> queue_;
+    // Beside queue_: each message's data being made ahead, or null.
+    std::deque<std::shared_ptr<Prepared>> prepared_;
+    QThreadPool* preparer_ = nullptr; // one thread, made at the first prepareNow
     int started_ = 0; // queue entries at the front that have a transaction
 
     QSslSocket* socket_ = nullptr;

@@ -5,6 +5,20 @@
 namespace qv
 {
 
+namespace
+{
+
+// Reading the system's CA store parses every certificate file in it (tens of
+// milliseconds, far more under a debugger or sanitizer), so it is read once
+// per run, when a connection first needs it.
+const QList<QSslCertificate>& SystemCaCertificates()
+{
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
+} // namespace
+
 QSslConfiguration VerifiedTlsConfiguration(const QList<QSslCertificate>& extraCaCertificates)
 {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -13,7 +27,7 @@ QSslConfiguration VerifiedTlsConfiguration(const QList<QSslCertificate>& extraCa
     // The default configuration loads the system's CAs on demand, and adding
     // certificates to it switches that off: the system's are listed first.
     if (!extraCaCertificates.isEmpty())
-        conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+        conf.setCaCertificates(SystemCaCertificates() + extraCaCertificates);
     return conf;
 }
 

@@ -51,7 +51,7 @@ class cLSTFilteredEmails;
 // batch's messages are built in slices between events, at most a few hundred
 // ahead of the connection, so a batch of any size holds bounded memory and
 // the window stays responsive; the status lines, bars, transcript and
-// recipient rows are refreshed at most ten times a second while it sends.
+// recipient rows are refreshed at most four times a second while it sends.
 //
 // Every recipient position is tracked as pending, accepted or refused; a
 // contact's Status is written when its message is accepted ("Sent

@@ -33,9 +33,13 @@ namespace qv
 
 namespace
 {
-// Milliseconds of message building per slice between events: short, so the
-// connection is served often while the rest of a batch is built.
-constexpr int kBuildSliceMs = 2;
+// Message building per slice between events. Before the batch's connection
+// starts, or when few messages wait for it, slices are longer; while the
+// connection sends, a slice is about one message (at least one is built), so
+// that it fits in the time the server takes to answer and the server's
+// replies are never kept waiting.
+constexpr qint64 kBuildSliceNs = 2'000'000;
+constexpr qint64 kSendingSliceNs = 100'000;
 // Messages built ahead of the connection.
 constexpr int kBuildAhead = 500;
 // A server's reply line is kept to this length in a contact's status.
@@ -393,6 +397,8 @@ void wndSendProgress::BuildNextMessages()
     }
     QElapsedTimer slice;
     slice.start();
+    const qint64 sliceNs
+        = batchSending_ && sktSecureSMTP_->MessageCount() >= kBuildAhead / 4 ? kSendingSliceNs : kBuildSliceNs;
     const int first = batchLast_ - xMsgsThisBatchCount + 1;
     bool appended = false;
     while (iMailingValidRecipPos <= batchLast_ && sktSecureSMTP_->MessageCount() < kBuildAhead) {
@@ -404,7 +410,9 @@ void wndSendProgress::BuildNextMessages()
             std::unique_ptr<VelmorMessage> message = builder_.ParseMessageForRecipient(
                 content_, iRecipListValidArrayPos[static_cast<size_t>(position)], true);
             builder_.AddAttachmentToMsg(*message, content_);
-            sktSecureSMTP_->AppendMessage(std::shared_ptr<EmailMessage>(std::move(message)));
+            // Its data is made now, between the server's replies, not when
+            // its turn comes while the server waits.
+            sktSecureSMTP_->AppendMessage(std::shared_ptr<EmailMessage>(std::move(message)), true);
             appended = true;
         } catch (const RuntimeException& e) {
             // This recipient gets no message; the mailing goes on.
@@ -417,7 +425,7 @@ void wndSendProgress::BuildNextMessages()
                 Outcome::Refused);
         }
         ++iMailingValidRecipPos;
-        if (slice.elapsed() >= kBuildSliceMs)
+        if (slice.nsecsElapsed() >= sliceNs)
             break; // the rest in the next slice
     }
     const bool built = iMailingValidRecipPos > batchLast_;
@@ -627,11 +635,19 @@ void wndSendProgress::sktSecureSMTP_MailSent()
     iTotalBytes = 0;
     ShowSendProgress(0);
     if (building_) {
-        // The connection caught up with the building: the client ends this
-        // session, and the rest of the batch goes over a new one.
-        sessionEnded_ = true;
-        BuildMoreIfNeeded();
-        return;
+        // The connection caught up with the building: the next messages are
+        // built at once, and the session goes on with them.
+        BuildNextMessages();
+        if (bClosedForSure || sktSecureSMTP_->MessageCount() > 0)
+            return;
+        if (building_) {
+            // Not one of them could be built: the client ends this session,
+            // and the rest of the batch goes over a new one.
+            sessionEnded_ = true;
+            BuildMoreIfNeeded();
+            return;
+        }
+        // The rest of the batch could not be built: the batch is over.
     }
     AddTranscript(QStringLiteral("Mail Batch Sent"));
     sktSecureSMTP_->DisconnectFromServer();

@@ -228,7 +228,8 @@ TEST(SMTPSecureSocket, SendsOverPlainStartTlsAndImplicitTls)
                 file.Data.append(static_cast<char>(b * 31 % 256));
             file.SetContentID(QStringLiteral("data%1.bin").arg(i));
             sent.back()->Attachments().push_back(file);
-            s.AppendMessage(sent.back());
+            // The second message's data is made ahead, on the helper thread.
+            s.AppendMessage(sent.back(), i == 1);
         }
         SessionRun run(s);
         EXPECT_EQ(run.events.mid(1), QStringList({ "sent 0", "sent 1", "sent 2", "mailsent", "end 102" }));
@@ -406,11 +407,15 @@ TEST(SMTPSecureSocket, ServiceClosingEndsTheSessionAndKeepsTheRest)
             s.AppendMessage(MakeMessage(QStringLiteral("%1-421-%2@example.test").arg(QString::fromLatin1(stage), tag),
                 QStringLiteral("s@example.test"), 1));
         auto last = MakeMessage(QStringLiteral("ok-%1-b@example.test").arg(tag), QStringLiteral("s@example.test"), 2);
-        s.AppendMessage(last);
+        s.AppendMessage(last, true);
         SessionRun run(s);
         EXPECT_EQ(run.events.mid(1), QStringList({ "sent 0", "error 421 1 421", "end 102" }));
         ASSERT_EQ(s.MessageCount(), 1);
         EXPECT_EQ(s.Messages().front(), last);
+        // The kept message goes with the next session, the same text.
+        SessionRun again(s);
+        EXPECT_EQ(again.events.mid(1), QStringList({ "sent 2", "mailsent", "end 102" }));
+        EXPECT_EQ(Stored(QStringLiteral("ok-%1-b@example.test").arg(tag)), last->Source());
     }
 }
 
@@ -576,7 +581,8 @@ TEST(SMTPSecureSocket, PipelinesToSmtpSink)
     s.Port = FixtureValue(QStringLiteral("smtpsink"), QStringLiteral("port")).toInt();
     QStringList want;
     for (int i = 0; i < 40; ++i) {
-        s.AppendMessage(MakeMessage(QStringLiteral("sink%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
+        s.AppendMessage(
+            MakeMessage(QStringLiteral("sink%1@example.test").arg(i), QStringLiteral("s@example.test"), i), i % 2 == 0);
         want << QStringLiteral("sent %1").arg(i);
     }
     want << QStringLiteral("mailsent") << QStringLiteral("end 102");

@@ -312,17 +312,20 @@ TEST_F(Mailing, StoppedHalfWayAndSaved)
     owner.doc.xContactLists.push_back(list);
     owner.doc.txtHeaderTo = QStringLiteral("Local:Half");
     QPointer<wndSendProgress> w = OpenSender(owner, list);
-    w->btnSendAll()->click();
-    EXPECT_EQ(w->btnCancel()->text(), QStringLiteral("Stop"));
+    // Stop is pressed as the fifth message is confirmed (the window has
+    // marked it by then): a pipelined connection can confirm the rest
+    // within one turn of the event loop.
     bool stopped = false;
-    ASSERT_TRUE(RunUntil([&] {
+    QObject::connect(w->sktSecureSMTP(), &SMTPSecureSocket::MessageSent, w, [&] {
         if (!stopped && Statuses(*list).count(QStringLiteral("Sent Successfully")) >= 5) {
             EXPECT_TRUE(w->sktSecureSMTP()->IsConnected());
             w->btnCancel()->click();
             stopped = true;
         }
-        return stopped && !w->MailingRunning();
-    }));
+    });
+    w->btnSendAll()->click();
+    EXPECT_EQ(w->btnCancel()->text(), QStringLiteral("Stop"));
+    ASSERT_TRUE(RunUntil([&] { return stopped && !w->MailingRunning(); }));
     const QStringList s = Statuses(*list);
     const int sent = static_cast<int>(s.count(QStringLiteral("Sent Successfully")));
     EXPECT_GE(sent, 5);
