@@ -11,18 +11,21 @@ namespace qv
 // coloured by the highlighter, or a placeholder. Offsets of segments made for
 // a line are relative to the start of that line.
 //
-// A plain value of 16 bytes (no virtual table, nothing on the heap): the
+// A plain value of 12 bytes (no virtual table, nothing on the heap): the
 // highlighter makes millions of them for a large text, and on a large text
-// the memory they take is most of what highlighting costs. Colours keep
-// their 24 bits (&hRRGGBB); what painting measures (widths, the font they
-// were taken with) is kept by the line, not here.
+// the memory they take is most of what highlighting costs. A segment keeps
+// its pair of colours (24 bits each, &hRRGGBB) as a number in a table of
+// the pairs in use, shared by all segments and never shrinking; what
+// painting measures (widths, the font they were taken with) is kept by the
+// line, not here.
 class TextSegment
 {
 public:
     enum Kind : uint8_t { kText = 0, kSpace = 1, kTab = 2, kLineEnd = 3, kPlaceholder = 4 };
 
     TextSegment()
-        : Type(kText)
+        : mColours(0)
+        , Type(kText)
         , bold(false)
         , italic(false)
         , underline(false)
@@ -32,9 +35,8 @@ public:
         bool italic_, bool underline_)
         : mOffset(offset)
         , mLength(length)
-        , mTextColor(textColor & 0xFFFFFF)
-        , Type(static_cast<uint32_t>(type) & 0xFF)
-        , mBackgroundColor(backgroundColor & 0xFFFFFF)
+        , mColours(ColourIndex(textColor, backgroundColor))
+        , Type(static_cast<uint32_t>(type) & 7)
         , bold(bold_)
         , italic(italic_)
         , underline(underline_)
@@ -59,29 +61,28 @@ public:
         return rest;
     }
 
-    Colour textColor() const { return mTextColor; }
-    Colour backgroundColor() const { return mBackgroundColor; }
-    bool hasBackgroundColor() const { return mBackgroundColor != 0; }
+    Colour textColor() const;
+    Colour backgroundColor() const;
+    bool hasBackgroundColor() const { return backgroundColor() != 0; }
 
 private:
+    // The number of the pair (text colour, background colour) in the table
+    // of pairs, entered there when new.
+    static uint32_t ColourIndex(Colour text, Colour background);
+
     int32_t mOffset = 0;
     int32_t mLength = 0;
-    uint32_t mTextColor : 24 = 0;
+    uint32_t mColours : 26;
 
 public:
     // One of Kind.
-    uint32_t Type : 8;
-
-private:
-    uint32_t mBackgroundColor : 24 = 0;
-
-public:
+    uint32_t Type : 3;
     bool bold : 1;
     bool italic : 1;
     bool underline : 1;
 };
 
-static_assert(sizeof(TextSegment) == 16, "a segment stays a compact plain value");
+static_assert(sizeof(TextSegment) == 12, "a segment stays a compact plain value");
 
 // The styled runs of one line, held by value (a placeholder appears here as
 // a plain segment of kind 4; the placeholder itself is in the line's

@@ -61,7 +61,7 @@ TEST(TextSegment, DefaultsStyleAndSplit)
 
 TEST(TextSegment, KeepsEveryFieldWhole)
 {
-    // Every field at its widest: colours take 24 bits, the kind 8.
+    // Every field at its widest: colours take 24 bits.
     const TextSegment s(-7, 0x7FFFFFFF, TextSegment::kPlaceholder, 0xFFFFFF, 0xABCDEF, true, true, true);
     EXPECT_EQ(s.offset(), -7);
     EXPECT_EQ(s.length(), 0x7FFFFFFF);
@@ -74,6 +74,19 @@ TEST(TextSegment, KeepsEveryFieldWhole)
     EXPECT_EQ(black.textColor(), 0u);
     EXPECT_FALSE(black.bold || black.underline);
     EXPECT_TRUE(black.italic);
+
+    // Colour pairs are kept in a shared table: many distinct pairs, made in
+    // any order and again, each read back as given.
+    std::vector<TextSegment> many;
+    for (uint32_t i = 0; i < 3000; ++i)
+        many.emplace_back(0, 1, TextSegment::kText, i * 0x1F3D, (i % 7) * 0x10101, false, false, false);
+    for (uint32_t i = 3000; i-- > 0;) {
+        const TextSegment again(0, 1, TextSegment::kText, i * 0x1F3D, (i % 7) * 0x10101, false, false, false);
+        EXPECT_EQ(many[i].textColor(), (i * 0x1F3D) & 0xFFFFFF) << i;
+        EXPECT_EQ(many[i].backgroundColor(), (i % 7) * 0x10101) << i;
+        EXPECT_EQ(again.textColor(), many[i].textColor()) << i;
+        EXPECT_EQ(again.hasBackgroundColor(), i % 7 != 0) << i;
+    }
 }
 
 TEST(TextPlaceholder, LabelRangeStrictRangeAndSegment)
