@@ -3,7 +3,7 @@
 #include "app/GuiMessageBox.h"
 #include "app/InstanceServer.h"
 #include "app/QuillvaneApplication.h"
-#include "lists/wndContactListEditor.h"
+#include "lists/ListEditorWindow.h"
 #include "lists/wndWarnXMLSize.h"
 #include "settings/DBReports.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
 
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();
-    qv::wndContactListEditor::Install();
+    qv::InstallListEditors();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);

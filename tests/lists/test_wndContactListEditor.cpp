@@ -1,9 +1,9 @@
 // The contact list editor of a document's local list: opened from the
 // document's Mailing Lists page on a copy, edited in place, saved back into
 // the document, and closed with or without its question.
-#include "../compose/ComposeTestSupport.h"
-#include "compose/DocumentWorkers.h"
+#include "ListEditorTestSupport.h"
 #include "lists/wndContactListEditor.h"
+#include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
 
 #include <QLabel>
@@ -16,31 +16,9 @@ namespace
 
 using Col = wndContactListEditor;
 
-class ContactListEditorTest : public ComposeTest
+class ContactListEditorTest : public ListEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        ComposeTest::SetUp();
-        wndContactListEditor::Install();
-        wndContactListEditor::SetSaveQuestion([this](wndContactListEditor*) {
-            ++editorSaveAsked;
-            return editorSaveAnswer;
-        });
-        wndContactListEditor::SetConfirmQuestion([this](wndContactListEditor*, const QString& message) {
-            editorConfirmations << message;
-            return editorConfirmAnswer;
-        });
-    }
-
-    void TearDown() override
-    {
-        editorSaveAnswer = 1;
-        ComposeTest::TearDown();
-        wndContactListEditor::SetSaveQuestion(nullptr);
-        wndContactListEditor::SetConfirmQuestion(nullptr);
-    }
-
     // A document with the local list "Friends" (Alice, Bob; custom field 0
     // named "Tier") and its editor opened from the Mailing Lists page.
     wndContactListEditor* OpenEditor()
@@ -62,26 +40,8 @@ protected:
         doc->xContactLists().push_back(l);
         doc->reloadLocalLists();
         doc->lstLocalLists->SetListIndex(0);
-        doc->listsEdit();
-        const QList<QWidget*> workers = doc->WorkerWindows();
-        auto* editor = workers.isEmpty() ? nullptr : qobject_cast<wndContactListEditor*>(workers.first());
-        if (editor)
-            QApplication::setActiveWindow(editor);
-        return editor;
+        return EditSelectedList<wndContactListEditor>();
     }
-
-    // Types text into a cell as the in-place editor stores it.
-    static void Type(wndContactListEditor* e, int row, int column, const QString& text)
-    {
-        e->lstContacts()->SetCell(row, column, text);
-        emit e->lstContacts()->CellAction(row, column);
-    }
-
-    wndMain* doc = nullptr;
-    int editorSaveAsked = 0;
-    int editorSaveAnswer = 1;
-    QStringList editorConfirmations;
-    bool editorConfirmAnswer = true;
 };
 
 TEST_F(ContactListEditorTest, EditsAddsAndDeletesOnACopyUntilSaved)
@@ -105,7 +65,7 @@ TEST_F(ContactListEditorTest, EditsAddsAndDeletesOnACopyUntilSaved)
     Type(e, 0, Col::ColFirst, QStringLiteral("Alicia"));
     Type(e, 0, Col::ColCustom0 + 2, QStringLiteral("note"));
     EXPECT_TRUE(e->GetWindowModifiedVRX());
-    e->NewContact();
+    e->NewItem();
     ASSERT_EQ(list->RowCount(), 3);
     EXPECT_EQ(list->Cell(2, Col::ColStatus), QStringLiteral("OK"));
     Type(e, 2, Col::ColEMail, QStringLiteral("carol@example.org"));
@@ -192,6 +152,41 @@ TEST_F(ContactListEditorTest, DeletingTheListClosesItsEditorWithoutAQuestion)
     EXPECT_TRUE(doc->xContactLists().empty());
     orphan->setProperty("doNotSave", true);
     orphan->close();
+}
+
+TEST_F(ContactListEditorTest, AGlobalListIsEditedFromTheGlobalListsMenu)
+{
+    ContactListRef customers = ContactList::Create();
+    customers->Name = QStringLiteral("Customers");
+    customers->UniqueID = modGlobals::NextContactListID();
+    QVBContactRef c = QVBContact::Create();
+    c->SetUniqueID(customers->generateNewContactUID());
+    c->SetEMailAddress(u"old@example.com");
+    customers->MyContacts().Append(c);
+    modGlobals::GlobalContactLists.push_back(customers);
+
+    const auto globalEditors = [] {
+        QList<wndContactListEditor*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<wndContactListEditor*>(w); e && e->IsGlobal() && e->isVisible())
+                found << e;
+        return found;
+    };
+    modGlobals::OpenGlobalListEditor(true, customers->UniqueID);
+    ASSERT_EQ(globalEditors().size(), 1);
+    wndContactListEditor* e = globalEditors().first();
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Customers (Global)"));
+    modGlobals::OpenGlobalListEditor(true, customers->UniqueID);
+    EXPECT_EQ(globalEditors().size(), 1) << "the open editor comes forward";
+
+    Type(e, 0, Col::ColEMail, QStringLiteral("new@example.com"));
+    EXPECT_EQ(modGlobals::GlobalContactLists[0]->MyContacts()[0]->EMailAddress(), QStringLiteral("old@example.com"));
+    ASSERT_TRUE(e->SaveList());
+    EXPECT_NE(modGlobals::GlobalContactLists[0], e->TempContactList);
+    EXPECT_EQ(modGlobals::GlobalContactLists[0]->MyContacts()[0]->EMailAddress(), QStringLiteral("new@example.com"));
+    e->close();
+    EXPECT_EQ(editorSaveAsked, 0);
+    EXPECT_TRUE(globalEditors().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+#include "lists/ListEditorWindow.h"
+
+#include "compose/wndMain.h"
+#include "ui/controls/ListBoxStriped.h"
+#include "ui/shell/MenuCommands.h"
+#include "ui/shell/menuMain.h"
+#include "util/ShowMessage.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv
+{
+
+namespace
+{
+int askSaveSheet(ListEditorWindow* w)
+{
+    QMessageBox box(w);
+    box.setWindowModality(Qt::WindowModal);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("Do you want to save changes to this list before closing?"));
+    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
+    QPushButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
+    QPushButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.exec();
+    if (box.clickedButton() == save)
+        return 0;
+    return box.clickedButton() == dontSave ? 1 : 2;
+}
+
+bool confirmDeleteSheet(ListEditorWindow* w, const QString& message)
+{
+    QMessageBox box(QMessageBox::Question, QString(), message, QMessageBox::NoButton, w);
+    box.setWindowModality(Qt::WindowModal);
+    QPushButton* yes = box.addButton(QStringLiteral("&Delete"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+} // namespace
+
+ListEditorWindow::Questions& ListEditorWindow::questions()
+{
+    static Questions q { askSaveSheet, confirmDeleteSheet };
+    return q;
+}
+
+void ListEditorWindow::ResetQuestions() { questions() = Questions { askSaveSheet, confirmDeleteSheet }; }
+
+ListEditorWindow::ListEditorWindow(
+    wndMain* document, const QString& listName, int columnCount, const QString& newCaption)
+    : wParent(document)
+    , global_(document == nullptr)
+{
+    setWindowTitle(listName + (global_ ? QStringLiteral(" (Global)") : QStringLiteral(" (Local)")));
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    lstItems_ = new ListBoxStriped(content);
+    lstItems_->setObjectName(QStringLiteral("lstItems"));
+    lstItems_->SetColumnCount(columnCount);
+    lstItems_->SetHasHeading(true);
+    lstItems_->SetMultipleSelection(true);
+    lstItems_->DoNotUseGradient = true;
+    lstItems_->UseEnhancedSorting = true;
+    layout->addWidget(lstItems_, 1);
+
+    auto* bar = new QWidget(content);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 4, 6, 4);
+    btnNew_ = new QPushButton(newCaption, bar);
+    btnNew_->setObjectName(QStringLiteral("btnNew"));
+    btnDelete_ = new QPushButton(QStringLiteral("Delete"), bar);
+    btnDelete_->setObjectName(QStringLiteral("btnDelete"));
+    lblCount_ = new QLabel(bar);
+    lblCount_->setObjectName(QStringLiteral("lblCount"));
+    barLayout->addWidget(btnNew_);
+    barLayout->addWidget(btnDelete_);
+    barLayout->addStretch(1);
+    barLayout->addWidget(lblCount_);
+    layout->addWidget(bar);
+    setCentralWidget(content);
+
+    connect(btnNew_, &QPushButton::clicked, this, [this] { NewItem(); });
+    connect(btnDelete_, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    connect(lstItems_, &ListBoxStriped::Change, this, [this] { updateButtons(); });
+    lstItems_->KeyDown = [this](const QString& key) {
+        if (key.isEmpty() || lstItems_->IsEditing())
+            return false;
+        const ushort code = key.at(0).unicode();
+        if (code == 8 || code == 127) {
+            DeleteSelected();
+            return true;
+        }
+        return false;
+    };
+    updateButtons();
+}
+
+void ListEditorWindow::DeleteSelected()
+{
+    std::vector<int> rows;
+    for (int r = lstItems_->RowCount() - 1; r >= 0; --r)
+        if (lstItems_->Selected(r))
+            rows.push_back(r);
+    if (rows.empty() || !questions().ConfirmDelete(this, deleteQuestion(static_cast<int>(rows.size()))))
+        return;
+    removeRows(rows);
+    reloadRows();
+    SetWindowModifiedVRX(true);
+}
+
+void ListEditorWindow::updateButtons() { btnDelete_->setEnabled(lstItems_->ListIndex() >= 0); }
+
+void ListEditorWindow::updateCount(const QString& singular, const QString& plural)
+{
+    const int n = itemCount();
+    lblCount_->setText(QString::number(n) + u' ' + (n == 1 ? singular : plural));
+    updateButtons();
+}
+
+void ListEditorWindow::startEditingNewRow(int column, const QString& singular, const QString& plural)
+{
+    const int row = lstItems_->RowCount() - 1;
+    lstItems_->SetListIndex(row);
+    updateCount(singular, plural);
+    SetWindowModifiedVRX(true);
+    lstItems_->setFocus();
+    lstItems_->EditCell(row, column);
+}
+
+void ListEditorWindow::bindMenuHandlers()
+{
+    AddMenuHandler(this, QStringLiteral("FileSave"), [this](int) {
+        SaveList();
+        return true;
+    });
+    AddMenuHandlers();
+}
+
+bool ListEditorWindow::Event_CancelClose(bool)
+{
+    if (property("doNotSave").toBool() || !GetWindowModifiedVRX())
+        return false;
+    show();
+    raise();
+    switch (questions().SaveChanges(this)) {
+    case 0:
+        return !SaveList();
+    case 1:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void ListEditorWindow::Event_EnableMenuItems()
+{
+    if (MenuItem* item = menuMain::FileSave(); item && GetWindowModifiedVRX())
+        item->setEnabled(true);
+}
+
+void ListEditorWindow::reportListGone(const QString& name)
+{
+    ShowMessage(QStringLiteral("The list \"") + name
+        + (global_ ? QStringLiteral("\" could not be saved: it is no longer among the global lists.")
+                   : QStringLiteral("\" could not be saved: its document no longer has it.")));
+}
+
+} // namespace qv

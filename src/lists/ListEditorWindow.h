@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/base/WindowVRX.h"
+
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace qv
+{
+
+class ListBoxStriped;
+class wndMain;
+
+// What the list editors share: a list of rows edited in place with a bar
+// below it (a New button, Delete, and the count). An editor works on a copy
+// of one list, a local list of the document wParent or, without a
+// document, one of the program's global lists; File > Save writes it back
+// (SaveList), and closing with unsaved changes asks Save, Don't Save or
+// Cancel, unless the document set the "doNotSave" property because it is
+// deleting the list.
+class ListEditorWindow : public WindowVRX
+{
+    Q_OBJECT
+public:
+    QPointer<wndMain> wParent;
+    // The list is a global one (the editor was opened without a document).
+    bool IsGlobal() const { return global_; }
+
+    ListBoxStriped* lstItems() const { return lstItems_; }
+    QPushButton* btnNew() const { return btnNew_; }
+    QPushButton* btnDelete() const { return btnDelete_; }
+    QLabel* lblCount() const { return lblCount_; }
+
+    // Appends a new entry, selects its row and opens it for typing.
+    virtual void NewItem() = 0;
+    // Deletes the entries of the selected rows after asking.
+    void DeleteSelected();
+    // Writes the working copy back into the document and clears the
+    // modified mark; false (with a message) when the document no longer
+    // has the list.
+    virtual bool SaveList() = 0;
+
+    // The questions the editors ask; tests answer them. SaveChanges gives
+    // 0 Save, 1 Don't Save, 2 Cancel.
+    struct Questions {
+        std::function<int(ListEditorWindow* editor)> SaveChanges;
+        std::function<bool(ListEditorWindow* editor, const QString& message)> ConfirmDelete;
+    };
+    static Questions& questions();
+    // Back to the questions shown to the user.
+    static void ResetQuestions();
+
+protected:
+    // The window titled after the list, with a list of columnCount columns
+    // whose New button reads newCaption; a null document makes the editor
+    // one of a global list.
+    ListEditorWindow(wndMain* document, const QString& listName, int columnCount, const QString& newCaption);
+    // Binds File > Save and the base window's items; call once the
+    // subclass bound its own.
+    void bindMenuHandlers();
+    bool Event_CancelClose(bool appQuitting) override;
+    void Event_EnableMenuItems() override;
+
+    // The subclass's entries: their number, the question before deleting
+    // count of them, and removing those of rows (in descending order).
+    virtual int itemCount() const = 0;
+    virtual QString deleteQuestion(int count) const = 0;
+    virtual void removeRows(const std::vector<int>& rows) = 0;
+    // Fills the list from the working copy.
+    virtual void reloadRows() = 0;
+    // Shows the number of entries ("1 contact", "2 contacts").
+    void updateCount(const QString& singular, const QString& plural);
+    // A row was added at the end for a new entry: select it, open column
+    // for typing and mark the editor modified.
+    void startEditingNewRow(int column, const QString& singular, const QString& plural);
+    // Shows that the list was not saved because it is gone from its document.
+    void reportListGone(const QString& name);
+
+private:
+    void updateButtons();
+
+    bool global_ = false;
+    ListBoxStriped* lstItems_ = nullptr;
+    QPushButton* btnNew_ = nullptr;
+    QPushButton* btnDelete_ = nullptr;
+    QLabel* lblCount_ = nullptr;
+};
+
+// Makes the document windows open the list editors (wndContactListEditor,
+// wndVariableListEditor) for their local lists, and the Global Lists menu
+// for the global lists.
+void InstallListEditors();
+
+} // namespace qv

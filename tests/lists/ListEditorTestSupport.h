@@ -1,0 +1,62 @@
+#pragma once
+
+#include "../compose/ComposeTestSupport.h"
+#include "compose/DocumentWorkers.h"
+#include "lists/ListEditorWindow.h"
+#include "ui/controls/ListBoxStriped.h"
+
+namespace qv::test
+{
+
+// A document window with the list editors installed and their questions
+// answered by the test.
+class ListEditorTest : public ComposeTest
+{
+protected:
+    void SetUp() override
+    {
+        ComposeTest::SetUp();
+        InstallListEditors();
+        ListEditorWindow::questions().SaveChanges = [this](ListEditorWindow*) {
+            ++editorSaveAsked;
+            return editorSaveAnswer;
+        };
+        ListEditorWindow::questions().ConfirmDelete = [this](ListEditorWindow*, const QString& message) {
+            editorConfirmations << message;
+            return editorConfirmAnswer;
+        };
+    }
+
+    void TearDown() override
+    {
+        editorSaveAnswer = 1;
+        ComposeTest::TearDown();
+        ListEditorWindow::ResetQuestions();
+    }
+
+    // The editor the document opened for its selected local list.
+    template <class Editor> Editor* EditSelectedList()
+    {
+        doc->listsEdit();
+        const QList<QWidget*> workers = doc->WorkerWindows();
+        auto* editor = workers.isEmpty() ? nullptr : qobject_cast<Editor*>(workers.first());
+        if (editor)
+            QApplication::setActiveWindow(editor);
+        return editor;
+    }
+
+    // Types text into a cell as the in-place editor stores it.
+    static void Type(ListEditorWindow* e, int row, int column, const QString& text)
+    {
+        e->lstItems()->SetCell(row, column, text);
+        emit e->lstItems()->CellAction(row, column);
+    }
+
+    wndMain* doc = nullptr;
+    int editorSaveAsked = 0;
+    int editorSaveAnswer = 1;
+    QStringList editorConfirmations;
+    bool editorConfirmAnswer = true;
+};
+
+} // namespace qv::test
