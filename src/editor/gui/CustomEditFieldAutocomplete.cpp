@@ -124,9 +124,12 @@ void CustomEditField::AutocompleteManual()
         }
     }
 
-    // A window still open from before is no longer listened to.
-    if (currentSuggestionWindow)
+    // A window still open from before goes: it might never have had the
+    // focus, whose loss would close it.
+    if (currentSuggestionWindow) {
         MessageRouter::Unsubscribe(this, currentSuggestionWindow.data());
+        currentSuggestionWindow->close();
+    }
     // A child of the control, so it goes with it; the window flags keep it a
     // window of its own above the control's window.
     auto* window = new SuggestionWindow(this);

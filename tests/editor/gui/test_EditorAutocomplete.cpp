@@ -207,6 +207,19 @@ TEST_F(EditorAutocomplete, TriggerAcceptsTheCommonPartThenOpensTheWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(rows(w), (QStringList { QStringLiteral("getValue"), QStringLiteral("getValues") }));
     EXPECT_EQ(editor->Text(), QStringLiteral("getValue")) << "the trigger key is not typed";
+
+    // Asked again from the editor while the list is open: one list only.
+    QPointer<SuggestionWindow> first = w;
+    key(Qt::Key_Tab);
+    QPointer<SuggestionWindow> second = editor->window();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(gone(first));
+    EXPECT_TRUE(test::RunUntil([&] { return QApplication::focusWidget() == second->optionList(); }));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(editor->Text(), QStringLiteral("getValues"));
+    EXPECT_TRUE(gone(second));
 }
 
 TEST_F(EditorAutocomplete, ArrowsMoveReturnInsertsAndOneUndoTakesItBack)
