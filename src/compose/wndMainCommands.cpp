@@ -13,6 +13,7 @@
 #include "send/gui/wndWait.h"
 #include "settings/Preferences.h"
 #include "settings/modGlobals.h"
+#include "ui/base/SaveChangesQuestion.h"
 #include "ui/base/TBMain.h"
 #include "ui/base/WindowList.h"
 #include "ui/controls/ListBoxStriped.h"
@@ -45,23 +46,14 @@ namespace
 {
 wndMain::SaveAnswer askSaveSheet(wndMain* w)
 {
-    QMessageBox box(w);
-    box.setWindowModality(Qt::WindowModal);
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QString(w->windowTitle()).remove(QStringLiteral("[*]")));
-    box.setText(QStringLiteral("Do you want to save changes to this document before closing?"));
-    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
-    QPushButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
-    QPushButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(save);
-    w->wMsg = &box;
-    box.exec();
-    w->wMsg = nullptr;
-    if (box.clickedButton() == save)
+    switch (AskSaveChanges(w, QStringLiteral("this document"), QString(w->windowTitle()).remove(QStringLiteral("[*]")), &w->wMsg)) {
+    case SaveChangesAnswer::Save:
         return wndMain::SaveAnswer::Save;
-    if (box.clickedButton() == dontSave)
+    case SaveChangesAnswer::DontSave:
         return wndMain::SaveAnswer::DontSave;
+    case SaveChangesAnswer::Cancel:
+        break;
+    }
     return wndMain::SaveAnswer::Cancel;
 }
 

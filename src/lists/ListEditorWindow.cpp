@@ -1,6 +1,7 @@
 #include "lists/ListEditorWindow.h"
 
 #include "compose/wndMain.h"
+#include "ui/base/SaveChangesQuestion.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/shell/MenuCommands.h"
 #include "ui/shell/menuMain.h"
@@ -19,19 +20,15 @@ namespace
 {
 int askSaveSheet(ListEditorWindow* w)
 {
-    QMessageBox box(w);
-    box.setWindowModality(Qt::WindowModal);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("Do you want to save changes to this list before closing?"));
-    box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
-    QPushButton* save = box.addButton(QStringLiteral("&Save"), QMessageBox::AcceptRole);
-    QPushButton* dontSave = box.addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(save);
-    box.exec();
-    if (box.clickedButton() == save)
+    switch (AskSaveChanges(w, QStringLiteral("this list"))) {
+    case SaveChangesAnswer::Save:
         return 0;
-    return box.clickedButton() == dontSave ? 1 : 2;
+    case SaveChangesAnswer::DontSave:
+        return 1;
+    case SaveChangesAnswer::Cancel:
+        break;
+    }
+    return 2;
 }
 
 bool confirmDeleteSheet(ListEditorWindow* w, const QString& message)
