@@ -198,14 +198,7 @@ void App::EventLoadedPrefs()
 
 void App::openWindow(wndMain* w, const FolderItem& file, const QString& newTitle)
 {
-    w->hide();
-    w->ToolbarInitialize();
-    w->setupControls();
-    if (!file.IsNil())
-        w->SetWindowFileVRX(file);
-    w->LoadSettings();
-    if (file.IsNil())
-        w->setWindowTitle(newTitle);
+    w->Open(file, newTitle);
     WindowList::BringToFront(w);
 }
 

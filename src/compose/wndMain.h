@@ -48,8 +48,9 @@ class UtilityButtonBar;
 // and send-settings panels. Other windows that work for the document (list
 // editors, the sender, compose dialogs) hold it as their parent document.
 //
-// Opening, as the application does it: construct, hide, ToolbarInitialize,
-// setupControls, SetWindowFileVRX (when there is a file), LoadSettings, show.
+// Opening, as the application does it: construct, then Open (hide,
+// ToolbarInitialize, setupControls, SetWindowFileVRX when there is a file,
+// LoadSettings), then show.
 // The document's values live in a MailingDocument (Document()); the window
 // fills its controls from it when it loads and writes them back before it
 // saves, so values that no control of this window shows travel unchanged.
@@ -93,6 +94,9 @@ public:
     }
 
     // ---- opening ----
+    // The whole opening sequence on `file`, or as a new document titled
+    // `newTitle` when there is none; leaves the window hidden.
+    void Open(const FolderItem& file, const QString& newTitle);
     void ToolbarInitialize();
     // Links the embedded panels to the window and offers the system mail
     // accounts as SMTP servers.

@@ -279,6 +279,18 @@ void wndMain::setupControls()
     assigningValues = was;
 }
 
+void wndMain::Open(const FolderItem& file, const QString& newTitle)
+{
+    hide();
+    ToolbarInitialize();
+    setupControls();
+    if (!file.IsNil())
+        SetWindowFileVRX(file);
+    LoadSettings();
+    if (file.IsNil())
+        setWindowTitle(newTitle);
+}
+
 void wndMain::LoadSettings()
 {
     const bool was = assigningValues;

@@ -67,14 +67,7 @@ protected:
     wndMain* Open(const FolderItem& file = FolderItem())
     {
         auto* w = new wndMain();
-        w->hide();
-        w->ToolbarInitialize();
-        w->setupControls();
-        if (!file.IsNil())
-            w->SetWindowFileVRX(file);
-        w->LoadSettings();
-        if (file.IsNil())
-            w->setWindowTitle(QStringLiteral("untitled"));
+        w->Open(file, QStringLiteral("untitled"));
         w->show();
         QApplication::setActiveWindow(w);
         windows << w;
