@@ -17,7 +17,7 @@ const QString kMany = QStringLiteral("values");
 
 wndVariableListEditor::wndVariableListEditor(wndMain* document, VariableListRef workingCopy)
     : ListEditorWindow(
-          document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Variable"))
+        document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Variable"))
     , TempVariableList(workingCopy ? std::move(workingCopy) : VariableList::Create())
 {
     resize(480, 403);
@@ -91,6 +91,18 @@ void wndVariableListEditor::removeRows(const std::vector<int>& rows)
         if (pos >= 0)
             values.Remove(pos);
     }
+}
+
+std::vector<int> wndVariableListEditor::SelectedItemIndexes() const
+{
+    std::vector<int> indexes;
+    const ListBoxStriped* list = lstItems();
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (list->Selected(row))
+            if (const int pos = TempVariableList->returnVariableArrayPosFromUniqueID(list->RowTag(row).toInt());
+                pos >= 0)
+                indexes.push_back(pos);
+    return indexes;
 }
 
 bool wndVariableListEditor::SaveList()

@@ -26,6 +26,8 @@ public:
     // Appends an empty value and opens it for typing.
     void NewItem() override;
     bool SaveList() override;
+    VariableListRef WorkingVariableList() const override { return TempVariableList; }
+    std::vector<int> SelectedItemIndexes() const override;
     int32_t WorkingListID() const { return TempVariableList->UniqueID; }
 
 protected:
