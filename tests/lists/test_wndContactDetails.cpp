@@ -147,6 +147,7 @@ TEST_F(ContactDetailsTest, AnExistingContactIsReplacedInPlaceAndADeletedOneComes
 
     // A contact that left the list while its window was open is added
     // again, with a message, never written at position -1.
+    ASSERT_TRUE(RunUntil([e] { return !e->IsLoading(); }));
     e->lstContacts()->SetListIndex(0);
     e->ToolbarHandleClick(QStringLiteral("TBEdit"));
     d = Owned<wndContactDetails>(e);
