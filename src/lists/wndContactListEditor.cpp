@@ -22,7 +22,8 @@ const QString kMany = QStringLiteral("contacts");
 } // namespace
 
 wndContactListEditor::wndContactListEditor(wndMain* document, ContactListRef workingCopy)
-    : ListEditorWindow(document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Contact"))
+    : ListEditorWindow(
+        document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Contact"))
     , TempContactList(workingCopy ? std::move(workingCopy) : ContactList::Create())
 {
     resize(688, 403);

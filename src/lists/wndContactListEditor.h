@@ -21,7 +21,16 @@ public:
     ContactListRef TempContactList;
 
     // Column of each contact value in the list.
-    enum Column { ColNumber, ColFirst, ColLast, ColEMail, ColStatus, ColDate, ColCustom0, ColumnCount = ColCustom0 + 12 };
+    enum Column {
+        ColNumber,
+        ColFirst,
+        ColLast,
+        ColEMail,
+        ColStatus,
+        ColDate,
+        ColCustom0,
+        ColumnCount = ColCustom0 + 12
+    };
 
     ListBoxStriped* lstContacts() const { return lstItems(); }
 
