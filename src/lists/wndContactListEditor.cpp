@@ -140,6 +140,17 @@ void wndContactListEditor::removeRows(const std::vector<int>& rows)
     }
 }
 
+std::vector<int> wndContactListEditor::SelectedItemIndexes() const
+{
+    std::vector<int> indexes;
+    const ListBoxStriped* list = lstItems();
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (list->Selected(row))
+            if (const int pos = TempContactList->returnContactArrayPosFromUniqueID(list->RowTag(row).toInt()); pos >= 0)
+                indexes.push_back(pos);
+    return indexes;
+}
+
 bool wndContactListEditor::SaveList()
 {
     const int32_t id = TempContactList->UniqueID;

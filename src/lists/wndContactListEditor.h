@@ -38,6 +38,8 @@ public:
     // address for typing.
     void NewItem() override;
     bool SaveList() override;
+    ContactListRef WorkingContactList() const override { return TempContactList; }
+    std::vector<int> SelectedItemIndexes() const override;
     int32_t WorkingListID() const { return TempContactList->UniqueID; }
 
 protected:

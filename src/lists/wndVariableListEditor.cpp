@@ -43,8 +43,8 @@ wndVariableListEditor::wndVariableListEditor(wndMain* document, VariableListRef 
 
     // The search bar above the list and the status line below it take the
     // place of the shared button bar.
-    btnNew()->parentWidget()->hide();
-    auto* column = qobject_cast<QBoxLayout*>(centralWidget()->layout());
+    buttonBar()->hide();
+    QVBoxLayout* column = contentLayout();
 
     auto* searchBar = new QWidget(centralWidget());
     searchBar->setFixedHeight(31);
@@ -405,12 +405,8 @@ bool wndVariableListEditor::Event_CancelClose(bool appQuitting)
         raise();
         return true;
     }
-    // The import and export windows of this editor close first, whatever the
-    // answer to the save question.
-    const QObjectList children = this->children();
-    for (qsizetype i = children.size() - 1; i >= 0; --i)
-        if (auto* w = qobject_cast<WindowVRX*>(children[i]); w && w->isWindow() && w->isVisible())
-            w->close();
+    // The base closes the import and export windows opened on this editor
+    // first, whatever the answer to the save question.
     wMsg_ = true;
     const QPointer<wndVariableListEditor> self(this);
     const bool refuse = ListEditorWindow::Event_CancelClose(appQuitting);

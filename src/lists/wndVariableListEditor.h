@@ -53,9 +53,9 @@ public:
     // Appends an empty value and opens it for typing.
     void NewItem() override;
     bool SaveList() override;
-    int32_t WorkingListID() const { return TempVariableList->UniqueID; }
     VariableListRef WorkingVariableList() const override { return TempVariableList; }
     std::vector<int> SelectedItemIndexes() const override;
+    int32_t WorkingListID() const { return TempVariableList->UniqueID; }
 
     // Refills the rows from the working copy, filtered by the search text.
     void ReloadList();
