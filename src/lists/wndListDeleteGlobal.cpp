@@ -6,6 +6,8 @@
 #include "settings/modGlobals.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <vector>
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -108,21 +110,28 @@ wndListDeleteGlobal* wndListDeleteGlobal::ShowDialog()
 void wndListDeleteGlobal::ReloadLists()
 {
     const QSignalBlocker quiet(lstGlobalLists);
-    lstGlobalLists->setSortingEnabled(false);
     lstGlobalLists->clear();
     const QIcon icon
         = modGlobals::iconGlobalList.isNull() ? QIcon() : QIcon(QPixmap::fromImage(modGlobals::iconGlobalList));
-    const auto add = [&](const QString& name, const QString& type, int32_t id) {
-        auto* item = new QTreeWidgetItem(lstGlobalLists, { name, type, QString::number(id) });
+    struct Row {
+        QString name;
+        QString type;
+        int32_t id;
+    };
+    std::vector<Row> rows;
+    for (const ContactListRef& l : modGlobals::GlobalContactLists)
+        rows.push_back({ l->Name, QStringLiteral("Contacts"), l->UniqueID });
+    for (const VariableListRef& l : modGlobals::GlobalVariableLists)
+        rows.push_back({ l->Name, QStringLiteral("Variables"), l->UniqueID });
+    // By name, letter case ignored, as the lists are named everywhere else.
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const Row& a, const Row& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
+    for (const Row& r : rows) {
+        auto* item = new QTreeWidgetItem(lstGlobalLists, { r.name, r.type, QString::number(r.id) });
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ColName, Qt::Unchecked);
         item->setIcon(ColName, icon);
-    };
-    for (const ContactListRef& l : modGlobals::GlobalContactLists)
-        add(l->Name, QStringLiteral("Contacts"), l->UniqueID);
-    for (const VariableListRef& l : modGlobals::GlobalVariableLists)
-        add(l->Name, QStringLiteral("Variables"), l->UniqueID);
-    lstGlobalLists->sortItems(ColName, Qt::AscendingOrder);
+    }
 }
 
 void wndListDeleteGlobal::lstGlobalLists_CellAction(QTreeWidgetItem*, int)

@@ -111,6 +111,9 @@ wndVariableListEditor::wndVariableListEditor(wndMain* document, VariableListRef 
     connect(tmSearch, &QTimer::timeout, this, &wndVariableListEditor::tmSearch_Action);
     connect(txtSearch, &TextFieldUndo::TextChange, this, &wndVariableListEditor::txtSearch_TextChange);
     txtSearch->OnKeyDown = [this](const QString& key) { return txtSearch_KeyDown(key); };
+    // The field raises Action for Return and Enter (and keeps them from its
+    // key handler).
+    connect(txtSearch, &TextFieldUndo::Action, this, [this] { txtSearch_KeyDown(QStringLiteral("\r")); });
     connect(cvsCancel, &BluebarVRX::StopSearch, this, &wndVariableListEditor::cvsCancel_StopSearch);
 
     TBVariables1 = new TBVariables(this);

@@ -10,6 +10,7 @@
 #include "lists/wndListDeleteGlobal.h"
 #include "lists/wndListNewGlobal.h"
 #include "lists/wndVariableListEditor.h"
+#include "model/SystemPreferences.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/TextFieldUndo_OLD.h"
@@ -172,7 +173,7 @@ TEST_F(GlobalListsTest, DeleteRemovesExactlyTheCheckedListsAndTheirEditors)
     doomed->NewItem();
     ASSERT_TRUE(doomed->GetWindowModifiedVRX());
     // A local list with the same identifier is another list.
-    wndMain* doc = Open();
+    doc = Open();
     doc->xVariableLists().push_back(VariableList::Create());
     doc->xVariableLists()[0]->Name = QStringLiteral("Local");
     doc->xVariableLists()[0]->UniqueID = doomed->WorkingListID();
@@ -217,7 +218,7 @@ TEST_F(GlobalListsTest, ADeletedListIsGoneFromTheSettingsFile)
     Create(QStringLiteral("Alpha-Contacts"), false);
     Create(QStringLiteral("Beta-Values"), true);
     ASSERT_TRUE(modGlobals::SaveProgramSettings());
-    const QString file = ProgramSettingsFilePath();
+    const QString file = ProgramSettingsFile().NativePath();
     QByteArray text = ReadAll(file);
     ASSERT_TRUE(text.contains("Alpha-Contacts") && text.contains("Beta-Values")) << text.constData();
 

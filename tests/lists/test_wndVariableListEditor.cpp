@@ -72,11 +72,13 @@ protected:
         list->SetListIndex(row);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(list->IsEditing()) << "Return opened no cell for typing";
         auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(field, nullptr) << "Return opened no cell for typing";
+        ASSERT_TRUE(field && list->isAncestorOf(field));
         field->selectAll();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(RunUntil([list] { return !list->IsEditing(); }));
     }
 };
 

@@ -81,6 +81,7 @@ wndExport::wndExport(ListEditorHost& editor)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Export"));
+    editor.AddOwnedWindow(this);
     auto* page = new QWidget(this);
     setCentralWidget(page);
     page->setFixedSize(498, 383);
