@@ -32,6 +32,10 @@ public:
     std::vector<int> SelectedItemIndexes() const override { return selected; }
     void WorkingCopyChanged() override { }
     bool SaveList() override { return true; }
+
+protected:
+    // Like the real editors: the windows opened on it close first.
+    bool Event_CancelClose(bool) override { return !CloseOwnedWindows(); }
 };
 
 wndExport* openExport()
@@ -59,6 +63,7 @@ void doubleClickRow(wndExport* w, int row)
     QTreeWidgetItem* item = w->lstTextExportFields->topLevelItem(row);
     w->lstTextExportFields->setCurrentItem(item);
     const QRect r = w->lstTextExportFields->visualItemRect(item);
+    QTest::mouseClick(w->lstTextExportFields->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(w->lstTextExportFields->viewport(), Qt::LeftButton, {}, r.center());
 }
 
