@@ -1,13 +1,12 @@
 #include "lists/wndListDeleteGlobal.h"
 
 #include "compose/ComposeSheet.h"
+#include "lists/SingleWindow.h"
 #include "lists/wndContactListEditor.h"
 #include "lists/wndVariableListEditor.h"
 #include "settings/modGlobals.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <vector>
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -15,6 +14,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
+#include <algorithm>
+#include <vector>
 
 namespace qv
 {
@@ -91,21 +92,7 @@ wndListDeleteGlobal::wndListDeleteGlobal()
     lstGlobalLists->setFocus();
 }
 
-wndListDeleteGlobal* wndListDeleteGlobal::ShowDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* open = qobject_cast<wndListDeleteGlobal*>(w); open && !open->bClosedForSure) {
-            open->show();
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
-    auto* dialog = new wndListDeleteGlobal();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
-}
+wndListDeleteGlobal* wndListDeleteGlobal::ShowDialog() { return ShowSingleWindow<wndListDeleteGlobal>(); }
 
 void wndListDeleteGlobal::ReloadLists()
 {

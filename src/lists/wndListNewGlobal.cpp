@@ -2,6 +2,7 @@
 
 #include "compose/ComposeSheet.h"
 #include "compose/NewListForm.h"
+#include "lists/SingleWindow.h"
 #include "lists/wndListDeleteGlobal.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/TextFieldUndo_OLD.h"
@@ -50,21 +51,7 @@ wndListNewGlobal::wndListNewGlobal()
     form->txtName->setFocus();
 }
 
-wndListNewGlobal* wndListNewGlobal::ShowDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* open = qobject_cast<wndListNewGlobal*>(w); open && !open->bClosedForSure) {
-            open->show();
-            open->raise();
-            open->activateWindow();
-            return open;
-        }
-    auto* dialog = new wndListNewGlobal();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
-}
+wndListNewGlobal* wndListNewGlobal::ShowDialog() { return ShowSingleWindow<wndListNewGlobal>(); }
 
 void wndListNewGlobal::btnOK_Action()
 {

@@ -194,6 +194,17 @@ def open_global_lists_menu(win):
         time.sleep(0.2)
 
 
+def close_with_ctrl_w(title):
+    """Closes the window of that title with File > Close (Ctrl+W); true when
+    it went."""
+    window = wait_for_window(title, time.time() + 20)
+    if not window:
+        return False
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    return wait_until(lambda: not wait_for_window(title, time.time() + 0.5), time.time() + 20)
+
+
 def check_global_lists(win, failures):
     """Global Lists > "New Global List..." makes a global list and opens its
     editor; the list is then an entry of that menu (which opens the editor
@@ -208,14 +219,8 @@ def check_global_lists(win, failures):
     xdotool("windowfocus", "--sync", dialog)
     xdotool("type", "--delay", "20", name)
     xdotool("key", "Return")
-    editor = wait_for_window(name + " (Global)", time.time() + 20)
-    if not editor:
-        failures.append("the new global list's editor did not open")
-        return
-    xdotool("windowfocus", "--sync", editor)
-    xdotool("key", "--clearmodifiers", "ctrl+w")
-    if not wait_until(lambda: not wait_for_window(name + " (Global)", time.time() + 0.5), time.time() + 20):
-        failures.append("the new global list's editor did not close with Ctrl+W")
+    if not close_with_ctrl_w(name + " (Global)"):
+        failures.append("the new global list's editor did not open, or did not close with Ctrl+W")
         return
     # New Global List..., Delete List..., then the list (headers and the
     # divider are skipped).
@@ -223,13 +228,9 @@ def check_global_lists(win, failures):
     xdotool("key", "Down")
     xdotool("key", "Down")
     xdotool("key", "Return")
-    editor = wait_for_window(name + " (Global)", time.time() + 20)
-    if not editor:
+    if not close_with_ctrl_w(name + " (Global)"):
         failures.append("the Global Lists menu does not list the new list (choosing it opened no editor)")
         return
-    xdotool("windowfocus", "--sync", editor)
-    xdotool("key", "--clearmodifiers", "ctrl+w")
-    wait_until(lambda: not wait_for_window(name + " (Global)", time.time() + 0.5), time.time() + 20)
     open_global_lists_menu(win)
     xdotool("key", "Down")
     xdotool("key", "Return")  # "Delete List..."

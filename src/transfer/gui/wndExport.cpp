@@ -94,22 +94,22 @@ wndExport::wndExport(ListEditorHost& editor)
         page, 20, 36, 458, 26);
     lblSmallInfo->setWordWrap(true);
     lblSmallInfo->setFont(smallFont(font()));
-    lblBigInfoBold[1] = label(QStringLiteral("Field Delimiter"), page, 20, 74, 196, 16);
-    popTextFieldDelimiter = new QComboBox(page);
-    popTextFieldDelimiter->setObjectName(QStringLiteral("popTextFieldDelimiter"));
-    popTextFieldDelimiter->setGeometry(20, 94, 135, 24);
-    txtTextFieldDelimiter = new TextFieldUndo(page);
-    txtTextFieldDelimiter->setObjectName(QStringLiteral("txtTextFieldDelimiter"));
-    txtTextFieldDelimiter->setGeometry(163, 95, 53, 22);
-    txtTextFieldDelimiter->hide();
-    lblBigInfoBold[2] = label(QStringLiteral("Record Delimiter"), page, 20, 128, 196, 16);
-    popTextRecordDelimiter = new QComboBox(page);
-    popTextRecordDelimiter->setObjectName(QStringLiteral("popTextRecordDelimiter"));
-    popTextRecordDelimiter->setGeometry(20, 148, 135, 24);
-    txtTextRecordDelimiter = new TextFieldUndo(page);
-    txtTextRecordDelimiter->setObjectName(QStringLiteral("txtTextRecordDelimiter"));
-    txtTextRecordDelimiter->setGeometry(163, 149, 53, 22);
-    txtTextRecordDelimiter->hide();
+    // A delimiter choice: its heading, its popup and its "Other:" field.
+    const auto delimiter = [page](const QString& heading, const QString& name, int top, QLabel*& title,
+                               QComboBox*& popup, TextFieldUndo*& other) {
+        title = label(heading, page, 20, top, 196, 16);
+        popup = new QComboBox(page);
+        popup->setObjectName(QStringLiteral("pop") + name);
+        popup->setGeometry(20, top + 20, 135, 24);
+        other = new TextFieldUndo(page);
+        other->setObjectName(QStringLiteral("txt") + name);
+        other->setGeometry(163, top + 21, 53, 22);
+        other->hide();
+    };
+    delimiter(QStringLiteral("Field Delimiter"), QStringLiteral("TextFieldDelimiter"), 74, lblBigInfoBold[1],
+        popTextFieldDelimiter, txtTextFieldDelimiter);
+    delimiter(QStringLiteral("Record Delimiter"), QStringLiteral("TextRecordDelimiter"), 128, lblBigInfoBold[2],
+        popTextRecordDelimiter, txtTextRecordDelimiter);
     lblBigInfoBold[4] = label(QStringLiteral("Options"), page, 20, 183, 196, 16);
     chkTextSelectedItemsOnly = new QCheckBox(QStringLiteral("Selected items only"), page);
     chkTextSelectedItemsOnly->setGeometry(20, 205, 196, 18);
