@@ -33,7 +33,11 @@ int askSaveSheet(ListEditorWindow* w)
 
 bool confirmDeleteSheet(ListEditorWindow* w, const QString& message)
 {
-    QMessageBox box(QMessageBox::Question, QString(), message, QMessageBox::NoButton, w);
+    // "message\n\nexplanation": the explanation goes below, in the small text.
+    const qsizetype cut = message.indexOf(QStringLiteral("\n\n"));
+    QMessageBox box(QMessageBox::Warning, QString(), cut < 0 ? message : message.left(cut), QMessageBox::NoButton, w);
+    if (cut >= 0)
+        box.setInformativeText(message.mid(cut + 2));
     box.setWindowModality(Qt::WindowModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Delete"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
