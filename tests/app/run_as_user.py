@@ -183,6 +183,59 @@ def check_mailing(exe, docs, env, failures):
         failures.append("the saved document lacks the contacts' statuses:\n%s" % open(target, encoding="utf-8").read())
 
 
+def prepare_update_check(config):
+    """Points the program's update addresses at the test HTTP server (TLS with
+    the test CA), which offers version 99.0, and marks the last automatic
+    check as just done. Returns the list's path in the server's files."""
+    http = fixture_values("http")
+    ca = fixture_values("ca")
+    name = "run-as-user-%d" % os.getpid()
+    folder = os.path.join(http["canned_dir"], name)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "list.plist"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                "<key>productVersion</key><string>99.0</string>"
+                "<key>productReleaseNotes</key><string>Everything is new.</string>"
+                "<key>productPageURL</key><string>https://example.test/</string></dict></plist>\n")
+    url = "%s/files/%s/list.plist" % (http["tls_base_url"], name)
+    # Seconds since 1904 (the program's dates), a minute ago.
+    now = time.time() + 2082844800 - 60
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    prefs = os.path.join(config, "com.orvintasoft.quillvanedata.xml")
+    with open(prefs, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?><TransportableItem><dictionary>'
+                "<item><key>UpdateVersionListURL</key><string>%s</string></item>"
+                "<item><key>UpdateCACertificates</key><string>%s</string></item>"
+                "<item><key>Last_Update_Check</key><double>%r</double></item>"
+                "</dictionary></TransportableItem>\n" % (url, ca["ca_cert"], now))
+    os.chmod(prefs, 0o600)
+    return "/files/%s/list.plist" % name
+
+
+def check_update(win, list_path, failures):
+    """Help > "Check for Updates..." asks the local server for the version
+    list and shows the new-version window for 99.0; Ctrl+W closes it."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "alt+h")
+    time.sleep(0.5)
+    xdotool("key", "--clearmodifiers", "End")
+    xdotool("key", "--clearmodifiers", "Return")
+    update = wait_for_window("Software Update", time.time() + 30)
+    if not update:
+        failures.append("Help > Check for Updates... showed no new-version window")
+        return
+    log = fixture_values("http")["request_log"]
+    with open(log, encoding="utf-8") as f:
+        if not any(json.loads(line).get("path") == list_path for line in f if line.strip()):
+            failures.append("the version list was not asked for at the test server")
+    subprocess.run(["import", "-window", update, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
+                                                              "update-window.png")], capture_output=True)
+    xdotool("windowfocus", "--sync", update)
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    if not wait_until(lambda: wait_for_window("Software Update", time.time()) is None, time.time() + 20):
+        failures.append("Ctrl+W did not close the new-version window")
+
+
 def main():
     exe, resources, supp = sys.argv[1:4]
     failures = []
@@ -203,6 +256,7 @@ def main():
         # A desktop without a keyring: no session bus at all. A first run has
         # no password to keep, so it must not tell about the keyring.
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        list_path = prepare_update_check(os.path.join(home, "config", "Quillvane"))
         docs = os.path.join(home, "docs")
         os.mkdir(docs)
         for name in ("first.qvb", "second.qvb"):
@@ -232,6 +286,7 @@ def main():
             if win:
                 check_composer(win, docs, failures)
                 check_mailing(exe, docs, env, failures)
+                check_update(win, list_path, failures)
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
