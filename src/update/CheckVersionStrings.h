@@ -39,4 +39,13 @@ QV_LOCALIZED(CheckVersionStrings, kReadytoInstall, "Ready to Install")
 QV_LOCALIZED(CheckVersionStrings, kinstallandRelaunch, "Install and Relaunch")
 QV_LOCALIZED(CheckVersionStrings, kNoDataLoss, "Your data will not be lost when updating.")
 
+// text with the first placeholder ("^0", "^1") replaced by value.
+inline QString ReplaceFirst(QString text, const QString& placeholder, const QString& value)
+{
+    const qsizetype at = text.indexOf(placeholder);
+    if (at >= 0)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
 } // namespace qv

@@ -27,7 +27,7 @@ public:
     explicit MacPADVersionCheckSocket(QObject* parent = nullptr);
 
     // Milliseconds to connect, and of silence while the page is awaited.
-    static constexpr int kConnectTimeoutMs = 3000;
+    static constexpr int kConnectTimeoutMs = 10000;
     static constexpr int kInactivityTimeoutMs = 20000;
 
     void CheckVersion(const QString& url, const QString& currentVersion);

@@ -33,14 +33,6 @@ void anchor(QWidget* w, const QSize& size, int left, int top, int width, int hei
         width + (stretchX ? dw : 0), height + (stretchY ? dh : 0));
 }
 
-QString replaceFirst(QString text, const QString& placeholder, const QString& value)
-{
-    const qsizetype at = text.indexOf(placeholder);
-    if (at >= 0)
-        text.replace(at, placeholder.size(), value);
-    return text;
-}
-
 bool writableFolder(const FolderItem& folder)
 {
     return !folder.IsNil() && folder.Exists() && QFileInfo(folder.NativePath()).isWritable();
@@ -83,7 +75,7 @@ void WNDCheckNew::CreateControls()
     const QString name = updateServices().DisplayName();
     Canvas1 = new cAppIconAnySize(c);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    StaticText1 = new QLabel(replaceFirst(CheckVersionStrings_kNewVersionAvailable(), QStringLiteral("^0"), name), c);
+    StaticText1 = new QLabel(ReplaceFirst(CheckVersionStrings_kNewVersionAvailable(), QStringLiteral("^0"), name), c);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     QFont bold = StaticText1->font();
     bold.setBold(true);
@@ -147,7 +139,7 @@ void WNDCheckNew::NewVersion(const QString& version, const QString& releaseNotes
 {
     pNewVersion = version;
     // Rebuilt on every call, so a second offer names its own version.
-    TxtINfo->setText(replaceFirst(replaceFirst(CheckVersionStrings_kWhichVersion(), QStringLiteral("^0"),
+    TxtINfo->setText(ReplaceFirst(ReplaceFirst(CheckVersionStrings_kWhichVersion(), QStringLiteral("^0"),
                                       updateServices().DisplayName() + QLatin1Char(' ') + version),
         QStringLiteral("^1"), updateServices().LongVersion()));
     if (force) {

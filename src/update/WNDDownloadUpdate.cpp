@@ -30,14 +30,6 @@ namespace
 {
 QPointer<WNDDownloadUpdate> gInstance;
 
-QString replaceFirst(QString text, const QString& placeholder, const QString& value)
-{
-    const qsizetype at = text.indexOf(placeholder);
-    if (at >= 0)
-        text.replace(at, placeholder.size(), value);
-    return text;
-}
-
 // A fresh private folder (0700) inside the program's temporary folder.
 std::unique_ptr<QTemporaryDir> privateFolder(const QString& kind)
 {
@@ -71,7 +63,7 @@ WNDDownloadUpdate::WNDDownloadUpdate()
     : WindowMenuWindow(nullptr)
 {
     setObjectName(QStringLiteral("WNDDownloadUpdate"));
-    setWindowTitle(replaceFirst(CheckVersionStrings_kUpdatingApp(), QStringLiteral("^0"), QStringLiteral("Quillvane")));
+    setWindowTitle(ReplaceFirst(CheckVersionStrings_kUpdatingApp(), QStringLiteral("^0"), QStringLiteral("Quillvane")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(379, 111);
     setCentralWidget(new QWidget(this));

@@ -40,7 +40,7 @@ public:
     ~WNDDownloadUpdate() override;
 
     // Inactivity allowed while downloading, and to connect.
-    static constexpr int kConnectTimeoutMs = 5000;
+    static constexpr int kConnectTimeoutMs = 15000;
     static constexpr int kInactivityTimeoutMs = 30000;
 
     void GetFile(const QString& url, const QString& pageURL, const QString& sha256, const QString& signature);

@@ -5,6 +5,7 @@
 // installed by an atomic swap that a kill cannot leave half done.
 #include "UpdateTestTools.h"
 #include "settings/Preferences.h"
+#include "ui/shell/menuMain.h"
 #include "update/CheckVersionStrings.h"
 #include "update/OnOpenVersionCheck.h"
 #include "update/UpdateInstaller.h"
@@ -96,6 +97,8 @@ class UpdateRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The windows list themselves in the Window menu.
+        menuMain::SetApplicationMenuBar(menuMain::Instance());
         saved_ = updateServices();
         UpdateServices& s = updateServices();
         s.LongVersion = [] { return QStringLiteral("2.0.1"); };
@@ -314,8 +317,9 @@ TEST_F(UpdateRoad, AVerifiedDownloadIsInstalledThroughARedirectChain)
 {
     const QByteArray zip = PythonZip(home, NewProgramEntries("quillvane-2.1"));
     const QString file = served.Put("quillvane-2.1.zip", zip);
-    served.Put("hop2", "", "302\nLocation: " + file.toUtf8() + "\n");
-    const QString start = served.Put("hop1", "", "301\nLocation: hop2\n"); // relative
+    // The list names a .zip address that redirects twice.
+    served.Put("hop2.zip", "", "302\nLocation: " + file.toUtf8() + "\n");
+    const QString start = served.Put("hop1.zip", "", "301\nLocation: hop2.zip\n"); // relative
 
     // Install Update in the new-version window starts the download.
     OfferVersion("2.1", start, key.Sha256(zip), key.SignatureOf(zip));
@@ -336,8 +340,11 @@ TEST_F(UpdateRoad, AVerifiedDownloadIsInstalledThroughARedirectChain)
     // The old program went to the trash.
     QDirIterator trash(home.Path(), { "*quillvane*" }, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
     bool trashed = false;
-    while (trash.hasNext())
-        trashed = trashed || (trash.next().contains("/Trash/files/") && RunProgramIn(trash.filePath()) == "2.0.1");
+    while (trash.hasNext()) {
+        const QString path = trash.next();
+        if (path.contains("/Trash/files/") && RunProgramIn(path) == "2.0.1")
+            trashed = true;
+    }
     EXPECT_TRUE(trashed);
     QTest::mouseClick(w->PBMainButton, Qt::LeftButton);
     EXPECT_TRUE(quitAsked);

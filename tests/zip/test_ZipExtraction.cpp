@@ -48,6 +48,21 @@ std::shared_ptr<ZipEntry> entryNamed(ZipArchive& a, const QString& name)
     return nullptr;
 }
 
+// Extracts the entry named name below dest as a program extracting entry by
+// entry does; expects it to succeed or be refused. Returns the entry's error.
+QString expectExtracted(ZipArchive& archive, const QString& name, const QString& dest, bool accepted)
+{
+    SCOPED_TRACE(name.toStdString());
+    const auto e = entryNamed(archive, name);
+    EXPECT_NE(e, nullptr);
+    if (!e)
+        return {};
+    const FolderItem target = e->MakeDestination(FolderItem(dest), false);
+    const bool ok = !target.IsNil() && e->Extract(target, false, true, false, false);
+    EXPECT_EQ(ok, accepted) << e->ErrorMessage().toStdString();
+    return e->ErrorMessage();
+}
+
 int modeOf(const QString& path)
 {
     struct stat st {
@@ -212,14 +227,8 @@ TEST(ZipExtraction, NothingIsWrittenOutsideTheDestination)
         { "setid", true },
         { "other-host", true },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        const auto e = entryNamed(*archive, c.name);
-        ASSERT_NE(e, nullptr);
-        const FolderItem target = e->MakeDestination(FolderItem(dest), false);
-        const bool ok = !target.IsNil() && e->Extract(target, false, true, false, false);
-        EXPECT_EQ(ok, c.ok) << e->ErrorMessage().toStdString();
-    }
+    for (const Case& c : cases)
+        expectExtracted(*archive, c.name, dest, c.ok);
     const auto nul = archive->Entry(archive->EntryCount());
     EXPECT_TRUE(nul->MakeDestination(FolderItem(dest), false).IsNil());
     EXPECT_TRUE(nul->ErrorMessage().contains("NUL"));
@@ -277,15 +286,9 @@ TEST(ZipExtraction, LinkChainsCannotLeaveTheDestination)
         { "file.txt", true }, { "sub/inner.txt", true }, { "through-real-folder", true }, // ".." after a real folder
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        const auto e = entryNamed(*archive, c.name);
-        ASSERT_NE(e, nullptr);
-        const FolderItem target = e->MakeDestination(FolderItem(dest), false);
-        const bool ok = !target.IsNil() && e->Extract(target, false, true, false, false);
-        EXPECT_EQ(ok, c.ok) << e->ErrorMessage().toStdString();
+        const QString error = expectExtracted(*archive, c.name, dest, c.ok);
         if (!c.ok)
-            EXPECT_TRUE(e->ErrorMessage().startsWith("Symbolic link points outside the destination folder"))
-                << e->ErrorMessage().toStdString();
+            EXPECT_TRUE(error.startsWith("Symbolic link points outside the destination folder")) << error.toStdString();
     }
     EXPECT_FALSE(QFileInfo(dest + "/l1").isSymLink());
     EXPECT_EQ(ReadAll(dest + "/through-real-folder"), "file");
