@@ -216,9 +216,16 @@ def check_update(win, list_path, failures):
     """Help > "Check for Updates..." asks the local server for the version
     list and shows the new-version window for 99.0; Ctrl+W closes it."""
     xdotool("windowfocus", "--sync", win)
+    # The Help menu opens with its first item active; the update item is
+    # the fourth (Quillvane Help, Report a Bug, About Quillvane, Check for
+    # Updates...; the separators are passed over).
     xdotool("key", "--clearmodifiers", "alt+h")
+    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 1,
+                      time.time() + 10):
+        failures.append("Alt+H opened no Help menu")
     time.sleep(0.5)
-    xdotool("key", "--clearmodifiers", "End")
+    for _ in range(3):
+        xdotool("key", "--clearmodifiers", "Down")
     xdotool("key", "--clearmodifiers", "Return")
     update = wait_for_window("Software Update", time.time() + 30)
     if not update:
