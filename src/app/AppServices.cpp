@@ -4,6 +4,8 @@
 #include "app/SharedGlobals.h"
 #include "app/wndSuggestUpgrade.h"
 #include "framework/Date.h"
+#include "lists/wndListDeleteGlobal.h"
+#include "lists/wndListNewGlobal.h"
 #include "settings/DBReports.h"
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
@@ -81,6 +83,8 @@ AppServices makeDefaults()
         return modGlobals::iconGlobalList.isNull() ? QIcon() : QIcon(QPixmap::fromImage(modGlobals::iconGlobalList));
     };
     s.OpenGlobalListEditor = [](bool isContactList, int id) { modGlobals::OpenGlobalListEditor(isContactList, id); };
+    s.ShowNewGlobalListDialog = [] { wndListNewGlobal::ShowDialog(); };
+    s.ShowDeleteGlobalListsDialog = [] { wndListDeleteGlobal::ShowDialog(); };
     s.OpenHistoryDatabase = [] {
         ensureUserFolder(QStandardPaths::GenericDataLocation);
         HistoryDatabase = std::make_unique<DBReports>();
