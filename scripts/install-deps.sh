@@ -8,7 +8,7 @@ BUILD_PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev qt6-declarative-dev
   qt6-svg-dev qt6-speech-dev qt6-speech-flite-plugin qt6-image-formats-plugins
-  qtkeychain-qt6-dev libpugixml-dev libsqlite3-dev zlib1g-dev
+  qtkeychain-qt6-dev libpugixml-dev libsqlite3-dev zlib1g-dev libssl-dev
   libgmime-3.0-dev libhunspell-dev hunspell-en-us libpcre2-dev
   fonts-dejavu-core qt6-wayland
 )

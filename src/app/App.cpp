@@ -13,6 +13,7 @@
 #include "ui/shell/FileTypes.h"
 #include "ui/shell/MenuEntries.h"
 #include "ui/shell/menuMain.h"
+#include "update/UpdateServices.h"
 #include "util/ErrorTrail.h"
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
@@ -54,6 +55,12 @@ App::App()
     wndMain::Services& docs = wndMain::services();
     docs.ShowInWeb = [this](const QString& url) { ShowInWeb(url, QString()); };
     docs.AddFileToRecent = [this](const FolderItem& file) { AddFileToRecent(file); };
+    UpdateServices& updates = updateServices();
+    updates.LongVersion = [this] { return LongVersion(); };
+    updates.OKToDownloadUpdate = [this](const QString& address) { return OKToDownloadUpdate(address); };
+    updates.SetSoftwareUpdateLastCheck = [](double when) { SharedGlobals::softwareUpdateLastCheck = when; };
+    updates.OpenUrl = [](const QUrl& url) { return Services().OpenUrl && Services().OpenUrl(url); };
+    updates.Quit = [this] { Quit(); };
 
     struct Binding {
         const char* name;
@@ -76,7 +83,9 @@ App::App()
         // The update item carries its own command (a user-asked version check).
         { "HelpCheckforUpdates",
             [](App*, int) {
-                if (Services().CheckForUpdates)
+                if (Services().CheckForUpdatesFromMenu)
+                    Services().CheckForUpdatesFromMenu();
+                else if (Services().CheckForUpdates)
                     Services().CheckForUpdates(true);
                 else
                     ShowMessage(
@@ -106,6 +115,9 @@ App::~App()
     SetQuitHandler(nullptr);
     wndMain::services().ShowInWeb = nullptr;
     wndMain::services().AddFileToRecent = nullptr;
+    updateServices().OKToDownloadUpdate = [](const QString&) { return false; };
+    updateServices().Quit = [] {};
+    updateServices().LongVersion = [] { return QCoreApplication::applicationVersion(); };
     if (gApp == this)
         gApp = nullptr;
 }

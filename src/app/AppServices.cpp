@@ -13,6 +13,8 @@
 #include "ui/controls/PopupHelpers.h"
 #include "ui/controls/SharedImages.h"
 #include "ui/shell/FileTypes.h"
+#include "update/OnOpenVersionCheck.h"
+#include "update/UpdateSettings.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
@@ -114,7 +116,9 @@ AppServices makeDefaults()
     s.AskYesNo = [](const QString& message) { return askYesNo(QMessageBox::Question, message); };
     s.AskYesNoStop = [](const QString& message) { return askYesNo(QMessageBox::Critical, message); };
     s.Beep = [] { QApplication::beep(); };
-    s.UpdateHost = [] { return QStringLiteral("www.orvintasoft.com"); };
+    s.UpdateHost = [] { return QUrl(UpdateSettings::VersionListURL()).host(); };
+    s.CheckForUpdates = [](bool userAsked) { CheckForUpdates(userAsked); };
+    s.CheckForUpdatesFromMenu = [] { CheckForUpdatesFromMenu(); };
     return s;
 }
 } // namespace

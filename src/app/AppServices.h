@@ -41,6 +41,8 @@ struct AppServices {
     std::function<bool()> RunStartupChecks;
     // Version check (the argument tells whether the user asked for it).
     std::function<void(bool userAsked)> CheckForUpdates;
+    // The Help menu's version check (offers a skipped version too).
+    std::function<void()> CheckForUpdatesFromMenu;
     // Opens or creates the history database; false when that failed.
     std::function<bool()> OpenHistoryDatabase;
     // The current moment as seconds since 1904.

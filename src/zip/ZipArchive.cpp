@@ -44,7 +44,7 @@ bool ZipArchive::Open(std::shared_ptr<BinaryStream> stream, bool writable, const
         justCreated = true;
         result = true;
     } else {
-        result = readDirectoryOrClose(scanLocalHeaders, mergeAppleDouble);
+        result = readDirectoryOrClose(scanLocalHeaders, mergeAppleDouble && !writable);
     }
     writeMode = writable && result && !centralDirCorrupted && stream->IsWritable();
     if (writeMode)
@@ -85,13 +85,16 @@ bool ZipArchive::Open(
         return false;
     }
     d->zipStream = stream;
-    const bool result = readDirectoryOrClose(scanLocalHeaders, mergeAppleDouble);
+    const bool result = readDirectoryOrClose(scanLocalHeaders, mergeAppleDouble && !writable);
     writeMode = writable && result && !centralDirCorrupted;
     if (writeMode)
         d->dirty = true;
     return result;
 }
 
+// Companions are paired only in archives opened for reading: the directory
+// of a writable archive is written back from its entry list, and paired
+// companions (and the "__MACOSX/" folder entries) are not in it.
 bool ZipArchive::readDirectoryOrClose(bool scanLocalHeaders, bool mergeAppleDouble)
 {
     bool aborted = false;

@@ -46,6 +46,10 @@ public:
     static double Version() { return 3.0202; }
 
     // Opens the archive in the stream. An empty stream is a new archive.
+    // mergeAppleDouble pairs AppleDouble companions with their entries
+    // (AppleDoubleEntry) in an archive opened for reading only; an archive
+    // opened writable lists its companions as entries, so closing it keeps
+    // them.
     bool Open(std::shared_ptr<BinaryStream> stream, bool writable, const QString& encoding, bool scanLocalHeaders,
         bool mergeAppleDouble);
     // Opens the archive file; with writable, a missing file is created.

@@ -136,7 +136,7 @@ void ZipArchiveBase::readCentralDirectory(QHash<QByteArray, std::shared_ptr<ZipE
             return;
         }
         const QByteArray header = dir.mid(off, ZipConfig::kLongHeaderSize);
-        if (U16(header, Hdr::VersionNeeded) > ZipConfig::kMaxVersionNeeded) {
+        if (ZipConfig::NeedsNewerVersion(U16(header, Hdr::VersionNeeded))) {
             errmsg = QStringLiteral("Archive was written in a newer format than what this software supports (it "
                                     "supports up to v2.0 archives)");
             return;
@@ -195,7 +195,7 @@ void ZipArchiveBase::recoveryScan(QHash<QByteArray, std::shared_ptr<ZipEntry>>& 
         QByteArray header = z_convertShortToLongHeader(shortHeader).ToBytes();
         SetU32(header, Hdr::LocalHeaderOffset, quint32(p));
         if (shortHeader.signature != ZipConfig::kLocalHeaderSignature
-            || shortHeader.versionNeeded > ZipConfig::kMaxVersionNeeded)
+            || ZipConfig::NeedsNewerVersion(shortHeader.versionNeeded))
             break;
         const QByteArray name = stream.Read(shortHeader.fileNameLength);
         const QByteArray extra = stream.Read(shortHeader.extraFieldLength);

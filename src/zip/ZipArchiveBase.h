@@ -49,6 +49,10 @@ protected:
     // goes, and the text is encoded in the archive encoding.
     QByteArray z_pathToEncName(const QString& rawPath) const;
     quint64 z_zipStreamPos() const;
+    // False when an entry starting at start, with this local header, data
+    // (0 when its size is not known yet) and central record, would take the
+    // archive past the 4 GiB offsets of ZIP 2.0; checked before writing.
+    bool fitsZipLimit(qint64 start, qint64 headerLength, qint64 dataLength, qint64 recordLength) const;
 
     // Writes one entry where the directory starts: local header and data
     // (stored, or deflated with compress), MacBinary-wrapped when macHeader

@@ -55,8 +55,15 @@ public:
     // ---- names ----
     // Every "/" and "\" becomes "-": the result can be one path component.
     static QString cleanName(const QString& name);
-    // Stored bytes to text in the archive encoding.
+    // Stored bytes to text in the archive encoding. Bytes that are not valid
+    // in it are read as code page 437 (the format's default), which maps
+    // each byte to a character of its own, so different names stay
+    // different.
     QString decodeFromZip(const QByteArray& bytes) const;
+    // A name flagged UTF-8 (general-purpose bit 11); code page 437 when the
+    // bytes are not valid UTF-8.
+    static QString DecodeUtf8Name(const QByteArray& bytes);
+    static QString DecodeCp437(const QByteArray& bytes);
     // Text to the bytes the archive stores, in the archive encoding.
     QByteArray encodeForZip(const QString& text) const;
     // The encoding names: "UTF-8" (also for an empty name), "CP437",

@@ -111,6 +111,11 @@ int ZipArchiveBase::z_zip(SeqDataInputStream* dataStream, qint64 dataLength, Seq
         if (!writeSequentially)
             stream.SetPosition(start);
         const qint64 acceptedBefore = stream.BytesAccepted();
+        if (!fitsZipLimit(start, ZipConfig::kShortHeaderSize + encName.size() + extraData.size(), deflated ? 0 : total,
+                ZipConfig::kLongHeaderSize + encName.size() + extraData.size())) {
+            errmsg = QStringLiteral("The archive would exceed the Zip size limit of 4 GB");
+            return -2;
+        }
 
         QByteArray local(ZipConfig::kShortHeaderSize, '\0');
         SetU32(local, 0, ZipConfig::kLocalHeaderSignature);
@@ -262,6 +267,31 @@ int ZipArchiveBase::z_zip(SeqDataInputStream* dataStream, qint64 dataLength, Seq
         errmsg = QStringLiteral("An unexpected error occured while storing an item");
         return -2;
     }
+}
+
+bool ZipArchiveBase::fitsZipLimit(qint64 start, qint64 headerLength, qint64 dataLength, qint64 recordLength) const
+{
+    constexpr qint64 kLimit = 0xFFFFFFFFLL;
+    // What is known before the data is written: a stored entry's end, and in
+    // sequential mode (which cannot take bytes back) its data descriptor and
+    // the directory that Close will write after it.
+    qint64 end = start + headerLength + dataLength;
+    if (!writeSequentially)
+        return end <= kLimit;
+    end += 16;
+    if (end > kLimit)
+        return false;
+    // The directory's size is added up only when it could matter.
+    const qint64 worstDirectory = qint64(d->EntryCount() + 1) * (ZipConfig::kLongHeaderSize + 3 * 0xFFFF);
+    if (end + worstDirectory + ZipConfig::kEndRecordSize + comment_.size() <= kLimit)
+        return true;
+    qint64 directory = recordLength;
+    for (int i = 1; i <= d->EntryCount(); ++i) {
+        const auto entry = d->EntryAt(i);
+        directory += ZipConfig::kLongHeaderSize + entry->z_origEncodedName().size()
+            + entry->ExtraFieldInCentralDir()->AsData().size() + entry->z_origEncodedComment().size();
+    }
+    return end + directory <= kLimit;
 }
 
 qint64 ZipArchiveBase::z_addItem(

@@ -60,6 +60,9 @@ constexpr int kShortHeaderSize = 30;
 constexpr int kLongHeaderSize = 46;
 constexpr int kEndRecordSize = 22;
 constexpr int kMaxVersionNeeded = 20;
+// The version-needed word holds the version in its low byte and, as some
+// writers set it, the host system in its high byte (0x0314: Unix, 2.0).
+constexpr bool NeedsNewerVersion(quint16 versionNeeded) { return (versionNeeded & 0xFF) > kMaxVersionNeeded; }
 
 // Offsets in a 46-byte header block (central directory file header layout).
 namespace Hdr

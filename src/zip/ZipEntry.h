@@ -96,6 +96,9 @@ public:
     // the way that is a symbolic link or a file. Links are never followed.
     FolderItem MakeDestination(const FolderItem& destFolder, bool followAliases);
     FolderItem MakeDestinationChild(const FolderItem& parent, const QString& name, bool followAliases);
+    // The folder a link extracted by Extract must point inside (set by
+    // MakeDestination; the link's own folder when never set).
+    void SetExtractionRoot(const FolderItem& root) { extractionRoot = root; }
     // Dates, Macintosh name, type and creator from a 128-byte header.
     void ApplyMacBinaryInformation(FolderItem& item, const QByteArray& macHeader);
 

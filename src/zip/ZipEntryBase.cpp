@@ -24,8 +24,8 @@ ZipEntryBase::ZipEntryBase(std::shared_ptr<ZipArchiveData> archiveData, const QB
     // General-purpose bit 11: the writer declares the name and comment UTF-8,
     // whatever encoding the archive was opened with.
     if (ZipBytes::U16(header, ZipConfig::Hdr::Flags) & 0x0800) {
-        sysEncName = QString::fromUtf8(zipEncName);
-        sysEncComment = QString::fromUtf8(zipEncComment);
+        sysEncName = ZipArchiveData::DecodeUtf8Name(zipEncName);
+        sysEncComment = ZipArchiveData::DecodeUtf8Name(zipEncComment);
     } else {
         sysEncName = d->decodeFromZip(zipEncName);
         sysEncComment = d->decodeFromZip(zipEncComment);

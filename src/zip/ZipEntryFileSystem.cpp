@@ -66,29 +66,39 @@ bool renameOver(const QString& from, const FolderItem& to)
 QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
 
 // Where a link at linkPath with this target would point, resolving the links
-// that exist now; empty when it cannot be told.
+// that exist now; empty when it cannot be told. A ".." is accepted only
+// after folders that are real folders now: a link, a file or a missing
+// component before it could be replaced by a later link (a later entry
+// "x" -> "." turns "x/.." into the destination's parent), so the target
+// must not depend on it.
 QString resolveLinkTarget(const QString& linkPath, const QByteArray& target)
 {
     QString current = canonical(QFileInfo(linkPath).absolutePath());
     if (current.isEmpty())
         return {};
     int hops = 0;
+    bool settled = true; // every component so far is a real folder
     for (const QByteArray& raw : target.split('/')) {
         const QString component = QFile::decodeName(raw);
         if (component.isEmpty() || component == QLatin1String("."))
             continue;
         if (component == QLatin1String("..")) {
+            if (!settled)
+                return {};
             current = QFileInfo(current).absolutePath();
             continue;
         }
         QString next = current == QLatin1String("/") ? current + component : current + QLatin1Char('/') + component;
         QFileInfo info(next);
         if (info.isSymLink()) {
+            settled = false;
             if (++hops > 40)
                 return {};
             next = info.canonicalFilePath();
             if (next.isEmpty())
                 return {}; // a dangling link on the way
+        } else if (!info.isDir()) {
+            settled = false;
         }
         current = next;
     }

@@ -193,27 +193,54 @@ bool ZipFolderItem::DeleteChild(const QString& name)
 
 bool ZipFolderItem::ExtractInto(const FolderItem& destination)
 {
+    if (destination.IsNil())
+        throw NilObjectException(QStringLiteral("No destination given"));
+    // Links may point anywhere inside the folder extracted into.
+    return extractInto(destination, mIsFolder ? destination : destination.Parent());
+}
+
+bool ZipFolderItem::extractInto(const FolderItem& destination, const FolderItem& root)
+{
     resetError();
     if (!mIsFolder) {
-        if (mEntry && !mEntry->Extract(destination)) {
-            mErrMsg = mEntry->ErrorMessage();
-            return false;
+        if (mEntry) {
+            mEntry->SetExtractionRoot(root);
+            if (!mEntry->Extract(destination)) {
+                mErrMsg = mEntry->ErrorMessage();
+                return false;
+            }
         }
         return true;
     }
     FolderItem target = destination;
-    if (!target.Exists())
-        target.CreateAsFolder();
-    else if (!target.Directory()) {
+    const NixFolderItem onDisk(target);
+    if (!onDisk.ExistsNoFollow()) {
+        if (!target.CreateAsFolder()) {
+            mErrMsg = QStringLiteral("Folder creation failed: ") + target.AbsolutePath();
+            return false;
+        }
+    } else if (!target.Directory() || (destination != root && !onDisk.IsRealFolder())) {
+        // The given destination may be a link to a folder; a link below it
+        // would lead the extraction out.
         mErrMsg = QStringLiteral("destination exists but is not a folder as required: ") + target.AbsolutePath();
         return false;
     }
-    for (const std::shared_ptr<ZipFolderItem>& child : mChildrenArray)
-        if (!child->ExtractInto(target.Child(child->Name())))
+    for (const std::shared_ptr<ZipFolderItem>& child : mChildrenArray) {
+        const QString name = child->Name();
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+            || name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
+            child->mErrMsg = QStringLiteral("Unsafe path in archive: ") + child->RawPath();
             return false;
-    if (mEntry && !mEntry->Extract(target)) {
-        mErrMsg = mEntry->ErrorMessage();
-        return false;
+        }
+        if (!child->extractInto(target.TrueChild(name), root))
+            return false;
+    }
+    if (mEntry) {
+        mEntry->SetExtractionRoot(root);
+        if (!mEntry->Extract(target)) {
+            mErrMsg = mEntry->ErrorMessage();
+            return false;
+        }
     }
     return true;
 }

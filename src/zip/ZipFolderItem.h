@@ -70,6 +70,10 @@ public:
     bool Delete() { return remove(); }
     // A folder item into the folder destination (created when missing), its
     // own entry after its contents; a file item into the file destination.
+    // Nothing is written outside the destination: a child whose name is not
+    // one plain component ("..", empty, with "/" or NUL) is refused, a
+    // folder on the way that is a link or a file is refused, and links in
+    // the archive must point inside the destination.
     bool ExtractInto(const FolderItem& destination);
     // A file item's data; false for a folder or when extraction fails.
     bool ExtractFileAsString(QByteArray& data);
@@ -77,6 +81,7 @@ public:
 private:
     friend class ZipFolderItemBase;
     std::shared_ptr<ZipFolderItem> addStored(const QString& name, int index);
+    bool extractInto(const FolderItem& destination, const FolderItem& root);
 };
 
 } // namespace qv

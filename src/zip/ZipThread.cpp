@@ -94,10 +94,19 @@ void ZipThread::showError(const QString& text)
 bool ZipThread::extractOne(ZipEntry& e)
 {
     const FolderItem target = e.MakeDestination(dest_, false);
+    // Two entries whose names become the same file ("a:b" and "a-b") would
+    // silently leave only the last one.
+    if (!target.IsNil() && !e.IsDirectory() && extracted_.contains(target.NativePath())) {
+        showError(QStringLiteral("Extraction of \"") + e.RawPath()
+            + QStringLiteral("\" failed: another entry of the archive was already unpacked to the same name"));
+        return false;
+    }
     const bool ok = !target.IsNil()
         && (e.IsDirectory() ? e.Extract(target) : e.Extract(target, decodeMacBinary_, true, false, false));
     if (!ok)
         showError(QStringLiteral("Extraction of \"") + e.RawPath() + QStringLiteral("\" failed: ") + e.ErrorMessage());
+    else if (!e.IsDirectory())
+        extracted_.insert(target.NativePath());
     return ok;
 }
 
@@ -123,6 +132,7 @@ void ZipThread::decompressTask()
     }
     mTotalBytes_ = compressed;
     mTotalFinished_ = 0;
+    extracted_.clear();
 
     bool stopped = false;
     // Files first, then links (so no file is ever written through one).

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 #include <atomic>
@@ -93,6 +94,7 @@ private:
     void decompressTask();
     void compressTask();
     bool extractOne(ZipEntry& entry);
+    QSet<QString> extracted_; // the files and links written in this run
     void showError(const QString& text);
     void post(const QString& name, const QVariant& value);
     QVariant topItem() const;

@@ -59,6 +59,7 @@ protected:
         s.CheckForUpdates = [this](bool userAsked) {
             calls.push_back(userAsked ? "CheckForUpdates(true)" : "CheckForUpdates(false)");
         };
+        s.CheckForUpdatesFromMenu = [this] { calls.push_back("CheckForUpdatesFromMenu"); };
         s.OpenHistoryDatabase = [this] {
             calls.push_back("OpenHistoryDatabase");
             return historyOK;

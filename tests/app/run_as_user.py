@@ -256,6 +256,66 @@ def check_local_list_editor(doc, failures):
     close_editor(editor, "Friends (Local)", failures)
 
 
+def prepare_update_check(config):
+    """Points the program's update addresses at the test HTTP server (TLS with
+    the test CA), which offers version 99.0, and marks the last automatic
+    check as just done. Returns the list's path in the server's files."""
+    http = fixture_values("http")
+    ca = fixture_values("ca")
+    name = "run-as-user-%d" % os.getpid()
+    folder = os.path.join(http["canned_dir"], name)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "list.plist"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                "<key>productVersion</key><string>99.0</string>"
+                "<key>productReleaseNotes</key><string>Everything is new.</string>"
+                "<key>productPageURL</key><string>https://example.test/</string></dict></plist>\n")
+    url = "%s/files/%s/list.plist" % (http["tls_base_url"], name)
+    # Seconds since 1904 (the program's dates), a minute ago.
+    now = time.time() + 2082844800 - 60
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    prefs = os.path.join(config, "com.orvintasoft.quillvanedata.xml")
+    with open(prefs, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?><TransportableItem><dictionary>'
+                "<item><key>UpdateVersionListURL</key><string>%s</string></item>"
+                "<item><key>UpdateCACertificates</key><string>%s</string></item>"
+                "<item><key>Last_Update_Check</key><double>%r</double></item>"
+                "</dictionary></TransportableItem>\n" % (url, ca["ca_cert"], now))
+    os.chmod(prefs, 0o600)
+    return "/files/%s/list.plist" % name
+
+
+def check_update(win, list_path, failures):
+    """Help > "Check for Updates..." asks the local server for the version
+    list and shows the new-version window for 99.0; Ctrl+W closes it."""
+    xdotool("windowfocus", "--sync", win)
+    # The Help menu opens with its first item active; the update item is
+    # the fourth (Quillvane Help, Report a Bug, About Quillvane, Check for
+    # Updates...; the separators are passed over).
+    xdotool("key", "--clearmodifiers", "alt+h")
+    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 1,
+                      time.time() + 10):
+        failures.append("Alt+H opened no Help menu")
+    time.sleep(0.5)
+    for _ in range(3):
+        xdotool("key", "--clearmodifiers", "Down")
+    xdotool("key", "--clearmodifiers", "Return")
+    update = wait_for_window("Software Update", time.time() + 30)
+    if not update:
+        failures.append("Help > Check for Updates... showed no new-version window")
+        return
+    log = fixture_values("http")["request_log"]
+    with open(log, encoding="utf-8") as f:
+        if not any(json.loads(line).get("path") == list_path for line in f if line.strip()):
+            failures.append("the version list was not asked for at the test server")
+    subprocess.run(["import", "-window", update, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
+                                                              "update-window.png")], capture_output=True)
+    xdotool("windowfocus", "--sync", update)
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    if not wait_until(lambda: wait_for_window("Software Update", time.time()) is None, time.time() + 20):
+        failures.append("Ctrl+W did not close the new-version window")
+
+
 def open_global_lists_menu(win):
     """Opens the Global Lists menu from the keyboard: Alt+F opens File, and
     Right walks along Edit, Format and Message to it."""
@@ -343,6 +403,7 @@ def main():
         # A desktop without a keyring: no session bus at all. A first run has
         # no password to keep, so it must not tell about the keyring.
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        list_path = prepare_update_check(os.path.join(home, "config", "Quillvane"))
         docs = os.path.join(home, "docs")
         os.mkdir(docs)
         write_global_list(os.path.join(home, "config", "Quillvane"))
@@ -374,6 +435,7 @@ def main():
                 check_composer(win, docs, failures)
                 check_global_list_editor(win, failures)
                 check_mailing(exe, docs, env, failures)
+                check_update(win, list_path, failures)
                 check_global_lists(win, failures)
                 lists_doc = os.path.join(docs, "lists.qvb")
                 write_mailing(lists_doc, 25, "lists")

@@ -560,8 +560,10 @@ TEST_F(MenuBarTest, UpdateItemTakesItsCaptionAtEveryRefreshAndAsksForACheck)
 {
     RunMenuEnablingPass();
     EXPECT_EQ(menuMain::HelpCheckforUpdates()->Text(), QStringLiteral("Check For Update..."));
+    // The menu's check offers a skipped version too.
     menuMain::HelpCheckforUpdates()->trigger();
-    EXPECT_EQ(calls.back(), "CheckForUpdates(true)");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "CheckForUpdatesFromMenu");
 }
 
 TEST_F(MenuBarTest, QuitItemRunsTheQuitSequence)

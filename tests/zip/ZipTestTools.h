@@ -110,6 +110,16 @@ inline void MakeSourceTree(const QString& root, bool unixDetails)
     QFile::link("sub/deeper", root + "/tree/link-to-folder");
 }
 
+// An archive written by zip_fixtures.py (its KIND) into home.
+inline QString MakeFixture(const TempHome& home, const QString& kind)
+{
+    const QString out = home.File(kind + ".zip");
+    QByteArray err;
+    EXPECT_EQ(RunProgram("python3", { SourceDir() + "/zip/zip_fixtures.py", kind, out }, nullptr, &err), 0)
+        << err.constData();
+    return out;
+}
+
 inline QByteArray FromHex(const QJsonValue& v) { return QByteArray::fromHex(v.toString().toLatin1()); }
 
 // unzip -t (and zipinfo) must pass.

@@ -30,15 +30,7 @@ using namespace qv::test::zip;
 namespace
 {
 
-QString fixtures() { return SourceDir() + "/zip/zip_fixtures.py"; }
-
-QString makeFixture(const TempHome& home, const QString& kind)
-{
-    const QString out = home.File(kind + ".zip");
-    QByteArray err;
-    EXPECT_EQ(RunProgram("python3", { fixtures(), kind, out }, nullptr, &err), 0) << err.constData();
-    return out;
-}
+QString makeFixture(const TempHome& home, const QString& kind) { return MakeFixture(home, kind); }
 
 std::shared_ptr<ZipArchive> openArchive(const QString& path, bool mergeDitto = false)
 {
@@ -54,6 +46,21 @@ std::shared_ptr<ZipEntry> entryNamed(ZipArchive& a, const QString& name)
         if (a.Entry(i)->RawPath() == name)
             return a.Entry(i);
     return nullptr;
+}
+
+// Extracts the entry named name below dest as a program extracting entry by
+// entry does; expects it to succeed or be refused. Returns the entry's error.
+QString expectExtracted(ZipArchive& archive, const QString& name, const QString& dest, bool accepted)
+{
+    SCOPED_TRACE(name.toStdString());
+    const auto e = entryNamed(archive, name);
+    EXPECT_NE(e, nullptr);
+    if (!e)
+        return {};
+    const FolderItem target = e->MakeDestination(FolderItem(dest), false);
+    const bool ok = !target.IsNil() && e->Extract(target, false, true, false, false);
+    EXPECT_EQ(ok, accepted) << e->ErrorMessage().toStdString();
+    return e->ErrorMessage();
 }
 
 int modeOf(const QString& path)
@@ -220,14 +227,8 @@ TEST(ZipExtraction, NothingIsWrittenOutsideTheDestination)
         { "setid", true },
         { "other-host", true },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        const auto e = entryNamed(*archive, c.name);
-        ASSERT_NE(e, nullptr);
-        const FolderItem target = e->MakeDestination(FolderItem(dest), false);
-        const bool ok = !target.IsNil() && e->Extract(target, false, true, false, false);
-        EXPECT_EQ(ok, c.ok) << e->ErrorMessage().toStdString();
-    }
+    for (const Case& c : cases)
+        expectExtracted(*archive, c.name, dest, c.ok);
     const auto nul = archive->Entry(archive->EntryCount());
     EXPECT_TRUE(nul->MakeDestination(FolderItem(dest), false).IsNil());
     EXPECT_TRUE(nul->ErrorMessage().contains("NUL"));
@@ -249,6 +250,87 @@ TEST(ZipExtraction, NothingIsWrittenOutsideTheDestination)
         << messages->Text("ZipThread_Error").toStdString();
     EXPECT_EQ(messages->Names().last(), "Error");
     EXPECT_FALSE(QFile::exists(home.File("evil-parent.txt")));
+}
+
+// Every link made in the destination, followed now, ends inside it.
+void expectLinksStayInside(const QString& dest)
+{
+    const QString root = QFileInfo(dest).canonicalFilePath();
+    QDirIterator it(dest, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (!info.isSymLink())
+            continue;
+        const QString target = info.canonicalFilePath();
+        EXPECT_TRUE(target.isEmpty() || target == root || target.startsWith(root + "/"))
+            << info.filePath().toStdString() << " -> " << target.toStdString();
+    }
+}
+
+TEST(ZipExtraction, LinkChainsCannotLeaveTheDestination)
+{
+    TempHome home;
+    const QString archivePath = makeFixture(home, "chain");
+    const QString dest = home.File("dest");
+    QDir().mkpath(dest);
+    auto archive = openArchive(archivePath);
+    struct Case {
+        QString name;
+        bool ok;
+    };
+    // In archive order, as a program extracting entry by entry does.
+    const Case cases[] = {
+        { "l1", false }, // "x/..": x may still become a link
+        { "x", true }, // "." alone stays inside
+        { "l2", false }, // ".." after a component that is not a folder
+        { "file.txt", true }, { "sub/inner.txt", true }, { "through-real-folder", true }, // ".." after a real folder
+    };
+    for (const Case& c : cases) {
+        const QString error = expectExtracted(*archive, c.name, dest, c.ok);
+        if (!c.ok)
+            EXPECT_TRUE(error.startsWith("Symbolic link points outside the destination folder")) << error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(dest + "/l1").isSymLink());
+    EXPECT_EQ(ReadAll(dest + "/through-real-folder"), "file");
+    expectLinksStayInside(dest);
+
+    // The background thread refuses the chain too and leaves no escaping link.
+    const QString dest2 = home.File("dest2");
+    const auto messages = unpack(archivePath, dest2);
+    EXPECT_TRUE(messages->Text("ZipThread_Error").startsWith("Extraction of \"l1\" failed: Symbolic link points"))
+        << messages->Text("ZipThread_Error").toStdString();
+    expectLinksStayInside(dest2);
+}
+
+TEST(ZipExtraction, DifferentNamesNeverBecomeOneFile)
+{
+    TempHome home;
+    // Names in code page 437 and KOI8-R, not valid UTF-8 and without the
+    // UTF-8 flag, are read as code page 437: each stays its own file.
+    const QString archivePath = makeFixture(home, "merge");
+    auto archive = openArchive(archivePath);
+    QStringList names;
+    for (int i = 1; i <= archive->EntryCount(); ++i)
+        names << archive->Entry(i)->RawPath();
+    EXPECT_EQ(names,
+        (QStringList { QString::fromUtf8("café.txt"), QString::fromUtf8("cafè.txt"), QString::fromUtf8("─┴.txt"),
+            QString::fromUtf8("╬┼.txt") }));
+    archive->Close();
+    const QString dest = home.File("dest");
+    const auto messages = unpack(archivePath, dest);
+    EXPECT_EQ(messages->Text("ZipThread_Error"), "");
+    EXPECT_EQ(ReadAll(dest + QString::fromUtf8("/café.txt")), "acute");
+    EXPECT_EQ(ReadAll(dest + QString::fromUtf8("/cafè.txt")), "grave");
+    EXPECT_EQ(ReadAll(dest + QString::fromUtf8("/─┴.txt")), "da");
+    EXPECT_EQ(ReadAll(dest + QString::fromUtf8("/╬┼.txt")), "ne");
+
+    // "a:b.txt" is written as "a-b.txt": the real "a-b.txt" after it is
+    // refused rather than written over it.
+    const QString colonDest = home.File("colon");
+    const auto refused = unpack(makeFixture(home, "colon"), colonDest);
+    EXPECT_EQ(refused->Text("ZipThread_Error"),
+        "Extraction of \"a-b.txt\" failed: another entry of the archive was already unpacked to the same name");
+    EXPECT_EQ(ReadAll(colonDest + "/a-b.txt"), "colon");
 }
 
 TEST(ZipExtraction, DamageIsFoundAndOldFilesSurvive)

@@ -175,6 +175,57 @@ TEST(ZipFolderTree, ChangesReachTheArchiveAndOtherToolsReadThem)
         root->Child("new")->LastErrorMessage().startsWith("destination exists but is not a folder as required: "));
 }
 
+TEST(ZipFolderTree, ExtractIntoNeverLeavesTheDestination)
+{
+    TempHome home;
+    const QString outside = home.File("outside");
+    QDir().mkpath(outside);
+
+    // Names that climb out or start at the root are refused, not thrown at.
+    const QString slip = PythonArchive(home.File("slip.zip"), { "inside/file.txt", "../evil.txt", "/abs/x.txt" });
+    {
+        ZipArchive a;
+        ASSERT_TRUE(a.Open(FolderItem(slip), false));
+        const auto root = a.Tree();
+        bool ok = true;
+        QDir().mkpath(home.File("dest"));
+        EXPECT_NO_THROW(ok = root->ExtractInto(FolderItem(home.File("dest/in"))));
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(QFileInfo::exists(home.File("dest/evil.txt")));
+        EXPECT_FALSE(QFileInfo::exists(home.File("dest/in/evil.txt")));
+        EXPECT_FALSE(QFileInfo::exists("/abs/x.txt"));
+        QStringList refused;
+        for (const auto& child : root->Children())
+            if (!child->LastErrorMessage().isEmpty())
+                refused << child->LastErrorMessage();
+        EXPECT_EQ(refused.size(), 1) << Dump(*root).toStdString();
+        EXPECT_TRUE(refused.value(0).startsWith("Unsafe path in archive: ")) << refused.join('|').toStdString();
+    }
+
+    // A link already in the destination is not followed.
+    const QString deep = PythonArchive(home.File("deep.zip"), { "top/inside/file.txt" });
+    const QString dest = home.File("dest2");
+    QDir().mkpath(dest + "/top");
+    ASSERT_TRUE(QFile::link(outside, dest + "/top/inside"));
+    {
+        ZipArchive a;
+        ASSERT_TRUE(a.Open(FolderItem(deep), false));
+        const auto root = a.Tree();
+        EXPECT_FALSE(root->ExtractInto(FolderItem(dest)));
+        EXPECT_FALSE(root->Child("top")->ExtractInto(FolderItem(dest + "/top")));
+        EXPECT_TRUE(root->Child("top")->Child("inside")->LastErrorMessage().startsWith(
+            "destination exists but is not a folder as required: "));
+        EXPECT_TRUE(QDir(outside).isEmpty());
+
+        // The destination the caller names may itself be a link.
+        QDir().mkpath(home.File("real"));
+        ASSERT_TRUE(QFile::link(home.File("real"), home.File("named-link")));
+        EXPECT_TRUE(root->ExtractInto(FolderItem(home.File("named-link"))))
+            << root->Child("top")->LastErrorMessage().toStdString();
+        EXPECT_EQ(ReadAll(home.File("real/top/inside/file.txt")), "data of top/inside/file.txt");
+    }
+}
+
 TEST(ZipFolderTree, NeedsAnOpenArchiveThatStillExists)
 {
     TempHome home;

@@ -238,6 +238,60 @@ TEST_F(ZipReading, WritableOpenRewritesTheSameDirectory)
     EXPECT_EQ(ReadAll(path("rw.zip")), before);
 }
 
+TEST_F(ZipReading, AWritableOpenKeepsAppleDoubleCompanions)
+{
+    const QString archive = MakeFixture(home, "companions");
+    const QByteArray before = ReadAll(archive);
+    {
+        ZipArchive a;
+        ASSERT_TRUE(a.Open(FolderItem(archive), true)); // companions paired when reading
+        EXPECT_EQ(a.EntryCount(), 3);
+        EXPECT_EQ(a.Entry(1)->AppleDoubleEntry(), nullptr);
+        EXPECT_TRUE(a.Close());
+    }
+    EXPECT_EQ(ReadAll(archive), before);
+    {
+        ZipArchive a;
+        ASSERT_TRUE(a.Open(FolderItem(archive), true));
+        StringReader more("more");
+        ASSERT_EQ(a.AddItemByStreams(&more, 4, nullptr, 0, QByteArray(), "b.txt", nullptr, std::nullopt, false), 4);
+        EXPECT_TRUE(a.Close());
+    }
+    EXPECT_EQ(PythonContents(archive).keys(), (QStringList { "__MACOSX/", "__MACOSX/._a.txt", "a.txt", "b.txt" }));
+    ZipArchive reading;
+    ASSERT_TRUE(reading.Open(FolderItem(archive), false));
+    EXPECT_EQ(reading.EntryCount(), 2);
+    ASSERT_NE(reading.Entry(1)->AppleDoubleEntry(), nullptr);
+    EXPECT_EQ(reading.Entry(1)->AppleDoubleEntry()->RawPath(), "__MACOSX/._a.txt");
+}
+
+TEST_F(ZipReading, VersionNeededIsReadFromItsLowByte)
+{
+    struct Case {
+        const char* kind;
+        bool opens;
+    };
+    // The high byte names the host system (3: Unix), as 7-Zip and others set it.
+    const Case cases[] = { { "version_unix20", true }, { "version_unix21", false }, { "version_dos45", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString archive = MakeFixture(home, c.kind);
+        for (const bool scan : { false, true }) {
+            ZipArchive a;
+            const bool ok = a.Open(FolderItem(archive), false, QString(), scan, false);
+            if (!scan) {
+                EXPECT_EQ(ok, c.opens) << a.ErrorMessage().toStdString();
+                if (!c.opens)
+                    EXPECT_TRUE(a.ErrorMessage().startsWith("Archive was written in a newer format"));
+            }
+            // The recovery walk stops at a newer entry.
+            EXPECT_EQ(ok ? a.EntryCount() : 0, c.opens ? 1 : 0);
+            if (ok && c.opens)
+                EXPECT_EQ(a.Entry(1)->Extract(false), "version");
+        }
+    }
+}
+
 namespace
 {
 // The archive with its end record's field at offset (from the record) set.

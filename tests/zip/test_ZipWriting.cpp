@@ -11,6 +11,7 @@
 #include "zip/ZipConfig.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipSeqOutputStream.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,16 @@ TEST(ZipWriting, RemoveReplaceCompactMarkAndRollback)
         EXPECT_EQ(a.EntryCount(), 4);
         EXPECT_TRUE(a.Rollback());
         EXPECT_EQ(a.EntryCount(), 3);
-        EXPECT_FALSE(a.Rollback() && false);
+        // The mark stays: the next store lands where the rolled-back one
+        // did, and a second rollback returns to the same mark.
+        ASSERT_EQ(a.AddItemToRoot(FolderItem(home.File("c")), 0, true), 4);
+        const quint32 reused = U32(a.Entry(4)->z_Header(), ZipConfig::Hdr::LocalHeaderOffset);
+        EXPECT_TRUE(a.Rollback());
+        EXPECT_EQ(a.EntryCount(), 3);
+        ASSERT_EQ(a.AddItemToRoot(FolderItem(home.File("b")), 0, true), 4);
+        EXPECT_EQ(U32(a.Entry(4)->z_Header(), ZipConfig::Hdr::LocalHeaderOffset), reused);
+        EXPECT_TRUE(a.Rollback());
+        EXPECT_EQ(a.EntryCount(), 3);
         EXPECT_TRUE(a.RemoveEntry(2));
         EXPECT_FALSE(a.Rollback()); // removing ends the mark
         ASSERT_TRUE(a.Close());
@@ -233,6 +243,72 @@ TEST(ZipWriting, SequentialWritingGoesForwardOnly)
     const auto contents = PythonContents(home.File("seq.zip"));
     EXPECT_EQ(contents["one.txt"], "first entry data");
     EXPECT_EQ(contents["dir/two.txt"], "second");
+}
+
+namespace
+{
+// count zero bytes, handed out in the pieces asked for.
+class Zeros : public SeqDataInputStream
+{
+public:
+    explicit Zeros(qint64 count)
+        : left_(count)
+    {
+    }
+    void ClearError() override { }
+    void Close() override { }
+    bool AtEOF() override { return left_ == 0; }
+    void GetErrorDescription(int& code, QString& text) override
+    {
+        code = 0;
+        text.clear();
+    }
+    bool HadError() override { return false; }
+    bool Open() override { return true; }
+    QByteArray Read(int count) override
+    {
+        const int n = int(std::min<qint64>(count, left_));
+        left_ -= n;
+        if (piece_.size() < n)
+            piece_ = QByteArray(n, '\0');
+        return piece_.left(n);
+    }
+    bool Skip(quint64 count) override
+    {
+        if (count > quint64(left_))
+            return false;
+        left_ -= qint64(count);
+        return true;
+    }
+
+private:
+    qint64 left_;
+    QByteArray piece_;
+};
+} // namespace
+
+TEST(ZipWriting, SequentialWritingRefusesTheFourGigabyteLimitBeforeWriting)
+{
+    // A sink that keeps nothing: the archive is only counted.
+    ZipSeqOutputStream counting;
+    ZipArchive a;
+    ASSERT_TRUE(a.OpenForSequentialWriting(counting, QString()));
+    Zeros first(0x7FFFFFFF);
+    ASSERT_EQ(a.AddItemByStreams(&first, 0x7FFFFFFF, nullptr, 0, QByteArray(), "1", nullptr, std::nullopt, false), 1);
+    const quint64 afterFirst = counting.SeqStreamLength();
+    EXPECT_EQ(afterFirst, 30u + 1 + 0x7FFFFFFFu + 16);
+
+    // The second would end past 4 GiB: nothing of it reaches the sink.
+    Zeros second(0x7FFFFFFF);
+    EXPECT_EQ(a.AddItemByStreams(&second, 0x7FFFFFFF, nullptr, 0, QByteArray(), "2", nullptr, std::nullopt, false), -2);
+    EXPECT_EQ(a.ErrorMessage(), "The archive would exceed the Zip size limit of 4 GB");
+    EXPECT_EQ(counting.SeqStreamLength(), afterFirst);
+
+    // What still fits goes on, and the archive ends with a sound directory.
+    Zeros small(10);
+    ASSERT_EQ(a.AddItemByStreams(&small, 10, nullptr, 0, QByteArray(), "3", nullptr, std::nullopt, false), 2);
+    ASSERT_TRUE(a.Close()) << a.ErrorMessage().toStdString();
+    EXPECT_EQ(counting.SeqStreamLength(), afterFirst + 30 + 1 + 10 + 16 + 2 * (46 + 1) + 22);
 }
 
 TEST(ZipWriting, AFailedCommitKeepsThePreviousArchive)

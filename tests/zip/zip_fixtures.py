@@ -121,5 +121,89 @@ def empty(out):
         pass
 
 
+def patch_names(out, replacements):
+    # Replaces placeholder name bytes (local headers and directory alike) by
+    # bytes of the same length that python would not write without the UTF-8
+    # flag.
+    data = open(out, 'rb').read()
+    for old, new in replacements:
+        assert len(old) == len(new)
+        data = data.replace(old, new)
+    open(out, 'wb').write(data)
+
+
+def chain(out):
+    # Each link alone stays inside; together "l1" -> "x/.." -> "./.." would
+    # lead to the destination's parent once "x" -> "." exists.
+    with zipfile.ZipFile(out, 'w') as z:
+        z.writestr(info('l1', 0o120777), b'x/..')
+        z.writestr(info('x', 0o120777), b'.')
+        z.writestr(info('l2', 0o120777), b'file.txt/..')
+        z.writestr(info('file.txt', 0o100644), b'file')
+        z.writestr(info('sub/inner.txt', 0o100644), b'inner')
+        z.writestr(info('through-real-folder', 0o120777), b'sub/../file.txt')
+
+
+def merge(out):
+    # Names without the UTF-8 flag in code page 437 (caf\x82 "cafe acute",
+    # caf\x8a "cafe grave") and in KOI8-R ("da", "ne"): none of them is valid
+    # UTF-8. Then two names that differ only in a character a file name on
+    # disk cannot keep as it is.
+    with zipfile.ZipFile(out, 'w') as z:
+        z.writestr(info('cafA.txt', 0o100644), b'acute')
+        z.writestr(info('cafB.txt', 0o100644), b'grave')
+        z.writestr(info('PQ.txt', 0o100644), b'da')
+        z.writestr(info('RS.txt', 0o100644), b'ne')
+    patch_names(out, [(b'cafA', b'caf\x82'), (b'cafB', b'caf\x8a'), (b'PQ.txt', b'\xc4\xc1.txt'),
+                      (b'RS.txt', b'\xce\xc5.txt')])
+
+
+def colon(out):
+    with zipfile.ZipFile(out, 'w') as z:
+        z.writestr(info('a:b.txt', 0o100644), b'colon')
+        z.writestr(info('a-b.txt', 0o100644), b'dash')
+
+
+def treeslip(out):
+    with zipfile.ZipFile(out, 'w') as z:
+        z.writestr(info('inside/file.txt', 0o100644), b'inside')
+        z.writestr(info('../evil.txt', 0o100644), b'evil')
+        z.writestr(info('/abs/x.txt', 0o100644), b'evil')
+
+
+def throughlink(out):
+    with zipfile.ZipFile(out, 'w') as z:
+        z.writestr(info('top/inside/file.txt', 0o100644), b'evil')
+
+
+def companions(out):
+    with zipfile.ZipFile(out, 'w') as z:
+        z.writestr(info('a.txt', 0o100644), b'text')
+        z.writestr(info('__MACOSX/', 0o40755), b'')
+        z.writestr(info('__MACOSX/._a.txt', 0o100644), b'\x00\x05\x16\x07' + b'\0' * 30)
+
+
+def version(out, word):
+    # The version-needed word of every local header and directory record.
+    with zipfile.ZipFile(out, 'w') as z:
+        z.writestr(info('v.txt', 0o100644), b'version')
+    data = bytearray(open(out, 'rb').read())
+    struct.pack_into('<H', data, data.find(b'PK\x03\x04') + 4, word)
+    struct.pack_into('<H', data, data.find(b'PK\x01\x02') + 6, word)
+    open(out, 'wb').write(bytes(data))
+
+
+def version_unix20(out):
+    version(out, 0x0314)
+
+
+def version_unix21(out):
+    version(out, 0x0315)
+
+
+def version_dos45(out):
+    version(out, 0x002D)
+
+
 if __name__ == '__main__':
     globals()[sys.argv[1]](sys.argv[2])

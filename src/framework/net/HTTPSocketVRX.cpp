@@ -497,7 +497,7 @@ bool HTTPSocketVRX::HandleHeadersDone()
 {
     const QString host = url_.host();
     const QString location = replyHeaders_.Value(QStringLiteral("Location"));
-    if (IsRedirect(status_) && !location.isEmpty()) {
+    if (FollowRedirects && IsRedirect(status_) && !location.isEmpty()) {
         if (hops_ >= kMaximumRedirects) {
             Fail(kTooManyRedirects,
                 tr("%1 redirected the request more than %2 times.").arg(host).arg(kMaximumRedirects));

@@ -32,7 +32,7 @@ namespace qv
 // PageReceived (body in memory) or DownloadComplete (body written to the file
 // given to Get/Post). Any HTTP status is a reply, not an error: a 500 arrives
 // as PageReceived with status 500. Redirects (301, 302, 303, 307, 308) are
-// followed, at most kMaximumRedirects hops, relative locations resolved;
+// followed (unless FollowRedirects is false), at most kMaximumRedirects hops, relative locations resolved;
 // 303, and 301/302 after a POST, continue as GET without a body. A 401 is
 // offered once to OnAuthenticationRequired; when it answers true with a user
 // name and password the request is sent again with Basic credentials.
@@ -85,6 +85,9 @@ public:
     int ConnectTimeoutMs = 30000;
     // Time the connection may stay quiet while a reply is awaited.
     int ReadTimeoutMs = 60000;
+    // False: a redirect is delivered as the reply it is (PageReceived or
+    // DownloadComplete with its 3xx status and Location header).
+    bool FollowRedirects = true;
     // A reply body kept in memory larger than this fails with kProtocolError.
     qint64 MaximumPageSize = 256LL * 1024 * 1024;
 

@@ -237,6 +237,27 @@ TEST(HTTPSocketVRX, RedirectsAreFollowedWithinTheLimit)
     }
 }
 
+TEST(HTTPSocketVRX, RedirectsCanBeDeliveredAsReplies)
+{
+    // A page and a download: the 3xx arrives as the reply, with its Location.
+    for (const bool toFile : { false, true }) {
+        qv::test::TempHome home;
+        HTTPSocketVRX s;
+        s.FollowRedirects = false;
+        Recorder r(s);
+        const QString file = toFile ? home.File("redirect.out") : QString();
+        s.SendRequest("GET", Base() + "/redirect/302?to=/echo/not-followed", file);
+        r.Wait();
+        EXPECT_EQ(r.status, 302);
+        EXPECT_EQ(r.events.count("Connected"), 1);
+        EXPECT_EQ(r.headers.Value("Location"), "/echo/not-followed");
+        EXPECT_TRUE(r.events.contains(toFile ? "DownloadComplete" : "PageReceived"))
+            << r.events.join(' ').toStdString();
+        if (!toFile)
+            EXPECT_EQ(r.content, "redirect\n");
+    }
+}
+
 TEST(HTTPSocketVRX, CallerCredentialsStayWithTheOriginalServer)
 {
     struct Case {

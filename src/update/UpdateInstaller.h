@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace qv
+{
+
+class ZipArchive;
+
+// The steps of putting an unpacked update in place of the installed
+// program, each safe to interrupt.
+namespace UpdateInstaller
+{
+
+// The archive's top item: the first path component of its first entry.
+// Empty, with why set, when any entry lies outside it: a ".." component, an
+// absolute name, a NUL, another first component, or a link whose target
+// leaves the top item. Such an archive is not unpacked at all.
+QString CheckArchive(ZipArchive& archive, QString* why);
+
+// True when the user may replace the installed program: its folder and the
+// folder holding it are writable.
+bool CanReplace(const QString& installed);
+
+// Replaces the folder installed by newItem (an unpacked top item, anywhere):
+// newItem is copied (or moved) to a hidden staging name beside installed,
+// the two are swapped in one atomic rename, and the old program then goes
+// to the trash (deleted when there is none). Whenever the process stops,
+// installed holds either the old or the new program, complete. The
+// installed program keeps its own name. False, with why set and the old
+// program in place, when a step fails.
+//
+// afterStep, when set, is called after each step ("staged", "swapped") (for
+// tests that interrupt the installation there).
+bool Install(const QString& newItem, const QString& installed, QString* why,
+    const std::function<void(const char* step)>& afterStep = {});
+
+} // namespace UpdateInstaller
+
+} // namespace qv

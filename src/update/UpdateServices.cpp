@@ -1,0 +1,56 @@
+#include "update/UpdateServices.h"
+
+#include "util/FileCommands.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qv
+{
+
+namespace
+{
+UpdateServices makeDefaults()
+{
+    UpdateServices s;
+    s.LongVersion = [] { return QCoreApplication::applicationVersion(); };
+    s.DisplayName = [] { return QStringLiteral("Quillvane"); };
+    s.DoForceUpdateOnCheck = [] { return false; };
+    s.OKToDownloadUpdate = [](const QString& address) {
+        return QUrl(address).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    };
+    s.OpenUrl = [](const QUrl& url) {
+        const QString scheme = url.scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return false;
+        return QDesktopServices::openUrl(url);
+    };
+    s.AskDownloadOnline = [](const QString& message, const QString& explanation) {
+        QMessageBox box(QApplication::activeWindow());
+        box.setIcon(QMessageBox::Warning);
+        box.setText(message);
+        box.setInformativeText(explanation);
+        QPushButton* web = box.addButton(QStringLiteral("Download from Website"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(web);
+        box.exec();
+        return box.clickedButton() == web;
+    };
+    s.Reveal = [](const FolderItem& item) { FileCommands::RevealInFinder(item); };
+    s.ApplicationFolder = [] { return FileCommands::ApplicationBundle(); };
+    s.SetSoftwareUpdateLastCheck = [](double) {};
+    s.Quit = [] { QCoreApplication::quit(); };
+    return s;
+}
+} // namespace
+
+UpdateServices& updateServices()
+{
+    static UpdateServices services = makeDefaults();
+    return services;
+}
+
+} // namespace qv

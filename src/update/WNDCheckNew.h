@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/base/WindowMenuWindow.h"
+
+#include <QPointer>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qv
+{
+
+class cAppIconAnySize;
+
+// The new-version window: which version is offered and which one runs, the
+// release notes, and Install Update, Remind Me Later and Skip This Version.
+// One window at most; Instance() gives the open one or makes it.
+class WNDCheckNew : public WindowMenuWindow
+{
+    Q_OBJECT
+public:
+    static WNDCheckNew* Instance();
+    static WNDCheckNew* OpenInstance(); // null when none is open
+    ~WNDCheckNew() override;
+
+    // Fills the window for an offered version. force hides the ways to put
+    // the update off. sha256 and signature are the version list's for the
+    // download; without them the update is not installed here.
+    void NewVersion(const QString& version, const QString& releaseNotes, const QString& productPage,
+        const QString& downloadURL, bool force, const QString& sha256 = QString(),
+        const QString& signature = QString());
+
+    void PBGetUpdate_Action();
+    void PBRemindMeLater_Action();
+    void PBSkipThisVersion_Action();
+
+    QLabel* TxtINfo = nullptr;
+    QLabel* s1 = nullptr;
+    QPushButton* PBGetUpdate = nullptr;
+    QPushButton* PBRemindMeLater = nullptr;
+    cAppIconAnySize* Canvas1 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QPushButton* PBSkipThisVersion = nullptr;
+    QPlainTextEdit* EditField1 = nullptr;
+    QLabel* Label1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    WNDCheckNew();
+    void CreateControls();
+    void openProductPage();
+
+    QString pMoreInfo;
+    QString pDownloadURL;
+    QString pNewVersion;
+    QString pSha256;
+    QString pSignature;
+};
+
+} // namespace qv

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "framework/FolderItem.h"
+#include "ui/base/WindowMenuWindow.h"
+#include "zip/messenger.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTemporaryDir;
+
+namespace qv
+{
+
+class TimeOutSocket;
+class ZipThread;
+class cAppIconAnySize;
+
+// The update download window: fetches the update over verified https into
+// a private temporary folder, showing the bytes received, checks it against
+// the version list's SHA-256 and signature, and then, for a ZIP archive,
+// unpacks it (read-only, every entry inside its top folder) and puts it in
+// place of the installed program. A disk image or any other file is only
+// shown in its folder: nothing downloaded is ever run. Where the program's
+// files are not the user's to replace, the window says so and offers the
+// verified download's folder.
+//
+// Every failure ends in one AskDownloadOnline dialog, which offers the
+// product page; nothing reaches the window once it has closed.
+class WNDDownloadUpdate : public WindowMenuWindow, public messenger
+{
+    Q_OBJECT
+public:
+    static WNDDownloadUpdate* Instance();
+    static WNDDownloadUpdate* OpenInstance();
+    ~WNDDownloadUpdate() override;
+
+    // Inactivity allowed while downloading, and to connect.
+    static constexpr int kConnectTimeoutMs = 15000;
+    static constexpr int kInactivityTimeoutMs = 30000;
+
+    void GetFile(const QString& url, const QString& pageURL, const QString& sha256, const QString& signature);
+    void UnZip(const FolderItem& file);
+    bool SendMessage(const QString& name, const QVariant& value) override;
+    void TMRDoUpdate_Action();
+    void PBMainButton_Action();
+
+    // The download's file name for a URL: "<display name> Download.<ext>",
+    // ext the extension of the URL path's last segment when it is 1 to 9
+    // letters or digits, else no extension.
+    static QString DownloadFileName(const QString& url);
+
+    QProgressBar* PBTransfer = nullptr;
+    QLabel* TXTLabel = nullptr;
+    QPushButton* PBMainButton = nullptr;
+    QLabel* txtTransfer = nullptr;
+    cAppIconAnySize* cAppIcon1 = nullptr;
+    // The socket of the running download; null when none.
+    TimeOutSocket* HTTPGetFile() const { return socket_; }
+    FolderItem DownloadedFile() const { return downloadedFile_; }
+    FolderItem FinalFile() const { return finalFile_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WNDDownloadUpdate();
+    void CreateControls();
+    void AskDownloadOnline(const QString& text);
+    void HTTPGetFile_ReceiveProgress(qint64 received, qint64 total);
+    void HTTPGetFile_DownloadComplete(int status, const QString& file);
+    void HTTPGetFile_TimedOut();
+    void HTTPGetFile_Error(int code);
+    void offerDownloadFolder(const QString& reason);
+    void endSocket();
+
+    enum class ButtonRole { Cancel, InstallAndRelaunch, ShowDownload };
+    ButtonRole buttonRole_ = ButtonRole::Cancel;
+    TimeOutSocket* socket_ = nullptr;
+    std::unique_ptr<QTemporaryDir> downloadDir_;
+    std::unique_ptr<QTemporaryDir> unpackDir_;
+    std::unique_ptr<ZipThread> zipThread_;
+    FolderItem downloadedFile_;
+    FolderItem finalFile_;
+    QString downloadURL; // the product page
+    QString sha256_;
+    QString signature_;
+    QTimer TMRDoUpdate;
+    bool failed_ = false; // one failure, one message
+    bool closing_ = false;
+};
+
+} // namespace qv

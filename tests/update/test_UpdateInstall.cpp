@@ -1,0 +1,417 @@
+// The update road against the test HTTP server over TLS: a newer version
+// offered, skipped and reminded; a download through a redirect chain with
+// progress, verified by its signature (and refused when it does not
+// verify), unpacked only when every entry stays in its top folder, and
+// installed by an atomic swap that a kill cannot leave half done.
+#include "UpdateTestTools.h"
+#include "settings/Preferences.h"
+#include "ui/shell/menuMain.h"
+#include "update/CheckVersionStrings.h"
+#include "update/OnOpenVersionCheck.h"
+#include "update/UpdateInstaller.h"
+#include "update/UpdateServices.h"
+#include "update/UpdateSettings.h"
+#include "update/WNDCheckNew.h"
+#include "update/WNDDownloadUpdate.h"
+#include "zip/ZipArchive.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qv;
+using namespace qv::test;
+using namespace qv::test::update;
+
+namespace
+{
+
+// A program folder as installed: bin/quillvane prints its version.
+void MakeProgram(const QString& folder, const QString& version)
+{
+    QDir().mkpath(folder + "/bin");
+    QDir().mkpath(folder + "/share/quillvane");
+    WriteAll(folder + "/bin/quillvane", "#!/bin/sh\necho " + version.toUtf8() + "\n");
+    QFile::setPermissions(folder + "/bin/quillvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    WriteAll(folder + "/share/quillvane/data.txt", "data of " + version.toUtf8());
+}
+
+QString RunProgramIn(const QString& folder)
+{
+    QByteArray out;
+    if (RunProgram(folder + "/bin/quillvane", {}, &out) != 0)
+        return "(does not run)";
+    return QString::fromUtf8(out).trimmed();
+}
+
+// A ZIP archive python writes: each name with its data ("/" at the end: a
+// folder; "->" in the data: a link with that target).
+QByteArray PythonZip(const TempHome& home, const QList<QPair<QString, QByteArray>>& entries)
+{
+    const QString out = home.File("made.zip");
+    QStringList args { "-c", R"PY(
+import sys, zipfile, warnings
+warnings.simplefilter('ignore')
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for i in range(2, len(sys.argv), 2):
+        name, data = sys.argv[i], sys.argv[i + 1].encode()
+        info = zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6))
+        info.create_system = 3
+        if data.startswith(b'->'):
+            info.external_attr = 0o120777 << 16
+            data = data[2:]
+        elif name.endswith('/'):
+            info.external_attr = (0o40755 << 16) | 0x10
+        else:
+            info.external_attr = (0o100755 if '/bin/' in name else 0o100644) << 16
+        z.writestr(info, data)
+)PY",
+        out };
+    for (const auto& e : entries)
+        args << e.first << QString::fromUtf8(e.second);
+    QByteArray err;
+    EXPECT_EQ(RunProgram("python3", args, nullptr, &err), 0) << err.constData();
+    const QByteArray bytes = ReadAll(out);
+    QFile::remove(out);
+    return bytes;
+}
+
+QList<QPair<QString, QByteArray>> NewProgramEntries(const QString& top)
+{
+    return { { top + "/", "" }, { top + "/bin/", "" }, { top + "/bin/quillvane", "#!/bin/sh\necho 2.1\n" },
+        { top + "/share/quillvane/data.txt", "data of 2.1" }, { top + "/share/link", "->quillvane/data.txt" } };
+}
+
+// Stands in for the desktop and the application; records what they were
+// asked.
+class UpdateRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The windows list themselves in the Window menu.
+        menuMain::SetApplicationMenuBar(menuMain::Instance());
+        saved_ = updateServices();
+        UpdateServices& s = updateServices();
+        s.LongVersion = [] { return QStringLiteral("2.0.1"); };
+        s.DisplayName = [] { return QStringLiteral("Quillvane"); };
+        s.DoForceUpdateOnCheck = [] { return false; };
+        s.OKToDownloadUpdate = [](const QString& url) { return url.startsWith("https://"); };
+        s.OpenUrl = [this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        };
+        s.AskDownloadOnline = [this](const QString&, const QString& explanation) {
+            asked << explanation;
+            return true;
+        };
+        s.Reveal = [this](const FolderItem& item) { revealed << item.NativePath(); };
+        s.ApplicationFolder = [this] { return FolderItem(installed); };
+        s.SetSoftwareUpdateLastCheck = [this](double when) { lastCheck = when; };
+        s.Quit = [this] { quitAsked = true; };
+        installed = home.File("apps/quillvane");
+        MakeProgram(installed, "2.0.1");
+        Preferences::SetString("UpdateCACertificates", FixtureValue("ca", "ca_cert"));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<WNDCheckNew*>(w) || qobject_cast<WNDDownloadUpdate*>(w))
+                w->close();
+        RunUntil([] { return !WNDCheckNew::OpenInstance() && !WNDDownloadUpdate::OpenInstance(); });
+        updateServices() = saved_;
+    }
+
+    // Serves a version list offering download (signed by key unless told
+    // otherwise) and points the settings at it.
+    void OfferVersion(const QString& version, const QString& download = QString(), const QString& sha = QString(),
+        const QString& signature = QString())
+    {
+        const QString list = served.Put("list.plist",
+            VersionList(version, download.isEmpty() ? QStringList() : QStringList { download },
+                sha.isEmpty() ? QStringList() : QStringList { sha },
+                signature.isEmpty() ? QStringList() : QStringList { signature }, "What is new in " + version));
+        Preferences::SetString("UpdateVersionListURL", list);
+    }
+
+    // Downloads from url with the list's sha and signature; waits until the
+    // window has finished (ready to install, or closed after a failure).
+    void Download(const QString& url, const QString& sha, const QString& signature)
+    {
+        QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
+        w->GetFile(url, "https://example.test/product", sha, signature);
+        ASSERT_TRUE(RunUntil([&] {
+            return !w || w->TXTLabel->text() == CheckVersionStrings_kReadytoInstall()
+                || w->PBMainButton->text() == "Show Download";
+        }));
+    }
+
+    TempHome home;
+    Served served;
+    TestKey key;
+    UpdateSettings::ScopedPublicKey useTestKey { key.PublicKey() };
+    MessageRecorder messages;
+    QString installed;
+    QStringList opened, asked, revealed;
+    double lastCheck = 0;
+    bool quitAsked = false;
+
+private:
+    UpdateServices saved_;
+};
+
+TEST(UpdateDownloadName, ComesFromTheLastPathSegmentOnly)
+{
+    const struct {
+        const char* url;
+        const char* name;
+    } cases[] = {
+        { "https://h.test/a/update.zip", "Quillvane Download.zip" },
+        { "https://h.test/a/update.ZIP?x=1.exe", "Quillvane Download.ZIP" },
+        { "https://h.test/a.b/update", "Quillvane Download" },
+        { "https://h.test/update.verylongext", "Quillvane Download" },
+        { "https://h.test/x.zip/..%2F..%2Fevil.sh", "Quillvane Download.sh" },
+        { "https://h.test/x.a%2Fb", "Quillvane Download" },
+        { "https://h.test/x.z!p", "Quillvane Download" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WNDDownloadUpdate::DownloadFileName(c.url), c.name) << c.url;
+}
+
+TEST_F(UpdateRoad, ArchivesWithEntriesOutsideTheirTopItemAreRefused)
+{
+    const struct {
+        QList<QPair<QString, QByteArray>> entries;
+        QString top; // empty: refused
+    } cases[] = {
+        { NewProgramEntries("quillvane-2.1"), "quillvane-2.1" },
+        // No folder entries: the first component of the first entry.
+        { { { "app/bin/quillvane", "x" }, { "app/share/a", "y" } }, "app" },
+        { { { "app/x", "x" }, { "../evil", "y" } }, "" },
+        { { { "app/x", "x" }, { "app/../../evil", "y" } }, "" },
+        { { { "/abs/x", "x" } }, "" },
+        { { { "app/x", "x" }, { "other/y", "y" } }, "" },
+        { { { "app/x", "x" }, { "app/l", "->../../outside" } }, "" },
+        { { { "app/x", "x" }, { "app/l", "->/etc/passwd" } }, "" },
+        { { { "app/sub/x", "x" }, { "app/sub/l", "->../x" } }, "app" },
+    };
+    for (const auto& c : cases) {
+        const QString path = home.File("check.zip");
+        WriteAll(path, PythonZip(home, c.entries));
+        ZipArchive archive;
+        ASSERT_TRUE(archive.Open(FolderItem(path), false));
+        QString why;
+        EXPECT_EQ(UpdateInstaller::CheckArchive(archive, &why), c.top) << c.entries.last().first.toStdString();
+        if (c.top.isEmpty()) {
+            EXPECT_TRUE(why.startsWith("The archive holds an entry outside its top folder")) << why.toStdString();
+        }
+    }
+}
+
+TEST_F(UpdateRoad, InstallSwapsAtomicallyAndAKillLeavesARunnableProgram)
+{
+    // Killed after each step: the installed folder runs, old or new, never
+    // a mix.
+    for (const char* killAt : { "staged", "swapped" }) {
+        SCOPED_TRACE(killAt);
+        const QString fresh = home.File(QString("new-") + killAt);
+        MakeProgram(fresh, "2.1");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UpdateInstaller::Install(fresh, installed, nullptr, [killAt](const char* step) {
+                if (qstrcmp(step, killAt) == 0)
+                    ::raise(SIGKILL);
+            });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        const QString runs = RunProgramIn(installed);
+        EXPECT_TRUE(runs == "2.0.1" || runs == "2.1") << runs.toStdString();
+        EXPECT_EQ(ReadAll(installed + "/share/quillvane/data.txt"), "data of " + runs.toUtf8());
+        EXPECT_EQ(runs, QString(killAt) == QLatin1String("staged") ? "2.0.1" : "2.1");
+        MakeProgram(installed + "-reset", "2.0.1");
+        QDir(installed).removeRecursively();
+        QDir().rename(installed + "-reset", installed);
+    }
+
+    // A whole install: the new program under the old one's name, the old
+    // one in the trash, nothing left beside it.
+    const QString fresh = home.File("unpacked/quillvane-2.1");
+    MakeProgram(fresh, "2.1");
+    QString why;
+    ASSERT_TRUE(UpdateInstaller::Install(fresh, installed, &why)) << why.toStdString();
+    EXPECT_EQ(RunProgramIn(installed), "2.1");
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    QStringList beside = QDir(home.File("apps")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    beside.removeAll("quillvane");
+    EXPECT_TRUE(beside.filter("update").isEmpty()) << beside.join(' ').toStdString();
+    EXPECT_FALSE(UpdateInstaller::Install(home.File("missing"), installed, &why));
+    EXPECT_EQ(RunProgramIn(installed), "2.1");
+}
+
+TEST_F(UpdateRoad, ANewerVersionIsOfferedSkippedAndReminded)
+{
+    OfferVersion("2.1");
+    CheckForUpdatesFromMenu();
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+    WNDCheckNew* w = WNDCheckNew::OpenInstance();
+    EXPECT_EQ(w->windowTitle(), "Software Update");
+    EXPECT_EQ(w->StaticText1->text(), "A new version of Quillvane is available");
+    EXPECT_EQ(
+        w->TxtINfo->text(), "Quillvane 2.1 is now available (you have 2.0.1). Would you like to download it now?");
+    EXPECT_EQ(w->EditField1->toPlainText(), "What is new in 2.1");
+    EXPECT_TRUE(w->PBRemindMeLater->isVisible());
+    EXPECT_NE(Preferences::GetDouble("Last_Update_Check", 0), 0);
+
+    // Remind Me Later stores nothing: the next check offers it again.
+    QTest::mouseClick(w->PBRemindMeLater, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
+    EXPECT_FALSE(Preferences::GetBoolean("SkipVersion-2.1", false));
+    CheckForUpdates(true);
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+    EXPECT_NE(lastCheck, 0);
+
+    // Skip: the start-up check and Check Now show nothing for it, the menu
+    // item still offers it.
+    QTest::mouseClick(WNDCheckNew::OpenInstance()->PBSkipThisVersion, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
+    EXPECT_TRUE(Preferences::GetBoolean("SkipVersion-2.1", false));
+    Preferences::SetDouble("Last_Update_Check", 0);
+    CheckForUpdates(true);
+    ASSERT_TRUE(RunUntil([] { return Preferences::GetDouble("Last_Update_Check", 0) != 0; }));
+    EXPECT_EQ(WNDCheckNew::OpenInstance(), nullptr);
+    EXPECT_TRUE(messages.Messages().empty());
+    CheckForUpdatesFromMenu();
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+
+    // Up to date, and a failure: one message each.
+    OfferVersion("2.0.1");
+    CheckForUpdates(true);
+    ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 1; }));
+    EXPECT_EQ(messages.Messages()[0].message,
+        "Your copy is up to date!\n\nQuillvane 2.0.1 is currently the newest version available.");
+    Preferences::SetString("UpdateVersionListURL", FixtureValue("http", "tls_base_url") + "/status/500");
+    CheckForUpdates(true);
+    ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 2; }));
+    EXPECT_EQ(messages.Messages()[1].message,
+        "An error occurred while trying to check for updates\n\nCheck your internet connection and try again later");
+    // The start-up check shows nothing.
+    Preferences::SetDouble("Last_Update_Check", 0);
+    CheckForUpdates(false);
+    ASSERT_TRUE(RunUntil([] { return Preferences::GetDouble("Last_Update_Check", 0) != 0; }));
+    EXPECT_EQ(messages.Messages().size(), 2u);
+}
+
+TEST_F(UpdateRoad, AVerifiedDownloadIsInstalledThroughARedirectChain)
+{
+    const QByteArray zip = PythonZip(home, NewProgramEntries("quillvane-2.1"));
+    const QString file = served.Put("quillvane-2.1.zip", zip);
+    // The list names a .zip address that redirects twice.
+    served.Put("hop2.zip", "", "302\nLocation: " + file.toUtf8() + "\n");
+    const QString start = served.Put("hop1.zip", "", "301\nLocation: hop2.zip\n"); // relative
+
+    // Install Update in the new-version window starts the download.
+    OfferVersion("2.1", start, key.Sha256(zip), key.SignatureOf(zip));
+    CheckForUpdatesFromMenu();
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+    QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([] { return WNDDownloadUpdate::OpenInstance() != nullptr; }));
+    QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::OpenInstance();
+    EXPECT_EQ(w->windowTitle(), "Updating Quillvane");
+    ASSERT_TRUE(RunUntil([&] { return !w || w->TXTLabel->text() == CheckVersionStrings_kReadytoInstall(); }))
+        << asked.join('|').toStdString();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_EQ(RunProgramIn(installed), "2.1");
+    EXPECT_EQ(QFileInfo(installed + "/share/link").symLinkTarget(), installed + "/share/quillvane/data.txt");
+    EXPECT_EQ(w->PBMainButton->text(), "Install and Relaunch");
+    EXPECT_TRUE(w->txtTransfer->isHidden());
+    // The old program went to the trash.
+    QDirIterator trash(home.Path(), { "*quillvane*" }, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+    bool trashed = false;
+    while (trash.hasNext()) {
+        const QString path = trash.next();
+        if (path.contains("/Trash/files/") && RunProgramIn(path) == "2.0.1")
+            trashed = true;
+    }
+    EXPECT_TRUE(trashed);
+    QTest::mouseClick(w->PBMainButton, Qt::LeftButton);
+    EXPECT_TRUE(quitAsked);
+}
+
+TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
+{
+    const QByteArray good = PythonZip(home, NewProgramEntries("quillvane-2.1"));
+    const QString goodUrl = served.Put("good.zip", good);
+    TestKey otherKey;
+    QByteArray tampered = good;
+    tampered[tampered.size() / 2] = char(tampered[tampered.size() / 2] ^ 1);
+    const QString tamperedUrl = served.Put("tampered.zip", tampered);
+    QList<QPair<QString, QByteArray>> slipEntries = NewProgramEntries("quillvane-2.1");
+    slipEntries.append(qMakePair(QStringLiteral("../escaped.txt"), QByteArray("evil")));
+    const QByteArray slip = PythonZip(home, slipEntries);
+    const QString slipUrl = served.Put("slip.zip", slip);
+
+    const struct {
+        const char* what;
+        QString url;
+        QString sha;
+        QString signature;
+        const char* because;
+    } cases[] = {
+        { "signed by another key", goodUrl, key.Sha256(good), otherKey.SignatureOf(good), "signature does not verify" },
+        { "changed on the way", tamperedUrl, key.Sha256(good), key.SignatureOf(good), "SHA-256 differs" },
+        { "a \"../\" entry", slipUrl, key.Sha256(slip), key.SignatureOf(slip), "outside its top folder" },
+        { "a server error", FixtureValue("http", "tls_base_url") + "/status/404", key.Sha256(good),
+            key.SignatureOf(good), "The server answered 404" },
+        { "an untrusted server", FixtureValue("http", "untrusted_base_url") + "/files/" + served.name + "/good.zip",
+            key.Sha256(good), key.SignatureOf(good), "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        opened.clear();
+        QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
+        w->GetFile(c.url, "https://example.test/product", c.sha, c.signature);
+        ASSERT_TRUE(RunUntil([&] { return !w; }));
+        ASSERT_EQ(asked.size(), 1); // one failure, one dialog
+        EXPECT_TRUE(asked[0].contains(c.because)) << asked[0].toStdString();
+        EXPECT_EQ(opened, QStringList { "https://example.test/product" });
+        EXPECT_EQ(RunProgramIn(installed), "2.0.1");
+        EXPECT_FALSE(QFileInfo::exists(home.File("apps/escaped.txt")));
+    }
+
+    // A list without a signature offers the product page instead.
+    opened.clear();
+    OfferVersion("2.1", goodUrl);
+    CheckForUpdatesFromMenu();
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+    QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
+    EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
+    EXPECT_EQ(opened, QStringList { "https://example.test/product" });
+
+    // A disk image is shown in its folder, never opened.
+    const QByteArray image("not really a disk image");
+    revealed.clear();
+    QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
+    w->GetFile(served.Put("update.dmg", image), "", key.Sha256(image), key.SignatureOf(image));
+    ASSERT_TRUE(RunUntil([&] { return !w; }));
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_TRUE(revealed[0].endsWith("/Quillvane Download.dmg"));
+    EXPECT_EQ(ReadAll(revealed[0]), image);
+    EXPECT_EQ(QFileInfo(QFileInfo(revealed[0]).absolutePath()).permissions() & 0x0077, 0);
+}
+
+} // namespace
