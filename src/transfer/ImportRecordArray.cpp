@@ -36,11 +36,28 @@ void ImportRecordArray::Clear()
 
 void ImportRecordArray::Append(myImportRecord record) { records_.push_back(std::move(record)); }
 
+void ImportRecordArray::Assign(std::vector<myImportRecord> records)
+{
+    Clear();
+    records_ = std::move(records);
+}
+
 void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vector<qint64> offsets)
 {
     records_.clear();
     reader_ = std::move(reader);
     offsets_ = std::move(offsets);
+}
+
+void ImportRecordArray::LoadCSV(std::unique_ptr<CSVRecordSet> reader)
+{
+    std::vector<qint64> offsets;
+    reader->MoveFirst();
+    while (!reader->EndOfFile()) {
+        offsets.push_back(reader->RecordStart());
+        reader->MoveNext();
+    }
+    AssignCSV(std::move(reader), std::move(offsets));
 }
 
 } // namespace qv

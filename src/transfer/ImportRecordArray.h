@@ -36,8 +36,14 @@ public:
     void Clear();
     // Appends an in-memory row (the array must not refer to a file).
     void Append(myImportRecord record);
+    // Replaces the rows by in-memory rows.
+    void Assign(std::vector<myImportRecord> records);
     // From now on the rows are those of the CSV file, starting at offsets.
     void AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vector<qint64> offsets);
+    // Reads the whole file from its start for where each record begins,
+    // then takes its rows as AssignCSV does (at once, for callers that need
+    // not keep the user interface going meanwhile).
+    void LoadCSV(std::unique_ptr<CSVRecordSet> reader);
 
 private:
     std::vector<myImportRecord> records_;

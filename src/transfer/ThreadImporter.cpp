@@ -163,6 +163,7 @@ void ThreadImporter::finishImport()
         if (wParentWin.SetWindowModifiedVRX)
             wParentWin.SetWindowModifiedVRX(true);
     }
+    wParentWin.running.reset();
     const bool completed = completedNaturally_;
     if (ImportWindowLink* window = wParentImport) {
         window->bCancel = false;

@@ -39,6 +39,9 @@ struct ImportEditorLink {
     VariableListRef variables;
     std::function<void()> ReloadList;
     std::function<void(bool modified)> SetWindowModifiedVRX;
+    // Held for the import's run and let go before FinishedImport (the
+    // editor refuses to close while it is held).
+    std::shared_ptr<void> running;
 };
 
 // The starting panel's controls, as the import drives them: importing true

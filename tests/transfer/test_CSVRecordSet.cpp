@@ -220,15 +220,8 @@ TEST(ImportRecordArray, RowsOfAFileReadBackByOffsetInAnyOrder)
         bytes += "r" + QByteArray::number(i) + ",\"x\ny\"," + QByteArray(i % 50, 'z') + "\r\n\r\n";
     test::WriteAll(path, bytes);
 
-    auto reader = std::make_unique<CSVRecordSet>(path);
-    std::vector<qint64> offsets;
-    reader->MoveFirst();
-    while (!reader->EndOfFile()) {
-        offsets.push_back(reader->RecordStart());
-        reader->MoveNext();
-    }
     ImportRecordArray rows;
-    rows.AssignCSV(std::move(reader), std::move(offsets));
+    rows.LoadCSV(std::make_unique<CSVRecordSet>(path));
     ASSERT_EQ(rows.Count(), 5000);
     // The file may go away: the open file still reads.
     ASSERT_TRUE(QFile::remove(path));

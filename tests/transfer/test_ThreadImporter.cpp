@@ -76,6 +76,14 @@ struct Import {
         }
         return true;
     }
+    // 50,000 addresses, started and run past its tenth row.
+    bool StartLongImport()
+    {
+        codes[0] = D::kEMailAddress;
+        for (int i = 0; i < 50000; ++i)
+            AddRow({ QStringLiteral("c%1@x").arg(i) });
+        return Start() && test::RunUntil([&] { return thread && thread->importValue > 10; });
+    }
     bool RunToEnd()
     {
         return test::RunUntil([this] { return !window.isImporting; });
@@ -182,11 +190,7 @@ TEST(ThreadImporter, OneRowAndAnEmptyImport)
 TEST(ThreadImporter, CancelStopsBeforeTheNextRowAndKeepsWhatWasImported)
 {
     Import im;
-    im.codes[0] = D::kEMailAddress;
-    for (int i = 0; i < 50000; ++i)
-        im.AddRow({ QStringLiteral("c%1@x").arg(i) });
-    ASSERT_TRUE(im.Start());
-    ASSERT_TRUE(test::RunUntil([&] { return im.thread && im.thread->importValue > 10; }));
+    ASSERT_TRUE(im.StartLongImport());
     im.window.bCancel = true;
     ASSERT_TRUE(im.RunToEnd());
     const int imported = im.editor.contacts->MyContacts().size();
@@ -203,11 +207,7 @@ TEST(ThreadImporter, CancelStopsBeforeTheNextRowAndKeepsWhatWasImported)
 TEST(ThreadImporter, NeverWritesIntoAClosedEditor)
 {
     Import im;
-    im.codes[0] = D::kEMailAddress;
-    for (int i = 0; i < 50000; ++i)
-        im.AddRow({ QStringLiteral("c%1@x").arg(i) });
-    ASSERT_TRUE(im.Start());
-    ASSERT_TRUE(test::RunUntil([&] { return im.thread && im.thread->importValue > 10; }));
+    ASSERT_TRUE(im.StartLongImport());
     im.editor.window.reset();
     const int atClose = im.editor.contacts->MyContacts().size();
     ASSERT_TRUE(im.RunToEnd());
