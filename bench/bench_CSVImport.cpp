@@ -79,6 +79,7 @@ double ImportOnce(const QString& path, int rows)
     clock.start();
     ImportRecordArray records;
     records.LoadCSV(std::make_unique<CSVRecordSet>(path));
+    const double indexed = clock.nsecsElapsed() / 1e9;
     auto* thread = new ThreadImporter;
     thread->wParentImport = &window;
     thread->wParentWin.editor = &editor;
@@ -90,6 +91,14 @@ double ImportOnce(const QString& path, int rows)
     thread->Start();
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < records.Count(); ++i)
+            records.At(i);
+        std::fprintf(stderr, "  (indexing %.3f s, import %.3f s, reading the rows again alone %.3f s)\n", indexed,
+            seconds - indexed, t.nsecsElapsed() / 1e9);
+    }
 
     int duplicates = 0;
     for (int i = kExisting; i < list->MyContacts().size(); ++i)

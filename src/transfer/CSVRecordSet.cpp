@@ -172,8 +172,36 @@ bool CSVRecordSet::fill()
 
 void CSVRecordSet::addField()
 {
+    if (skipping_) {
+        ++skippedFields_;
+        skippedLength_ = 0;
+        return;
+    }
     currentRow_.push_back(fieldBuffer_);
     fieldBuffer_.clear();
+}
+
+void CSVRecordSet::keep(const char* bytes, qsizetype n)
+{
+    if (skipping_)
+        skippedLength_ += n;
+    else
+        fieldBuffer_.append(bytes, n);
+}
+
+qint64 CSVRecordSet::SkipRecord()
+{
+    skipping_ = true;
+    MoveNext();
+    skipping_ = false;
+    return skippedFields_ > 0 ? recordStart_ : -1;
+}
+
+void CSVRecordSet::Rewind()
+{
+    currentRow_.clear();
+    if (file_.isOpen())
+        seek(0);
 }
 
 void CSVRecordSet::MoveNext()
@@ -182,6 +210,8 @@ void CSVRecordSet::MoveNext()
     fieldBuffer_.clear();
     state_ = kStartOfField;
     unterminatedQuote_ = false;
+    skippedFields_ = 0;
+    skippedLength_ = 0;
     if (!file_.isOpen())
         return;
 
@@ -198,7 +228,7 @@ void CSVRecordSet::MoveNext()
         if (state_ == kQuoted) {
             const void* q = std::memchr(data + bufPos_, kQuote, static_cast<size_t>(end - bufPos_));
             const int stop = q ? static_cast<int>(static_cast<const char*>(q) - data) : end;
-            fieldBuffer_.append(data + bufPos_, stop - bufPos_);
+            keep(data + bufPos_, stop - bufPos_);
             bufPos_ = stop;
             if (bufPos_ >= end)
                 continue;
@@ -210,7 +240,7 @@ void CSVRecordSet::MoveNext()
             int stop = bufPos_;
             while (stop < end && data[stop] != kComma && data[stop] != kCR && data[stop] != kLF)
                 ++stop;
-            fieldBuffer_.append(data + bufPos_, stop - bufPos_);
+            keep(data + bufPos_, stop - bufPos_);
             bufPos_ = stop;
             if (bufPos_ >= end)
                 continue;
@@ -226,7 +256,7 @@ void CSVRecordSet::MoveNext()
             } else if (c == kCR || c == kLF) {
                 lineEnd = true;
             } else {
-                fieldBuffer_.append(c);
+                keep(&c, 1);
                 state_ = kUnquoted;
             }
             break;
@@ -240,7 +270,7 @@ void CSVRecordSet::MoveNext()
             break;
         case kQuoteInQuoted:
             if (c == kQuote) {
-                fieldBuffer_.append(kQuote);
+                keep(&kQuote, 1);
                 state_ = kQuoted;
             } else if (c == kComma) {
                 addField();
@@ -248,7 +278,7 @@ void CSVRecordSet::MoveNext()
             } else if (c == kCR || c == kLF) {
                 lineEnd = true;
             } else {
-                fieldBuffer_.append(c);
+                keep(&c, 1);
                 state_ = kQuoted;
             }
             break;
@@ -259,7 +289,7 @@ void CSVRecordSet::MoveNext()
             continue;
         if (c == kCR && fill() && buf_.at(bufPos_) == kLF)
             ++bufPos_;
-        if (state_ == kStartOfField && currentRow_.empty()) {
+        if (state_ == kStartOfField && currentRow_.empty() && skippedFields_ == 0) {
             // An empty line: no record; the next one starts after it.
             recordStart_ = Position();
             continue;
@@ -271,7 +301,7 @@ void CSVRecordSet::MoveNext()
     if (state_ == kQuoted) {
         unterminatedQuote_ = true;
         addField();
-    } else if (!fieldBuffer_.isEmpty()) {
+    } else if (!fieldBuffer_.isEmpty() || skippedLength_ > 0) {
         addField();
     }
 }

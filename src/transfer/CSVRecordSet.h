@@ -88,6 +88,11 @@ public:
     qint64 Size() const { return size_; }
     // Reads the record starting at offset (a RecordStart() seen earlier).
     void MoveTo(qint64 offset);
+    // Goes back to the start of the file without reading a record.
+    void Rewind();
+    // Moves past the next record without keeping its fields (to find where
+    // records start, quickly); its start, or -1 when no record is left.
+    qint64 SkipRecord();
 
     // Bytes of a field taken as text: UTF-8, or Windows Latin 1 when they
     // are not valid UTF-8.
@@ -98,6 +103,7 @@ private:
     void seek(qint64 offset);
     bool fill();
     void addField();
+    void keep(const char* bytes, qsizetype n);
 
     QFile file_;
     QString openError_;
@@ -111,6 +117,9 @@ private:
     int state_ = 0;
     qint64 recordStart_ = 0;
     bool unterminatedQuote_ = false;
+    bool skipping_ = false;
+    int skippedFields_ = 0;
+    qint64 skippedLength_ = 0;
 };
 
 } // namespace qv

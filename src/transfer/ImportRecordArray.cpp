@@ -52,11 +52,9 @@ void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vec
 void ImportRecordArray::LoadCSV(std::unique_ptr<CSVRecordSet> reader)
 {
     std::vector<qint64> offsets;
-    reader->MoveFirst();
-    while (!reader->EndOfFile()) {
-        offsets.push_back(reader->RecordStart());
-        reader->MoveNext();
-    }
+    reader->Rewind();
+    for (qint64 at; (at = reader->SkipRecord()) >= 0;)
+        offsets.push_back(at);
     AssignCSV(std::move(reader), std::move(offsets));
 }
 

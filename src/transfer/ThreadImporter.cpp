@@ -88,8 +88,18 @@ void ThreadImporter::importContact(const QStringList& fields, int lastColumn)
 {
     ContactList& list = *wParentWin.contacts;
     const D::Array& codes = *passedFieldDestinations;
-    QVBContact contact;
-    QString mappedStatus;
+    // A new contact is dated when it is imported (to the second); asking
+    // the clock and time zone once a second is enough.
+    if (!nowClock_.isValid() || nowClock_.elapsed() >= 1000) {
+        now_ = Date::Now();
+        nowClock_.start();
+    }
+    auto made = std::make_shared<QVBContact>(QVBContact::WithoutDate {});
+    QVBContact& contact = *made;
+    contact.SetDateSubscribed(now_);
+    // The texts are gathered, then set at once.
+    QVBContact::Texts texts;
+    QStringView mappedStatus;
     for (int c = 0; c <= lastColumn; ++c) {
         const int32_t code = codes[static_cast<size_t>(c)];
         if (!D::IsContactDestination(code))
@@ -97,24 +107,24 @@ void ThreadImporter::importContact(const QStringList& fields, int lastColumn)
         const QString& text = fields.at(c);
         switch (code) {
         case D::kEMailAddress:
-            contact.SetEMailAddress(text);
+            texts.EMailAddress = text;
             break;
         case D::kFirstName:
-            contact.SetFirstName(text);
+            texts.FirstName = text;
             break;
         case D::kLastName:
-            contact.SetLastName(text);
+            texts.LastName = text;
             break;
         case D::kSubscribedDate:
             // A text that is no date leaves the date absent rather than
             // inventing one.
-            contact.SetDateSubscribed(parseDate(text));
+            contact.SetDateSubscribed(cachedDate(text));
             break;
         case D::kStatus:
             mappedStatus = text;
             break;
         default:
-            contact.SetCustomFieldValue(code, text);
+            texts.CustomFieldValues[static_cast<size_t>(code)] = text;
             break;
         }
         if (code == D::kEMailAddress && doUnSubscribe)
@@ -122,17 +132,31 @@ void ThreadImporter::importContact(const QStringList& fields, int lastColumn)
     }
 
     if (doUnSubscribe) {
-        if (QVBContactRef existing = list.GetContactByEmail(contact.EMailAddressView()))
+        if (QVBContactRef existing = list.GetContactByEmail(texts.EMailAddress))
             existing->SetStatus(kUnsubscribe);
         return;
     }
-    const bool duplicate = list.HasContact(contact.EMailAddressView(), u"EMailAddress");
+    const bool duplicate = list.HasContact(texts.EMailAddress, u"EMailAddress");
     if (duplicate)
-        contact.SetStatus(kDuplicate);
+        texts.Status = kDuplicate;
     else
-        contact.SetStatus(mappedStatus.isEmpty() ? kImported : mappedStatus);
+        texts.Status = mappedStatus.isEmpty() ? QStringView(kImported) : mappedStatus;
+    contact.SetTexts(texts);
     contact.SetUniqueID(list.generateNewContactUID());
-    list.MyContacts().Append(contact.duplicateMe());
+    list.MyContacts().Append(std::move(made));
+}
+
+std::optional<Date> ThreadImporter::cachedDate(const QString& text)
+{
+    // The dates of one file repeat; parsing one costs a time-zone lookup.
+    auto it = dates_.constFind(text);
+    if (it != dates_.constEnd())
+        return *it;
+    if (dates_.size() > 50000)
+        dates_.clear();
+    const std::optional<Date> date = parseDate(text);
+    dates_.insert(text, date);
+    return date;
 }
 
 void ThreadImporter::importVariable(const QStringList& fields, int lastColumn)

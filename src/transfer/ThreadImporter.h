@@ -5,6 +5,8 @@
 #include "model/VariableList.h"
 #include "transfer/ImportDestinations.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 
@@ -110,6 +112,7 @@ private:
     void importVariable(const QStringList& fields, int lastColumn);
     void StopRunning(bool completed);
     void finishImport();
+    std::optional<Date> cachedDate(const QString& text);
 
     int iStartRecord_ = 0;
     int iLastRecord_ = -1;
@@ -117,6 +120,9 @@ private:
     bool started_ = false;
     bool completedNaturally_ = false;
     bool finished_ = false;
+    Date now_;
+    QElapsedTimer nowClock_;
+    QHash<QString, std::optional<Date>> dates_;
 };
 
 } // namespace qv

@@ -35,6 +35,16 @@ std::vector<QStringList> ReadAllRecords(const QByteArray& bytes, bool* untermina
     }
     if (unterminated)
         *unterminated = sawUnterminated;
+    // Skipping finds the same records, and each reads back from its start.
+    reader.Rewind();
+    size_t skipped = 0;
+    for (qint64 at; (at = reader.SkipRecord()) >= 0; ++skipped) {
+        CSVRecordSet again(path);
+        again.MoveTo(at);
+        if (skipped < records.size())
+            EXPECT_EQ(again.Fields(), records[skipped]) << "record " << skipped;
+    }
+    EXPECT_EQ(skipped, records.size());
     return records;
 }
 

@@ -85,6 +85,7 @@ void ccImportCSV::ImportCSVFile(const FolderItem& file)
     assigningValues = true;
     reading_ = std::make_unique<Reading>();
     reading_->reader = std::move(reader);
+    reading_->reader->Rewind();
     cvsTop->setEnabled(false);
     CountLabel->setText(QStringLiteral("Reading the file..."));
     Reading* r = reading_.get();
@@ -92,11 +93,11 @@ void ccImportCSV::ImportCSVFile(const FolderItem& file)
     r->thread.SetBody([this, r] {
         CSVRecordSet& csv = *r->reader;
         for (int i = 0; i < 256; ++i) {
-            if (csv.EndOfFile())
-                return CooperativeThread::StepResult::Done;
-            r->offsets.push_back(csv.RecordStart());
-            csv.MoveNext();
+            const qint64 at = csv.SkipRecord();
             r->unterminated = r->unterminated || csv.UnterminatedQuote();
+            if (at < 0)
+                return CooperativeThread::StepResult::Done;
+            r->offsets.push_back(at);
         }
         if (csv.Size() > 0)
             CountLabel->setText(QStringLiteral("Reading the file... %1%").arg(csv.Position() * 100 / csv.Size()));

@@ -100,6 +100,7 @@ void wndImport::SetEditor(ListEditorHost& editor)
     wParent = editor.EditorWindow();
     contacts_ = editor.WorkingContactList();
     variables_ = contacts_ ? nullptr : editor.WorkingVariableList();
+    editor.AddOwnedWindow(this);
     // Closing the editor closes its import window.
     if (wParent)
         connect(wParent, &QObject::destroyed, this, [this] {

@@ -10,7 +10,15 @@ namespace qv
 
 namespace
 {
-enum OpenerKind { ContactImport, ContactExport, MailboxChecker, SubscribePage, VariableImport, VariableExport, KindCount };
+enum OpenerKind {
+    ContactImport,
+    ContactExport,
+    MailboxChecker,
+    SubscribePage,
+    VariableImport,
+    VariableExport,
+    KindCount
+};
 
 std::array<ListEditorWindowOpener, KindCount>& openers()
 {
@@ -50,6 +58,34 @@ ListEditorHost::ImportRunning::~ImportRunning()
 {
     if (window_)
         --editor_->importsRunning_;
+}
+
+void ListEditorHost::AddOwnedWindow(QWidget* window)
+{
+    if (window && !ownedWindows_.contains(window))
+        ownedWindows_.append(window);
+}
+
+QList<QWidget*> ListEditorHost::OwnedWindows() const
+{
+    QList<QWidget*> open;
+    for (const QPointer<QWidget>& w : ownedWindows_)
+        if (w)
+            open.append(w);
+    return open;
+}
+
+bool ListEditorHost::CloseOwnedWindows()
+{
+    bool allClosed = true;
+    const QList<QWidget*> windows = OwnedWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QPointer<QWidget> w(*it);
+        if (w->isVisible() && !w->close() && w && w->isVisible())
+            allClosed = false;
+    }
+    ownedWindows_.removeIf([](const QPointer<QWidget>& w) { return w.isNull() || !w->isVisible(); });
+    return allClosed;
 }
 
 void SetContactImportOpener(ListEditorWindowOpener opener) { openers()[ContactImport] = std::move(opener); }

@@ -3,8 +3,10 @@
 #include "model/ContactList.h"
 #include "model/VariableList.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
@@ -19,9 +21,10 @@ class WindowVRX;
 // it.
 //
 // The contract for a window opened through the openers below:
-// - EditorWindow() is its wParent: the window belongs to that editor, which
-//   closes it when it closes (close the window with the editor's close;
-//   refuse nothing but a running import, see ImportRunning).
+// - EditorWindow() is its wParent: the window belongs to that editor. It
+//   registers itself with AddOwnedWindow; the editor closes it when the
+//   editor closes (the window may refuse only while its import runs, and
+//   should then stop the import).
 // - It works on the editor's working copy (WorkingContactList() or
 //   WorkingVariableList(), exactly one is set), never on the stored list:
 //   the changes reach the stored list only when the user saves the editor.
@@ -60,6 +63,12 @@ public:
     // false, with a message shown, when it could not.
     virtual bool SaveList() = 0;
 
+    // A window opened on this editor; the editor closes it (the last
+    // registered first) when it closes itself.
+    void AddOwnedWindow(QWidget* window);
+    // The registered windows still open, in registration order.
+    QList<QWidget*> OwnedWindows() const;
+
     // True while an import into the working copy runs.
     bool IsImportRunning() const { return importsRunning_ > 0; }
 
@@ -78,8 +87,14 @@ public:
         ListEditorHost* editor_;
     };
 
+protected:
+    // Closes the registered windows, the last first; false when one of them
+    // stayed open.
+    bool CloseOwnedWindows();
+
 private:
     int importsRunning_ = 0;
+    QList<QPointer<QWidget>> ownedWindows_;
 };
 
 // Opens a window on a list editor's working copy; the editor passes

@@ -23,8 +23,8 @@ namespace qv::test
 {
 
 // A list editor window as the import sees one: its working list, and a
-// record of what the import did to it. It refuses to close while an import
-// runs, as the list editors do.
+// record of what the import did to it. As the list editors do, it refuses
+// to close while an import runs, and closes the windows it opened.
 class TestListEditor : public WindowVRX, public ListEditorHost
 {
 public:
@@ -62,7 +62,7 @@ protected:
             ++refusedCloses;
             return true;
         }
-        return false;
+        return !CloseOwnedWindows();
     }
 };
 

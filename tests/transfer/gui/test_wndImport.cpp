@@ -226,7 +226,10 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     for (int i = 0; i < imported; ++i)
         ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("user%1@example.com").arg(i));
 
-    EXPECT_TRUE(editor.close()); // the import is over: the editor may close
+    // The import is over: the editor closes, and its import window with it.
+    QPointer<wndImport> window = w;
+    EXPECT_TRUE(editor.close());
+    EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
 }
 
 TEST_F(ImportWindowTest, ClosingTheWindowDuringAnImportStopsIt)
