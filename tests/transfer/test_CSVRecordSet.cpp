@@ -41,8 +41,9 @@ std::vector<QStringList> ReadAllRecords(const QByteArray& bytes, bool* untermina
     for (qint64 at; (at = reader.SkipRecord()) >= 0; ++skipped) {
         CSVRecordSet again(path);
         again.MoveTo(at);
-        if (skipped < records.size())
+        if (skipped < records.size()) {
             EXPECT_EQ(again.Fields(), records[skipped]) << "record " << skipped;
+        }
     }
     EXPECT_EQ(skipped, records.size());
     return records;

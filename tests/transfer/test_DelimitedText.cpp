@@ -149,7 +149,8 @@ TEST(ImportEncodings, NinetyOneCaptionsAndOnlyWorkingOnesOffered)
         EXPECT_EQ(d.text, "abc,123") << d.error.toStdString();
     }
     for (const ImportEncoding& e : all) {
-        if (!e.available)
+        if (!e.available) {
             EXPECT_TRUE(e.caption.endsWith("(Mac OS)")) << e.caption.toStdString();
+        }
     }
 }
