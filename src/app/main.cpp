@@ -7,6 +7,7 @@
 #include "lists/wndWarnXMLSize.h"
 #include "settings/DBReports.h"
 #include "transfer/gui/InstallImportWindow.h"
+#include "transfer/gui/wndExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     qv::InstallLargeXMLWindowPrompt();
     qv::InstallListEditors();
     qv::InstallImportWindow();
+    qv::InstallExportWindows();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);
