@@ -6,6 +6,7 @@
 #include "lists/ListEditorWindow.h"
 #include "lists/wndWarnXMLSize.h"
 #include "settings/DBReports.h"
+#include "transfer/gui/InstallImportWindow.h"
 #include "transfer/gui/wndExport.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();
     qv::InstallListEditors();
+    qv::InstallImportWindow();
     qv::InstallExportWindows();
     qv::App application;
     qv::BindProgramSettings();

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/WindowTestSupport.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
@@ -10,25 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace qv;
+using qv::test::WhenFileDialogShows;
 
 namespace
 {
-
-// Runs action on the file dialog once it is shown modally.
-void WhenDialogShows(std::function<void(QFileDialog*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(dialog);
-    });
-    timer->start();
-}
 
 QString FileNameField(QFileDialog* dialog)
 {
@@ -45,7 +31,7 @@ TEST(FileDialogs, SaveSuggestsACutNameAndReturnsTheChoice)
     QString title;
     bool modal = false;
     const QString chosen = dir.filePath(QStringLiteral("chosen.qvb"));
-    WhenDialogShows([&](QFileDialog* d) {
+    WhenFileDialogShows([&](QFileDialog* d) {
         suggested = FileNameField(d);
         title = d->windowTitle();
         modal = d->windowModality() == Qt::ApplicationModal;
@@ -63,9 +49,9 @@ TEST(FileDialogs, SaveSuggestsACutNameAndReturnsTheChoice)
 
 TEST(FileDialogs, CancelGivesNil)
 {
-    WhenDialogShows([](QFileDialog* d) { d->reject(); });
+    WhenFileDialogShows([](QFileDialog* d) { d->reject(); });
     EXPECT_TRUE(AskForSaveFile(QStringLiteral("Export List"), QString(), QString(), QStringLiteral("x")).IsNil());
-    WhenDialogShows([](QFileDialog* d) { d->reject(); });
+    WhenFileDialogShows([](QFileDialog* d) { d->reject(); });
     EXPECT_TRUE(AskForFile(QStringLiteral("Open Document"), QString(), QString()).IsNil());
 }
 
@@ -76,7 +62,7 @@ TEST(FileDialogs, OpenReturnsAnExistingFile)
     qv::test::WriteAll(path, "a,b\n");
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QString title;
-    WhenDialogShows([&](QFileDialog* d) {
+    WhenFileDialogShows([&](QFileDialog* d) {
         mode = d->fileMode();
         title = d->windowTitle();
         d->setDirectory(dir.path());

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "framework/FolderItem.h"
+#include "transfer/CSVField.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace qv
+{
+
+// Reads a comma-separated file one record at a time, like a database record
+// set: the constructor opens the file (read only) and reads the first
+// record; MoveNext reads the next; fields are reached by position
+// (IdxField, counted from 1). The first line is an ordinary record.
+//
+// The format is RFC 4180's: comma-separated, double quotes around a field
+// protect commas, quotes (doubled) and line ends (CR, LF and CR LF kept as
+// they stand); a record ends at CR, LF or CR LF outside quotes. Where the
+// RFC says nothing:
+// - a double quote inside an unquoted field is kept as a character;
+// - after a closing quote, a byte other than a comma, a line end or another
+//   quote is kept and the field is quoted again up to the next quote;
+// - an empty line gives no record;
+// - a UTF-8 byte-order mark at the start of the file is skipped;
+// - at the end of the file an empty last field (a line ending in a comma,
+//   or an empty quoted field) is dropped, and an unterminated quoted field
+//   keeps its text and sets UnterminatedQuote() so the caller can warn.
+//
+// The reader keeps the field bytes undecoded; FieldText() takes them as
+// UTF-8, or as Windows Latin 1 when they are not valid UTF-8.
+//
+// Failure: a file that cannot be opened leaves the reader without a stream
+// (IsOpen() false, OpenError() says why; EndOfFile() true, no fields); a read
+// error in the middle ends the file there and sets ReadError(). Nothing
+// throws.
+//
+// The file is read through a 64 KB buffer; only the current record is held.
+class CSVRecordSet
+{
+public:
+    explicit CSVRecordSet(const FolderItem& file);
+    explicit CSVRecordSet(const QString& path);
+
+    bool IsOpen() const { return file_.isOpen(); }
+    QString OpenError() const { return openError_; }
+    QString ReadError() const { return readError_; }
+    bool UnterminatedQuote() const { return unterminatedQuote_; }
+
+    // Always false.
+    bool BOF() const { return false; }
+    // True when no stream is open, or the file is exhausted and the current
+    // record has no fields. (EOF itself is the C library's macro.)
+    bool EndOfFile() const;
+    int FieldCount() const { return static_cast<int>(currentRow_.size()); }
+    // Always -1: the reader never counts records.
+    int RecordCount() const { return -1; }
+    void Close();
+    void DeleteRecord() { }
+    void Edit() { }
+    void MoveLast() { }
+    void MovePrevious() { }
+    void Update() { }
+    // A new field holding the text at position (1 to FieldCount); nothing
+    // for any other position.
+    std::optional<CSVField> IdxField(int position) const;
+    // Opens the file again when it was closed, goes back to its start and
+    // reads the first record.
+    void MoveFirst();
+    void MoveNext();
+
+    // The file given to the constructor.
+    FolderItem myFile;
+
+    // Field i (from 0) of the current record as text, and as the bytes read.
+    QString FieldText(int index) const;
+    const QByteArray& FieldBytes(int index) const { return currentRow_[static_cast<size_t>(index)]; }
+    // The fields of the current record as text.
+    QStringList Fields() const;
+    // Byte offset at which the current record starts (empty lines before it
+    // skipped), and just after its end.
+    qint64 RecordStart() const { return recordStart_; }
+    qint64 Position() const { return bufStart_ + bufPos_; }
+    qint64 Size() const { return size_; }
+    // Reads the record starting at offset (a RecordStart() seen earlier).
+    void MoveTo(qint64 offset);
+    // Goes back to the start of the file without reading a record.
+    void Rewind();
+    // Moves past the next record without keeping its fields (to find where
+    // records start, quickly); its start, or -1 when no record is left.
+    qint64 SkipRecord();
+
+    // Bytes of a field taken as text: UTF-8, or Windows Latin 1 when they
+    // are not valid UTF-8.
+    static QString DecodeField(const QByteArray& bytes);
+
+private:
+    void open();
+    void seek(qint64 offset);
+    bool fill();
+    void addField();
+    void keep(const char* bytes, qsizetype n);
+
+    QFile file_;
+    QString openError_;
+    QString readError_;
+    QByteArray buf_;
+    qint64 bufStart_ = 0; // file offset of buf_[0]
+    int bufPos_ = 0;
+    qint64 size_ = 0;
+    QByteArray fieldBuffer_;
+    std::vector<QByteArray> currentRow_;
+    int state_ = 0;
+    qint64 recordStart_ = 0;
+    bool unterminatedQuote_ = false;
+    bool skipping_ = false;
+    int skippedFields_ = 0;
+    qint64 skippedLength_ = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,61 @@
+#include "transfer/ImportRecordArray.h"
+
+#include "transfer/CSVRecordSet.h"
+
+namespace qv
+{
+
+ImportRecordArray::ImportRecordArray() = default;
+ImportRecordArray::~ImportRecordArray() = default;
+
+int ImportRecordArray::Count() const { return static_cast<int>(reader_ ? offsets_.size() : records_.size()); }
+
+myImportRecord ImportRecordArray::At(int i) const
+{
+    if (i < 0 || i >= Count())
+        return {};
+    if (!reader_)
+        return records_[static_cast<size_t>(i)];
+    const qint64 offset = offsets_[static_cast<size_t>(i)];
+    // The reader already stands on the row after the last one read.
+    if (reader_->RecordStart() != offset || reader_->EndOfFile())
+        reader_->MoveTo(offset);
+    myImportRecord record;
+    if (reader_->RecordStart() == offset)
+        record.myFields = reader_->Fields();
+    reader_->MoveNext();
+    return record;
+}
+
+void ImportRecordArray::Clear()
+{
+    records_.clear();
+    offsets_.clear();
+    reader_.reset();
+}
+
+void ImportRecordArray::Append(myImportRecord record) { records_.push_back(std::move(record)); }
+
+void ImportRecordArray::Assign(std::vector<myImportRecord> records)
+{
+    Clear();
+    records_ = std::move(records);
+}
+
+void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vector<qint64> offsets)
+{
+    records_.clear();
+    reader_ = std::move(reader);
+    offsets_ = std::move(offsets);
+}
+
+void ImportRecordArray::LoadCSV(std::unique_ptr<CSVRecordSet> reader)
+{
+    std::vector<qint64> offsets;
+    reader->Rewind();
+    for (qint64 at; (at = reader->SkipRecord()) >= 0;)
+        offsets.push_back(at);
+    AssignCSV(std::move(reader), std::move(offsets));
+}
+
+} // namespace qv

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "transfer/myImportRecord.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace qv
+{
+
+class CSVRecordSet;
+
+// The rows an import panel loaded (its xLoadedRecords), in source order.
+// Rows either live in memory (text and web imports) or stay in the CSV file
+// they came from: then only each row's byte offset is kept, and a row is
+// read again when asked for, so a file of any size costs eight bytes a row.
+// Reading rows in order streams the file; the file stays open while the
+// array refers to it, so a file deleted meanwhile still reads.
+//
+// A row that cannot be read back (the file shrank) comes out empty.
+class ImportRecordArray
+{
+public:
+    ImportRecordArray();
+    ~ImportRecordArray();
+    ImportRecordArray(const ImportRecordArray&) = delete;
+    ImportRecordArray& operator=(const ImportRecordArray&) = delete;
+
+    int Count() const;
+    bool IsEmpty() const { return Count() == 0; }
+    int LastIndex() const { return Count() - 1; }
+    // Row i (0 to LastIndex()); an empty record for any other index.
+    myImportRecord At(int i) const;
+
+    void Clear();
+    // Appends an in-memory row (the array must not refer to a file).
+    void Append(myImportRecord record);
+    // Replaces the rows by in-memory rows.
+    void Assign(std::vector<myImportRecord> records);
+    // From now on the rows are those of the CSV file, starting at offsets.
+    void AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vector<qint64> offsets);
+    // Reads the whole file from its start for where each record begins,
+    // then takes its rows as AssignCSV does (at once, for callers that need
+    // not keep the user interface going meanwhile).
+    void LoadCSV(std::unique_ptr<CSVRecordSet> reader);
+
+private:
+    std::vector<myImportRecord> records_;
+    std::unique_ptr<CSVRecordSet> reader_;
+    std::vector<qint64> offsets_;
+};
+
+} // namespace qv

@@ -1,0 +1,203 @@
+#include "transfer/ThreadImporter.h"
+
+#include "framework/DateParser.h"
+#include "transfer/ImportRecordArray.h"
+
+#include <algorithm>
+
+namespace qv
+{
+
+namespace D = ImportDestinations;
+
+namespace
+{
+const QString kImported = QStringLiteral("Imported");
+const QString kDuplicate = QStringLiteral("Duplicate E-Mail");
+const QString kUnsubscribe = QStringLiteral("Unsubscribe");
+} // namespace
+
+ThreadImporter::ThreadImporter(QObject* parent)
+    : CooperativeThread(parent)
+{
+    SetPriority(10);
+    connect(this, &CooperativeThread::Finished, this, &ThreadImporter::finishImport);
+}
+
+bool ThreadImporter::Start()
+{
+    if (!wParentImport || wParentImport->isImporting)
+        return false;
+    // Set here, not when the first row runs, so a second click finds it.
+    wParentImport->isImporting = true;
+    SetUpControls();
+    Run();
+    return true;
+}
+
+void ThreadImporter::SetUpControls()
+{
+    if (ImportRecord == -1) {
+        iStartRecord_ = 0;
+        iLastRecord_ = passedRecords ? passedRecords->LastIndex() : -1;
+    } else {
+        iStartRecord_ = iLastRecord_ = ImportRecord;
+    }
+    if (controls.setImporting)
+        controls.setImporting(true);
+    if (controls.progress)
+        controls.progress(iLastRecord_, iStartRecord_);
+}
+
+void ThreadImporter::CleanUpControls()
+{
+    if (controls.setImporting)
+        controls.setImporting(false);
+}
+
+CooperativeThread::StepResult ThreadImporter::Step()
+{
+    if (!started_) {
+        started_ = true;
+        importValue = 0;
+        row_ = iStartRecord_;
+        if (!wParentImport || !passedRecords || !passedFieldDestinations)
+            return StepResult::Done;
+    }
+    if (row_ > iLastRecord_) {
+        StopRunning(true);
+        return StepResult::Done;
+    }
+    // The editor closed (it should not while importing): write nothing more.
+    if (wParentImport->bCancel || !wParentWin.editor) {
+        StopRunning(false);
+        return StepResult::Done;
+    }
+    importValue = row_;
+    const myImportRecord record = passedRecords->At(row_);
+    const int lastColumn = std::min<int>(static_cast<int>(record.myFields.size()) - 1, D::kColumnCount - 1);
+    if (wParentWin.contacts)
+        importContact(record.myFields, lastColumn);
+    else if (wParentWin.variables)
+        importVariable(record.myFields, lastColumn);
+    ++row_;
+    return StepResult::Continue;
+}
+
+void ThreadImporter::importContact(const QStringList& fields, int lastColumn)
+{
+    ContactList& list = *wParentWin.contacts;
+    const D::Array& codes = *passedFieldDestinations;
+    // A new contact is dated when it is imported (to the second); asking
+    // the clock and time zone once a second is enough.
+    if (!nowClock_.isValid() || nowClock_.elapsed() >= 1000) {
+        now_ = Date::Now();
+        nowClock_.start();
+    }
+    auto made = std::make_shared<QVBContact>(QVBContact::WithoutDate {});
+    QVBContact& contact = *made;
+    contact.SetDateSubscribed(now_);
+    // The texts are gathered, then set at once.
+    QVBContact::Texts texts;
+    QStringView mappedStatus;
+    for (int c = 0; c <= lastColumn; ++c) {
+        const int32_t code = codes[static_cast<size_t>(c)];
+        if (!D::IsContactDestination(code))
+            continue;
+        const QString& text = fields.at(c);
+        switch (code) {
+        case D::kEMailAddress:
+            texts.EMailAddress = text;
+            break;
+        case D::kFirstName:
+            texts.FirstName = text;
+            break;
+        case D::kLastName:
+            texts.LastName = text;
+            break;
+        case D::kSubscribedDate:
+            // A text that is no date leaves the date absent rather than
+            // inventing one.
+            contact.SetDateSubscribed(cachedDate(text));
+            break;
+        case D::kStatus:
+            mappedStatus = text;
+            break;
+        default:
+            texts.CustomFieldValues[static_cast<size_t>(code)] = text;
+            break;
+        }
+        if (code == D::kEMailAddress && doUnSubscribe)
+            break;
+    }
+
+    if (doUnSubscribe) {
+        if (QVBContactRef existing = list.GetContactByEmail(texts.EMailAddress))
+            existing->SetStatus(kUnsubscribe);
+        return;
+    }
+    const bool duplicate = list.HasContact(texts.EMailAddress, u"EMailAddress");
+    if (duplicate)
+        texts.Status = kDuplicate;
+    else
+        texts.Status = mappedStatus.isEmpty() ? QStringView(kImported) : mappedStatus;
+    contact.SetTexts(texts);
+    contact.SetUniqueID(list.generateNewContactUID());
+    list.MyContacts().Append(std::move(made));
+}
+
+std::optional<Date> ThreadImporter::cachedDate(const QString& text)
+{
+    // The dates of one file repeat; parsing one costs a time-zone lookup.
+    auto it = dates_.constFind(text);
+    if (it != dates_.constEnd())
+        return *it;
+    if (dates_.size() > 50000)
+        dates_.clear();
+    const std::optional<Date> date = parseDate(text);
+    dates_.insert(text, date);
+    return date;
+}
+
+void ThreadImporter::importVariable(const QStringList& fields, int lastColumn)
+{
+    VariableList& list = *wParentWin.variables;
+    const D::Array& codes = *passedFieldDestinations;
+    QString value;
+    for (int c = 0; c <= lastColumn; ++c) {
+        if (codes[static_cast<size_t>(c)] != D::kNowhere)
+            value = fields.at(c);
+    }
+    QVBVariableRef variable = QVBVariable::Create(value);
+    variable->SetUniqueID(list.generateNewVariableUID());
+    list.MyVariables().Append(variable);
+}
+
+void ThreadImporter::StopRunning(bool completed) { completedNaturally_ = completed; }
+
+void ThreadImporter::finishImport()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    CleanUpControls();
+    if (wParentWin.editor) {
+        if (wParentWin.ReloadList)
+            wParentWin.ReloadList();
+        if (wParentWin.SetWindowModifiedVRX)
+            wParentWin.SetWindowModifiedVRX(true);
+    }
+    wParentWin.running.reset();
+    const bool completed = completedNaturally_;
+    if (ImportWindowLink* window = wParentImport) {
+        window->bCancel = false;
+        window->isImporting = false;
+        window->FinishedImport(completed);
+        if (completed && !passedKeepParentWindowOpened)
+            window->CloseImportWindow();
+    }
+    emit ImportEnded(completed);
+    deleteLater();
+}
+
+} // namespace qv

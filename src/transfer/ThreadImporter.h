@@ -1,0 +1,128 @@
+#pragma once
+
+#include "framework/CooperativeThread.h"
+#include "model/ContactList.h"
+#include "model/VariableList.h"
+#include "transfer/ImportDestinations.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+namespace qv
+{
+
+class ImportRecordArray;
+
+// What an import window gives the import workers: the two flags an import's
+// state lives in, and the window's answers to the end of an import.
+// isImporting is true from the start of an import to its finishing step;
+// bCancel asks the running import to stop before its next row.
+class ImportWindowLink
+{
+public:
+    virtual ~ImportWindowLink() = default;
+    bool isImporting = false;
+    bool bCancel = false;
+    // An import just ended (completed: it reached its last row).
+    virtual void FinishedImport(bool completed) = 0;
+    // Closes the import window.
+    virtual void CloseImportWindow() = 0;
+};
+
+// The list editor an import appends to: the working list (a contact list or
+// a variable list), and the editor's reload and modified mark. editor turns
+// null when the editor window is gone; from then on the import writes
+// nothing more and calls neither function.
+struct ImportEditorLink {
+    QPointer<QObject> editor;
+    ContactListRef contacts;
+    VariableListRef variables;
+    std::function<void()> ReloadList;
+    std::function<void(bool modified)> SetWindowModifiedVRX;
+    // Held for the import's run and let go before FinishedImport (the
+    // editor refuses to close while it is held).
+    std::shared_ptr<void> running;
+};
+
+// The starting panel's controls, as the import drives them: importing true
+// disables the panel's canvases, shows the progress bar and captions the
+// cancel button "Stop"; false gives them back. progress sets the bar's
+// maximum and value.
+struct ImportControls {
+    std::function<void(bool importing)> setImporting;
+    std::function<void(int maximum, int value)> progress;
+};
+
+// Turns import rows into list entries: for each row of passedRecords (all,
+// or the one row ImportRecord names) one new contact or variable built by
+// the destination codes and appended to the editor's working list. A
+// contact gets "Imported", or "Duplicate E-Mail" when the list (rows added
+// earlier by this import included) already holds its address, ignoring
+// letter case; a duplicate is added all the same. In unsubscribe mode a row
+// adds nothing and marks the first contact with its address "Unsubscribe".
+//
+// The thread is cooperative (one row per step, on the UI thread). Start()
+// refuses while the window is importing; otherwise it sets isImporting,
+// sets the controls up and runs. Each row first checks bCancel. When the run
+// ends, whichever way, the finishing step runs on the UI thread: controls
+// given back, the editor reloaded and marked modified (when it still
+// exists), both flags cleared, FinishedImport called, and after a completed
+// import the window closed unless passedKeepParentWindowOpened. The thread
+// then deletes itself (later).
+//
+// Rows and codes are read in place; the starter keeps them unchanged while
+// the import runs (its controls are disabled).
+class ThreadImporter : public CooperativeThread
+{
+    Q_OBJECT
+public:
+    explicit ThreadImporter(QObject* parent = nullptr);
+
+    // -1: every row; otherwise the index of the one row to import.
+    int ImportRecord = -1;
+    ImportWindowLink* wParentImport = nullptr;
+    ImportEditorLink wParentWin;
+    ImportControls controls;
+    const ImportRecordArray* passedRecords = nullptr;
+    const ImportDestinations::Array* passedFieldDestinations = nullptr;
+    bool doUnSubscribe = false;
+    bool passedKeepParentWindowOpened = false;
+
+    // Index of the row being imported (0 before the first).
+    int importValue = 0;
+    bool CompletedNaturally() const { return completedNaturally_; }
+
+    // The starter's steps: false (nothing started) while the window is
+    // importing; otherwise isImporting, SetUpControls, Run.
+    bool Start();
+    void SetUpControls();
+    void CleanUpControls();
+
+signals:
+    // After the finishing step.
+    void ImportEnded(bool completed);
+
+protected:
+    StepResult Step() override;
+
+private:
+    void importContact(const QStringList& fields, int lastColumn);
+    void importVariable(const QStringList& fields, int lastColumn);
+    void StopRunning(bool completed);
+    void finishImport();
+    std::optional<Date> cachedDate(const QString& text);
+
+    int iStartRecord_ = 0;
+    int iLastRecord_ = -1;
+    int row_ = 0;
+    bool started_ = false;
+    bool completedNaturally_ = false;
+    bool finished_ = false;
+    Date now_;
+    QElapsedTimer nowClock_;
+    QHash<QString, std::optional<Date>> dates_;
+};
+
+} // namespace qv

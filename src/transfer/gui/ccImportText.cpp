@@ -1,0 +1,318 @@
+#include "transfer/gui/ccImportText.h"
+
+#include "transfer/DelimitedText.h"
+#include "transfer/ImportEncodings.h"
+#include "transfer/gui/wndImport.h"
+#include "ui/controls/ListBoxStriped.h"
+#include "ui/controls/PopupHelpers.h"
+#include "ui/controls/TextFieldUndo.h"
+#include "util/ShowMessage.h"
+#include "util/gui/FileDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+namespace qv
+{
+
+namespace
+{
+const QStringList kDelimiterRows { QStringLiteral("Comma"), QStringLiteral("Space"), QStringLiteral("Tab"),
+    QStringLiteral("Linebreak"), QStringLiteral("Other:") };
+const QString kOther = QStringLiteral("Other:");
+
+// Restores a flag when it goes out of scope.
+struct FlagGuard {
+    bool& flag;
+    bool saved;
+    explicit FlagGuard(bool& f)
+        : flag(f)
+        , saved(f)
+    {
+        flag = true;
+    }
+    ~FlagGuard() { flag = saved; }
+};
+} // namespace
+
+// The input and output of one background decode and split.
+struct ccImportText::Job {
+    int generation = 0;
+    QByteArray bytes;
+    bool decode = false;
+    QString iconvName, caption;
+    QString text;
+    QString recordDelimiter, fieldDelimiter;
+    bool strip = false;
+    QString error;
+    std::vector<myImportRecord> records;
+};
+
+ccImportText::ccImportText(QWidget* parent)
+    : ImportFilePanel(parent)
+{
+    resize(423, 409);
+    cvsTop = new QWidget(this);
+    cvsTop->setObjectName(QStringLiteral("cvsTop"));
+    place(cvsTop, this, QRect(0, 0, 423, 165));
+
+    auto label = [&](int i, const QString& text, const QRect& r, Qt::Alignment align) {
+        lblBigInfo_[i] = new QLabel(text, cvsTop);
+        place(lblBigInfo_[i], cvsTop, r);
+        lblBigInfo_[i]->setAlignment(align | Qt::AlignVCenter);
+    };
+    label(0,
+        QStringLiteral("Import data from a text file. This includes common formats like tab-delimited. Escaped "
+                       "characters are not supported."),
+        QRect(10, 10, 403, 32), Qt::AlignLeft);
+    lblBigInfo_[0]->setWordWrap(true);
+    lblBigInfo_[0]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label(1, QStringLiteral("File & Encoding:"), QRect(34, 56, 111, 16), Qt::AlignRight);
+    popTextEncoding_ = new QComboBox(cvsTop);
+    popTextEncoding_->setObjectName(QStringLiteral("popTextEncoding"));
+    place(popTextEncoding_, cvsTop, QRect(151, 54, 151, 20));
+    popTextEncoding_->setMaxVisibleItems(24);
+    btnImportChooseFile_ = new QPushButton(QStringLiteral("Open..."), cvsTop);
+    place(btnImportChooseFile_, cvsTop, QRect(314, 54, 74, 20));
+    label(2, QStringLiteral("Field Delimiter:"), QRect(34, 85, 111, 16), Qt::AlignRight);
+    popTextFieldDelimiter_ = new QComboBox(cvsTop);
+    popTextFieldDelimiter_->setObjectName(QStringLiteral("popTextFieldDelimiter"));
+    place(popTextFieldDelimiter_, cvsTop, QRect(151, 83, 127, 20));
+    popTextFieldDelimiter_->addItems(kDelimiterRows);
+    popTextFieldDelimiter_->setCurrentIndex(2);
+    txtTextFieldDelimiter_ = new TextFieldUndo(cvsTop);
+    txtTextFieldDelimiter_->setObjectName(QStringLiteral("txtTextFieldDelimiter"));
+    place(txtTextFieldDelimiter_, cvsTop, QRect(286, 82, 53, 22));
+    txtTextFieldDelimiter_->hide();
+    label(3, QStringLiteral("Record Delimiter:"), QRect(34, 114, 111, 16), Qt::AlignRight);
+    popTextRecordDelimiter_ = new QComboBox(cvsTop);
+    popTextRecordDelimiter_->setObjectName(QStringLiteral("popTextRecordDelimiter"));
+    place(popTextRecordDelimiter_, cvsTop, QRect(151, 112, 127, 20));
+    popTextRecordDelimiter_->addItems(kDelimiterRows);
+    popTextRecordDelimiter_->setCurrentIndex(3);
+    txtTextRecordDelimiter_ = new TextFieldUndo(cvsTop);
+    txtTextRecordDelimiter_->setObjectName(QStringLiteral("txtTextRecordDelimiter"));
+    place(txtTextRecordDelimiter_, cvsTop, QRect(286, 112, 53, 22));
+    txtTextRecordDelimiter_->hide();
+    chkStripQuotes_ = new QCheckBox(QStringLiteral("Remove quotes"), cvsTop);
+    chkStripQuotes_->setObjectName(QStringLiteral("chkStripQuotes"));
+    place(chkStripQuotes_, cvsTop, QRect(151, 142, 127, 18));
+
+    Layout layout;
+    layout.bottom = QRect(0, 165, 423, 192);
+    layout.list = QRect(10, 169, 403, 153);
+    layout.prev = QRect(10, 330, 48, 19);
+    layout.count = QRect(70, 332, 283, 13);
+    layout.next = QRect(365, 330, 48, 19);
+    layout.progress = QRect(10, 369, 101, 20);
+    layout.cancel = QRect(123, 369, 80, 20);
+    layout.importOne = QRect(215, 369, 106, 20);
+    layout.importAll = QRect(333, 369, 80, 20);
+    createPreviewControls(layout);
+    PreviewList->setObjectName(QStringLiteral("lstTextData"));
+
+    splitDelay_ = new QTimer(this);
+    splitDelay_->setSingleShot(true);
+    splitDelay_->setInterval(300);
+    connect(splitDelay_, &QTimer::timeout, this, [this] { runInBackground(nullptr); });
+
+    connect(popTextEncoding_, &QComboBox::currentIndexChanged, this, &ccImportText::popTextEncoding_Change);
+    connect(btnImportChooseFile_, &QPushButton::clicked, this, &ccImportText::btnImportChooseFile_Action);
+    connect(popTextFieldDelimiter_, &QComboBox::currentIndexChanged, this, &ccImportText::popTextFieldDelimiter_Change);
+    connect(txtTextFieldDelimiter_, &TextFieldUndo::TextChange, this, &ccImportText::txtTextFieldDelimiter_TextChange);
+    connect(
+        popTextRecordDelimiter_, &QComboBox::currentIndexChanged, this, &ccImportText::popTextRecordDelimiter_Change);
+    connect(
+        txtTextRecordDelimiter_, &TextFieldUndo::TextChange, this, &ccImportText::txtTextRecordDelimiter_TextChange);
+    connect(chkStripQuotes_, &QCheckBox::clicked, this, &ccImportText::chkStripQuotes_Action);
+}
+
+ccImportText::~ccImportText() = default;
+
+void ccImportText::Initialize()
+{
+    xFieldAssignedDestinations = ImportDestinations::Nowhere();
+    PopulateEncodings();
+    popTextEncoding_->setCurrentIndex(-1);
+    popTextEncoding_->setCurrentIndex(0);
+}
+
+void ccImportText::PopulateEncodings()
+{
+    for (const ImportEncoding& e : ImportEncodings::Available()) {
+        SharedGlobals::AddPopupRowWithTag(popTextEncoding_, e.caption, e.iconvName);
+        if (e.separatorAfter)
+            popTextEncoding_->insertSeparator(popTextEncoding_->count());
+    }
+}
+
+bool ccImportText::IsReading() const { return jobsRunning_ > 0 || splitDelay_->isActive(); }
+
+void ccImportText::btnImportChooseFile_Action()
+{
+    FlagGuard guard(assigningValues);
+    const FolderItem file = AskForFile(QStringLiteral("Choose a Flat Text File"), QString(), QString(), window());
+    if (file.IsNil())
+        return;
+    ReadFile(file);
+}
+
+void ccImportText::ReadFile(const FolderItem& file)
+{
+    if (wParentImport && wParentImport->isImporting)
+        return;
+    QByteArray bytes;
+    {
+        FlagGuard guard(assigningValues);
+        QFile f(file.NativePath());
+        if (!f.open(QIODevice::ReadOnly) || f.isSequential()) {
+            ShowMessage(QStringLiteral("The chosen file cannot be read.\n\nPlease ensure you have adequate permissions "
+                                       "to access this file."));
+            return;
+        }
+        if (f.size() > kMaxFileBytes) {
+            ShowMessage(QStringLiteral("The chosen file is too large to import as text (%1 MB).\n\nText files of up to "
+                                       "%2 MB can be imported; a larger comma-separated file can be imported on the "
+                                       "CSV page.")
+                            .arg(f.size() >> 20)
+                            .arg(kMaxFileBytes >> 20));
+            return;
+        }
+        bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            ShowMessage(QStringLiteral("The chosen file cannot be read.\n\n") + f.errorString());
+            return;
+        }
+    }
+    if (bytes.size() > kLargeText) {
+        runInBackground(&bytes);
+        return;
+    }
+    const auto decoded
+        = DelimitedText::Decode(bytes, popTextEncoding_->currentData().toString(), popTextEncoding_->currentText());
+    if (acceptDecoded(decoded.text, decoded.error))
+        ParseFileData();
+}
+
+// Takes a decoded text as the file's, or tells why not; the earlier text
+// stays unless the new one is good.
+bool ccImportText::acceptDecoded(const QString& text, const QString& error)
+{
+    if (!error.isEmpty()) {
+        ShowMessage(QStringLiteral("The chosen file cannot be read.\n\n") + error);
+        return false;
+    }
+    if (text.isEmpty()) {
+        ShowMessage(QStringLiteral("The chosen file was empty!\n\nPlease choose an alternative file to import."));
+        return false;
+    }
+    sFileData = text;
+    fileRead_ = true;
+    return true;
+}
+
+void ccImportText::ParseFileData()
+{
+    if (!fileRead_) {
+        applyRecords({});
+        return;
+    }
+    if (sFileData.size() > kLargeText) {
+        splitDelay_->start();
+        return;
+    }
+    applyRecords(DelimitedText::Split(sFileData,
+        DelimitedText::DelimiterFor(popTextRecordDelimiter_->currentText(), txtTextRecordDelimiter_->text()),
+        DelimitedText::DelimiterFor(popTextFieldDelimiter_->currentText(), txtTextFieldDelimiter_->text()),
+        chkStripQuotes_->isChecked()));
+}
+
+void ccImportText::applyRecords(std::vector<myImportRecord> records)
+{
+    xLoadedRecords.Assign(std::move(records));
+    goRecord(0);
+    emit Parsed();
+}
+
+void ccImportText::runInBackground(const QByteArray* bytes)
+{
+    auto job = std::make_shared<Job>();
+    job->generation = ++generation_;
+    if (bytes) {
+        job->bytes = *bytes;
+        job->decode = true;
+        job->iconvName = popTextEncoding_->currentData().toString();
+        job->caption = popTextEncoding_->currentText();
+    } else {
+        job->text = sFileData;
+    }
+    job->recordDelimiter
+        = DelimitedText::DelimiterFor(popTextRecordDelimiter_->currentText(), txtTextRecordDelimiter_->text());
+    job->fieldDelimiter
+        = DelimitedText::DelimiterFor(popTextFieldDelimiter_->currentText(), txtTextFieldDelimiter_->text());
+    job->strip = chkStripQuotes_->isChecked();
+    CountLabel->setText(bytes ? QStringLiteral("Reading the file...") : QStringLiteral("Splitting the text..."));
+
+    // The thread touches only the job; the result comes back through the
+    // queued finished signal, dropped when the panel is gone.
+    QThread* worker = QThread::create([job] {
+        if (job->decode) {
+            auto decoded = DelimitedText::Decode(job->bytes, job->iconvName, job->caption);
+            job->bytes.clear();
+            job->error = decoded.error;
+            job->text = std::move(decoded.text);
+            if (!job->error.isEmpty() || job->text.isEmpty())
+                return;
+        }
+        job->records = DelimitedText::Split(job->text, job->recordDelimiter, job->fieldDelimiter, job->strip);
+    });
+    ++jobsRunning_;
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, job] {
+        --jobsRunning_;
+        if (job->generation != generation_)
+            return; // a later job supersedes it
+        if (job->decode && !acceptDecoded(job->text, job->error)) {
+            goRecord(RecordOnShow());
+            return;
+        }
+        applyRecords(std::move(job->records));
+    });
+    worker->start();
+}
+
+void ccImportText::popTextEncoding_Change()
+{
+    if (!assigningValues)
+        ParseFileData();
+}
+
+void ccImportText::delimiterChanged(QComboBox* popup, TextFieldUndo* other)
+{
+    other->setVisible(popup->currentText() == kOther);
+    if (!assigningValues)
+        ParseFileData();
+}
+
+void ccImportText::otherDelimiterTyped(QComboBox* popup)
+{
+    if (popup->currentText() == kOther)
+        ParseFileData();
+}
+
+void ccImportText::popTextFieldDelimiter_Change() { delimiterChanged(popTextFieldDelimiter_, txtTextFieldDelimiter_); }
+void ccImportText::txtTextFieldDelimiter_TextChange() { otherDelimiterTyped(popTextFieldDelimiter_); }
+void ccImportText::popTextRecordDelimiter_Change()
+{
+    delimiterChanged(popTextRecordDelimiter_, txtTextRecordDelimiter_);
+}
+void ccImportText::txtTextRecordDelimiter_TextChange() { otherDelimiterTyped(popTextRecordDelimiter_); }
+
+void ccImportText::chkStripQuotes_Action() { ParseFileData(); }
+
+} // namespace qv

@@ -1,0 +1,323 @@
+#include "ImportTestSupport.h"
+
+#include "settings/modGlobals.h"
+#include "transfer/gui/ccImportWeb.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace qv;
+using namespace qv::test;
+namespace D = ImportDestinations;
+
+namespace
+{
+
+class ImportWindowTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { CloseAllWindows(); }
+
+    // A CSV file in the test's folder.
+    QString CsvFile(const QByteArray& bytes, const QString& name = QStringLiteral("contacts.csv"))
+    {
+        const QString path = home.File(name);
+        WriteAll(path, bytes);
+        return path;
+    }
+
+    // Chooses path with "Open File..." and waits until it is read.
+    bool OpenCsv(wndImport* w, const QString& path)
+    {
+        bool read = false;
+        auto c = QObject::connect(w->myImportCSV(), &ccImportCSV::FileRead, [&] { read = true; });
+        ChooseInFileDialog(path);
+        QTest::mouseClick(w->myImportCSV()->btnImportChooseCSV(), Qt::LeftButton);
+        const bool ok = RunUntil([&] { return read; });
+        QObject::disconnect(c);
+        return ok;
+    }
+
+    TempHome home;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+TEST_F(ImportWindowTest, OpensOnTheCsvPageAndSwitchesPagesWithItsToolbar)
+{
+    TestListEditor editor;
+    editor.list->UniqueWebID = QStringLiteral("news");
+    editor.list->WebIDSecret = QStringLiteral("s3cret");
+    modGlobals::winImportToolbarLastPanel = 2;
+    wndImport* w = OpenImport(editor);
+    EXPECT_EQ(w->panMain()->currentIndex(), 0);
+    EXPECT_EQ(w->windowTitle(), "CSV Import");
+    EXPECT_EQ(w->panMain()->height(), 298);
+    EXPECT_EQ(w->width(), 443);
+    EXPECT_TRUE(w->TBImport1()->TBCSV->Pushed());
+    EXPECT_FALSE(w->isImporting);
+    EXPECT_FALSE(w->bCancel);
+    EXPECT_EQ(w->myImportWeb()->ShortListName, "news");
+    EXPECT_EQ(w->myImportWeb()->listPassword, "s3cret");
+    EXPECT_EQ(w->myImportCSV()->lblCSVCount()->text(), "Record 0 of 0");
+    EXPECT_FALSE(w->myImportCSV()->btnCSVImportAll()->isEnabled());
+    EXPECT_FALSE(w->myImportCSV()->btnCSVImportOne()->isEnabled());
+    EXPECT_FALSE(w->myImportCSV()->progCSVImport()->isVisible());
+    EXPECT_FALSE(w->myImportCSV()->cvsBottom->isEnabled());
+
+    const struct {
+        int index;
+        const char* title;
+        int height;
+    } pages[] = { { 1, "Text Import", 413 }, { 2, "Address Book Import", 288 }, { 3, "Web Import", 144 },
+        { 0, "CSV Import", 298 } };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.title);
+        const int top = w->geometry().top();
+        ClickToolbarButton(w, p.index);
+        EXPECT_EQ(w->panMain()->currentIndex(), p.index);
+        EXPECT_EQ(w->windowTitle(), p.title);
+        EXPECT_EQ(w->panMain()->height(), p.height);
+        EXPECT_EQ(w->geometry().top(), top);
+        EXPECT_EQ(modGlobals::winImportToolbarLastPanel, p.index);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(w->TBImport1()->Item(i)->Pushed(), i == p.index);
+    }
+    // The button of the page on show: nothing changes.
+    ClickToolbarButton(w, 0);
+    EXPECT_EQ(w->TBImport1()->Item(0)->Pushed(), true);
+    EXPECT_EQ(w->panMain()->currentIndex(), 0);
+
+    // While importing, the toolbar only beeps and the window will not close.
+    w->isImporting = true;
+    ClickToolbarButton(w, 1);
+    EXPECT_EQ(w->panMain()->currentIndex(), 0);
+    EXPECT_EQ(modGlobals::winImportToolbarLastPanel, 0);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->bCancel);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(messages.Messages().empty());
+    w->isImporting = false;
+    w->bCancel = false;
+    QPointer<wndImport> gone = w;
+    QTest::mouseClick(w->myImportCSV()->btnCancel, Qt::LeftButton); // Cancel closes
+    EXPECT_TRUE(RunUntil([&] { return gone.isNull(); }));
+}
+
+TEST_F(ImportWindowTest, CsvFileMappedAndImportedOneAndAll)
+{
+    TestListEditor editor;
+    auto existing = QVBContact::Create();
+    existing->SetEMailAddress(u"ann@example.com");
+    editor.list->MyContacts().Append(existing);
+    editor.show();
+    wndImport* w = OpenImport(editor);
+    ccImportCSV* csv = w->myImportCSV();
+    const QString path = CsvFile("email,first,extra\r\n"
+                                 "ANN@example.com,Ann,\"x, y\"\r\n"
+                                 "bob@example.com,Bob\r\n");
+    ASSERT_TRUE(OpenCsv(w, path));
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 3");
+    EXPECT_EQ(SourceTexts(csv), (QStringList { "email", "first", "extra" }));
+    EXPECT_FALSE(csv->btnCSVLeft()->isEnabled());
+    EXPECT_TRUE(csv->btnCSVRight()->isEnabled());
+    EXPECT_EQ(MapCaption(csv, 0), "Nowhere");
+
+    // The menu offers every destination, then only those not taken.
+    QStringList offered = MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
+    QStringList all { "Nowhere", "First Name", "Last Name", "E-Mail Address", "Subscribed Date", "Status" };
+    for (int i = 1; i <= 12; ++i)
+        all << QStringLiteral("Custom %1").arg(i);
+    EXPECT_EQ(offered, all);
+    EXPECT_EQ(MapCaption(csv, 0), "E-Mail Address");
+    offered = MapColumn(csv, 1, QStringLiteral("First Name"));
+    EXPECT_FALSE(offered.contains("E-Mail Address"));
+    offered = MapColumn(csv, 1, QString()); // dismissed: nothing changes
+    EXPECT_FALSE(offered.contains("First Name"));
+    EXPECT_EQ(MapCaption(csv, 1), "First Name");
+    MapColumn(csv, 2, QStringLiteral("Custom 3"));
+    EXPECT_EQ(csv->xFieldAssignedDestinations[2], 2);
+
+    // Backspace on a selected row maps it back to Nowhere.
+    csv->lstCSVData()->setFocus();
+    csv->lstCSVData()->SetListIndex(2);
+    QTest::keyClick(csv->lstCSVData(), Qt::Key_Backspace);
+    EXPECT_EQ(MapCaption(csv, 2), "Nowhere");
+    EXPECT_TRUE(MapColumn(csv, 2, QStringLiteral("Custom 3")).contains("Custom 3"));
+
+    // Next and Prev keep the mapping.
+    QTest::mouseClick(csv->btnCSVRight(), Qt::LeftButton);
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 2 of 3");
+    EXPECT_EQ(SourceTexts(csv), (QStringList { "ANN@example.com", "Ann", "x, y" }));
+    EXPECT_EQ(MapCaption(csv, 0), "E-Mail Address");
+
+    // Import One: the record on show, then the window closes.
+    QPointer<wndImport> window = w;
+    QTest::mouseClick(csv->btnCSVImportOne(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(editor.list->MyContacts().size(), 2);
+    const auto& ann = *editor.list->MyContacts().at(1);
+    EXPECT_EQ(ann.EMailAddress(), "ANN@example.com");
+    EXPECT_EQ(ann.FirstName(), "Ann");
+    EXPECT_EQ(ann.CustomFieldValue(2), "x, y");
+    EXPECT_EQ(ann.Status(), "Duplicate E-Mail");
+    EXPECT_EQ(editor.changes, 1);
+    EXPECT_TRUE(editor.isWindowModified());
+
+    // A new window: Import reads every record with its own mapping.
+    w = OpenImport(editor);
+    csv = w->myImportCSV();
+    ASSERT_TRUE(OpenCsv(w, path));
+    MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
+    window = w;
+    csv->lstCSVData()->setFocus();
+    QTest::keyClick(csv->lstCSVData(), Qt::Key_Return); // Return is Import
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    QStringList statuses;
+    for (int i = 2; i < editor.list->MyContacts().size(); ++i)
+        statuses << editor.list->MyContacts().at(i)->Status();
+    EXPECT_EQ(statuses, (QStringList { "Imported", "Duplicate E-Mail", "Imported" }));
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
+{
+    TestListEditor editor;
+    editor.show();
+    QByteArray bytes;
+    for (int i = 0; i < 60000; ++i)
+        bytes += "user" + QByteArray::number(i) + "@example.com,Name " + QByteArray::number(i) + "\n";
+    const QString path = CsvFile(bytes);
+    wndImport* w = OpenImport(editor);
+    ccImportCSV* csv = w->myImportCSV();
+    ASSERT_TRUE(OpenCsv(w, path));
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 60000");
+    MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
+    QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+    EXPECT_TRUE(w->isImporting);
+    EXPECT_EQ(csv->btnCancel->text(), "Stop");
+    EXPECT_FALSE(csv->cvsTop->isEnabled());
+    EXPECT_FALSE(csv->cvsBottom->isEnabled());
+    EXPECT_TRUE(csv->progCSVImport()->isVisible());
+    EXPECT_EQ(csv->progCSVImport()->maximum(), 59999);
+    EXPECT_TRUE(editor.IsImportRunning());
+
+    // A second Import, and the editor's close, are refused meanwhile.
+    QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+    EXPECT_FALSE(editor.close());
+    EXPECT_EQ(editor.refusedCloses, 1);
+
+    ASSERT_TRUE(RunUntil([&] { return csv->progCSVImport()->value() > 100; })); // the timer shows progress
+    QTest::mouseClick(csv->btnCancel, Qt::LeftButton); // Stop
+    ASSERT_TRUE(RunUntil([&] { return !w->isImporting; }));
+    const int imported = editor.list->MyContacts().size();
+    EXPECT_GT(imported, 100);
+    EXPECT_LT(imported, 60000);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(csv->btnCancel->text(), "Cancel");
+    EXPECT_TRUE(csv->cvsTop->isEnabled());
+    EXPECT_TRUE(csv->cvsBottom->isEnabled());
+    EXPECT_FALSE(csv->progCSVImport()->isVisible());
+    EXPECT_FALSE(editor.IsImportRunning());
+    EXPECT_EQ(MapCaption(csv, 0), "E-Mail Address");
+    EXPECT_EQ(editor.changes, 1);
+    for (int i = 0; i < imported; ++i)
+        ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("user%1@example.com").arg(i));
+
+    // The import is over: the editor closes, and its import window with it.
+    QPointer<wndImport> window = w;
+    EXPECT_TRUE(editor.close());
+    EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(ImportWindowTest, ClosingTheWindowDuringAnImportStopsIt)
+{
+    TestListEditor editor;
+    QByteArray bytes;
+    for (int i = 0; i < 60000; ++i)
+        bytes += "u" + QByteArray::number(i) + "@x\n";
+    wndImport* w = OpenImport(editor);
+    ASSERT_TRUE(OpenCsv(w, CsvFile(bytes)));
+    QTest::mouseClick(w->myImportCSV()->btnCSVImportAll(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return editor.list->MyContacts().size() > 10; }));
+    EXPECT_FALSE(w->close());
+    ASSERT_TRUE(RunUntil([&] { return !w->isImporting; }));
+    EXPECT_LT(editor.list->MyContacts().size(), 60000);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->bCancel);
+}
+
+TEST_F(ImportWindowTest, FilesThatCannotBeImported)
+{
+    TestListEditor editor;
+    wndImport* w = OpenImport(editor);
+    ccImportCSV* csv = w->myImportCSV();
+    ASSERT_TRUE(OpenCsv(w, CsvFile("a,b\nc,d\n", "good.csv")));
+    MapColumn(csv, 1, QStringLiteral("Last Name"));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        { "empty.csv", "", "This file does not contain any valid records." },
+        { "blank.csv", "\r\n\n", "This file does not contain any valid records." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        ASSERT_TRUE(OpenCsv(w, CsvFile(c.bytes, QString::fromLatin1(c.name))));
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].message, c.message);
+        EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 2"); // what was loaded stays
+        EXPECT_EQ(MapCaption(csv, 1), "Last Name");
+    }
+    // Unreadable (a folder), and a file with an unterminated quote.
+    messages.Clear();
+    csv->ImportCSVFile(FolderItem(home.Path()));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.startsWith("The chosen file cannot be read.\n\nPlease ensure"));
+    messages.Clear();
+    ASSERT_TRUE(OpenCsv(w, CsvFile("a,b\n\"c,d\ne", "open.csv")));
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 2");
+    EXPECT_EQ(MapCaption(csv, 1), "Nowhere"); // a new file resets the mapping
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.contains("never closed"));
+    QTest::mouseClick(csv->btnCSVRight(), Qt::LeftButton);
+    EXPECT_EQ(SourceTexts(csv), (QStringList { "c,d\ne" }));
+}
+
+TEST_F(ImportWindowTest, WideRecordsAndTheVariableListMenu)
+{
+    TestListEditor editor(false);
+    wndImport* w = OpenImport(editor);
+    ccImportCSV* csv = w->myImportCSV();
+    QByteArray wide;
+    for (int i = 0; i < 200; ++i)
+        wide += (i ? "," : "") + QByteArray::number(i);
+    ASSERT_TRUE(OpenCsv(w, CsvFile(wide + "\nsolo\n")));
+    EXPECT_EQ(csv->lstCSVData()->RowCount(), 200);
+    EXPECT_EQ(MapColumn(csv, 0, QStringLiteral("Value")), (QStringList { "Nowhere", "Value" }));
+    EXPECT_EQ(MapColumn(csv, 1, QString()), (QStringList { "Nowhere" }));
+    EXPECT_EQ(MapCaption(csv, 0), "Value");
+    // Row 130 (column 129) has no destination: no menu.
+    EXPECT_TRUE(MapColumn(csv, 129, QString()).isEmpty());
+    QPointer<wndImport> window = w;
+    QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(editor.variables->MyVariables().size(), 2);
+    EXPECT_EQ(editor.variables->MyVariables().at(0)->Value(), "0");
+    EXPECT_EQ(editor.variables->MyVariables().at(1)->Value(), "solo");
+}
+
+TEST_F(ImportWindowTest, ClosingTheEditorClosesItsImportWindow)
+{
+    auto* editor = new TestListEditor;
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->show();
+    QPointer<wndImport> w = OpenImport(*editor);
+    editor->close();
+    EXPECT_TRUE(RunUntil([&] { return w.isNull(); }));
+}

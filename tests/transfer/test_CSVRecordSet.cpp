@@ -1,0 +1,248 @@
+#include "transfer/CSVRecordSet.h"
+#include "transfer/ImportRecordArray.h"
+
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace
+{
+
+// Every record the reader gives for the bytes, as texts.
+std::vector<QStringList> ReadAllRecords(const QByteArray& bytes, bool* unterminated = nullptr)
+{
+    test::TempHome home;
+    const QString path = home.File(QStringLiteral("in.csv"));
+    test::WriteAll(path, bytes);
+    CSVRecordSet reader(path);
+    EXPECT_TRUE(reader.IsOpen());
+    std::vector<QStringList> records;
+    reader.MoveFirst();
+    bool sawUnterminated = false;
+    while (!reader.EndOfFile()) {
+        QStringList fields;
+        for (int i = 1; i <= reader.FieldCount(); ++i)
+            fields.append(reader.IdxField(i)->StringValue());
+        sawUnterminated = sawUnterminated || reader.UnterminatedQuote();
+        records.push_back(fields);
+        reader.MoveNext();
+        if (records.size() > 1000)
+            break; // never loop for ever
+    }
+    if (unterminated)
+        *unterminated = sawUnterminated;
+    // Skipping finds the same records, and each reads back from its start.
+    reader.Rewind();
+    size_t skipped = 0;
+    for (qint64 at; (at = reader.SkipRecord()) >= 0; ++skipped) {
+        CSVRecordSet again(path);
+        again.MoveTo(at);
+        if (skipped < records.size()) {
+            EXPECT_EQ(again.Fields(), records[skipped]) << "record " << skipped;
+        }
+    }
+    EXPECT_EQ(skipped, records.size());
+    return records;
+}
+
+QString Show(const std::vector<QStringList>& records)
+{
+    QString s;
+    for (const QStringList& r : records)
+        s += QLatin1Char('[') + r.join(QLatin1Char('|')) + QStringLiteral("] ");
+    return s;
+}
+
+struct Case {
+    const char* name;
+    QByteArray bytes;
+    std::vector<QStringList> expected;
+};
+
+} // namespace
+
+TEST(CSVRecordSet, ReadsATableOfCases)
+{
+    const Case cases[] = {
+        { "no line end", "a,b,c", { { "a", "b", "c" } } },
+        { "CR LF", "a,b\r\nc,d\r\n", { { "a", "b" }, { "c", "d" } } },
+        { "CR alone", "a,b\rc,d\r", { { "a", "b" }, { "c", "d" } } },
+        { "LF alone", "a,b\nc,d\n", { { "a", "b" }, { "c", "d" } } },
+        { "empty middle field", "a,,b", { { "a", "", "b" } } },
+        { "leading comma", ",a", { { "", "a" } } },
+        { "trailing comma then line end", "a,b,\r\nc", { { "a", "b", "" }, { "c" } } },
+        { "trailing comma at end of file", "a,b,", { { "a", "b" } } },
+        { "empty lines give no record", "a\r\n\r\n\n\rb\n", { { "a" }, { "b" } } },
+        { "LF then CR", "a\n\rb", { { "a" }, { "b" } } },
+        { "quoted comma, line end and quotes", "\"x,y\r\nz \"\"q\"\"\",2\n", { { "x,y\r\nz \"q\"", "2" } } },
+        { "quoted LF and CR kept", "\"1\n2\r3\",x", { { "1\n2\r3", "x" } } },
+        { "quoted empty then comma", "\"\",a", { { "", "a" } } },
+        { "quoted empty at end of file", "a,\"\"", { { "a" } } },
+        { "quoted empty line is a record", "\"\"\nb", { { "" }, { "b" } } },
+        { "quote inside unquoted kept", "ab\"c,d\"", { { "ab\"c", "d\"" } } },
+        { "spaces then quote", "  \"a\",b", { { "  \"a\"", "b" } } },
+        { "text after closing quote quotes again", "\"a\"b,c\",d", { { "ab,c", "d" } } },
+        { "spaces kept", " a , b ", { { " a ", " b " } } },
+        { "UTF-8 passes through", "Caf\xC3\xA9,\xE6\x97\xA5",
+            { { QString::fromUtf8("Caf\xC3\xA9"), QString::fromUtf8("\xE6\x97\xA5") } } },
+        { "byte-order mark skipped",
+            "\xEF\xBB\xBF"
+            "a,b",
+            { { "a", "b" } } },
+        { "Windows Latin 1 field", "Caf\xE9,\x80",
+            { { QString::fromUtf8("Caf\xC3\xA9"), QString::fromUtf8("\xE2\x82\xAC") } } },
+        { "empty file", "", {} },
+        { "only line ends", "\r\n\n\r", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = ReadAllRecords(c.bytes);
+        EXPECT_EQ(got, c.expected) << Show(got).toStdString();
+    }
+}
+
+TEST(CSVRecordSet, KeepsAnUnterminatedQuotedFieldAndSaysSo)
+{
+    bool unterminated = false;
+    auto got = ReadAllRecords("a,b\n\"c,d\ne,f", &unterminated);
+    EXPECT_TRUE(unterminated);
+    EXPECT_EQ(got, (std::vector<QStringList> { { "a", "b" }, { "c,d\ne,f" } }));
+
+    got = ReadAllRecords("a,b\nc,d\n", &unterminated);
+    EXPECT_FALSE(unterminated);
+}
+
+TEST(CSVRecordSet, RecordSetInterface)
+{
+    test::TempHome home;
+    const QString path = home.File(QStringLiteral("x.csv"));
+    test::WriteAll(path, "a,b\r\nc,d\r\n");
+    CSVRecordSet reader { FolderItem(path) };
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_FALSE(reader.BOF());
+    EXPECT_EQ(reader.RecordCount(), -1);
+    EXPECT_EQ(reader.FieldCount(), 2);
+    EXPECT_FALSE(reader.IdxField(0));
+    EXPECT_FALSE(reader.IdxField(3));
+    EXPECT_EQ(reader.IdxField(1)->StringValue(), "a");
+    reader.MoveNext();
+    EXPECT_EQ(reader.IdxField(2)->StringValue(), "d");
+    reader.MoveNext();
+    EXPECT_TRUE(reader.EndOfFile());
+    EXPECT_EQ(reader.FieldCount(), 0);
+    reader.Close();
+    EXPECT_TRUE(reader.EndOfFile());
+    EXPECT_EQ(reader.FieldCount(), 0);
+    reader.MoveFirst();
+    EXPECT_FALSE(reader.EndOfFile());
+    EXPECT_EQ(reader.IdxField(1)->StringValue(), "a");
+}
+
+TEST(CSVRecordSet, AFileThatCannotBeOpenedIsReportedAndReadsNothing)
+{
+    test::TempHome home;
+    CSVRecordSet missing(home.File(QStringLiteral("missing.csv")));
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_FALSE(missing.OpenError().isEmpty());
+    EXPECT_TRUE(missing.EndOfFile());
+    missing.MoveFirst();
+    missing.MoveNext();
+    EXPECT_EQ(missing.FieldCount(), 0);
+
+    CSVRecordSet folder(home.Path());
+    EXPECT_FALSE(folder.IsOpen());
+
+    CSVRecordSet nil { FolderItem() };
+    EXPECT_FALSE(nil.IsOpen());
+    nil.MoveFirst();
+    EXPECT_TRUE(nil.EndOfFile());
+}
+
+TEST(CSVRecordSet, BinaryGarbageNeverHangsOrCrashes)
+{
+    QByteArray bytes;
+    uint32_t x = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes.append(static_cast<char>(x >> 16));
+    }
+    const auto got = ReadAllRecords(bytes);
+    EXPECT_FALSE(got.empty());
+}
+
+// Files written by python's csv.writer read back as python's csv.reader
+// reads them, for each line end python can write.
+TEST(CSVRecordSet, AgreesWithPythonsCsvModule)
+{
+    test::TempHome home;
+    const char* script = R"PY(
+import csv, json, sys
+rows = [
+    ["name", "email", "note"],
+    ["Ann", "ann@example.com", "plain"],
+    ["Bob, Jr.", "bob@example.com", 'said "hi"'],
+    ["Multi", "m@example.com", "line one\r\nline two\nline three\rend"],
+    ["", "", ""],
+    ["", "empty first", ""],
+    ['"', '""', 'a"b'],
+    ["  spaced  ", "tab\there", "caf\u00e9 \u65e5\u672c \U0001F4E7"],
+    ["single"],
+    ["x"] * 40,
+]
+for ending, name in (("\r\n", "crlf"), ("\n", "lf"), ("\r", "cr")):
+    path = sys.argv[1] + "/" + name + ".csv"
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        csv.writer(f, lineterminator=ending).writerows(rows)
+    with open(path, newline="", encoding="utf-8") as f:
+        got = [r for r in csv.reader(f) if r]
+    with open(path + ".json", "w", encoding="utf-8") as f:
+        json.dump(got, f)
+)PY";
+    QByteArray err;
+    ASSERT_EQ(test::RunProgram(QStringLiteral("python3"),
+                  { QStringLiteral("-c"), QString::fromUtf8(script), home.Path() }, nullptr, &err),
+        0)
+        << err.toStdString();
+    for (const char* name : { "crlf", "lf", "cr" }) {
+        SCOPED_TRACE(name);
+        const QString path = home.File(QString::fromLatin1(name) + QStringLiteral(".csv"));
+        const QJsonArray expected = QJsonDocument::fromJson(test::ReadAll(path + QStringLiteral(".json"))).array();
+        const auto got = ReadAllRecords(test::ReadAll(path));
+        ASSERT_EQ(static_cast<qsizetype>(got.size()), expected.size()) << Show(got).toStdString();
+        for (qsizetype r = 0; r < expected.size(); ++r) {
+            QStringList want;
+            for (const QJsonValue& v : expected.at(r).toArray())
+                want.append(v.toString());
+            EXPECT_EQ(got[static_cast<size_t>(r)], want) << "record " << r;
+        }
+    }
+}
+
+TEST(ImportRecordArray, RowsOfAFileReadBackByOffsetInAnyOrder)
+{
+    test::TempHome home;
+    const QString path = home.File(QStringLiteral("rows.csv"));
+    QByteArray bytes = "\xEF\xBB\xBF";
+    for (int i = 0; i < 5000; ++i)
+        bytes += "r" + QByteArray::number(i) + ",\"x\ny\"," + QByteArray(i % 50, 'z') + "\r\n\r\n";
+    test::WriteAll(path, bytes);
+
+    ImportRecordArray rows;
+    rows.LoadCSV(std::make_unique<CSVRecordSet>(path));
+    ASSERT_EQ(rows.Count(), 5000);
+    // The file may go away: the open file still reads.
+    ASSERT_TRUE(QFile::remove(path));
+    auto expect = [](int i) {
+        return QStringList { QStringLiteral("r%1").arg(i), QStringLiteral("x\ny"), QString(i % 50, u'z') };
+    };
+    for (int i : { 4999, 0, 1, 2, 2500, 17, 18, 4998, 4999 })
+        EXPECT_EQ(rows.At(i).myFields, expect(i)) << i;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(rows.At(i).myFields, expect(i)) << i;
+    EXPECT_TRUE(rows.At(5000).myFields.isEmpty());
+    EXPECT_TRUE(rows.At(-1).myFields.isEmpty());
+}
