@@ -5,6 +5,7 @@
 #include "app/QuillvaneApplication.h"
 #include "lists/ListEditorWindow.h"
 #include "lists/wndWarnXMLSize.h"
+#include "mailbox/wndMailboxViewer.h"
 #include "settings/DBReports.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();
     qv::InstallListEditors();
+    qv::InstallMailboxChecker();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);

@@ -159,6 +159,22 @@ bool wndContactListEditor::SaveList()
     return true;
 }
 
+void wndContactListEditor::UpdateRowStatusFromUID(int32_t uniqueID, const QString& status)
+{
+    ListBoxStriped* list = lstContacts();
+    // Rows are filled in list order, so the contact's position is usually
+    // its row; otherwise the rows are searched.
+    int row = TempContactList->returnContactArrayPosFromUniqueID(uniqueID);
+    if (row < 0 || row >= list->RowCount() || list->RowTag(row).toInt() != uniqueID) {
+        row = -1;
+        for (int r = 0; r < list->RowCount() && row < 0; ++r)
+            if (list->RowTag(r).toInt() == uniqueID)
+                row = r;
+    }
+    if (row >= 0)
+        list->SetCell(row, ColStatus, status);
+}
+
 void wndContactListEditor::Event_EnableMenuItems()
 {
     ListEditorWindow::Event_EnableMenuItems();

@@ -30,6 +30,9 @@ public:
     void NewItem() override;
     bool SaveList() override;
     int32_t WorkingListID() const { return TempContactList->UniqueID; }
+    // Shows status in the row of the contact with that UniqueID; nothing
+    // when no row shows it.
+    void UpdateRowStatusFromUID(int32_t uniqueID, const QString& status);
 
 protected:
     void Event_EnableMenuItems() override;
