@@ -354,6 +354,14 @@ void wndMailboxViewer::sktPOP3_MessageReceived(int32_t id, const std::shared_ptr
     candidate->SourceEMail = message;
     candidate->CheckStatus();
     candidate->MatchEMail = MessageCandidate::MatchAddressFor(*message, candidate->Type);
+    // A row keeps only what it shows (the source shares the retrieved
+    // bytes): the decoded bodies of a large mailbox are not held until the
+    // next check.
+    auto kept = std::make_shared<ReceivedMessage>();
+    kept->RawBytes = message->RawBytes;
+    kept->Subject = message->Subject;
+    kept->FromAddress = message->FromAddress;
+    candidate->SourceEMail = std::move(kept);
 
     lstMessages_->AddRow(QString::number(id));
     const int row = lstMessages_->LastIndex();

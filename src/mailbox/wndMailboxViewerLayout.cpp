@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -340,11 +341,11 @@ void wndMailboxViewer::_CreateControls1()
     btnCheck_->setAutoDefault(true);
     Place(btnCheck_, 420, 441, 80, std::max(20, btnCheck_->sizeHint().height()), "RB");
 
-    // The status line may grow wider than designed; it stops before the
-    // buttons.
+    // The status line takes the room up to the buttons, so no status is
+    // cut short under larger fonts.
     for (Placed& p : placed_)
         if (p.control == lblStatus_)
-            p.designed.setWidth(std::min(p.designed.width(), 328 - 8 - 44));
+            p.designed.setWidth(328 - 8 - 44);
 
     // Tab order within each page, then below the tabs.
     QWidget::setTabOrder(txtUsername_, txtPassword_);

@@ -201,7 +201,8 @@ void wndMailboxViewer::RuleCellBackgroundPaint(ListBoxStriped* list, ListCellGra
 {
     if (row >= list->RowCount() || column != 1)
         return;
-    const QImage picture = RenderFlatPopupPicture(ShownLocation(list->Cell(row, 1)), QImage(), -1, g.Width, 0);
+    const QImage picture
+        = SharedGlobals::RenderFlatPopupPicture(ShownLocation(list->Cell(row, 1)), QImage(), -1, g.Width, 0);
     if (picture.isNull())
         return;
     const int height = qRound(picture.height() / picture.devicePixelRatio());

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -339,6 +340,7 @@ TEST_F(MailboxViewerTest, RuleListsAreEditedAndWrittenBackByDone)
                     menu->setActiveAction(a);
             QTest::keyClick(menu, Qt::Key_Return);
         });
+        bounce->Model()->Flush();
         const QRect cell = bounce->visualRect(bounce->Model()->index(row, 1));
         QTest::mouseClick(bounce->viewport(), Qt::LeftButton, {}, cell.center());
         return checked;
@@ -360,10 +362,15 @@ TEST_F(MailboxViewerTest, RuleListsAreEditedAndWrittenBackByDone)
     EXPECT_EQ(bounce->ListIndex(), 3);
     EXPECT_TRUE(w->cvsBounceMatchDelete()->isEnabled());
     ASSERT_TRUE(bounce->IsEditing());
-    QWidget* cellEditor = QApplication::focusWidget();
+    QLineEdit* cellEditor = nullptr;
+    for (QLineEdit* e : bounce->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            cellEditor = e;
     ASSERT_NE(cellEditor, nullptr);
     QTest::keyClicks(cellEditor, QStringLiteral("Undeliverable"));
     QTest::keyClick(cellEditor, Qt::Key_Return);
+    // The delegate stores the text once the key's event has been handled.
+    EXPECT_TRUE(RunUntil([&] { return !bounce->IsEditing(); }));
     EXPECT_EQ(bounce->Cell(3, 0), QStringLiteral("Undeliverable"));
 
     // Selecting the first rule and pressing Backspace removes it.
