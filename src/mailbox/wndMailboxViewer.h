@@ -26,6 +26,7 @@ namespace qv
 
 class ListBoxStriped;
 class POP3SecureSocket;
+class EdgeLocks;
 class ProgressWheel;
 class ReceivedMessage;
 class TextAreaUndo;
@@ -148,7 +149,6 @@ private:
     void _CreateControls0();
     void _CreateControls1();
     void Place(QWidget* control, int left, int top, int width, int height, const char* locks);
-    void ApplyLocks();
     QLabel* MakeLabel(QWidget* page, int left, int top, int width, int height, const char* locks, const QString& text,
         const QFont& font, Qt::Alignment alignment, bool wrap);
     QCheckBox* MakeCheckBox(QWidget* page, const char* name, int top, int left, const QString& text);
@@ -226,14 +226,8 @@ private:
     QPushButton* btnCancel_ = nullptr;
     QPushButton* btnCheck_ = nullptr;
 
-    struct Placed {
-        QWidget* control;
-        QRect designed;
-        bool left, top, right, bottom;
-    };
-    std::vector<Placed> placed_;
+    EdgeLocks* locks_ = nullptr;
     std::vector<QWidget*> pages_;
-    bool laying_ = false;
 };
 
 // Lets the contact list editors open the checker (modGlobals::OpenMailboxChecker).

@@ -10,6 +10,7 @@
 #include "ui/controls/TextFieldUndo.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/UtilityButtonBar.h"
+#include "util/gui/EdgeLocks.h"
 #include "util/gui/LayoutHelpers.h"
 
 #include <QCheckBox>
@@ -53,53 +54,28 @@ void wndMailboxViewer::Layout()
     setWindowTitle(QStringLiteral("Bounce Check"));
     setCentralWidget(new QWidget(this));
     centralWidget()->setMinimumSize(kMinWidth, kMinHeight);
+    locks_ = new EdgeLocks(centralWidget(), QSize(kWidth, kHeight));
     setMaximumSize(32000, 32000);
     resize(kWidth, kHeight + (menuBar() ? menuBar()->sizeHint().height() : 0));
 }
 
 void wndMailboxViewer::Place(QWidget* control, int left, int top, int width, int height, const char* locks)
 {
-    const QString l = QString::fromLatin1(locks);
-    placed_.push_back({ control, QRect(left, top, width, height), l.contains(QLatin1Char('L')),
-        l.contains(QLatin1Char('T')), l.contains(QLatin1Char('R')), l.contains(QLatin1Char('B')) });
-}
-
-void wndMailboxViewer::ApplyLocks()
-{
-    if (laying_ || !centralWidget())
-        return;
-    laying_ = true;
-    QWidget* content = centralWidget();
-    const int dw = content->width() - kWidth;
-    const int dh = content->height() - kHeight;
-    for (const Placed& p : placed_) {
-        QRect r = p.designed;
-        if (p.left && p.right)
-            r.setWidth(std::max(0, r.width() + dw));
-        else if (p.right)
-            r.moveLeft(r.left() + dw);
-        if (p.top && p.bottom)
-            r.setHeight(std::max(0, r.height() + dh));
-        else if (p.bottom)
-            r.moveTop(r.top() + dh);
-        // Controls on a tab page are placed in the window's coordinates.
-        QWidget* parent = p.control->parentWidget();
-        if (parent && parent != content)
-            r.translate(-parent->mapTo(content, QPoint(0, 0)));
-        p.control->setGeometry(r);
-    }
-    laying_ = false;
+    int flags = EdgeLocks::None;
+    for (const char* c = locks; *c; ++c)
+        flags |= *c == 'L' ? EdgeLocks::Left
+            : *c == 'T'    ? EdgeLocks::Top
+            : *c == 'R'    ? EdgeLocks::Right
+            : *c == 'B'    ? EdgeLocks::Bottom
+                           : EdgeLocks::None;
+    // Positions are the window's, also for the controls on the tab pages.
+    locks_->Add(control, QRect(left, top, width, height), flags);
 }
 
 bool wndMailboxViewer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched == wParent.data()) {
-        if (!bClosedForSure)
-            close();
-        return WindowVRX::eventFilter(watched, event);
-    }
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        ApplyLocks();
+    if (event->type() == QEvent::Close && watched == wParent.data() && !bClosedForSure)
+        close();
     return WindowVRX::eventFilter(watched, event);
 }
 
@@ -161,10 +137,6 @@ void wndMailboxViewer::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
-    for (QWidget* w : pages_)
-        w->installEventFilter(this);
-    centralWidget()->installEventFilter(this);
-    ApplyLocks();
 }
 
 void wndMailboxViewer::_CreateControls0()
@@ -328,7 +300,10 @@ void wndMailboxViewer::_CreateControls1()
     arwBusy_->setVisible(false);
     Place(arwBusy_, 20, 444, 16, 16, "LB");
 
-    lblStatus_ = MakeLabel(content, 44, 445, 151, 13, "LB", QString(), layout::SmallSystemFont(), Qt::AlignLeft, false);
+    // The status line takes the room up to the buttons, so no status is
+    // cut short under larger fonts.
+    lblStatus_ = MakeLabel(
+        content, 44, 445, 328 - 8 - 44, 13, "LB", QString(), layout::SmallSystemFont(), Qt::AlignLeft, false);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblStatus_->setVisible(false);
 
@@ -340,12 +315,6 @@ void wndMailboxViewer::_CreateControls1()
     btnCheck_->setDefault(true);
     btnCheck_->setAutoDefault(true);
     Place(btnCheck_, 420, 441, 80, std::max(20, btnCheck_->sizeHint().height()), "RB");
-
-    // The status line takes the room up to the buttons, so no status is
-    // cut short under larger fonts.
-    for (Placed& p : placed_)
-        if (p.control == lblStatus_)
-            p.designed.setWidth(328 - 8 - 44);
 
     // Tab order within each page, then below the tabs.
     QWidget::setTabOrder(txtUsername_, txtPassword_);
