@@ -7,6 +7,7 @@
 #include "lists/wndWarnXMLSize.h"
 #include "mailbox/wndMailboxViewer.h"
 #include "settings/DBReports.h"
+#include "transfer/gui/wndExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();
     qv::InstallListEditors();
+    qv::InstallExportWindows();
     qv::InstallMailboxChecker();
     qv::App application;
     qv::BindProgramSettings();

@@ -22,7 +22,8 @@ const QString kMany = QStringLiteral("contacts");
 } // namespace
 
 wndContactListEditor::wndContactListEditor(wndMain* document, ContactListRef workingCopy)
-    : ListEditorWindow(document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Contact"))
+    : ListEditorWindow(
+        document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Contact"))
     , TempContactList(workingCopy ? std::move(workingCopy) : ContactList::Create())
 {
     resize(688, 403);
@@ -139,6 +140,17 @@ void wndContactListEditor::removeRows(const std::vector<int>& rows)
     }
 }
 
+std::vector<int> wndContactListEditor::SelectedItemIndexes() const
+{
+    std::vector<int> indexes;
+    const ListBoxStriped* list = lstItems();
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (list->Selected(row))
+            if (const int pos = TempContactList->returnContactArrayPosFromUniqueID(list->RowTag(row).toInt()); pos >= 0)
+                indexes.push_back(pos);
+    return indexes;
+}
+
 bool wndContactListEditor::SaveList()
 {
     const int32_t id = TempContactList->UniqueID;
@@ -173,6 +185,7 @@ void wndContactListEditor::UpdateRowStatusFromUID(int32_t uniqueID, const QStrin
     }
     if (row >= 0)
         list->SetCell(row, ColStatus, status);
+    SetWindowModifiedVRX(true);
 }
 
 void wndContactListEditor::Event_EnableMenuItems()

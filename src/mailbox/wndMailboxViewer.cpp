@@ -81,10 +81,10 @@ wndMailboxViewer* wndMailboxViewer::OpenFor(wndContactListEditor* editor)
     auto* w = new wndMailboxViewer;
     w->setWindowTitle(QStringLiteral("Mailbox Checker for ") + (editor ? editor->TempContactList->Name : QString()));
     w->wParent = editor;
-    // The checker closes when its editor is asked to close, before the
-    // editor asks about unsaved changes.
+    // The editor closes the checker when it closes itself, before it asks
+    // about unsaved changes.
     if (editor)
-        editor->installEventFilter(w);
+        editor->AddOwnedWindow(w);
     w->setupControls();
     w->ResetUndo();
     w->ShowWithinVRX(editor, false);
@@ -107,8 +107,6 @@ void wndMailboxViewer::keyPressEvent(QKeyEvent* event)
 
 void wndMailboxViewer::Event_Close()
 {
-    if (wParent)
-        wParent->removeEventFilter(this);
     if (sktPOP3_) {
         sktPOP3_->disconnect(this);
         sktPOP3_->Close();

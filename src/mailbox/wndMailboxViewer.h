@@ -139,7 +139,6 @@ public:
     static const std::array<QString, 5>& SecurityRows();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void Event_Close() override;
 
@@ -230,7 +229,8 @@ private:
     std::vector<QWidget*> pages_;
 };
 
-// Lets the contact list editors open the checker (modGlobals::OpenMailboxChecker).
+// Lets the contact list editors open the checker (OpenMailboxChecker of
+// ListEditorHost.h).
 void InstallMailboxChecker();
 
 } // namespace qv

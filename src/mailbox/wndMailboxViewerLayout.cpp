@@ -72,13 +72,6 @@ void wndMailboxViewer::Place(QWidget* control, int left, int top, int width, int
     locks_->Add(control, QRect(left, top, width, height), flags);
 }
 
-bool wndMailboxViewer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Close && watched == wParent.data() && !bClosedForSure)
-        close();
-    return WindowVRX::eventFilter(watched, event);
-}
-
 QLabel* wndMailboxViewer::MakeLabel(QWidget* page, int left, int top, int width, int height, const char* locks,
     const QString& text, const QFont& font, Qt::Alignment alignment, bool wrap)
 {

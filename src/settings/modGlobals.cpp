@@ -88,21 +88,6 @@ int32_t FindGlobalVariableList(int32_t uniqueID)
 void SetContactListEditorOpener(ContactListEditorOpener opener) { g_contactOpener = std::move(opener); }
 void SetVariableListEditorOpener(VariableListEditorOpener opener) { g_variableOpener = std::move(opener); }
 
-namespace
-{
-MailboxCheckerOpener g_mailboxCheckerOpener;
-}
-
-void SetMailboxCheckerOpener(MailboxCheckerOpener opener) { g_mailboxCheckerOpener = std::move(opener); }
-
-bool OpenMailboxChecker(QWidget* contactListEditor)
-{
-    if (!g_mailboxCheckerOpener)
-        return false;
-    g_mailboxCheckerOpener(contactListEditor);
-    return true;
-}
-
 void OpenGlobalListEditor(bool isContactList, int32_t uniqueID)
 {
     if (isContactList) {

@@ -11,8 +11,6 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
 // The program's global state for the whole run: the global contact and
 // variable lists, the default custom-field names, the default SMTP account,
 // the mailbox settings and rules, the toolbar settings that are only carried
@@ -103,14 +101,6 @@ struct VariableListEditorOpener {
 };
 void SetContactListEditorOpener(ContactListEditorOpener opener);
 void SetVariableListEditorOpener(VariableListEditorOpener opener);
-
-// How a contact list editor opens the bounce and unsubscribe checker over
-// itself: the mailbox module installs the opener, which is given the editor
-// window (a wndContactListEditor). OpenMailboxChecker answers false, doing
-// nothing, while none is installed.
-using MailboxCheckerOpener = std::function<void(QWidget* contactListEditor)>;
-void SetMailboxCheckerOpener(MailboxCheckerOpener opener);
-bool OpenMailboxChecker(QWidget* contactListEditor);
 
 // Brings forward the editor of the global list with that identifier, or
 // opens a new one on a duplicateMe copy of the list (the global list changes

@@ -6,6 +6,7 @@
 #include "mailbox/wndMailboxViewer.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
+#include "ui/base/ListEditorHost.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextAreaUndo.h"
@@ -108,7 +109,7 @@ protected:
     void TearDown() override
     {
         wndMailboxViewer::ConfirmPlainTextLogin() = nullptr;
-        modGlobals::SetMailboxCheckerOpener(nullptr);
+        ResetListEditorWindowOpeners();
         ListEditorTest::TearDown();
     }
 
@@ -137,7 +138,7 @@ protected:
     // The checker the editor opens through the installed opener.
     wndMailboxViewer* OpenChecker(wndContactListEditor* editor)
     {
-        if (!modGlobals::OpenMailboxChecker(editor))
+        if (!OpenMailboxChecker(*editor))
             return nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* v = qobject_cast<wndMailboxViewer*>(w); v && v->wParent == editor && !v->bClosedForSure)
