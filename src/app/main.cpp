@@ -5,6 +5,7 @@
 #include "app/QuillvaneApplication.h"
 #include "lists/ListEditorWindow.h"
 #include "lists/wndWarnXMLSize.h"
+#include "mailbox/wndMailboxViewer.h"
 #include "settings/DBReports.h"
 #include "transfer/gui/InstallImportWindow.h"
 #include "transfer/gui/wndExport.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     qv::InstallListEditors();
     qv::InstallImportWindow();
     qv::InstallExportWindows();
+    qv::InstallMailboxChecker();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);

@@ -230,21 +230,53 @@ bool IsAttachment(GMimeObject* object)
     return disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
 }
 
-void Walk(GMimeObject* object, ReceivedMessage* message, bool inReport, int depth)
+bool IsDeliveryStatus(GMimeContentType* type)
+{
+    return g_mime_content_type_is_type(type, "message", "delivery-status")
+        || g_mime_content_type_is_type(type, "message", "global-delivery-status");
+}
+
+// Some mail servers send their delivery reports as multipart/mixed: a
+// multipart that holds a delivery-status part is read as a report, so its
+// returned message is kept as under multipart/report.
+bool HoldsDeliveryStatus(GMimeMultipart* multipart)
+{
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) {
+        GMimeObject* part = g_mime_multipart_get_part(multipart, i);
+        if (part && IsDeliveryStatus(g_mime_object_get_content_type(part)))
+            return true;
+    }
+    return false;
+}
+
+// What the walk saw besides the bodies: the text outside every multipart's
+// parts (preamble and epilogue), and whether any leaf part was there at all.
+struct WalkExtras {
+    QString outsideText;
+    bool sawPart = false;
+};
+
+void Walk(GMimeObject* object, ReceivedMessage* message, bool inReport, int depth, WalkExtras* extras)
 {
     if (!object || depth > kMaximumDepth)
         return;
     GMimeContentType* type = g_mime_object_get_content_type(object);
     if (GMIME_IS_MULTIPART(object)) {
-        const bool report = g_mime_content_type_is_type(type, "multipart", "report");
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        const bool report = g_mime_content_type_is_type(type, "multipart", "report") || HoldsDeliveryStatus(multipart);
         if (report)
             message->IsDeliveryReport = true;
-        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (const char* outside :
+            { g_mime_multipart_get_prologue(multipart), g_mime_multipart_get_epilogue(multipart) })
+            if (outside)
+                AppendText(&extras->outsideText, GuessText(QByteArray(outside)).trimmed());
         const int count = g_mime_multipart_get_count(multipart);
         for (int i = 0; i < count; ++i)
-            Walk(g_mime_multipart_get_part(multipart, i), message, inReport || report, depth + 1);
+            Walk(g_mime_multipart_get_part(multipart, i), message, inReport || report, depth + 1, extras);
         return;
     }
+    extras->sawPart = true;
     if (GMIME_IS_MESSAGE_PART(object)) {
         // An attached or returned message: kept whole, not searched.
         if (inReport && message->ReturnedMessage.isEmpty()) {
@@ -258,8 +290,7 @@ void Walk(GMimeObject* object, ReceivedMessage* message, bool inReport, int dept
         return;
     GMimePart* part = GMIME_PART(object);
     const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
-    if (g_mime_content_type_is_type(type, "message", "delivery-status")
-        || g_mime_content_type_is_type(type, "message", "global-delivery-status")) {
+    if (IsDeliveryStatus(type)) {
         const QString status = DecodeCharset(PartContent(part), charset);
         AppendText(&message->DeliveryStatus, status);
         message->IsDeliveryReport = true;
@@ -337,15 +368,26 @@ int NestingHints(const QByteArray& source)
     return hints;
 }
 
+// Where the body starts: after the empty line that ends the header block
+// (CR LF or LF line ends); -1 when there is none.
+qsizetype BodyStart(const QByteArray& source)
+{
+    const qsizetype crlf = source.indexOf("\r\n\r\n");
+    const qsizetype lf = source.indexOf("\n\n");
+    if (lf >= 0 && (crlf < 0 || lf < crlf))
+        return lf + 2;
+    return crlf < 0 ? -1 : crlf + 4;
+}
+
+QString RawBodyText(const QByteArray& source)
+{
+    const qsizetype start = BodyStart(source);
+    return start < 0 ? QString() : GuessText(source.mid(start)).trimmed();
+}
+
 void ParseFlat(const QByteArray& source, ReceivedMessage* message)
 {
-    qsizetype end = source.indexOf("\r\n\r\n");
-    qsizetype bodyStart = end < 0 ? -1 : end + 4;
-    const qsizetype lfEnd = source.indexOf("\n\n");
-    if (lfEnd >= 0 && (end < 0 || lfEnd < end)) {
-        end = lfEnd;
-        bodyStart = lfEnd + 2;
-    }
+    const qsizetype bodyStart = BodyStart(source);
     // The header block with the empty line that ends it.
     const QByteArray head = bodyStart < 0 ? source : source.left(bodyStart);
     GObjectRef<GMimeStream> stream(
@@ -385,7 +427,19 @@ ReceivedMessage ReceivedMessage::Parse(const QByteArray& source)
     ReadHeaders(GMIME_OBJECT(mime.p), &message);
     message.Subject = message.Header(QStringLiteral("Subject"));
     ReadFrom(mime.p, &message);
-    Walk(g_mime_message_get_mime_part(mime.p), &message, false, 0);
+    WalkExtras extras;
+    Walk(g_mime_message_get_mime_part(mime.p), &message, false, 0, &extras);
+    if (message.BodyPlainText.isEmpty() && message.BodyHTML.isEmpty() && message.BodyEnriched.isEmpty()
+        && message.DeliveryStatus.isEmpty()) {
+        // The structure yielded no text (a multipart whose boundary never
+        // occurs leaves the whole report in its preamble): what stands
+        // outside the parts, or with no part at all the raw body, is still
+        // searched, so a failed address in it is found.
+        if (!extras.outsideText.isEmpty())
+            message.BodyPlainText = extras.outsideText;
+        else if (!extras.sawPart)
+            message.BodyPlainText = RawBodyText(source);
+    }
     if (!message.DeliveryStatus.isEmpty())
         AppendText(&message.BodyPlainText, message.DeliveryStatus);
     return message;

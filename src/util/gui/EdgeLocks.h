@@ -24,6 +24,11 @@ public:
 
     // control's current geometry is its place at the design size.
     void Add(QWidget* control, int locks);
+    // control's place at the design size is design, in the container's
+    // coordinates, also for a control inside a child of the container (a tab
+    // page): such a control is placed relative to its parent, and placed
+    // again whenever that parent moves or is resized.
+    void Add(QWidget* control, const QRect& design, int locks);
     // Moves every registered control for the container's current size.
     void Apply();
 
@@ -39,6 +44,8 @@ private:
     QWidget* container_;
     QSize designSize_;
     std::vector<Entry> entries_;
+    std::vector<QWidget*> nested_;
+    bool applying_ = false;
 };
 
 } // namespace qv

@@ -291,6 +291,80 @@ TEST(ReceivedMessage, ReadsReportWithReturnedHeadersOnly)
     EXPECT_EQ(FirstAddress(m), QStringLiteral("old.user@example.com"));
 }
 
+// A structure that yields no text part is still searched: what stands
+// outside the parts, or the raw body, becomes the plain body, so the failed
+// address is found instead of the sender's.
+TEST(ReceivedMessage, TextOutsideAnyPartIsSearched)
+{
+    QByteArray bounce = qv::test::ReadAll(qv::test::SourceDir() + "/framework/net/mail/postfix-bounce.eml");
+    ASSERT_FALSE(bounce.isEmpty());
+    // The same report with a boundary in its header that never occurs in
+    // the body: the whole report sits in the preamble.
+    QByteArray noBoundary = bounce;
+    noBoundary.replace("boundary=\"3ACF4A721AD.1797147568/mail.example.test\"", "boundary=\"never-there\"");
+    ASSERT_NE(noBoundary, bounce);
+
+    struct TextCase {
+        const char* name;
+        QByteArray source;
+        const char* address; // the checker's first address
+        const char* contains; // in BodyPlainText
+    };
+    const TextCase cases[] = {
+        { "report whose boundary never occurs", noBoundary, "jane.roe@example.test", "unknown user" },
+        { "multipart without a boundary parameter",
+            Crlf("From: MAILER-DAEMON@mx.example.net\nSubject: failure\nMIME-Version: 1.0\n"
+                 "Content-Type: multipart/report\n\nDelivery to gone.user@example.com failed.\n"),
+            "gone.user@example.com", "Delivery to gone.user@example.com failed." },
+        { "epilogue only",
+            Crlf("From: MAILER-DAEMON@mx.example.net\nSubject: failure\nMIME-Version: 1.0\n"
+                 "Content-Type: multipart/mixed; boundary=b\n\n--b--\nCould not deliver to late.user@example.com\n"),
+            "late.user@example.com", "late.user@example.com" },
+        { "an attachment only is not made a body",
+            Crlf("From: sender@example.com\nSubject: picture\nMIME-Version: 1.0\n"
+                 "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: image/png\n"
+                 "Content-Transfer-Encoding: base64\n\naGVsbG8gd29ybGQ=\n--b--\n"),
+            "sender@example.com", "" },
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReceivedMessage m = ReceivedMessage::Parse(c.source);
+        EXPECT_EQ(FirstAddress(m), QString::fromUtf8(c.address));
+        if (*c.contains)
+            EXPECT_TRUE(m.BodyPlainText.contains(QString::fromUtf8(c.contains))) << m.BodyPlainText.toStdString();
+        else
+            EXPECT_TRUE(m.BodyPlainText.isEmpty()) << m.BodyPlainText.toStdString();
+    }
+}
+
+// A delivery-status part inside multipart/mixed makes a report as under
+// multipart/report: the returned message is kept, not searched.
+TEST(ReceivedMessage, ReadsReportSentAsMultipartMixed)
+{
+    const ReceivedMessage m = ReceivedMessage::Parse(
+        Crlf("From: MAILER-DAEMON@mx.example.net\nSubject: Returned mail: see transcript for details\n"
+             "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"r1\"\n\n--r1\n"
+             "Content-Type: text/plain; charset=us-ascii\n\nThe original message was received from [10.0.0.1]\n"
+             "--r1\nContent-Type: message/delivery-status\n\nReporting-MTA: dns; mx.example.net\n\n"
+             "Final-Recipient: RFC822; moved.away@example.com\nAction: failed\nStatus: 5.1.1\n\n--r1\n"
+             "Content-Type: message/rfc822\n\nFrom: list@example.org\nTo: moved.away@example.com\n"
+             "Subject: Issue 13\n\nHello from the list owner@example.org.\n--r1--\n"));
+    EXPECT_TRUE(m.IsDeliveryReport);
+    EXPECT_TRUE(m.DeliveryStatus.contains(QStringLiteral("moved.away@example.com")));
+    EXPECT_TRUE(m.ReturnedMessage.contains(QStringLiteral("Subject: Issue 13")));
+    EXPECT_FALSE(m.BodyPlainText.contains(QStringLiteral("Hello from the list")));
+    EXPECT_EQ(FirstAddress(m), QStringLiteral("moved.away@example.com"));
+
+    // A forwarded message in multipart/mixed without a delivery-status part
+    // is no report.
+    const ReceivedMessage forward = ReceivedMessage::Parse(
+        Crlf("From: a@example.com\nSubject: Fwd\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=f\n\n"
+             "--f\nContent-Type: text/plain\n\nSee below.\n--f\nContent-Type: message/rfc822\n\n"
+             "From: b@example.com\nSubject: inner\n\ninner text\n--f--\n"));
+    EXPECT_FALSE(forward.IsDeliveryReport);
+    EXPECT_TRUE(forward.ReturnedMessage.isEmpty());
+}
+
 TEST(ReceivedMessage, HostileStructuresDoNotCrash)
 {
     // Thousands of nested multiparts: read flat under the top-level headers.

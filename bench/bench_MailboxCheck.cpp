@@ -1,0 +1,364 @@
+// The mailbox checker reading a dovecot mailbox of 2,000 real-looking
+// bounces, unsubscribe requests and replies (5-50 KB each) against a
+// 100,000-contact global list, flagging the contacts and deleting the
+// messages whose contact is in the list, side by side with a python3 script
+// doing the same retrieval, parsing and address matching with poplib and
+// email. Also reports the longest the event loop waited during our check.
+//
+// Starts its own dovecot (tests/fixtures/fixturectl.py, as root) and runs
+// under the offscreen platform with a private home.
+#include "framework/MessageBox.h"
+#include "framework/net/POP3SecureSocket.h"
+#include "lists/ListEditorWindow.h"
+#include "lists/wndContactListEditor.h"
+#include "mailbox/wndMailboxViewer.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
+#include "ui/controls/TextFieldUndo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace
+{
+
+// QV_BENCH_MESSAGES and QV_BENCH_RUNS make a smaller run (for profiling).
+const int kMessages
+    = qEnvironmentVariableIsSet("QV_BENCH_MESSAGES") ? qEnvironmentVariableIntValue("QV_BENCH_MESSAGES") : 2000;
+constexpr int kContacts = 100000;
+
+QString Fixturectl() { return QStringLiteral(QV_BENCH_DIR "/../tests/fixtures/fixturectl.py"); }
+
+QMap<QString, QString> ReadEnv(const QString& path)
+{
+    QMap<QString, QString> values;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (const qsizetype eq = line.indexOf('='); eq > 0)
+                values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)).trimmed());
+    return values;
+}
+
+bool Fixture(const char* verb, const char* name, const QString& dir)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("/usr/bin/python3"),
+        { Fixturectl(), QString::fromLatin1(verb), QString::fromLatin1(name), dir });
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+QString Contact(int i) { return QStringLiteral("reader%1@example%2.test").arg(i).arg(i % 50); }
+
+// Quoted newsletter text of about size bytes.
+QByteArray Filler(QRandomGenerator& random, int size, const QByteArray& prefix)
+{
+    static const char* words[] = { "news", "offer", "monthly", "update", "product", "garden", "recipe", "travel",
+        "season", "price", "member", "report", "community", "weekend", "event" };
+    QByteArray text;
+    while (text.size() < size) {
+        QByteArray line = prefix;
+        while (line.size() < 72)
+            line += QByteArray(words[random.bounded(15)]) + ' ';
+        text += line.trimmed() + "\r\n";
+    }
+    return text;
+}
+
+std::vector<QByteArray> MakeMessages()
+{
+    QRandomGenerator random(20261213);
+    std::vector<QByteArray> messages;
+    for (int n = 0; n < kMessages; ++n) {
+        const int size = 5000 + random.bounded(45000);
+        const int who = random.bounded(kContacts + kContacts / 10); // a tenth are not listed
+        const QByteArray address = Contact(who).toUtf8();
+        const int kind = random.bounded(10);
+        QByteArray m;
+        if (kind < 4) {
+            // A postfix bounce with the returned message.
+            const QByteArray boundary = "B" + QByteArray::number(n) + ".1797147568/mail.example.test";
+            m = "Return-Path: <>\r\nFrom: Mail Delivery System <MAILER-DAEMON@mail.example.test>\r\n"
+                "Subject: Undelivered Mail Returned to Sender\r\nTo: news@example.test\r\nMIME-Version: 1.0\r\n"
+                "Content-Type: multipart/report; report-type=delivery-status;\r\n\tboundary=\""
+                + boundary + "\"\r\n\r\nThis is a MIME-encapsulated message.\r\n\r\n--" + boundary
+                + "\r\nContent-Description: Notification\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                  "This is the mail system at host mail.example.test.\r\n\r\nI'm sorry to have to inform you that "
+                  "your message could not\r\nbe delivered to one or more recipients. It's attached below.\r\n\r\n<"
+                + address + ">: host mx.example.test said: 550 5.1.1 unknown user\r\n\r\n--" + boundary
+                + "\r\nContent-Type: message/delivery-status\r\n\r\nReporting-MTA: dns; mail.example.test\r\n\r\n"
+                  "Final-Recipient: rfc822; "
+                + address + "\r\nAction: failed\r\nStatus: 5.1.1\r\n\r\n--" + boundary
+                + "\r\nContent-Type: message/rfc822\r\n\r\nFrom: Newsletter <news@example.test>\r\nTo: " + address
+                + "\r\nSubject: Monthly news\r\n\r\n";
+            m += Filler(random, size - static_cast<int>(m.size()), "");
+            m += "\r\n--" + boundary + "--\r\n";
+        } else if (kind < 6) {
+            // A reply asking to be taken off the list, quoting the mailing.
+            m = "From: Reader <" + address
+                + ">\r\nTo: news@example.test\r\nSubject: Re: Monthly news\r\n"
+                  "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nPlease unsubscribe me.\r\n\r\n"
+                  "On Sunday, Newsletter <news@example.test> wrote:\r\n";
+            m += Filler(random, size - static_cast<int>(m.size()), "> ");
+        } else {
+            // An ordinary reply, plain and HTML.
+            m = "From: Reader <" + address
+                + ">\r\nTo: news@example.test\r\nSubject: Re: Monthly news\r\n"
+                  "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=alt\r\n\r\n--alt\r\n"
+                  "Content-Type: text/plain; charset=utf-8\r\n\r\nThanks, lovely issue this month.\r\n";
+            const QByteArray text = Filler(random, (size - static_cast<int>(m.size())) / 2, "> ");
+            m += text + "--alt\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Thanks, lovely issue.</p><pre>"
+                + text + "</pre>\r\n--alt--\r\n";
+        }
+        messages.push_back(m);
+    }
+    return messages;
+}
+
+void MakeMailbox(const QString& homeRoot, const QString& user, const std::vector<QByteArray>& messages)
+{
+    const QString home = homeRoot + "/" + user;
+    const QString maildir = home + "/Maildir";
+    QDir(home).removeRecursively();
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& d : { home, maildir, maildir + "/new", maildir + "/cur", maildir + "/tmp" }) {
+        QDir().mkpath(d);
+        QFile::setPermissions(d, all);
+    }
+    for (size_t i = 0; i < messages.size(); ++i) {
+        QFile f(QStringLiteral("%1/new/%2.m%3.localhost").arg(maildir).arg(1800000000 + i).arg(i));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(messages[i]);
+        f.setPermissions(all);
+    }
+}
+
+struct OurResult {
+    double seconds = 0;
+    // Up to the last deletion: the mailbox session without keeping the
+    // statuses in the settings file.
+    double sessionSeconds = 0;
+    double longestWaitMs = 0;
+    int deleted = -1;
+};
+
+OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, const QString& user)
+{
+    using namespace qv;
+    OurResult result;
+    modGlobals::OpenGlobalListEditor(true, modGlobals::GlobalContactLists.front()->UniqueID);
+    wndContactListEditor* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<wndContactListEditor*>(w); e && !e->bClosedForSure)
+            editor = e;
+    if (!editor)
+        return result;
+    wndMailboxViewer* w = wndMailboxViewer::OpenFor(editor);
+    w->sktPOP3()->AddCACertificates(QSslCertificate::fromPath(caFile));
+    w->txtUsername()->setText(user);
+    w->txtPassword()->setText(pop3.value("password"));
+    w->txtServer()->setText(pop3.value("host"));
+    w->txtPort()->setText(pop3.value("tls_port"));
+    w->popSSLMode()->setCurrentIndex(4);
+    w->chkFlagBouncedRecipsInList()->setChecked(true);
+    w->chkFlagUnsubRecipientsInList()->setChecked(true);
+    w->chkRemoveBounceMsgs()->setChecked(true);
+    w->chkRemoveBounceOnlyIfExist()->setChecked(true);
+    w->chkRemoveUnsubMsgs()->setChecked(true);
+    w->chkRemoveUnsubsOnlyIfExist()->setChecked(true);
+
+    QString shown;
+    MessageBoxSink previous = SetMessageBoxSink([&](const MessageBoxRequest& r) {
+        if (r.message.endsWith(QStringLiteral("message(s) deleted.")))
+            shown = r.message;
+    });
+    // A timer that should fire every 10 ms: the longest gap between two
+    // ticks is how long the event loop was held.
+    QElapsedTimer gap;
+    double longest = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    QElapsedTimer clock;
+    double firstMessage = 0, lastMessage = 0, deletedAt = 0;
+    QObject::connect(w->sktPOP3(), &POP3SecureSocket::MessageReceived, [&] {
+        lastMessage = clock.nsecsElapsed() / 1e9;
+        if (firstMessage == 0)
+            firstMessage = lastMessage;
+    });
+    QObject::connect(w->sktPOP3(), &POP3SecureSocket::MessageDeleted, [&] { deletedAt = clock.nsecsElapsed() / 1e9; });
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    clock.start();
+    gap.start();
+    ticker.start();
+    w->btnCheck()->click();
+    while (!(w->btnCheck()->isEnabled() && w->tabMailboxViewer()->isEnabled()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    result.seconds = clock.nsecsElapsed() / 1e9;
+    ticker.stop();
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    auto cpu = [](const rusage& r) {
+        return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    result.sessionSeconds = deletedAt > 0 ? deletedAt : lastMessage;
+    std::printf("    Quillvane: first message %.2f s, last %.2f s, last deletion %.2f s, end %.2f s; CPU %.2f s\n",
+        firstMessage, lastMessage, deletedAt, result.seconds, cpu(after) - cpu(before));
+    result.longestWaitMs = longest;
+    SetMessageBoxSink(previous);
+    const qsizetype space = shown.indexOf(QLatin1Char(' '));
+    result.deleted = shown.endsWith(QStringLiteral("message(s) deleted.")) ? shown.left(space).toInt() : -1;
+    w->close();
+    editor->setProperty("doNotSave", true);
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
+struct PythonResult {
+    double seconds = 0;
+    int deleted = -1;
+};
+
+PythonResult RunPython(
+    const QMap<QString, QString>& pop3, const QString& caFile, const QString& user, const QString& contactsFile)
+{
+    PythonResult result;
+    QElapsedTimer clock;
+    clock.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(QV_BENCH_DIR "/mailbox_python_reference.py"), pop3.value("host"), pop3.value("tls_port"), user,
+            pop3.value("password"), caFile, contactsFile });
+    if (!p.waitForFinished(1800000) || p.exitCode() != 0)
+        return result;
+    result.seconds = clock.nsecsElapsed() / 1e9;
+    result.deleted = QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("deleted").toInt(-1);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(name, home.path().toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication app(argc, argv);
+    using namespace qv;
+
+    QTemporaryDir fixtures;
+    if (!Fixture("start", "ca", fixtures.path()) || !Fixture("start", "pop3", fixtures.path())) {
+        std::fprintf(stderr, "dovecot did not start (run as root with dovecot installed)\n");
+        return 1;
+    }
+    const QMap<QString, QString> pop3 = ReadEnv(fixtures.filePath("pop3.env"));
+    const QString caFile = ReadEnv(fixtures.filePath("ca.env")).value("ca_cert");
+
+    // Messages come as the tests' own; the program's settings as at a first
+    // start, with one global list of 100,000 contacts.
+    SetMessageBoxSink([](const MessageBoxRequest&) {});
+    modGlobals::LoadProgramSettings();
+    InstallListEditors();
+    InstallMailboxChecker();
+    ContactListRef list = ContactList::Create();
+    list->Name = QStringLiteral("Readers");
+    list->UniqueID = modGlobals::NextContactListID();
+    QFile contacts(home.filePath("contacts.txt"));
+    if (!contacts.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 0; i < kContacts; ++i) {
+        QVBContactRef c = QVBContact::Create();
+        c->SetUniqueID(list->generateNewContactUID());
+        c->SetEMailAddress(Contact(i));
+        c->SetStatus(u"OK");
+        list->MyContacts().Append(c);
+        contacts.write(Contact(i).toUtf8() + '\n');
+    }
+    contacts.close();
+    modGlobals::GlobalContactLists.push_back(list);
+
+    // What writing the settings file with the list costs (the check keeps
+    // its flags that way at its end), without and with a mailbox password
+    // to keep (no keyring here).
+    for (const bool withAccount : { false, true }) {
+        modGlobals::MailBoxServer = withAccount ? QStringLiteral("127.0.0.1") : QString();
+        QElapsedTimer save;
+        save.start();
+        modGlobals::SaveProgramSettings();
+        std::printf("Writing the settings file with the list%s: %.2f s\n", withAccount ? " and a mailbox account" : "",
+            save.nsecsElapsed() / 1e9);
+    }
+    const std::vector<QByteArray> messages = MakeMessages();
+    qint64 bytes = 0;
+    for (const QByteArray& m : messages)
+        bytes += m.size();
+    std::printf("Mailbox check: %d messages (%.1f MB) against %d contacts, flag and delete, TLS to dovecot\n",
+        kMessages, bytes / 1e6, kContacts);
+
+    double bestOurs = 1e300, bestSession = 1e300, bestPython = 1e300, longest = 0;
+    int oursDeleted = -1, pythonDeleted = -1;
+    const int runs = qEnvironmentVariableIsSet("QV_BENCH_RUNS") ? qEnvironmentVariableIntValue("QV_BENCH_RUNS") : 2;
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < list->MyContacts().Count(); ++i)
+            list->MyContacts()[i]->SetStatus(u"OK");
+        const QString ourUser = QStringLiteral("bench-ours-%1").arg(run);
+        MakeMailbox(pop3.value("home_root"), ourUser, messages);
+        const OurResult ours = RunOurs(pop3, caFile, ourUser);
+        const QString pyUser = QStringLiteral("bench-python-%1").arg(run);
+        MakeMailbox(pop3.value("home_root"), pyUser, messages);
+        const PythonResult python = RunPython(pop3, caFile, pyUser, contacts.fileName());
+        std::printf("  run %d: Quillvane %.2f s (longest event-loop wait %.0f ms, %d deleted), python3 %.2f s "
+                    "(%d deleted)\n",
+            run + 1, ours.seconds, ours.longestWaitMs, ours.deleted, python.seconds, python.deleted);
+        if (ours.deleted < 0 || python.seconds <= 0) {
+            std::fprintf(stderr, "a run failed\n");
+            Fixture("stop", "pop3", fixtures.path());
+            Fixture("stop", "ca", fixtures.path());
+            return 1;
+        }
+        bestOurs = std::min(bestOurs, ours.seconds);
+        bestSession = std::min(bestSession, ours.sessionSeconds);
+        bestPython = std::min(bestPython, python.seconds);
+        longest = std::max(longest, ours.longestWaitMs);
+        oursDeleted = ours.deleted;
+        pythonDeleted = python.deleted;
+    }
+    Fixture("stop", "pop3", fixtures.path());
+    Fixture("stop", "ca", fixtures.path());
+
+    const double ratio = bestPython / bestSession;
+    std::printf(
+        "best: Quillvane %.2f s to the last deletion (%.0f messages/s), %.2f s with the statuses written to the "
+        "settings file; python3 poplib+email %.2f s (%.0f messages/s)\n",
+        bestSession, kMessages / bestSession, bestOurs, bestPython, kMessages / bestPython);
+    std::printf("speed-up %.1fx over the session, %.1fx with the settings file (target at least 3x): %s; deleted %d vs "
+                "%d: %s; longest event-loop wait %.0f ms\n",
+        ratio, bestPython / bestOurs, ratio >= 3 ? "PASS" : "FAIL", oursDeleted, pythonDeleted,
+        oursDeleted == pythonDeleted ? "same" : "DIFFER", longest);
+    return 0;
+}

@@ -1,0 +1,524 @@
+// The mailbox check: Check and Done, the POP3 socket's events, the results
+// list, and the flags the check sets in the editor's working list.
+#include "mailbox/wndMailboxViewer.h"
+
+#include "compose/wndMain.h"
+#include "framework/TextCompare.h"
+#include "framework/net/POP3SecureSocket.h"
+#include "framework/net/SocketErrorText.h"
+#include "lists/wndContactListEditor.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
+#include "ui/controls/ListBoxStriped.h"
+#include "ui/controls/ProgressWheel.h"
+#include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo.h"
+#include "util/ShowMessage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
+
+namespace qv
+{
+
+namespace
+{
+const QString kBounced = QStringLiteral("Bounced");
+const QString kUnsubscribe = QStringLiteral("Unsubscribe");
+
+QSet<QString>& PlainTextConfirmed()
+{
+    static QSet<QString> confirmed;
+    return confirmed;
+}
+} // namespace
+
+wndMailboxViewer::wndMailboxViewer(QWidget* parent)
+    : WindowVRX(parent)
+{
+    IncludeInWindowMenu = false;
+    Layout();
+    CreateControls();
+    for (int i = 0; i < 5; ++i) {
+        lblInfo_[static_cast<size_t>(i)]->setObjectName(QStringLiteral("lblInfo"));
+        lblInfo_[static_cast<size_t>(i)]->setProperty("index", i);
+    }
+    for (int i = 0; i < 2; ++i) {
+        lblSmallInfo_[static_cast<size_t>(i)]->setObjectName(QStringLiteral("lblSmallInfo"));
+        lblSmallInfo_[static_cast<size_t>(i)]->setProperty("index", i);
+    }
+    AddMenuHandlers();
+}
+
+wndMailboxViewer::~wndMailboxViewer()
+{
+    // Deleted without closing: the socket says nothing more. (The editor
+    // may be half destroyed by now; it is not touched.)
+    if (sktPOP3_) {
+        sktPOP3_->disconnect(this);
+        sktPOP3_->Close();
+    }
+}
+
+std::function<bool(const QString& server)>& wndMailboxViewer::ConfirmPlainTextLogin()
+{
+    static std::function<bool(const QString& server)> confirm;
+    return confirm;
+}
+
+void wndMailboxViewer::ResetPlainTextConfirmations() { PlainTextConfirmed().clear(); }
+
+wndMailboxViewer* wndMailboxViewer::OpenFor(wndContactListEditor* editor)
+{
+    auto* w = new wndMailboxViewer;
+    w->setWindowTitle(QStringLiteral("Mailbox Checker for ") + (editor ? editor->TempContactList->Name : QString()));
+    w->wParent = editor;
+    // The editor closes the checker when it closes itself, before it asks
+    // about unsaved changes.
+    if (editor)
+        editor->AddOwnedWindow(w);
+    w->setupControls();
+    w->ResetUndo();
+    w->ShowWithinVRX(editor, false);
+    return w;
+}
+
+void wndMailboxViewer::keyPressEvent(QKeyEvent* event)
+{
+    // Escape presses Done (Return presses Check, the default button).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancel_->click();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && btnCheck_->isEnabled()) {
+        btnCheck_->click();
+        return;
+    }
+    WindowVRX::keyPressEvent(event);
+}
+
+void wndMailboxViewer::Event_Close()
+{
+    if (sktPOP3_) {
+        sktPOP3_->disconnect(this);
+        sktPOP3_->Close();
+    }
+    KeepFlagsSafe();
+}
+
+void wndMailboxViewer::ShowCheckMessage(const QString& text) { ShowMessage(text, false); }
+
+void wndMailboxViewer::SetBusy(bool busy)
+{
+    lblStatus_->setVisible(busy);
+    arwBusy_->setVisible(busy);
+    btnCheck_->setEnabled(!busy);
+    tabMailboxViewer_->setEnabled(!busy);
+}
+
+// ---- Check
+
+bool wndMailboxViewer::PlainTextLoginAllowed()
+{
+    POP3SecureSocket& s = *sktPOP3_;
+    if (s.Secure)
+        return true;
+    const QString key
+        = s.Address.trimmed().toLower() + QLatin1Char(':') + QString::number(s.Port) + QLatin1Char(':') + s.username;
+    if (!PlainTextConfirmed().contains(key)) {
+        bool yes = false;
+        if (ConfirmPlainTextLogin()) {
+            yes = ConfirmPlainTextLogin()(s.Address.trimmed());
+        } else {
+            QMessageBox box(QMessageBox::Warning, windowTitle(),
+                QStringLiteral("The connection to %1 is not encrypted. Send your user name and password to it "
+                               "without encryption?")
+                    .arg(s.Address.trimmed()),
+                QMessageBox::Yes | QMessageBox::No, this);
+            box.setInformativeText(QStringLiteral(
+                "Anyone on the network between you and the server could read them. Choose a secure connection "
+                "under Security if your server offers one (usually port 995)."));
+            box.setDefaultButton(QMessageBox::No);
+            yes = box.exec() == QMessageBox::Yes;
+        }
+        if (!yes)
+            return false;
+        PlainTextConfirmed().insert(key);
+    }
+    s.AllowPlainTextLogin = true;
+    return true;
+}
+
+void wndMailboxViewer::btnCheck_Action()
+{
+    POP3SecureSocket& s = *sktPOP3_;
+    // A port outside 1-65535 is no port: the check does not start.
+    bool portOk = false;
+    const int port = txtPort_->text().toInt(&portOk);
+    s.Port = portOk ? port : 0;
+    s.Address = txtServer_->text();
+    s.username = txtUsername_->text();
+    s.password = txtPassword_->text();
+    // Every secure row means TLS 1.2 or later from the first byte, with the
+    // server's certificate verified.
+    const int row = popSSLMode_->currentIndex();
+    s.Secure = row >= 1;
+    if (row >= 1)
+        s.ConnectionType = row - 1;
+    s.AllowPlainTextLogin = false;
+
+    if (txtServer_->text().isEmpty() || txtPort_->text().isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    if (!portOk || port < 1 || port > 65535) {
+        QApplication::beep();
+        ShowCheckMessage(QStringLiteral("The port must be a number from 1 to 65535."));
+        return;
+    }
+    if (!PlainTextLoginAllowed()) {
+        lblStatus_->setText(QStringLiteral("Not checked: the password would be sent unencrypted."));
+        return;
+    }
+    SetBusy(true);
+    lblStatus_->setText(QStringLiteral("Connecting..."));
+    s.Connect();
+}
+
+void wndMailboxViewer::sktPOP3_ConnectionEstablished()
+{
+    if (bClosedForSure)
+        return;
+    lblStatus_->setText(QStringLiteral("Connected. Authenicating..."));
+}
+
+void wndMailboxViewer::sktPOP3_LoginSuccessful()
+{
+    if (bClosedForSure)
+        return;
+    lblStatus_->setText(QStringLiteral("Login Suceeded."));
+    lstMessages_->DeleteAllRows();
+    candidates_.clear();
+    txtRawMessage_->clear();
+    txtRawMessage_->setEnabled(false);
+    remMessageIDs.clear();
+    messageIDs.clear();
+    totalDeleted = 0;
+    // The working list is indexed again at the first look-up of this check.
+    addressIndex_.clear();
+    addressIndexBuilt_ = false;
+    lblStatus_->setText(QStringLiteral("Retrieving Messages."));
+    sktPOP3_->ListMessages();
+}
+
+void wndMailboxViewer::sktPOP3_ListReceived(const QString& data)
+{
+    if (bClosedForSure)
+        return;
+    lblStatus_->setText(QStringLiteral("Received List."));
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = data.split(lineEnd);
+    messageIDs.clear();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (i == 0) {
+            if (!line.startsWith(QStringLiteral("+OK"), Qt::CaseInsensitive)) {
+                // One message and one log-out for a refused listing.
+                ShowCheckMessage(QStringLiteral("An error occured when trying to get the list of messages."));
+                if (bClosedForSure)
+                    return;
+                lblStatus_->setText(QStringLiteral("LIST Error."));
+                sktPOP3_->DisconnectFromServer();
+                return;
+            }
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('.')))
+            break;
+        if (line.isEmpty())
+            continue;
+        // The number before the first blank, read from its start.
+        const QString first = line.section(QLatin1Char(' '), 0, 0);
+        qsizetype digits = 0;
+        while (digits < first.size() && digits < 9 && first[digits].isDigit() && first[digits].unicode() < 128)
+            ++digits;
+        messageIDs.push_back(digits > 0 ? first.left(digits).toInt() : 0);
+    }
+    if (messageIDs.empty()) {
+        ShowCheckMessage(QStringLiteral("No messages in inbox."));
+        if (bClosedForSure)
+            return;
+        lblStatus_->setText(QStringLiteral("No messages."));
+        sktPOP3_->DisconnectFromServer();
+        return;
+    }
+    lblStatus_->setText(QStringLiteral("Requesting Message."));
+    sktPOP3_->RetrieveMessage(messageIDs.front());
+}
+
+std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
+{
+    // No address, no contact: an empty text would find contacts without an
+    // address.
+    if (address.isEmpty() || !wParent || !wParent->TempContactList)
+        return {};
+    const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
+    // Most messages name nobody of the list: the list's own index answers
+    // those at once.
+    if (contacts.IndexOfEMail(address) < 0)
+        return {};
+    if (!addressIndexBuilt_ || addressIndexCount_ != contacts.Count()) {
+        addressIndex_.clear();
+        for (int i = 0; i < contacts.Count(); ++i)
+            addressIndex_[TextKey(contacts[i]->EMailAddressView())].push_back(i);
+        addressIndexBuilt_ = true;
+        addressIndexCount_ = contacts.Count();
+    }
+    std::vector<int> positions;
+    for (const int p : addressIndex_.value(TextKey(address)))
+        if (p < contacts.Count() && TextEquals(contacts[p]->EMailAddressView(), address))
+            positions.push_back(p);
+    if (positions.empty()) {
+        // The list changed under the index: ask it again next time.
+        addressIndexBuilt_ = false;
+        positions.push_back(contacts.IndexOfEMail(address));
+    }
+    return positions;
+}
+
+void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QString& status)
+{
+    if (positions.empty() || !wParent)
+        return;
+    RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
+    for (const int p : positions) {
+        QVBContact& c = *contacts[p];
+        c.SetStatus(status);
+        wParent->UpdateRowStatusFromUID(c.UniqueID(), status);
+        pendingFlags_.insert(c.UniqueID(), status);
+    }
+    wParent->SetWindowModifiedVRX(true);
+}
+
+void wndMailboxViewer::KeepFlagsSafe()
+{
+    if (pendingFlags_.isEmpty())
+        return;
+    const QHash<int32_t, QString> flags = std::exchange(pendingFlags_, {});
+    if (!wParent)
+        return;
+    const int32_t listID = wParent->TempContactList->UniqueID;
+    ContactListRef stored;
+    wndMain* document = wParent->wParent;
+    if (wParent->IsGlobal()) {
+        const int32_t pos = modGlobals::FindGlobalContactList(listID);
+        if (pos >= 0)
+            stored = modGlobals::GlobalContactLists[static_cast<size_t>(pos)];
+    } else if (document) {
+        const int32_t pos = document->returnContactListArrayPosFromUID(listID);
+        if (pos >= 0)
+            stored = document->xContactLists()[static_cast<size_t>(pos)];
+    }
+    if (!stored)
+        return;
+    // Only the statuses go into the stored list; the editor's other unsaved
+    // changes stay the user's to save or drop.
+    RecordArray<QVBContact>& contacts = stored->MyContacts();
+    for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
+        const int pos = stored->returnContactArrayPosFromUniqueID(it.key());
+        if (pos >= 0)
+            contacts[pos]->SetStatus(it.value());
+    }
+    if (wParent->IsGlobal())
+        modGlobals::SaveProgramSettings();
+    else
+        document->SetWindowModifiedVRX(true);
+}
+
+void wndMailboxViewer::sktPOP3_MessageReceived(int32_t id, const std::shared_ptr<const ReceivedMessage>& message)
+{
+    if (bClosedForSure || !message)
+        return;
+    lblStatus_->setText(QStringLiteral("Message Received."));
+    auto candidate = std::make_shared<MessageCandidate>();
+    candidate->SourceEMail = message;
+    candidate->CheckStatus();
+    candidate->MatchEMail = MessageCandidate::MatchAddressFor(*message, candidate->Type);
+    // A row keeps only what it shows (the source shares the retrieved
+    // bytes): the decoded bodies of a large mailbox are not held until the
+    // next check.
+    auto kept = std::make_shared<ReceivedMessage>();
+    kept->RawBytes = message->RawBytes;
+    kept->Subject = message->Subject;
+    kept->FromAddress = message->FromAddress;
+    candidate->SourceEMail = std::move(kept);
+
+    lstMessages_->AddRow(QString::number(id));
+    const int row = lstMessages_->LastIndex();
+    lstMessages_->SetCell(row, 2, message->Subject);
+    lstMessages_->SetCell(row, 3, candidate->MatchEMail);
+    if (candidate->Type == MessageCandidate::kUnknown) {
+        lstMessages_->SetCell(row, 1, QStringLiteral("Unknown"));
+    } else {
+        const bool bounce = candidate->Type == MessageCandidate::kBounce;
+        lstMessages_->SetCell(row, 1, bounce ? QStringLiteral("Bounce") : QStringLiteral("Unsubscribe"));
+        const std::vector<int> positions = ContactPositions(candidate->MatchEMail);
+        QCheckBox* flag = bounce ? chkFlagBouncedRecipsInList_ : chkFlagUnsubRecipientsInList_;
+        QCheckBox* remove = bounce ? chkRemoveBounceMsgs_ : chkRemoveUnsubMsgs_;
+        QCheckBox* onlyIf = bounce ? chkRemoveBounceOnlyIfExist_ : chkRemoveUnsubsOnlyIfExist_;
+        if (flag->isChecked())
+            FlagContacts(positions, bounce ? kBounced : kUnsubscribe);
+        if (remove->isChecked() && (!onlyIf->isChecked() || !positions.empty()))
+            remMessageIDs.push_back(id);
+    }
+    lstMessages_->SetCellTag(row, 0, QVariant::fromValue(static_cast<qlonglong>(candidates_.size())));
+    candidates_.push_back(std::move(candidate));
+
+    if (!messageIDs.empty())
+        messageIDs.erase(messageIDs.begin());
+    if (messageIDs.empty()) {
+        lblStatus_->setText(QStringLiteral("All Messages Received."));
+        if (remMessageIDs.empty()) {
+            sktPOP3_->DisconnectFromServer();
+        } else {
+            totalDeleted = 0;
+            lblStatus_->setText(QStringLiteral("Deleting Messages..."));
+            sktPOP3_->DeleteMessage(remMessageIDs.back());
+        }
+    } else {
+        sktPOP3_->RetrieveMessage(messageIDs.front());
+        lblStatus_->setText(QStringLiteral("Requesting Message."));
+    }
+}
+
+void wndMailboxViewer::sktPOP3_MessageDeleted(int32_t)
+{
+    if (bClosedForSure || remMessageIDs.empty())
+        return;
+    lblStatus_->setText(QStringLiteral("Message Deleted."));
+    const int32_t number = remMessageIDs.back();
+    // Messages arrived in list order, so message n is row n - 1 (a listing
+    // with gaps is looked up by its number).
+    int row = number - 1;
+    if (row < 0 || row >= lstMessages_->RowCount() || lstMessages_->Cell(row, 0) != QString::number(number)) {
+        row = -1;
+        for (int r = 0; r < lstMessages_->RowCount(); ++r)
+            if (lstMessages_->Cell(r, 0) == QString::number(number))
+                row = r;
+    }
+    if (row >= 0)
+        lstMessages_->RemoveRow(row);
+    remMessageIDs.pop_back();
+    ++totalDeleted;
+    if (remMessageIDs.empty()) {
+        ShowCheckMessage(QString::number(totalDeleted) + QStringLiteral(" message(s) deleted."));
+        if (bClosedForSure)
+            return;
+        sktPOP3_->DisconnectFromServer();
+    } else {
+        lblStatus_->setText(QStringLiteral("Deleting Message..."));
+        sktPOP3_->DeleteMessage(remMessageIDs.back());
+    }
+}
+
+void wndMailboxViewer::sktPOP3_Disconnected()
+{
+    if (bClosedForSure)
+        return;
+    KeepFlagsSafe();
+    lblStatus_->setText(QStringLiteral("Idle. Disconnected."));
+    SetBusy(false);
+}
+
+void wndMailboxViewer::sktPOP3_ServerError(int32_t code, const QString& message, int32_t)
+{
+    if (bClosedForSure)
+        return;
+    QString text;
+    switch (code) {
+    case POP3SecureSocket::kPassError:
+        text = QStringLiteral("The password you entered was incorrect.");
+        break;
+    case POP3SecureSocket::kUserError:
+        text = QStringLiteral("The Username you entered was incorrect.");
+        break;
+    case POP3SecureSocket::kDeleError:
+        text = QStringLiteral("Could not delete message.");
+        break;
+    case POP3SecureSocket::kListError:
+        text = QStringLiteral("Could not list messages.");
+        break;
+    case POP3SecureSocket::kTopError:
+        text = QStringLiteral("Could not retrieve lines.");
+        break;
+    case POP3SecureSocket::kRetrError:
+        text = QStringLiteral("Could not retrieve message.");
+        break;
+    default:
+        text = SocketErrorText(code);
+        // A socket failure also names its cause (the certificate problem,
+        // the server that did not answer).
+        if (!message.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + message;
+        break;
+    }
+    KeepFlagsSafe();
+    ShowCheckMessage(text + QStringLiteral("\n\nYou will now be disconnected."));
+    if (bClosedForSure)
+        return;
+    if (sktPOP3_->IsConnected()) {
+        lblStatus_->setText(QStringLiteral("Server Error."));
+        sktPOP3_->DisconnectFromServer();
+    } else {
+        lblStatus_->setText(QStringLiteral("Idle. Disconnected."));
+        SetBusy(false);
+    }
+}
+
+const MessageCandidate* wndMailboxViewer::Candidate(int row) const
+{
+    if (row < 0 || row >= lstMessages_->RowCount())
+        return nullptr;
+    bool ok = false;
+    const qlonglong index = lstMessages_->CellTag(row, 0).toLongLong(&ok);
+    if (!ok || index < 0 || index >= static_cast<qlonglong>(candidates_.size()))
+        return nullptr;
+    return candidates_[static_cast<size_t>(index)].get();
+}
+
+void wndMailboxViewer::lstMessages_Change()
+{
+    const MessageCandidate* candidate = lstMessages_->ListIndex() < 0 ? nullptr : Candidate(lstMessages_->ListIndex());
+    if (!candidate || !candidate->SourceEMail) {
+        txtRawMessage_->clear();
+        txtRawMessage_->setEnabled(false);
+        return;
+    }
+    txtRawMessage_->setPlainText(candidate->SourceEMail->RawSource());
+    txtRawMessage_->setEnabled(true);
+}
+
+void wndMailboxViewer::btnCancel_Action()
+{
+    if (sktPOP3_) {
+        sktPOP3_->DisconnectFromServer();
+        sktPOP3_->disconnect(this);
+        sktPOP3_->Disconnect();
+        sktPOP3_->Close();
+    }
+    KeepFlagsSafe();
+    SaveRules();
+    if (wParent)
+        wParent->SetWindowModifiedVRX(true);
+    close();
+}
+
+} // namespace qv

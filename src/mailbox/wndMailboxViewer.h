@@ -1,0 +1,236 @@
+#pragma once
+
+#include "mailbox/MessageCandidate.h"
+#include "ui/base/WindowVRX.h"
+#include "ui/controls/ListCellGraphics.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace qv
+{
+
+class ListBoxStriped;
+class POP3SecureSocket;
+class EdgeLocks;
+class ProgressWheel;
+class ReceivedMessage;
+class TextAreaUndo;
+class TextFieldUndo;
+class UtilityButton;
+class UtilityButtonBar;
+class wndContactListEditor;
+
+// The mailbox checker: a sheet over one contact list editor (wParent). Its
+// "POP3 Settings" page edits the program's mailbox account and options
+// (written through at once), its "Matching" page a working copy of the bounce
+// and unsubscribe rules (written back by Done), and Check reads every message
+// of the POP3 mailbox, classifies it by the rules, lists it on the "Mailbox
+// Viewer" page, flags the matching contacts of the editor's working list
+// "Bounced" or "Unsubscribe" and, as the options ask, deletes the messages.
+//
+// Flags set by a check are also written into the stored list at the end of
+// the check, however it ends (a global list into the settings file at once,
+// a document's list into its document, which is marked modified), as the
+// sender keeps its statuses.
+//
+// The window deletes itself when it closes; the editor closes it when it
+// closes itself.
+class wndMailboxViewer : public WindowVRX
+{
+    Q_OBJECT
+public:
+    explicit wndMailboxViewer(QWidget* parent = nullptr);
+    ~wndMailboxViewer() override;
+
+    // The editor whose working list is searched and flagged.
+    QPointer<wndContactListEditor> wParent;
+
+    // Opens a checker over editor for the list it edits: titled "Mailbox
+    // Checker for " and the list's name, filled from the settings, shown as
+    // a sheet of the editor. Returns the new window.
+    static wndMailboxViewer* OpenFor(wndContactListEditor* editor);
+
+    // Asked once per run for each server, user and port before a password
+    // goes over an unencrypted connection; true sends it. Tests answer it;
+    // empty, the user is asked in a message box.
+    static std::function<bool(const QString& server)>& ConfirmPlainTextLogin();
+    // Forgets the servers confirmed in this run (for tests).
+    static void ResetPlainTextConfirmations();
+
+    // ---- controls ----
+    POP3SecureSocket* sktPOP3() const { return sktPOP3_; }
+    QTabWidget* tabMailboxViewer() const { return tabMailboxViewer_; }
+    QLabel* lblInfo(int index) const { return lblInfo_.at(static_cast<size_t>(index)); }
+    TextFieldUndo* txtUsername() const { return txtUsername_; }
+    TextFieldUndo* txtPassword() const { return txtPassword_; }
+    TextFieldUndo* txtServer() const { return txtServer_; }
+    TextFieldUndo* txtPort() const { return txtPort_; }
+    QCheckBox* chkRemoveBounceMsgs() const { return chkRemoveBounceMsgs_; }
+    QCheckBox* chkRemoveBounceOnlyIfExist() const { return chkRemoveBounceOnlyIfExist_; }
+    ListBoxStriped* lstMessages() const { return lstMessages_; }
+    QFrame* Separator1() const { return Separator1_; }
+    TextAreaUndo* txtRawMessage() const { return txtRawMessage_; }
+    QLabel* lblSmallInfo(int index) const { return lblSmallInfo_.at(static_cast<size_t>(index)); }
+    QCheckBox* chkFlagBouncedRecipsInList() const { return chkFlagBouncedRecipsInList_; }
+    QCheckBox* chkRemoveUnsubMsgs() const { return chkRemoveUnsubMsgs_; }
+    QCheckBox* chkRemoveUnsubsOnlyIfExist() const { return chkRemoveUnsubsOnlyIfExist_; }
+    QCheckBox* chkFlagUnsubRecipientsInList() const { return chkFlagUnsubRecipientsInList_; }
+    QComboBox* popSSLMode() const { return popSSLMode_; }
+    ListBoxStriped* lstMatchBounce() const { return lstMatchBounce_; }
+    UtilityButtonBar* cvsBounceMatchBar() const { return cvsBounceMatchBar_; }
+    UtilityButton* cvsBounceMatchDelete() const { return cvsBounceMatchDelete_; }
+    UtilityButton* cvsBounceMatchAdd() const { return cvsBounceMatchAdd_; }
+    UtilityButton* cvsUnsubMatchAdd() const { return cvsUnsubMatchAdd_; }
+    UtilityButton* cvsUnsubMatchDelete() const { return cvsUnsubMatchDelete_; }
+    UtilityButtonBar* cvsUnsubMatchBar() const { return cvsUnsubMatchBar_; }
+    ListBoxStriped* lstMatchUnsubscribe() const { return lstMatchUnsubscribe_; }
+    ProgressWheel* arwBusy() const { return arwBusy_; }
+    QLabel* lblStatus() const { return lblStatus_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+    QPushButton* btnCheck() const { return btnCheck_; }
+
+    // ---- the check ----
+    void sktPOP3_ConnectionEstablished();
+    void sktPOP3_Disconnected();
+    void sktPOP3_LoginSuccessful();
+    void sktPOP3_ListReceived(const QString& data);
+    void sktPOP3_MessageReceived(int32_t id, const std::shared_ptr<const ReceivedMessage>& message);
+    void sktPOP3_ServerError(int32_t code, const QString& message, int32_t detail);
+    void sktPOP3_MessageDeleted(int32_t id);
+    void lstMessages_Change();
+    void btnCancel_Action();
+    void btnCheck_Action();
+    // The candidate of a results row (null for a row without one).
+    const MessageCandidate* Candidate(int row) const;
+
+    // ---- settings and rules ----
+    void txtUsername_TextChange();
+    void txtPassword_TextChange();
+    void txtServer_TextChange();
+    void txtPort_TextChange();
+    void chkRemoveBounceMsgs_Action();
+    void chkRemoveBounceOnlyIfExist_Action();
+    void chkFlagBouncedRecipsInList_Action();
+    void chkRemoveUnsubMsgs_Action();
+    void chkRemoveUnsubsOnlyIfExist_Action();
+    void chkFlagUnsubRecipientsInList_Action();
+    void popSSLMode_Change();
+    void setupControls();
+    void unsubMatchDelete();
+    void bounceMatchDelete();
+    void SaveRules();
+
+    // The rows of popSSLMode.
+    static const std::array<QString, 5>& SecurityRows();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void Event_Close() override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void Place(QWidget* control, int left, int top, int width, int height, const char* locks);
+    QLabel* MakeLabel(QWidget* page, int left, int top, int width, int height, const char* locks, const QString& text,
+        const QFont& font, Qt::Alignment alignment, bool wrap);
+    QCheckBox* MakeCheckBox(QWidget* page, const char* name, int top, int left, const QString& text);
+    ListBoxStriped* MakeRuleList(QWidget* page, const char* name, int top, const QString& heading, bool search);
+
+    // The twin rule lists share their handlers.
+    struct RuleList {
+        ListBoxStriped* list = nullptr;
+        UtilityButton* add = nullptr;
+        UtilityButton* remove = nullptr;
+    };
+    void ConnectRuleList(const RuleList& rules);
+    void RuleCellBackgroundPaint(ListBoxStriped* list, ListCellGraphics& g, int row, int column);
+    bool RuleCellClick(ListBoxStriped* list, int row, int column, const QPoint& globalCellTopLeft);
+    void RuleListChange(const RuleList& rules);
+    void RuleAdd(const RuleList& rules);
+    void RuleDelete(ListBoxStriped* list);
+    void FillRules(ListBoxStriped* list, const std::vector<MailboxMatch>& rules);
+    static std::vector<MailboxMatch> RulesOf(const ListBoxStriped* list);
+
+    // Check steps.
+    void SetBusy(bool busy);
+    bool PlainTextLoginAllowed();
+    // The positions of every contact with that address in the editor's
+    // working list (none for an empty address).
+    std::vector<int> ContactPositions(const QString& address);
+    void FlagContacts(const std::vector<int>& positions, const QString& status);
+    // Writes the statuses flagged so far into the stored list.
+    void KeepFlagsSafe();
+    void ShowCheckMessage(const QString& text);
+
+    // Check state.
+    std::vector<int32_t> messageIDs;
+    std::vector<int32_t> remMessageIDs;
+    int32_t totalDeleted = 0;
+    bool assigningValues = false;
+    // Every contact of the working list by its address key, made at the
+    // first look-up of a check for the list as it then stands.
+    QHash<QString, std::vector<int>> addressIndex_;
+    bool addressIndexBuilt_ = false;
+    int addressIndexCount_ = 0;
+    // Contacts flagged in this check and not yet kept: UniqueID -> status.
+    QHash<int32_t, QString> pendingFlags_;
+    std::vector<std::shared_ptr<MessageCandidate>> candidates_;
+
+    // Controls.
+    POP3SecureSocket* sktPOP3_ = nullptr;
+    QTabWidget* tabMailboxViewer_ = nullptr;
+    std::array<QLabel*, 5> lblInfo_ {};
+    std::array<QLabel*, 2> lblSmallInfo_ {};
+    TextFieldUndo* txtUsername_ = nullptr;
+    TextFieldUndo* txtPassword_ = nullptr;
+    TextFieldUndo* txtServer_ = nullptr;
+    TextFieldUndo* txtPort_ = nullptr;
+    QCheckBox* chkRemoveBounceMsgs_ = nullptr;
+    QCheckBox* chkRemoveBounceOnlyIfExist_ = nullptr;
+    ListBoxStriped* lstMessages_ = nullptr;
+    QFrame* Separator1_ = nullptr;
+    TextAreaUndo* txtRawMessage_ = nullptr;
+    QCheckBox* chkFlagBouncedRecipsInList_ = nullptr;
+    QCheckBox* chkRemoveUnsubMsgs_ = nullptr;
+    QCheckBox* chkRemoveUnsubsOnlyIfExist_ = nullptr;
+    QCheckBox* chkFlagUnsubRecipientsInList_ = nullptr;
+    QComboBox* popSSLMode_ = nullptr;
+    ListBoxStriped* lstMatchBounce_ = nullptr;
+    UtilityButtonBar* cvsBounceMatchBar_ = nullptr;
+    UtilityButton* cvsBounceMatchDelete_ = nullptr;
+    UtilityButton* cvsBounceMatchAdd_ = nullptr;
+    UtilityButton* cvsUnsubMatchAdd_ = nullptr;
+    UtilityButton* cvsUnsubMatchDelete_ = nullptr;
+    UtilityButtonBar* cvsUnsubMatchBar_ = nullptr;
+    ListBoxStriped* lstMatchUnsubscribe_ = nullptr;
+    ProgressWheel* arwBusy_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnCheck_ = nullptr;
+
+    EdgeLocks* locks_ = nullptr;
+    std::vector<QWidget*> pages_;
+};
+
+// Lets the contact list editors open the checker (OpenMailboxChecker of
+// ListEditorHost.h).
+void InstallMailboxChecker();
+
+} // namespace qv

@@ -1,0 +1,622 @@
+// The mailbox checker over a contact list editor: its settings page, its
+// rule lists, and real checks of mailboxes on the dovecot test server.
+#include "../lists/ListEditorTestSupport.h"
+#include "framework/net/POP3SecureSocket.h"
+#include "lists/wndContactListEditor.h"
+#include "mailbox/wndMailboxViewer.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
+#include "ui/base/ListEditorHost.h"
+#include "ui/controls/ListBoxStriped.h"
+#include "ui/controls/ProgressWheel.h"
+#include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo.h"
+#include "ui/controls/UtilityButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace qv::test
+{
+namespace
+{
+
+const QString kDisconnected = QStringLiteral("\n\nYou will now be disconnected.");
+
+QList<QSslCertificate> TestCA() { return QSslCertificate::fromPath(FixtureValue("ca", "ca_cert")); }
+
+QString UniqueUser(const char* name)
+{
+    return QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+}
+
+// A mailbox of the test's own on the dovecot fixture; message i is number
+// i + 1.
+void MakeMailbox(const QString& user, const std::vector<QByteArray>& messages)
+{
+    const QString home = FixtureValue("pop3", "home_root") + "/" + user;
+    const QString maildir = home + "/Maildir";
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QDir(maildir).removeRecursively();
+    for (const QString& d : { home, maildir, maildir + "/new", maildir + "/cur", maildir + "/tmp" }) {
+        QDir().mkpath(d);
+        QFile::setPermissions(d, all);
+    }
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const QString path = QStringLiteral("%1/new/%2.m%3.localhost").arg(maildir).arg(1800000000 + i).arg(i);
+        WriteAll(path, messages[i]);
+        QFile::setPermissions(path, all & ~(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    }
+}
+
+QByteArray Crlf(const QByteArray& text)
+{
+    QByteArray bytes = text;
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+// The number of messages a fresh session lists.
+int CountMessages(const QString& user)
+{
+    POP3SecureSocket s;
+    s.Address = FixtureValue("pop3", "host");
+    s.Port = FixtureValue("pop3", "tls_port").toInt();
+    s.Secure = true;
+    s.username = user;
+    s.password = FixtureValue("pop3", "password");
+    s.AddCACertificates(TestCA());
+    int count = -1;
+    bool ended = false;
+    QObject::connect(&s, &POP3SecureSocket::LoginSuccessful, [&] { s.ListMessages(); });
+    QObject::connect(&s, &POP3SecureSocket::ListReceived, [&](const QString& data) {
+        count = static_cast<int>(data.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()) - 2;
+        s.DisconnectFromServer();
+    });
+    QObject::connect(&s, &POP3SecureSocket::ServerError, [&](int, const QString&, int) { ended = true; });
+    QObject::connect(&s, &POP3SecureSocket::Disconnected, [&] { ended = true; });
+    s.Connect();
+    RunUntil([&] { return ended; }, 120000);
+    return count;
+}
+
+class MailboxViewerTest : public ListEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        ListEditorTest::SetUp();
+        modGlobals::LoadProgramSettings();
+        InstallMailboxChecker();
+        wndMailboxViewer::ResetPlainTextConfirmations();
+        wndMailboxViewer::ConfirmPlainTextLogin() = [this](const QString& server) {
+            plainAsked << server;
+            return plainAnswer;
+        };
+    }
+    void TearDown() override
+    {
+        wndMailboxViewer::ConfirmPlainTextLogin() = nullptr;
+        ResetListEditorWindowOpeners();
+        ListEditorTest::TearDown();
+    }
+
+    // A document with the local list "Readers" of these addresses (one
+    // contact each, in order) and its editor.
+    wndContactListEditor* OpenEditor(const QStringList& addresses)
+    {
+        doc = Open();
+        ContactListRef l = ContactList::Create();
+        l->Name = QStringLiteral("Readers");
+        l->UniqueID = doc->generateNewContactListUID();
+        for (const QString& a : addresses) {
+            QVBContactRef c = QVBContact::Create();
+            c->SetUniqueID(l->generateNewContactUID());
+            c->SetEMailAddress(a);
+            c->SetStatus(u"OK");
+            l->MyContacts().Append(c);
+        }
+        doc->xContactLists().push_back(l);
+        doc->reloadLocalLists();
+        doc->lstLocalLists->SetListIndex(0);
+        doc->SetWindowModifiedVRX(false);
+        return EditSelectedList<wndContactListEditor>();
+    }
+
+    // The checker the editor opens through the installed opener.
+    wndMailboxViewer* OpenChecker(wndContactListEditor* editor)
+    {
+        if (!OpenMailboxChecker(*editor))
+            return nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<wndMailboxViewer*>(w); v && v->wParent == editor && !v->bClosedForSure)
+                return v;
+        for (QObject* o : editor->children())
+            if (auto* v = qobject_cast<wndMailboxViewer*>(o); v && !v->bClosedForSure)
+                return v;
+        return nullptr;
+    }
+
+    // Fills the account fields as the user types them.
+    static void Account(wndMailboxViewer* w, const QString& user, const QString& password, bool secure = true)
+    {
+        auto type = [](TextFieldUndo* f, const QString& text) {
+            f->selectAll();
+            QTest::keyClick(f, Qt::Key_Delete);
+            QTest::keyClicks(f, text);
+        };
+        type(w->txtUsername(), user);
+        type(w->txtPassword(), password);
+        type(w->txtServer(), FixtureValue("pop3", "host"));
+        type(w->txtPort(), FixtureValue("pop3", secure ? "tls_port" : "port"));
+        w->popSSLMode()->setCurrentIndex(secure ? 4 : 0);
+    }
+
+    // Presses Check and waits until the window is idle again.
+    bool RunCheck(wndMailboxViewer* w)
+    {
+        QTest::mouseClick(w->btnCheck(), Qt::LeftButton);
+        return RunUntil([w] { return w->btnCheck()->isEnabled() && w->tabMailboxViewer()->isEnabled(); }, 180000);
+    }
+
+    static QStringList Row(ListBoxStriped* list, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < list->ColumnCount(); ++c)
+            cells << list->Cell(row, c);
+        return cells;
+    }
+
+    QStringList MessageTexts() const
+    {
+        QStringList texts;
+        for (const MessageBoxRequest& m : messages.Messages())
+            texts << m.message;
+        return texts;
+    }
+
+    QStringList plainAsked;
+    bool plainAnswer = true;
+};
+
+TEST_F(MailboxViewerTest, OpensOverItsEditorWithTheDesignedLayout)
+{
+    wndContactListEditor* editor = OpenEditor({ QStringLiteral("a@example.com") });
+    ASSERT_NE(editor, nullptr);
+    wndMailboxViewer* w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Mailbox Checker for Readers"));
+    EXPECT_EQ(w->wParent, editor);
+    EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(w->centralWidget()->minimumSize(), QSize(415, 400));
+    QTabWidget* tabs = w->tabMailboxViewer();
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("POP3 Settings"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Matching"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Mailbox Viewer"));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_FALSE(w->arwBusy()->isVisible());
+    EXPECT_FALSE(w->lblStatus()->isVisible());
+    EXPECT_FALSE(w->cvsBounceMatchDelete()->isEnabled());
+    EXPECT_FALSE(w->cvsUnsubMatchDelete()->isEnabled());
+    EXPECT_FALSE(w->txtRawMessage()->isEnabled());
+    EXPECT_TRUE(w->txtRawMessage()->isReadOnly());
+    EXPECT_FALSE(w->txtRawMessage()->acceptRichText());
+    EXPECT_EQ(w->txtPassword()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w->btnCancel()->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(w->btnCheck()->isDefault());
+    QStringList rows;
+    for (int i = 0; i < w->popSSLMode()->count(); ++i)
+        rows << w->popSSLMode()->itemText(i);
+    EXPECT_EQ(rows,
+        QStringList({ "No encryption", "Security Socket Layer (v2)", "SSLv3 with SSLv2 compatibility",
+            "Security Socket Layer (v3)", "Transport Layer Security (v1)" }));
+    EXPECT_EQ(w->lblInfo(1)->text(), QStringLiteral("Username:"));
+    EXPECT_EQ(w->lstMessages()->Heading(3), QStringLiteral("Matched E-Mail"));
+    // The defaults of a fresh settings file: 110, flag on, remove off.
+    EXPECT_EQ(w->txtPort()->text(), QStringLiteral("110"));
+    EXPECT_TRUE(w->chkFlagBouncedRecipsInList()->isChecked());
+    EXPECT_FALSE(w->chkRemoveBounceMsgs()->isChecked());
+    EXPECT_FALSE(w->chkRemoveBounceOnlyIfExist()->isEnabled());
+    EXPECT_EQ(w->lstMatchBounce()->RowCount(), 6);
+    EXPECT_EQ(w->lstMatchUnsubscribe()->RowCount(), 6);
+
+    // Growing the window stretches the fields and the tabs and moves the
+    // buttons; the port field and the rule lists stay.
+    const QRect user = w->txtUsername()->geometry();
+    const QRect port = w->txtPort()->geometry();
+    const QRect check = w->btnCheck()->geometry();
+    const QRect rules = w->lstMatchBounce()->geometry();
+    w->resize(w->width() + 100, w->height() + 50);
+    ASSERT_TRUE(RunUntil([&] { return w->btnCheck()->geometry() != check; }));
+    EXPECT_EQ(w->txtUsername()->geometry().width(), user.width() + 100);
+    EXPECT_EQ(w->txtPort()->geometry(), port);
+    EXPECT_EQ(w->btnCheck()->geometry().topLeft(), check.topLeft() + QPoint(100, 50));
+    EXPECT_EQ(w->lstMatchBounce()->geometry(), rules);
+
+    // Escape presses Done; closing the editor closes its checker first.
+    QPointer<wndMailboxViewer> second = OpenChecker(editor);
+    ASSERT_TRUE(second);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(w->bClosedForSure);
+    editor->close();
+    EXPECT_TRUE(!second || second->bClosedForSure);
+}
+
+TEST_F(MailboxViewerTest, SettingsAreWrittenThroughAsTheUserEditsThem)
+{
+    modGlobals::MailBoxRemoveBounceMsgs = true;
+    modGlobals::MailBoxRemoveUnsubMsgs = false;
+    modGlobals::MailBoxEncryption = QStringLiteral("TRANSPORT layer security (v1)");
+    modGlobals::MailBoxServer = QStringLiteral("pop.example.com");
+    wndContactListEditor* editor = OpenEditor({});
+    wndMailboxViewer* w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    // Filling the page wrote nothing back.
+    EXPECT_EQ(modGlobals::MailBoxEncryption, QStringLiteral("TRANSPORT layer security (v1)"));
+    EXPECT_EQ(w->popSSLMode()->currentIndex(), 4);
+    EXPECT_TRUE(w->chkRemoveBounceOnlyIfExist()->isEnabled());
+    EXPECT_FALSE(w->chkRemoveUnsubsOnlyIfExist()->isEnabled());
+    EXPECT_EQ(w->txtServer()->text(), QStringLiteral("pop.example.com"));
+
+    // The port takes digits only, at most five, and only a real port is kept.
+    TextFieldUndo* port = w->txtPort();
+    port->selectAll();
+    QTest::keyClick(port, Qt::Key_Delete);
+    EXPECT_EQ(modGlobals::MailBoxPort, 110); // an empty field is no port
+    std::vector<int> seen;
+    for (const char* key : { "9", "x", "9", "5" }) {
+        QTest::keyClicks(port, QString::fromLatin1(key));
+        seen.push_back(modGlobals::MailBoxPort);
+    }
+    EXPECT_EQ(seen, std::vector<int>({ 9, 9, 99, 995 }));
+    QTest::keyClicks(port, QStringLiteral("999"));
+    EXPECT_EQ(port->text(), QStringLiteral("99599"));
+    EXPECT_EQ(modGlobals::MailBoxPort, 9959);
+
+    QTest::keyClicks(w->txtUsername(), QStringLiteral("jo"));
+    EXPECT_EQ(modGlobals::MailBoxUsername, QStringLiteral("jo"));
+    QTest::keyClicks(w->txtPassword(), QStringLiteral("s3"));
+    EXPECT_EQ(modGlobals::MailBoxPassword, QStringLiteral("s3"));
+    QTest::mouseClick(w->chkRemoveUnsubMsgs(), Qt::LeftButton);
+    EXPECT_TRUE(modGlobals::MailBoxRemoveUnsubMsgs);
+    EXPECT_TRUE(w->chkRemoveUnsubsOnlyIfExist()->isEnabled());
+    QTest::mouseClick(w->chkFlagUnsubRecipientsInList(), Qt::LeftButton);
+    EXPECT_FALSE(modGlobals::MailBoxFlagUnsubRecips);
+    w->popSSLMode()->setCurrentIndex(0);
+    EXPECT_EQ(modGlobals::MailBoxEncryption, QStringLiteral("No encryption"));
+
+    // A check does not start on a port out of range.
+    Account(w, QStringLiteral("nobody"), QStringLiteral("x"));
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("99999"));
+    messages.Clear();
+    QTest::mouseClick(w->btnCheck(), Qt::LeftButton);
+    EXPECT_TRUE(w->btnCheck()->isEnabled());
+    EXPECT_EQ(MessageTexts(), QStringList({ "The port must be a number from 1 to 65535." }));
+}
+
+TEST_F(MailboxViewerTest, RuleListsAreEditedAndWrittenBackByDone)
+{
+    modGlobals::MailboxBounceMatches = { { "MAILER-DAEMON", "Sender" }, { "failure", "" }, { "odd", "Elsewhere" } };
+    modGlobals::MailboxUnsubMatches = { { "remove", "Subject" } };
+    wndContactListEditor* editor = OpenEditor({});
+    wndMailboxViewer* w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    w->tabMailboxViewer()->setCurrentIndex(1);
+    ListBoxStriped* bounce = w->lstMatchBounce();
+    ASSERT_TRUE(RunUntil([&] { return bounce->isVisible(); }));
+    ASSERT_EQ(bounce->RowCount(), 3);
+    EXPECT_EQ(bounce->Cell(1, 1), QString()); // shown as "Message", stored empty
+
+    // A click on a location cell opens the location menu at the cell; the
+    // empty location has "Message" checked, another text none.
+    auto clickLocation = [&](int row, const QString& choose) {
+        QStringList checked;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->isChecked())
+                    checked << a->text();
+            if (choose.isEmpty()) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            for (QAction* a : menu->actions())
+                if (a->text() == choose)
+                    menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        bounce->Model()->Flush();
+        const QRect cell = bounce->visualRect(bounce->Model()->index(row, 1));
+        QTest::mouseClick(bounce->viewport(), Qt::LeftButton, {}, cell.center());
+        return checked;
+    };
+    EXPECT_EQ(clickLocation(1, QString()), QStringList({ "Message" }));
+    EXPECT_EQ(bounce->Cell(1, 1), QString()); // dismissed: unchanged
+    EXPECT_EQ(bounce->ListIndex(), -1); // a location click selects nothing
+    EXPECT_EQ(clickLocation(2, QStringLiteral("Subject")), QStringList());
+    EXPECT_EQ(bounce->Cell(2, 1), QStringLiteral("Subject"));
+
+    // Delete with no selection removes nothing; the add button appends a
+    // rule in "Message" and opens its text for typing.
+    bounce->setFocus();
+    QTest::keyClick(bounce, Qt::Key_Delete);
+    EXPECT_EQ(bounce->RowCount(), 3);
+    QTest::mouseClick(w->cvsBounceMatchAdd(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(bounce->RowCount(), 4);
+    EXPECT_EQ(bounce->Cell(3, 1), QStringLiteral("Message"));
+    EXPECT_EQ(bounce->ListIndex(), 3);
+    EXPECT_TRUE(w->cvsBounceMatchDelete()->isEnabled());
+    ASSERT_TRUE(bounce->IsEditing());
+    QLineEdit* cellEditor = nullptr;
+    for (QLineEdit* e : bounce->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            cellEditor = e;
+    ASSERT_NE(cellEditor, nullptr);
+    QTest::keyClicks(cellEditor, QStringLiteral("Undeliverable"));
+    QTest::keyClick(cellEditor, Qt::Key_Return);
+    // The delegate stores the text once the key's event has been handled.
+    EXPECT_TRUE(RunUntil([&] { return !bounce->IsEditing(); }));
+    EXPECT_EQ(bounce->Cell(3, 0), QStringLiteral("Undeliverable"));
+
+    // Selecting the first rule and pressing Backspace removes it.
+    bounce->SetListIndex(0);
+    bounce->setFocus();
+    QTest::keyClick(bounce, Qt::Key_Backspace);
+    EXPECT_EQ(bounce->RowCount(), 3);
+    // Every unsubscribe rule deleted with the remove button.
+    ListBoxStriped* unsub = w->lstMatchUnsubscribe();
+    unsub->SetListIndex(0);
+    EXPECT_TRUE(w->cvsUnsubMatchDelete()->isEnabled());
+    QTest::mouseClick(w->cvsUnsubMatchDelete(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(unsub->RowCount(), 0);
+    EXPECT_FALSE(w->cvsUnsubMatchDelete()->isEnabled());
+
+    // Nothing reaches the rules before Done.
+    EXPECT_EQ(modGlobals::MailboxBounceMatches.size(), 3u);
+    QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
+    const std::vector<MailboxMatch> expected { { "failure", "" }, { "odd", "Subject" },
+        { "Undeliverable", "Message" } };
+    EXPECT_EQ(modGlobals::MailboxBounceMatches, expected);
+    EXPECT_TRUE(modGlobals::MailboxUnsubMatches.empty());
+    EXPECT_TRUE(editor->GetWindowModifiedVRX());
+
+    // The rules are in the settings file at the next start.
+    ASSERT_TRUE(modGlobals::SaveProgramSettings());
+    modGlobals::ResetForTests();
+    modGlobals::LoadProgramSettings();
+    EXPECT_EQ(modGlobals::MailboxBounceMatches, expected);
+    EXPECT_TRUE(modGlobals::MailboxUnsubMatches.empty());
+
+    // Edits closed without Done change nothing.
+    wndMailboxViewer* again = OpenChecker(editor);
+    ASSERT_NE(again, nullptr);
+    again->lstMatchBounce()->SetListIndex(0);
+    again->bounceMatchDelete();
+    again->close();
+    EXPECT_EQ(modGlobals::MailboxBounceMatches, expected);
+}
+
+TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
+{
+    const QString user = UniqueUser("check");
+    const QByteArray bounce = ReadAll(SourceDir() + "/framework/net/mail/postfix-bounce.eml");
+    ASSERT_FALSE(bounce.isEmpty());
+    MakeMailbox(user,
+        { Crlf("From: Ann Other <ann@example.test>\nSubject: Lunch on Friday\n\nSee you there.\n"), bounce,
+            Crlf("From: Sam Reader <sam.reader@example.test>\nSubject: Re: Monthly news\n\nPlease unsubscribe "
+                 "me.\n\n> From: Newsletter <root@example.test>\n> Hello Sam, here is the news.\n"),
+            Crlf("From: Bob <bob@example.test>\nSubject: Question\nContent-Type: text/html\n\n<p>Where is "
+                 "<b>it</b>?</p>\n"),
+            Crlf("From: Cy <cy@example.test>\nSubject: Thanks\n\nThanks for the news.\n") });
+
+    // Jane twice (both are flagged), Sam once, a stranger.
+    wndContactListEditor* editor
+        = OpenEditor({ QStringLiteral("Jane.Roe@example.test"), QStringLiteral("sam.reader@example.test"),
+            QStringLiteral("other@example.test"), QStringLiteral("jane.roe@example.test") });
+    ASSERT_NE(editor, nullptr);
+    wndMailboxViewer* w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    w->sktPOP3()->AddCACertificates(TestCA());
+    Account(w, user, FixtureValue("pop3", "password"));
+    for (QCheckBox* box : { w->chkRemoveBounceMsgs(), w->chkRemoveUnsubMsgs() })
+        QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(w->chkRemoveBounceOnlyIfExist()->isChecked());
+    ASSERT_TRUE(w->chkFlagBouncedRecipsInList()->isChecked());
+
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_TRUE(plainAsked.isEmpty()); // TLS: nothing to confirm
+    EXPECT_EQ(MessageTexts(), QStringList({ "2 message(s) deleted." }));
+    EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Idle. Disconnected."));
+    EXPECT_FALSE(w->lblStatus()->isVisible());
+    // Five rows arrived in order; the two deleted ones are gone from the list.
+    ListBoxStriped* rows = w->lstMessages();
+    ASSERT_EQ(rows->RowCount(), 3);
+    EXPECT_EQ(Row(rows, 0), QStringList({ "1", "Unknown", "Lunch on Friday", "ann@example.test" }));
+    EXPECT_EQ(Row(rows, 1), QStringList({ "4", "Unknown", "Question", "bob@example.test" }));
+    EXPECT_EQ(Row(rows, 2), QStringList({ "5", "Unknown", "Thanks", "cy@example.test" }));
+
+    // Every contact with the bounced address is "Bounced", the requester
+    // "Unsubscribe", in the working list and in the editor's rows.
+    const RecordArray<QVBContact>& contacts = editor->TempContactList->MyContacts();
+    QStringList statuses;
+    for (int i = 0; i < contacts.Count(); ++i)
+        statuses << contacts[i]->StatusView().toString();
+    EXPECT_EQ(statuses, QStringList({ "Bounced", "Unsubscribe", "OK", "Bounced" }));
+    EXPECT_EQ(editor->lstContacts()->Cell(0, wndContactListEditor::ColStatus), QStringLiteral("Bounced"));
+    EXPECT_EQ(editor->lstContacts()->Cell(1, wndContactListEditor::ColStatus), QStringLiteral("Unsubscribe"));
+    EXPECT_TRUE(editor->GetWindowModifiedVRX());
+    // The statuses are kept with the document's list at once, as the
+    // sender keeps its statuses; the document is marked modified.
+    const ContactListRef stored = doc->xContactLists().front();
+    EXPECT_EQ(stored->MyContacts()[0]->StatusView().toString(), QStringLiteral("Bounced"));
+    EXPECT_EQ(stored->MyContacts()[1]->StatusView().toString(), QStringLiteral("Unsubscribe"));
+    EXPECT_EQ(stored->MyContacts()[2]->StatusView().toString(), QStringLiteral("OK"));
+    EXPECT_TRUE(doc->GetWindowModifiedVRX());
+
+    // A second session finds the three that were kept.
+    EXPECT_EQ(CountMessages(user), 3);
+
+    // Selecting a row shows its source as plain text; clearing empties it.
+    rows->SetListIndex(1);
+    EXPECT_TRUE(w->txtRawMessage()->isEnabled());
+    EXPECT_TRUE(w->txtRawMessage()->toPlainText().contains(QStringLiteral("<p>Where is <b>it</b>?</p>")));
+    rows->SetListIndex(-1);
+    EXPECT_FALSE(w->txtRawMessage()->isEnabled());
+    EXPECT_TRUE(w->txtRawMessage()->toPlainText().isEmpty());
+
+    // A check with both remove options off deletes nothing and shows no
+    // message; the bounce's only-if keeps a message whose address is not
+    // in the list.
+    MakeMailbox(user,
+        { Crlf("From: MAILER-DAEMON@mx.example.net\nSubject: failure notice\n\nnot.listed@example.test: no such "
+               "user\n"),
+            Crlf("From: nobody.here@example.test\nSubject: remove me\n\nremove\n") });
+    QTest::mouseClick(w->chkRemoveUnsubMsgs(), Qt::LeftButton);
+    messages.Clear();
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_TRUE(MessageTexts().isEmpty());
+    ASSERT_EQ(rows->RowCount(), 2);
+    EXPECT_EQ(Row(rows, 0), QStringList({ "1", "Bounce", "failure notice", "not.listed@example.test" }));
+    EXPECT_EQ(Row(rows, 1), QStringList({ "2", "Unsubscribe", "remove me", "nobody.here@example.test" }));
+    EXPECT_EQ(CountMessages(user), 2);
+}
+
+TEST_F(MailboxViewerTest, RefusedLoginsAndServersGiveTheirMessages)
+{
+    wndContactListEditor* editor = OpenEditor({ QStringLiteral("a@example.com") });
+    wndMailboxViewer* w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    w->sktPOP3()->AddCACertificates(TestCA());
+
+    // A wrong password.
+    Account(w, UniqueUser("refused"), QStringLiteral("wrong password"));
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_EQ(MessageTexts(), QStringList({ "The password you entered was incorrect." + kDisconnected }));
+    EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Idle. Disconnected."));
+
+    // A user name the server does not know: dovecot, like most servers,
+    // refuses it only at PASS.
+    messages.Clear();
+    Account(w, QStringLiteral("no such user"), FixtureValue("pop3", "password"));
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_EQ(MessageTexts(), QStringList({ "The password you entered was incorrect." + kDisconnected }));
+
+    // A server that refuses the user name itself (USER answered -ERR).
+    QTcpServer refuser;
+    ASSERT_TRUE(refuser.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QObject::connect(&refuser, &QTcpServer::newConnection, [&] {
+        QTcpSocket* c = refuser.nextPendingConnection();
+        c->write("+OK ready\r\n");
+        QObject::connect(c, &QTcpSocket::readyRead, [c, &received] {
+            const QByteArray data = c->readAll();
+            received += data;
+            if (data.startsWith("USER"))
+                c->write("-ERR unknown user\r\n");
+            else if (data.startsWith("QUIT")) {
+                c->write("+OK bye\r\n");
+                c->disconnectFromHost();
+            }
+        });
+    });
+    messages.Clear();
+    Account(w, QStringLiteral("ghost"), QStringLiteral("secret"), false);
+    w->txtPort()->setText(QString::number(refuser.serverPort()));
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_EQ(plainAsked, QStringList({ "127.0.0.1" }));
+    EXPECT_EQ(MessageTexts(), QStringList({ "The Username you entered was incorrect." + kDisconnected }));
+    EXPECT_FALSE(received.contains("PASS"));
+
+    // The password goes over a plain connection only once the user agreed
+    // for that server: refused, nothing is sent at all.
+    wndMailboxViewer::ResetPlainTextConfirmations();
+    plainAnswer = false;
+    received.clear();
+    messages.Clear();
+    QTest::mouseClick(w->btnCheck(), Qt::LeftButton);
+    EXPECT_TRUE(w->btnCheck()->isEnabled());
+    EXPECT_EQ(plainAsked.size(), 2);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(MessageTexts().isEmpty());
+
+    // An untrusted certificate is refused before anything is sent: the
+    // checker trusts the system's CAs, not the test CA, in a new window.
+    w->close();
+    wndMailboxViewer* fresh = OpenChecker(editor);
+    ASSERT_NE(fresh, nullptr);
+    Account(fresh, UniqueUser("untrusted"), FixtureValue("pop3", "password"));
+    messages.Clear();
+    ASSERT_TRUE(RunCheck(fresh));
+    ASSERT_EQ(MessageTexts().size(), 1);
+    EXPECT_TRUE(MessageTexts().front().startsWith(QStringLiteral("SecureConnectionError (Code 112)")))
+        << MessageTexts().front().toStdString();
+    EXPECT_TRUE(MessageTexts().front().endsWith(kDisconnected));
+    EXPECT_EQ(fresh->lstMessages()->RowCount(), 0);
+
+    // An empty mailbox.
+    const QString user = UniqueUser("emptybox");
+    MakeMailbox(user, {});
+    fresh->sktPOP3()->AddCACertificates(TestCA());
+    Account(fresh, user, FixtureValue("pop3", "password"));
+    messages.Clear();
+    ASSERT_TRUE(RunCheck(fresh));
+    EXPECT_EQ(MessageTexts(), QStringList({ "No messages in inbox." }));
+
+    // Server or port empty: a beep, no connection.
+    fresh->txtServer()->clear();
+    QTest::mouseClick(fresh->btnCheck(), Qt::LeftButton);
+    EXPECT_FALSE(fresh->lblStatus()->isVisible());
+}
+
+TEST_F(MailboxViewerTest, ChecksOfAGlobalListAreSavedToTheSettingsFile)
+{
+    const QString user = UniqueUser("global");
+    MakeMailbox(user, { Crlf("From: quit@example.test\nSubject: unsubscribe\n\nplease\n") });
+    ContactListRef global = ContactList::Create();
+    global->Name = QStringLiteral("Everyone");
+    global->UniqueID = modGlobals::NextContactListID();
+    QVBContactRef c = QVBContact::Create();
+    c->SetUniqueID(global->generateNewContactUID());
+    c->SetEMailAddress(u"quit@example.test");
+    c->SetStatus(u"OK");
+    global->MyContacts().Append(c);
+    modGlobals::GlobalContactLists.push_back(global);
+    modGlobals::OpenGlobalListEditor(true, global->UniqueID);
+    wndContactListEditor* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<wndContactListEditor*>(w); e && e->IsGlobal())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    wndMailboxViewer* w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    w->sktPOP3()->AddCACertificates(TestCA());
+    Account(w, user, FixtureValue("pop3", "password"));
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_EQ(modGlobals::GlobalContactLists.front()->MyContacts()[0]->StatusView().toString(),
+        QStringLiteral("Unsubscribe"));
+    // The settings file holds the status already.
+    modGlobals::ResetForTests();
+    modGlobals::LoadProgramSettings();
+    ASSERT_EQ(modGlobals::GlobalContactLists.size(), 1u);
+    EXPECT_EQ(modGlobals::GlobalContactLists.front()->MyContacts()[0]->StatusView().toString(),
+        QStringLiteral("Unsubscribe"));
+}
+
+} // namespace
+} // namespace qv::test
