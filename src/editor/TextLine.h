@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -130,8 +131,10 @@ public:
     // it is cut at the row's end. Works on copies of the segments, so the
     // line as the screen shows it (segments, widths) does not change.
     // Returns the number of rows used (at least 1).
+    // Only rows firstRow to firstRow + rowCount - 1 are drawn (the others
+    // are laid out alike), the first of them at baseline y.
     int32_t PrinterPaint(const GapBuffer& store, EditorGraphics& g, double x, double y, int32_t rowWidth,
-        Colour defaultColor, bool displayInvisible, bool wrap);
+        Colour defaultColor, bool displayInvisible, bool wrap, int32_t firstRow = 0, int32_t rowCount = INT32_MAX);
 
     // ---- Word backgrounds and placeholders ----
     // Appends one range per segment with a background colour (absolute

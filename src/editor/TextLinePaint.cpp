@@ -267,8 +267,11 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
 }
 
 int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double x, double y, int32_t rowWidth,
-    Colour defaultColor, bool displayInvisible, bool wrap)
+    Colour defaultColor, bool displayInvisible, bool wrap, int32_t firstRow, int32_t rowCount)
 {
+    // y is kept as the baseline of row 0; rows before firstRow lie above.
+    y -= static_cast<double>(firstRow) * g.TextHeight();
+    const auto rowShown = [&](int32_t row) { return row >= firstRow && row - firstRow < rowCount; };
     const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
     // A line never split is split for the page alone.
     SegmentList work = words;
@@ -333,8 +336,11 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
                 // The longest start narrower than a row, but one character at
                 // least, so every row makes progress (widths grow with the
                 // count: a binary search).
+                // No row holds more characters than it has pixels (but for
+                // characters of no width, which then take more rows): the
+                // search measures starts of at most that many.
                 CharPos n = 1;
-                CharPos tooWide = s.length();
+                CharPos tooWide = std::min<CharPos>(s.length(), std::max<CharPos>(rowWidth, 1) + 1);
                 while (tooWide - n > 1) {
                     const CharPos mid = n + (tooWide - n) / 2;
                     if (g.StringWidth(cursor.slice(s.offset(), mid)) < rowWidth)
@@ -362,14 +368,14 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
             }
         }
 
-        if (s.hasBackgroundColor() && s.Type != TextSegment::kLineEnd) {
+        if (s.hasBackgroundColor() && s.Type != TextSegment::kLineEnd && rowShown(rows - 1)) {
             const Colour fore = g.ForeColor();
             g.setForeColor(s.backgroundColor());
             g.FillRect(std::ceil(x), y - g.TextAscent(), std::ceil(w), textHeight + 1);
             g.setForeColor(fore);
         }
         const bool drawn = (s.Type == TextSegment::kText || s.Type == TextSegment::kPlaceholder || displayInvisible)
-            && y >= 0 && y <= g.Height() + textHeight && x + w >= 0 && x < g.Width();
+            && rowShown(rows - 1) && y >= 0 && y <= g.Height() + textHeight && x + w >= 0 && x < g.Width();
         if (drawn) {
             if (s.Type == TextSegment::kTab)
                 shown = kTabArrow;

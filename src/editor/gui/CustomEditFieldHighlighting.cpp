@@ -34,12 +34,16 @@ void CustomEditField::receiveMessage(Message& message)
         case 4:
             LineSymbolsRemoved(message.Info(Message::kData1).value<TextLineSet>());
             break;
+        case 5:
+            LinesMoved(message.Info(Message::kData1).toInt(), message.Info(Message::kData2).toInt());
+            break;
         default:
             break;
         }
         return;
     }
-    if (suggestionWindowMessage(message)) return;
+    if (suggestionWindowMessage(message))
+        return;
     if (message.Sender() == &highlighter()) {
         switch (kind) {
         case 0:
@@ -94,6 +98,22 @@ void CustomEditField::LinesChanged(LineIndex first, LineIndex count)
     if (!mSyntaxDefinition && loadingDocument)
         return;
     modifiedLines().AddRange(std::make_shared<ModifiedLineRange>(first, count));
+}
+
+void CustomEditField::LinesMoved(LineIndex from, LineIndex delta)
+{
+    // Line numbers waiting for the highlighter follow the edit: a second
+    // edit of the same event (a drop removes, then inserts) must not leave
+    // them on other lines.
+    modifiedLines().LinesMoved(from, delta);
+    if (mHighlighter)
+        mHighlighter->LinesMoved(from, delta);
+    if (pendingFirst_ >= 0) {
+        const LineIndex spanEnd = from + std::min<LineIndex>(delta, 0);
+        const auto moved = [&](LineIndex line) { return line >= from ? line + delta : std::min(line, spanEnd); };
+        pendingFirst_ = std::max<LineIndex>(moved(pendingFirst_), 0);
+        pendingLast_ = std::max(moved(pendingLast_), pendingFirst_);
+    }
 }
 
 void CustomEditField::Highlight()

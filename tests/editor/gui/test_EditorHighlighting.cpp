@@ -8,6 +8,13 @@
 #include "editor/ModifiedLineRangeManager.h"
 #include "editor/TextSegment.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -144,6 +151,66 @@ TEST_F(EditorHighlightingTest, ACommentOpenerTypedAboveManyLinesRecoloursThemAll
     ASSERT_TRUE(WaitForHighlighting(*editor, owner));
     for (LineIndex i = 0; i < n / 2; ++i)
         ASSERT_FALSE(lineInColour(*editor, i, kCommentColour)) << "line " << i;
+}
+
+// An editor whose text drags end at the start of its text: the user drags
+// upwards, the view scrolls to the top on the way, and the text is dropped
+// there.
+class DropAtTopField : public MoreEditField
+{
+protected:
+    void runTextDrag(QDrag& drag) override
+    {
+        setScrollPosition(0);
+        int32_t x = 0, y = 0;
+        XYAtCharPos(0, x, y);
+        const QPoint at(x + 1, y - TextHeight() / 2);
+        const QMimeData* data = drag.mimeData();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(this, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(this, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(this, &drop);
+    }
+};
+
+// A drop makes two edits (the text leaves its place, then arrives at the
+// other): the lines queued for the first edit follow the second, and a line
+// whose end context changed passes it on to every line below.
+TEST_F(EditorHighlightingTest, DraggingACommentsEndAboveItRecoloursEveryLineBelow)
+{
+    const int n = 299;
+    DropAtTopField field;
+    field.setEventHandler(&owner);
+    field.resize(600, 400);
+    field.show();
+    MoreEditField* editor = &field;
+    editor->setText(QStringLiteral("<p>before</p>\r<!--\r") + repeatLines(QStringLiteral("<p class=\"a\">x</p>"), n)
+        + QStringLiteral("-->\r<p>after</p>"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+    const LineIndex closing = n + 2;
+    ASSERT_TRUE(lineInColour(*editor, 100, kCommentColour));
+    ASSERT_FALSE(lineInColour(*editor, closing + 1, kCommentColour));
+
+    // The line holding "-->" selected and dragged to the top of the text.
+    const CharPos start = editor->lines().lineStart(closing);
+    editor->setScrollPosition(closing - 5);
+    editor->changeSelection(start, 4);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(editor->XYAtCharPos(start + 1, x, y));
+    const QPoint press(x + 1, y - editor->TextHeight() / 2);
+    QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(press + QPoint(0, -30)),
+        editor->mapToGlobal(QPointF(press + QPoint(0, -30))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &drag);
+    ASSERT_TRUE(editor->Text().startsWith(QStringLiteral("-->\r<p>before</p>\r<!--\r")));
+
+    // The comment now runs to the end of the text.
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    for (LineIndex i = 3; i < editor->lines().Count(); ++i)
+        ASSERT_TRUE(lineInColour(*editor, i, kCommentColour)) << "line " << i;
+    EXPECT_FALSE(lineInColour(*editor, 1, kCommentColour));
 }
 
 TEST_F(EditorHighlightingTest, LoadingWithoutADefinitionQueuesNothingButEditsDo)
