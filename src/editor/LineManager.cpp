@@ -283,6 +283,7 @@ void LineManager::clear()
     currentInvisibleLines = -1;
     neededCache.clear();
     visibleCache.clear();
+    nextShownCache.clear();
 }
 
 void LineManager::setText(CharPos n)

@@ -176,6 +176,7 @@ private:
     LineIndex currentInvisibleLines = -1;
     QHash<LineIndex, LineIndex> neededCache;
     QHash<LineIndex, LineIndex> visibleCache;
+    QHash<LineIndex, LineIndex> nextShownCache;
 };
 
 } // namespace qv

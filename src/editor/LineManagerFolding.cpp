@@ -156,6 +156,7 @@ LineIndex LineManager::calcInvisibleLines()
 {
     neededCache.clear();
     visibleCache.clear();
+    nextShownCache.clear();
     LineIndex hidden = 0;
     for (const auto& l : lines)
         hidden += l && !l->visible ? 1 : 0;
@@ -208,11 +209,23 @@ LineIndex LineManager::nextVisibleLine(LineIndex line)
         return line;
     if (line < 0 || line >= Count())
         outOfTable(line, Count());
+    if (known(line).visible)
+        return line;
+    // A run of hidden lines (a folded block of 100,000 lines) is walked once
+    // per change of what is folded, not at every paint.
+    if (const auto it = nextShownCache.constFind(line); it != nextShownCache.constEnd())
+        return it.value();
+    LineIndex found = -1;
     for (LineIndex i = line; i < Count(); ++i) {
-        if (known(i).visible)
-            return i;
+        if (known(i).visible) {
+            found = i;
+            break;
+        }
     }
-    return previousVisibleLine(line);
+    if (found < 0)
+        found = previousVisibleLine(line);
+    nextShownCache.insert(line, found);
+    return found;
 }
 
 LineIndex LineManager::previousVisibleLine(LineIndex line)

@@ -47,6 +47,13 @@ public:
         std::shared_ptr<HighlightContext> startContext, Colour defaultColour);
     // Splits the text into words, spaces, tabs and the line end.
     void ParseLine(const QString& text, Colour defaultColour);
+    // Keeps the segments in step with an edit of the line made without
+    // highlighting it again (a key typed in a very long line, whose next
+    // highlighting waits for the background pass): at offset `at` of the
+    // line, removed characters went and inserted came, inside one segment,
+    // which grows or shrinks; the segments after it move. False (nothing
+    // changed) when the edit does not lie inside one segment.
+    bool FollowEdit(CharPos at, CharPos removed, CharPos inserted);
 
     int32_t delimiterLength = 0;
     // The context in which the line ended at its last highlighting (compared

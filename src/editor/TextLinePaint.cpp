@@ -192,6 +192,19 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
 
     for (size_t i = 0; i < words.size(); ++i) {
         const TextSegment& s = words[i];
+        // A segment off the view whose width is known only moves on: a long
+        // line (a minified page) is not read and measured in whole for the
+        // part of it on screen.
+        if (const double known = segmentWidth(i); known >= 0 && s.Type != TextSegment::kPlaceholder
+            && (!rowVisible || x + known < 0 || x >= g.Width())) {
+            const bool whitespace = s.Type != TextSegment::kText;
+            if (whitespace && !drawLeadingWhitespace && !textSeen)
+                continue;
+            textSeen = textSeen || !whitespace;
+            width += known;
+            x += known;
+            continue;
+        }
         g.setForeColor(glyphColour);
         QString shown;
         const TextPlaceholder* placeholder = nullptr;

@@ -862,6 +862,16 @@ private:
     // once (none: -1).
     LineIndex pendingFirst_ = -1;
     LineIndex pendingLast_ = -1;
+    // The edit Highlight follows: removed characters at offset replaced by
+    // inserted ones (offset -1: none).
+    struct Edit {
+        CharPos offset = -1;
+        CharPos removed = 0;
+        CharPos inserted = 0;
+    } lastEdit_;
+    // Lines at least this long are not coloured again as a key goes in.
+    static constexpr CharPos kLongLine = 20000;
+    bool followEditInLongLine(LineIndex line);
     static constexpr LineIndex kLinesHighlightedAtOnce = 8;
     // How long background highlighting waits after a key press.
     static constexpr int kTypingPauseMs = 200;

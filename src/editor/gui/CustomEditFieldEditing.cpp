@@ -113,6 +113,7 @@ void CustomEditField::Replace(CharPos offset, CharPos length, const QString& tex
     const QString replaced = length > 0 ? store.getText(offset, length) : QString();
     UndoMgr().Push(std::make_shared<UndoableReplace>(*this, offset, replaced, newText, CaretPos(), eventId));
     store.replace(offset, length, newText);
+    lastEdit_ = { offset, length, CharCount(newText) };
     replaceLinesKeepingMarks(offset, length, newText);
     Highlight();
     const CharPos newLength = CharCount(newText);
@@ -194,6 +195,7 @@ void CustomEditField::Remove(CharPos offset, CharPos length, bool moveCaret)
     if (auto* e = events())
         e->TextRemoved(offset, removed);
     UndoMgr().Push(std::make_shared<UndoableDelete>(*this, offset, removed, CaretPos(), CurrentEventID));
+    lastEdit_ = { offset, length, 0 };
     replaceLinesKeepingMarks(offset, length, QString());
     Highlight();
     if (moveCaret) {

@@ -213,6 +213,47 @@ TEST_F(EditorHighlightingTest, DraggingACommentsEndAboveItRecoloursEveryLineBelo
     EXPECT_FALSE(lineInColour(*editor, 1, kCommentColour));
 }
 
+// A key typed into a very long line (a minified page) moves the line's
+// segments instead of colouring the whole line again; the background pass,
+// after a pause in the typing, colours it as it stands.
+TEST_F(EditorHighlightingTest, KeysInAVeryLongLineMoveItsSegmentsAndTheLineIsColouredAfterwards)
+{
+    auto editor = OpenMoreEditor(owner);
+    QString line;
+    for (int i = 0; line.size() < 30000; ++i)
+        line += QStringLiteral("<a href=\"p%1\">x</a> ").arg(i);
+    editor->setText(QStringLiteral("<p>top</p>\r") + line + QStringLiteral("\r<p>end</p>"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+    QApplication::setActiveWindow(editor.get());
+    editor->setFocus();
+    const auto covered = [&] {
+        CharPos n = 0;
+        for (const auto& w : editor->lines().getLine(1)->words)
+            n += w.length();
+        return n;
+    };
+    const CharPos middle = editor->lines().lineStart(1) + line.indexOf(QStringLiteral("x</a>"), 15000);
+    for (const CharPos at : { middle, editor->lines().lineStart(1) + static_cast<CharPos>(line.size()) }) {
+        editor->setCaretPos(at);
+        QTest::keyClicks(editor.get(), QStringLiteral("yz"));
+        QTest::keyClick(editor.get(), Qt::Key_Backspace);
+        EXPECT_EQ(editor->lines().getLine(1)->length(), covered());
+        EXPECT_EQ(editor->TextStorage().getText(at, 1), QStringLiteral("y"));
+    }
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    EXPECT_TRUE(highlightedAsItStands(*editor, 1));
+    // The typed letters inside the link text are link text; the ones after
+    // the last tag are plain text.
+    const auto colourAt = [&](CharPos offset) {
+        const auto l = editor->lines().getLine(1);
+        for (const auto& w : l->words)
+            if (offset - l->offset() >= w.offset() && offset - l->offset() < w.EndOffset())
+                return w.textColor();
+        return Colour(0xFFFFFFFF);
+    };
+    EXPECT_EQ(colourAt(middle), colourAt(middle + 1));
+}
+
 TEST_F(EditorHighlightingTest, LoadingWithoutADefinitionQueuesNothingButEditsDo)
 {
     auto editor = OpenMoreEditor(owner);
