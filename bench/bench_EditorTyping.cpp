@@ -165,19 +165,32 @@ public:
     void scrollToEnd() { setScrollPosition(std::max(0, LineCount() - MaxVisibleLines() + 1)); }
 };
 
-Row RunOurs(const QString& html)
+// Our control shown at the view's size with the program's HTML definition,
+// handed over the way the document window's raw HTML editor does; a loaded
+// text is then highlighted in the background, the lines on screen first,
+// and every edit colours its line at once.
+void PrepareOurs(BenchEditField& editor)
 {
-    Row row("Quillvane editor (HTML highlighting)");
-    BenchEditField editor;
     editor.resize(kView);
     editor.show();
-    // The control gets the definition the way the document window's raw
-    // HTML editor does; a loaded text is then highlighted in the background,
-    // the lines on screen first, and every edit colours its line at once.
     auto definition = std::make_shared<HighlightDefinition>();
     definition->loadFromXml(BuiltInHtmlDefinition());
     editor.setSyntaxDefinition(definition);
     QCoreApplication::processEvents();
+}
+
+// Runs the event loop until the background highlighter has finished.
+void WaitForBackground(BenchEditField& editor)
+{
+    while (editor.hasHighlighter() && editor.highlighter().IsRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+Row RunOurs(const QString& html)
+{
+    Row row("Quillvane editor (HTML highlighting)");
+    BenchEditField editor;
+    PrepareOurs(editor);
 
     QElapsedTimer t;
     t.start();
@@ -186,8 +199,7 @@ Row RunOurs(const QString& html)
     row.setText = Ms(t.nsecsElapsed());
     // The background highlighter colours the rest of the text between events.
     t.start();
-    while (editor.hasHighlighter() && editor.highlighter().IsRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForBackground(editor);
     row.background = Ms(t.nsecsElapsed());
 
     editor.setSelStart(editor.TextLength());
@@ -271,19 +283,13 @@ void PrintLong(const char* name, double setText, const Stats& end, const Stats& 
 void RunOursLong(const QString& text)
 {
     BenchEditField editor;
-    editor.resize(kView);
-    editor.show();
-    auto definition = std::make_shared<HighlightDefinition>();
-    definition->loadFromXml(BuiltInHtmlDefinition());
-    editor.setSyntaxDefinition(definition);
-    QCoreApplication::processEvents();
+    PrepareOurs(editor);
     QElapsedTimer t;
     t.start();
     editor.setText(text);
     editor.repaint();
     const double setText = Ms(t.nsecsElapsed());
-    while (editor.hasHighlighter() && editor.highlighter().IsRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForBackground(editor);
     editor.setSelStart(editor.TextLength());
     editor.repaint();
     const Stats end = Percentiles(Type(&editor, &editor, kLongKeys));
@@ -345,12 +351,7 @@ void RunScintillaLong(const QString& text)
 void RunOursDuring(const QString& html)
 {
     BenchEditField editor;
-    editor.resize(kView);
-    editor.show();
-    auto definition = std::make_shared<HighlightDefinition>();
-    definition->loadFromXml(BuiltInHtmlDefinition());
-    editor.setSyntaxDefinition(definition);
-    QCoreApplication::processEvents();
+    PrepareOurs(editor);
     editor.setText(html);
     editor.repaint();
     // Straight after the load: the lines on screen are done, the rest not.
@@ -372,16 +373,10 @@ void RunOursDuring(const QString& html)
 void RunOursFolded(const QString& html)
 {
     BenchEditField editor;
-    editor.resize(kView);
     editor.setEnableLineFoldings(true);
-    editor.show();
-    auto definition = std::make_shared<HighlightDefinition>();
-    definition->loadFromXml(BuiltInHtmlDefinition());
-    editor.setSyntaxDefinition(definition);
-    QCoreApplication::processEvents();
+    PrepareOurs(editor);
     editor.setText(QStringLiteral("<html>\r<body>\r") + html + QStringLiteral("</body>\r</html>\r<p>after</p>"));
-    while (editor.hasHighlighter() && editor.highlighter().IsRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForBackground(editor);
     editor.ToggleLineFold(1);
     editor.setSelStart(editor.TextLength());
     editor.repaint();

@@ -392,23 +392,22 @@ void LineManager::NotifyLineCountChanged()
     MessageRouter::Deliver(m);
 }
 
-void LineManager::NotifyLineChangedRange(LineIndex first, LineIndex count)
+namespace
 {
-    Message m(this, this);
-    m.addInfo(Message::kKind, 2);
+// Delivers a message of the table (routing key and sender) with two values.
+void DeliverLineMessage(LineManager* table, int kind, LineIndex first, LineIndex second)
+{
+    Message m(table, table);
+    m.addInfo(Message::kKind, kind);
     m.addInfo(Message::kData1, first);
-    m.addInfo(Message::kData2, count);
+    m.addInfo(Message::kData2, second);
     MessageRouter::Deliver(m);
 }
+} // namespace
 
-void LineManager::NotifyLinesMoved(LineIndex from, LineIndex delta)
-{
-    Message m(this, this);
-    m.addInfo(Message::kKind, 5);
-    m.addInfo(Message::kData1, from);
-    m.addInfo(Message::kData2, delta);
-    MessageRouter::Deliver(m);
-}
+void LineManager::NotifyLineChangedRange(LineIndex first, LineIndex count) { DeliverLineMessage(this, 2, first, count); }
+
+void LineManager::NotifyLinesMoved(LineIndex from, LineIndex delta) { DeliverLineMessage(this, 5, from, delta); }
 
 void LineManager::NotifyMaxLineLengthChanged(LineIndex line)
 {

@@ -111,20 +111,29 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
     if (lastFont() != g.TextFont() || lastSize() != g.SizeKey())
         forgetSegmentWidths();
     setMeasuredWith(g.TextFont(), g.SizeKey());
-    const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
-    if (words.empty())
+    if (words.empty()) {
+        const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
         ParseLine(text, 0);
-    if (words.empty())
-        return static_cast<float>(g.StringWidth(text));
+        if (words.empty())
+            return static_cast<float>(g.StringWidth(text));
+    }
 
     // Widths cached under the other invisible-character setting measured a
-    // line end differently.
+    // line end differently. Only what is measured is read from the store:
+    // for a long line (a minified page) the caret's x costs no copy of it.
     const bool cacheUsable = showInvisibleChars == showInvisible;
-    CharCursor cursor(text);
+    const auto slice = [&](CharPos from, CharPos count) { return store.getText(offset() + from, count); };
     size_t nextPlaceholder = 0;
     double sum = 0;
     for (size_t i = 0; i < words.size(); ++i) {
         const TextSegment& s = words[i];
+        if (const double known = cacheUsable ? segmentWidth(i) : -1;
+            known >= 0 && s.Type != TextSegment::kPlaceholder && s.offset() + s.length() <= limit) {
+            sum += known;
+            if (s.offset() + s.length() >= limit)
+                break;
+            continue;
+        }
         CharPos count = s.length();
         bool cut = false;
         QString shown;
@@ -142,7 +151,7 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
             break;
         case TextSegment::kPlaceholder: {
             const TextPlaceholder* p = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
-            const QString label = p ? cursor.slice(p->textRange.offset(), p->textRange.length()) : QString();
+            const QString label = p ? slice(p->textRange.offset(), p->textRange.length()) : QString();
             shown = kTwoSpaces + label + kTwoSpaces;
             break;
         }
@@ -151,7 +160,7 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
                 count = limit - s.offset();
                 cut = true;
             }
-            shown = cursor.slice(s.offset(), count);
+            shown = slice(s.offset(), count);
             break;
         }
         const double cached = cacheUsable ? segmentWidth(i) : -1;
@@ -172,12 +181,13 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
 void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
     bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace)
 {
-    const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
     if (words.empty() && length() > 0)
-        ParseLine(text, defaultColor);
+        ParseLine(store.getText(offset(), length()), defaultColor);
     width = 0;
     bool textSeen = false;
-    CharCursor cursor(text);
+    // What is drawn or measured is read from the store piece by piece: a
+    // long line (a minified page) is not copied whole for every paint.
+    const auto slice = [&](CharPos from, CharPos count) { return store.getText(offset() + from, count); };
     size_t nextPlaceholder = 0;
     const Colour glyphColour = EditorPaintUtils::DarkenColor(
         static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50);
@@ -222,14 +232,14 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
             g.setForeColor(highlighted ? s.textColor() : defaultColor);
             placeholder = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
             shown = kTwoSpaces
-                + (placeholder ? cursor.slice(placeholder->textRange.offset(), placeholder->textRange.length())
+                + (placeholder ? slice(placeholder->textRange.offset(), placeholder->textRange.length())
                                : QString())
                 + kTwoSpaces;
             textSeen = true;
             break;
         default:
             g.setForeColor(highlighted ? s.textColor() : defaultColor);
-            shown = cursor.slice(s.offset(), s.length());
+            shown = slice(s.offset(), s.length());
             textSeen = true;
             break;
         }

@@ -164,14 +164,7 @@ protected:
         setScrollPosition(0);
         int32_t x = 0, y = 0;
         XYAtCharPos(0, x, y);
-        const QPoint at(x + 1, y - TextHeight() / 2);
-        const QMimeData* data = drag.mimeData();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(this, &enter);
-        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(this, &move);
-        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(this, &drop);
+        DropOnto(*this, drag.mimeData(), QPoint(x + 1, y - TextHeight() / 2));
     }
 };
 
