@@ -5,6 +5,7 @@
 #include "support/WindowTestSupport.h"
 
 #include "editor/DocumentSymbol.h"
+#include "editor/GapBuffer.h"
 #include "editor/ModifiedLineRangeManager.h"
 #include "editor/TextSegment.h"
 
