@@ -7,17 +7,29 @@
 // the text (the call and the first paint). Our control also reports how long
 // its background highlighting of the whole text takes; typing starts after it.
 //
+// Then three more cases, each with its verdict:
+// - one line of about 1 MB of minified HTML (a pasted mail): key presses at
+//   its end and in its middle, ours against QPlainTextEdit (the target: our
+//   median and 99th percentile at most its) and QScintilla;
+// - typing right after a load, while our background highlighting of the
+//   whole text still runs (target: 99th percentile under 2 ms);
+// - folding on and the <body> block of the 100,000 lines folded: a caret
+//   blink and a key press (target: 99th percentile under 2 ms each).
+//
 // Run (offscreen): bench_EditorTyping [lines] [ours|plain|scintilla]
-// (default: 100000 lines, all three)
+// (default: 100000 lines, all cases)
 
 #include "editor/BuiltInHtmlDefinition.h"
 #include "editor/HighlightDefinition.h"
 #include "editor/LineHighlighter.h"
+#include "editor/LineManager.h"
 #include "editor/gui/CustomEditField.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
@@ -34,6 +46,7 @@ namespace
 {
 
 constexpr int kKeys = 1000;
+constexpr qsizetype kLongLine = 1024 * 1024;
 const QSize kView(900, 700);
 
 QString MakeHtml(int lines)
@@ -70,6 +83,20 @@ QString MakeHtml(int lines)
     return s;
 }
 
+// About `bytes` characters of minified HTML on one line.
+QString MakeMinified(qsizetype bytes)
+{
+    QString s;
+    s.reserve(bytes + 200);
+    s += QStringLiteral("<html><head><style>p{margin:0}</style></head><body>");
+    for (int i = 0; s.size() < bytes; ++i)
+        s += QStringLiteral("<div class=\"c%1\"><a href=\"https://example.org/p/%1.html\">Item %1</a> &amp; "
+                            "<span style=\"color:#369\">text %1</span></div>")
+                 .arg(i);
+    s += QStringLiteral("</body></html>");
+    return s;
+}
+
 double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
 struct Stats {
@@ -88,12 +115,12 @@ Stats Percentiles(std::vector<double> v)
 
 // One key press through the widget's own key handling, the work the event
 // loop has queued for it, then a repaint of the view.
-std::vector<double> Type(QWidget* target, QWidget* painted)
+std::vector<double> Type(QWidget* target, QWidget* painted, int keys = kKeys)
 {
     std::vector<double> times;
-    times.reserve(kKeys);
+    times.reserve(static_cast<size_t>(keys));
     QElapsedTimer t;
-    for (int i = 0; i < kKeys; ++i) {
+    for (int i = 0; i < keys; ++i) {
         const QChar c = QLatin1Char(static_cast<char>('a' + i % 26));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, QString(c));
@@ -134,22 +161,36 @@ public:
     using CustomEditField::hasHighlighter;
     using CustomEditField::highlighter;
     using CustomEditField::lines;
+    using CustomEditField::Redraw;
     void scrollToEnd() { setScrollPosition(std::max(0, LineCount() - MaxVisibleLines() + 1)); }
 };
+
+// Our control shown at the view's size with the program's HTML definition,
+// handed over the way the document window's raw HTML editor does; a loaded
+// text is then highlighted in the background, the lines on screen first,
+// and every edit colours its line at once.
+void PrepareOurs(BenchEditField& editor)
+{
+    editor.resize(kView);
+    editor.show();
+    auto definition = std::make_shared<HighlightDefinition>();
+    definition->loadFromXml(BuiltInHtmlDefinition());
+    editor.setSyntaxDefinition(definition);
+    QCoreApplication::processEvents();
+}
+
+// Runs the event loop until the background highlighter has finished.
+void WaitForBackground(BenchEditField& editor)
+{
+    while (editor.hasHighlighter() && editor.highlighter().IsRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 Row RunOurs(const QString& html)
 {
     Row row("Quillvane editor (HTML highlighting)");
     BenchEditField editor;
-    editor.resize(kView);
-    editor.show();
-    // The control gets the definition the way the document window's raw
-    // HTML editor does; a loaded text is then highlighted in the background,
-    // the lines on screen first, and every edit colours its line at once.
-    auto definition = std::make_shared<HighlightDefinition>();
-    definition->loadFromXml(BuiltInHtmlDefinition());
-    editor.setSyntaxDefinition(definition);
-    QCoreApplication::processEvents();
+    PrepareOurs(editor);
 
     QElapsedTimer t;
     t.start();
@@ -158,8 +199,7 @@ Row RunOurs(const QString& html)
     row.setText = Ms(t.nsecsElapsed());
     // The background highlighter colours the rest of the text between events.
     t.start();
-    while (editor.hasHighlighter() && editor.highlighter().IsRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForBackground(editor);
     row.background = Ms(t.nsecsElapsed());
 
     editor.setSelStart(editor.TextLength());
@@ -223,6 +263,140 @@ Row RunScintilla(const QString& html)
     return row;
 }
 
+
+// ---- One long line ----
+
+constexpr int kLongKeys = 200;
+
+// A machine-readable result line the parent reads for the verdicts.
+void Result(const char* key, const Stats& a, const Stats& b)
+{
+    std::printf("#result %s %.4f %.4f %.4f %.4f\n", key, a.median, a.p99, b.median, b.p99);
+}
+
+void PrintLong(const char* name, double setText, const Stats& end, const Stats& middle)
+{
+    std::printf("%-36s %10.1f %12s %9.3f %9.3f %9.3f %9.3f\n", name, setText, "-", end.median, end.p99, middle.median,
+        middle.p99);
+}
+
+void RunOursLong(const QString& text)
+{
+    BenchEditField editor;
+    PrepareOurs(editor);
+    QElapsedTimer t;
+    t.start();
+    editor.setText(text);
+    editor.repaint();
+    const double setText = Ms(t.nsecsElapsed());
+    WaitForBackground(editor);
+    editor.setSelStart(editor.TextLength());
+    editor.repaint();
+    const Stats end = Percentiles(Type(&editor, &editor, kLongKeys));
+    editor.setSelStart(editor.TextLength() / 2);
+    editor.repaint();
+    const Stats middle = Percentiles(Type(&editor, &editor, kLongKeys));
+    PrintLong("Quillvane editor (HTML highlighting)", setText, end, middle);
+    Result("long-ours", end, middle);
+}
+
+void RunPlainLong(const QString& text)
+{
+    QPlainTextEdit editor;
+    editor.resize(kView);
+    editor.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    editor.setPlainText(text);
+    editor.viewport()->repaint();
+    const double setText = Ms(t.nsecsElapsed());
+    editor.moveCursor(QTextCursor::End);
+    editor.viewport()->repaint();
+    const Stats end = Percentiles(Type(&editor, editor.viewport(), kLongKeys));
+    QTextCursor c = editor.textCursor();
+    c.setPosition(static_cast<int>(text.size() / 2));
+    editor.setTextCursor(c);
+    editor.viewport()->repaint();
+    const Stats middle = Percentiles(Type(&editor, editor.viewport(), kLongKeys));
+    PrintLong("QPlainTextEdit (no highlighting)", setText, end, middle);
+    Result("long-plain", end, middle);
+}
+
+void RunScintillaLong(const QString& text)
+{
+    QsciScintilla editor;
+    QsciLexerHTML lexer;
+    editor.setLexer(&lexer);
+    editor.resize(kView);
+    editor.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    editor.setText(text);
+    editor.viewport()->repaint();
+    const double setText = Ms(t.nsecsElapsed());
+    editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    editor.viewport()->repaint();
+    const Stats end = Percentiles(Type(&editor, editor.viewport(), kLongKeys));
+    editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(editor.length() / 2));
+    editor.viewport()->repaint();
+    const Stats middle = Percentiles(Type(&editor, editor.viewport(), kLongKeys));
+    PrintLong("QScintilla (HTML lexer)", setText, end, middle);
+    Result("long-scintilla", end, middle);
+}
+
+// ---- Typing while the whole text is highlighted in the background ----
+
+void RunOursDuring(const QString& html)
+{
+    BenchEditField editor;
+    PrepareOurs(editor);
+    editor.setText(html);
+    editor.repaint();
+    // Straight after the load: the lines on screen are done, the rest not.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const bool running = editor.hasHighlighter() && editor.highlighter().IsRunning();
+    editor.setSelStart(0);
+    editor.repaint();
+    const Stats keys = Percentiles(Type(&editor, &editor));
+    const bool stillRunning = editor.hasHighlighter() && editor.highlighter().IsRunning();
+    std::printf("%-52s %9.3f %9.3f  (highlighting running: %s before, %s after)\n",
+        "key press during background highlighting", keys.median, keys.p99, running ? "yes" : "no",
+        stillRunning ? "yes" : "no");
+    Result("during", keys, keys);
+}
+
+// ---- A folded <body> in 100,000 lines ----
+
+void RunOursFolded(const QString& html)
+{
+    BenchEditField editor;
+    editor.setEnableLineFoldings(true);
+    PrepareOurs(editor);
+    editor.setText(QStringLiteral("<html>\r<body>\r") + html + QStringLiteral("</body>\r</html>\r<p>after</p>"));
+    WaitForBackground(editor);
+    editor.ToggleLineFold(1);
+    editor.setSelStart(editor.TextLength());
+    editor.repaint();
+    std::vector<double> blinks;
+    QElapsedTimer t;
+    for (int i = 0; i < kKeys; ++i) {
+        t.start();
+        editor.Redraw(true);
+        QCoreApplication::processEvents();
+        editor.repaint();
+        blinks.push_back(Ms(t.nsecsElapsed()));
+    }
+    const Stats blink = Percentiles(blinks);
+    const Stats keys = Percentiles(Type(&editor, &editor));
+    std::printf("%-52s %9.3f %9.3f\n", "caret blink, <body> folded", blink.median, blink.p99);
+    std::printf("%-52s %9.3f %9.3f  (%d lines hidden)\n", "key press, <body> folded", keys.median, keys.p99,
+        static_cast<int>(editor.lines().invisibleLines()));
+    Result("folded", blink, keys);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -233,6 +407,9 @@ int main(int argc, char** argv)
     const int lines = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
     const QString html = MakeHtml(lines);
     if (argc <= 3) {
+        QFile loadavg(QStringLiteral("/proc/loadavg"));
+        if (loadavg.open(QIODevice::ReadOnly))
+            std::printf("machine load (1, 5, 15 min): %s\n", loadavg.readLine().trimmed().constData());
         std::printf("%d lines, %lld characters; %d key presses at the end, then %d at the start; view %dx%d\n", lines,
             static_cast<long long>(html.size()), kKeys, kKeys, kView.width(), kView.height());
         std::printf("%-36s %10s %12s %9s %9s %9s %9s\n", "editor", "setText ms", "highlight ms", "end med", "end p99",
@@ -243,14 +420,55 @@ int main(int argc, char** argv)
     if (only.isEmpty()) {
         // Each editor runs in a process of its own, so none inherits memory
         // that another one has already touched.
-        for (const char* which : { "ours", "plain", "scintilla" }) {
+        QMap<QString, QList<double>> results;
+        const auto run = [&](const char* which) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(),
                 { QString::number(lines), QString::fromLatin1(which), QStringLiteral("--row") });
             child.waitForFinished(-1);
-            std::fputs(child.readAllStandardOutput().constData(), stdout);
+            for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("#result ")) {
+                    const QList<QByteArray> f = line.split(' ');
+                    QList<double> v;
+                    for (int i = 2; i < f.size(); ++i)
+                        v << f[i].toDouble();
+                    results.insert(QString::fromLatin1(f[1]), v);
+                } else if (!line.isEmpty()) {
+                    std::printf("%s\n", line.constData());
+                }
+            }
+            std::fflush(stdout);
+        };
+        for (const char* which : { "ours", "plain", "scintilla" })
+            run(which);
+
+        std::printf("\nOne line of %lld characters of minified HTML; %d key presses at its end, then %d in its middle\n",
+            static_cast<long long>(MakeMinified(kLongLine).size()), kLongKeys, kLongKeys);
+        std::printf("%-36s %10s %12s %9s %9s %9s %9s\n", "editor", "setText ms", "", "end med", "end p99", "mid med",
+            "mid p99");
+        std::fflush(stdout);
+        for (const char* which : { "long-ours", "long-plain", "long-scintilla" })
+            run(which);
+        const QList<double> o = results.value(QStringLiteral("long-ours"));
+        const QList<double> p = results.value(QStringLiteral("long-plain"));
+        if (o.size() == 4 && p.size() == 4) {
+            const bool met = o[0] <= p[0] && o[1] <= p[1] && o[2] <= p[2] && o[3] <= p[3];
+            std::printf("Verdict (long line: our median and p99 at most QPlainTextEdit's, end and middle): %s\n",
+                met ? "MET" : "NOT MET");
         }
+
+        std::printf("\n%-52s %9s %9s\n", "case (ours)", "median", "p99");
+        std::fflush(stdout);
+        run("during");
+        run("folded");
+        const QList<double> d = results.value(QStringLiteral("during"));
+        const QList<double> f = results.value(QStringLiteral("folded"));
+        if (d.size() == 4)
+            std::printf("Verdict (typing during background highlighting, p99 < 2 ms): %s\n", d[1] < 2 ? "MET" : "NOT MET");
+        if (f.size() == 4)
+            std::printf("Verdict (<body> folded: blink p99 and key p99 < 2 ms): %s\n",
+                f[1] < 2 && f[3] < 2 ? "MET" : "NOT MET");
         return 0;
     }
     if (only == QLatin1String("ours"))
@@ -259,5 +477,15 @@ int main(int argc, char** argv)
         Print(RunPlain(html));
     else if (only == QLatin1String("scintilla"))
         Print(RunScintilla(html));
+    else if (only == QLatin1String("long-ours"))
+        RunOursLong(MakeMinified(kLongLine));
+    else if (only == QLatin1String("long-plain"))
+        RunPlainLong(MakeMinified(kLongLine));
+    else if (only == QLatin1String("long-scintilla"))
+        RunScintillaLong(MakeMinified(kLongLine));
+    else if (only == QLatin1String("during"))
+        RunOursDuring(html);
+    else if (only == QLatin1String("folded"))
+        RunOursFolded(html);
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace qv;
@@ -116,6 +117,9 @@ int main(int argc, char** argv)
     LineManager table(store, 4);
     store.setText(html);
     table.setText(store.Length());
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+        std::printf("machine load (1, 5, 15 min): %s\n", loadavg.readLine().trimmed().constData());
     std::printf("HTML text: %.1f MB, %d lines\n", mb, table.Count());
     const double ours = HighlightAll(def, store, table);
     std::printf("  Quillvane, built-in HTML definition  %8.2f s  %7.1f MB/s\n", ours, mb / ours);
@@ -183,8 +187,30 @@ int main(int argc, char** argv)
     const double one = HighlightAll(def, oneStore, oneTable);
     std::printf("One 1 MB line                          %8.3f s\n", one);
 
+    // Lines of "<a " without any ">" (a page cut short): the tag pattern can
+    // never match there, which once cost time in the square of the line.
+    double unclosed[2] = { 0, 0 };
+    const int sizes[2] = { 100000, 400000 };
+    for (int k = 0; k < 2; ++k) {
+        QString line;
+        while (line.size() < sizes[k])
+            line += QStringLiteral("<a ");
+        GapBuffer s;
+        LineManager t(s, 4);
+        s.setText(line);
+        t.setText(s.Length());
+        unclosed[k] = HighlightAll(def, s, t);
+    }
+    std::printf("A line of \"<a \" without \">\": 100k chars %8.4f s, 400k chars %8.4f s (x%.1f for 4x the line)\n",
+        unclosed[0], unclosed[1], unclosed[1] / std::max(unclosed[0], 1e-6));
+    std::printf("Target (such a line in time linear in its length: 400k under 8x of 100k): %s\n",
+        unclosed[1] < 8 * unclosed[0] + 0.002 ? "MET" : "NOT MET");
+
     const double ourRate = mb / ours;
     const bool faster = kateRate > 0 && pygmentsRate > 0 && ourRate > kateRate && ourRate > pygmentsRate;
+    if (kateRate > 0)
+        std::printf("Ratio against KDE's highlighter (without its start-up): %.2fx; target at least 1.5x: %s\n",
+            ourRate / kateRate, ourRate >= 1.5 * kateRate ? "MET" : "NOT MET");
     std::printf("Target (faster than KDE and pygments, a 1 MB line under 1 s): %s\n",
         faster && one < 1.0                      ? "MET"
             : kateRate <= 0 || pygmentsRate <= 0 ? "NOT CHECKED (a reference is missing)"

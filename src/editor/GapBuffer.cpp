@@ -94,6 +94,9 @@ void GapBuffer::replace(CharPos offset, CharPos length, const QString& text)
     if (length < 0)
         throw OutOfBoundsException(
             QStringLiteral("Tried to replace a negative length (%1) in the buffer.").arg(length));
+    // A length past the end replaces up to the end (measured from the
+    // offset, so a huge length cannot overflow).
+    length = std::min(length, Length() - offset);
     const std::u32string chars = ToChars(text);
     const CharPos k = static_cast<CharPos>(chars.size());
     placeGap(offset);

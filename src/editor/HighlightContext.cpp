@@ -114,6 +114,7 @@ void HighlightContext::addSubContext(std::shared_ptr<HighlightContext> subContex
     const QString pattern = subContext->contextRegEx();
     subContexts_.push_back(std::move(subContext));
     AppendAlternative(searchPattern_, subExpressionIndex_, subExpressionCount_, pattern);
+    pruning_.add(pattern, caseSensitive_);
     searchReStale_ = true;
 }
 
@@ -196,7 +197,7 @@ int HighlightContext::FindWrappingEntry(const RegexMatch& m, const std::vector<i
 
 std::pair<RegexMatch, int> HighlightContext::NextMatch(RegexScanner& scanner, const Regex& re,
     const std::vector<std::shared_ptr<HighlightContext>>& contexts, const std::vector<int32_t>& index, QStringView text,
-    qsizetype end)
+    qsizetype end, AlternationPruning& pruning)
 {
     const qsizetype p = scanner.SearchStartPosition;
     if (p < end && !contexts.empty() && !index.empty() && index[0] == 1) {
@@ -213,7 +214,7 @@ std::pair<RegexMatch, int> HighlightContext::NextMatch(RegexScanner& scanner, co
             return { m, 0 };
         }
     }
-    RegexMatch m = scanner.searchNext(re);
+    RegexMatch m = scanner.searchNext(pruning.forPosition(re, p));
     const int target = m.found ? FindWrappingEntry(m, index) : -1;
     return { std::move(m), target };
 }
@@ -264,8 +265,9 @@ bool HighlightContext::highlight(const LineText& line, qsizetype sourceStart, qs
     const Regex& re = searchRegex();
     qsizetype last = spanStart;
     scanner_.setTarget(line.text(), spanStart, spanEnd);
+    pruning_.reset(line.text(), spanStart, spanEnd);
     for (;;) {
-        auto [m, target] = NextMatch(scanner_, re, subContexts_, subExpressionIndex_, line.text(), spanEnd);
+        auto [m, target] = NextMatch(scanner_, re, subContexts_, subExpressionIndex_, line.text(), spanEnd, pruning_);
         if (target < 0)
             break;
         if (m.start > last)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AlternationPruning.h"
 #include "editor/EditorTypes.h"
 #include "editor/RegexScanner.h"
 #include "editor/TextSegment.h"
@@ -116,12 +117,18 @@ public:
     // contexts that took it (-1: none). Whitespace at the search position is
     // taken without the engine when contexts[0] is the plain whitespace
     // context: being the first alternative, it would win there anyway.
+    // pruning (reset for the span) drops alternatives that can no longer
+    // match.
     static std::pair<RegexMatch, int> NextMatch(RegexScanner& scanner, const Regex& re,
         const std::vector<std::shared_ptr<HighlightContext>>& contexts, const std::vector<int32_t>& index,
-        QStringView text, qsizetype end);
+        QStringView text, qsizetype end, AlternationPruning& pruning);
 
-    // XML form.
-    void loadFromXmlNode(const pugi::xml_node& node);
+    // XML form. Contexts may nest at most kMaxNestingDepth levels (depth 1
+    // is a top-level context); a deeper one throws std::runtime_error before
+    // anything below it is read, so a hostile document is refused in time
+    // and stack proportional to the limit.
+    static constexpr int kMaxNestingDepth = 32;
+    void loadFromXmlNode(const pugi::xml_node& node, int depth = 1);
     void appendToXMLNode(pugi::xml_node& parent, int level) const;
 
 private:
@@ -146,6 +153,7 @@ private:
     std::shared_ptr<HighlightContext> mPlaceholderContextDef;
     bool caseSensitive_ = false;
     RegexScanner scanner_;
+    AlternationPruning pruning_;
     const Regex* searchRe_ = nullptr;
     bool searchReStale_ = true;
     const Regex* endRe_ = nullptr;

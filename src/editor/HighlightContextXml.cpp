@@ -3,13 +3,19 @@
 
 #include "editor/SyntaxXml.h"
 
+#include <stdexcept>
+
 namespace qv
 {
 
 using namespace syntaxxml;
 
-void HighlightContext::loadFromXmlNode(const pugi::xml_node& node)
+void HighlightContext::loadFromXmlNode(const pugi::xml_node& node, int depth)
 {
+    if (depth > kMaxNestingDepth)
+        throw std::runtime_error(QStringLiteral("Highlight contexts are nested more than %1 levels deep.")
+                                     .arg(kMaxNestingDepth)
+                                     .toStdString());
     Name = attribute(node, "name");
     HighlightColor = readColour(attribute(node, "highlightColor"));
     if (const QString bg = attribute(node, "backgroundColor"); !bg.isEmpty())
@@ -36,7 +42,7 @@ void HighlightContext::loadFromXmlNode(const pugi::xml_node& node)
             }
         } else if (isNamed(child, "highlightContext")) {
             auto sub = std::make_shared<HighlightContext>(caseSensitive_, true);
-            sub->loadFromXmlNode(child);
+            sub->loadFromXmlNode(child, depth + 1);
             addSubContext(std::move(sub));
         }
     }

@@ -46,6 +46,7 @@ void HighlightDefinition::addContext(std::shared_ptr<HighlightContext> c)
     const QString pattern = c->contextRegEx();
     subContexts.push_back(std::move(c));
     HighlightContext::AppendAlternative(searchPattern_, subExpressionIndex_, subExpressionCount_, pattern);
+    pruning_.add(pattern, caseSensitive_);
     searchReStale_ = true;
 }
 
@@ -103,6 +104,7 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
     std::shared_ptr<HighlightContext> result;
     qsizetype last = 0;
     scanner.setTarget(line.text(), 0, size);
+    pruning_.reset(line.text(), 0, size);
     for (;;) {
         RegexMatch m;
         // The context found, held by the list (or by `open`, for the one
@@ -114,8 +116,8 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
         if (open) {
             current = open.get();
         } else {
-            std::tie(m, target)
-                = HighlightContext::NextMatch(scanner, re, subContexts, subExpressionIndex_, line.text(), size);
+            std::tie(m, target) = HighlightContext::NextMatch(
+                scanner, re, subContexts, subExpressionIndex_, line.text(), size, pruning_);
             if (target < 0)
                 break;
             current = subContexts[static_cast<size_t>(target)].get();
@@ -183,7 +185,8 @@ HighlightDefinition::BlockMarks HighlightDefinition::blockMarks(QStringView line
             at = end > start ? end : start + 1;
         }
     };
-    if (!blockStartDef.empty())
+    // A start marker whose indent is 0 (or absent) never opens a block.
+    if (isBlockStartMarkerActive())
         count(blockStartRe_, opens, firstOpen);
     if (!blockEndDef.empty())
         count(blockEndRe_, closes, firstClose);

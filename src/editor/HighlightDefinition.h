@@ -55,6 +55,12 @@ public:
         bool end = false;
     };
     BlockMarks blockMarks(QStringView line) const;
+    // The first start marker opens blocks: it is there and its indent is
+    // not 0.
+    bool isBlockStartMarkerActive() const
+    {
+        return !blockStartDef.empty() && static_cast<int>(blockStartDef.front().second) != 0;
+    }
     bool SupportsCodeBlocks() const { return !blockStartDef.empty() && !blockEndDef.empty(); }
     std::vector<std::shared_ptr<HighlightContext>> Contexts() const;
     // Every context's keywords, sorted.
@@ -68,6 +74,7 @@ public:
     void setCaseSensitive(bool value)
     {
         caseSensitive_ = value;
+        pruning_.setCaseSensitive(value);
         searchReStale_ = true;
     }
     std::shared_ptr<HighlightContext> PlaceholderContextDef;
@@ -92,6 +99,8 @@ public:
     // compile. What was read before a failure stays.
     bool loadFromXml(const QString& text);
     bool loadFromXmlFile(const QString& path);
+    // Why the last loadFromXml refused its document; empty after a success.
+    const QString& LoadError() const { return loadError_; }
     QString toXml() const;
     // Writes toXml() to the file, replacing it atomically; false on failure.
     bool saveAsXml(const QString& path) const;
@@ -101,9 +110,12 @@ public:
 
 private:
     bool loadRoot(const pugi::xml_node& root);
+    bool refuse(const QString& why);
+    QString loadError_;
 
     std::vector<std::shared_ptr<HighlightContext>> subContexts;
     RegexScanner scanner;
+    AlternationPruning pruning_;
     bool caseSensitive_ = false;
     int32_t subExpressionCount_ = 0;
     QString searchPattern_;

@@ -13,28 +13,40 @@ namespace qv
 
 using namespace syntaxxml;
 
+bool HighlightDefinition::refuse(const QString& why)
+{
+    loadError_ = why;
+    return false;
+}
+
 bool HighlightDefinition::loadFromXml(const QString& source)
 {
+    loadError_.clear();
     pugi::xml_document doc;
     const QByteArray bytes = utf8(source);
-    if (!doc.load_buffer(
-            bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default, pugi::encoding_utf8))
-        return false;
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        bytes.constData(), static_cast<size_t>(bytes.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        return refuse(QStringLiteral("The syntax definition is not well-formed XML (%1 at byte %2).")
+                          .arg(QString::fromUtf8(parsed.description()))
+                          .arg(parsed.offset));
     // The document element, also when a comment stands before it.
     const pugi::xml_node root = doc.document_element();
     if (!isNamed(root, "highlightDefinition"))
-        return false;
+        return refuse(QStringLiteral("The document is not a syntax definition."));
     if (LeadingNumber(attribute(root, "version")) > kVersion)
-        return false;
+        return refuse(QStringLiteral("The syntax definition is of a newer version."));
     try {
         if (!loadRoot(root))
-            return false;
-    } catch (const std::exception&) {
-        return false;
+            return refuse(QStringLiteral("The syntax definition could not be read."));
+    } catch (const std::exception& e) {
+        return refuse(QString::fromStdString(e.what()));
     }
     // Every pattern compiles now, or the definition is refused before it can
     // fail while highlighting.
-    return checkPatterns().isEmpty();
+    if (const QString error = checkPatterns(); !error.isEmpty())
+        return refuse(error);
+    return true;
 }
 
 bool HighlightDefinition::loadRoot(const pugi::xml_node& root)

@@ -33,11 +33,25 @@ void LineHighlighter::startRun()
     carryLine_ = -1;
 }
 
+void LineHighlighter::PauseForTyping(int ms)
+{
+    typingPause_ = ms;
+    lastKey_.start();
+}
+
 CooperativeThread::StepResult LineHighlighter::Step()
 {
     IEditorControl* owner = Reference.get();
     if (!owner)
         return StepResult::Done;
+    if (typingPause_ > 0) {
+        const qint64 left = typingPause_ - lastKey_.elapsed();
+        if (left > 0) {
+            Sleep(static_cast<int>(left));
+            return StepResult::Continue;
+        }
+        typingPause_ = 0;
+    }
     if (carryLine_ >= 0 && carryStep(*owner))
         return StepResult::Continue;
     if (!current_) {
@@ -67,6 +81,18 @@ CooperativeThread::StepResult LineHighlighter::Step()
     return StepResult::Continue;
 }
 
+void LineHighlighter::LinesMoved(LineIndex from, LineIndex delta)
+{
+    if (current_)
+        ModifiedLineRangeManager::MoveRange(*current_, from, delta);
+    // The lines done in this pass are no longer known by number.
+    done_.clear();
+    if (carryLine_ >= from)
+        carryLine_ += delta;
+    else if (carryLine_ >= 0)
+        carryLine_ = std::min(carryLine_, from + std::min<LineIndex>(delta, 0));
+}
+
 void LineHighlighter::HighlightLine(LineIndex lineIndex, QSet<LineIndex>* done)
 {
     IEditorControl* owner = Reference.get();
@@ -80,18 +106,25 @@ void LineHighlighter::HighlightLine(LineIndex lineIndex, QSet<LineIndex>* done)
         return;
     const auto previous = lines.getLine(lineIndex - 1);
     const std::shared_ptr<HighlightContext> start = previous ? previous->Context : nullptr;
+    const bool wasHighlighted = line->highlighted;
+    const std::shared_ptr<HighlightContext> endBefore = line->Context;
     line->Highlight(definition.get(), buffer, start, 0);
     if (done)
         done->insert(lineIndex);
+    // Coloured directly (the caret line as it is edited): a changed end
+    // context still flows on to the lines below, from the thread.
+    if (!done && definition && (!wasHighlighted || line->Context != endBefore) && lines.getLine(lineIndex + 1))
+        changedLines.AddRange(std::make_shared<ModifiedLineRange>(lineIndex + 1, 1));
 
     // A fold whose marks no longer match what the lines show is toggled
-    // back into step.
-    if (foldings && (line->isBlockStart || line->folded)) {
-        const auto end = lines.getLine(lines.nextBlockEndLine(lineIndex, true));
-        if (end && (line->folded == end->visible || (line->folded && !line->isBlockStart))) {
-            line->isBlockStart = true;
+    // back into step; one that no longer opens a block opens (a folded line
+    // without its marker would leave lines hidden that nothing shows).
+    if (foldings && line->folded && (!line->isBlockStart || lines.nextBlockEndLine(lineIndex, false) < 0)) {
+        lines.toggleLineFolding(lineIndex);
+    } else if (foldings && line->isBlockStart && line->visible) {
+        const auto end = lines.getLine(lines.nextBlockEndLine(lineIndex, false));
+        if (end && line->folded == end->visible)
             lines.toggleLineFolding(lineIndex);
-        }
     }
     LineHighlighted(lineIndex);
     // From the thread, the lines below follow up in later steps; a direct

@@ -4,6 +4,7 @@
 #include "editor/IEditorControl.h"
 #include "framework/CooperativeThread.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <memory>
 
@@ -54,6 +55,15 @@ public:
     // The definition; replaced by the control only while the thread is stopped.
     std::shared_ptr<HighlightDefinition> definition;
 
+    // An edit moved the lines from old index `from` on by delta: the range
+    // being worked on and the carried line follow.
+    void LinesMoved(LineIndex from, LineIndex delta);
+
+    // The user is typing: background work waits until no key came for ms
+    // milliseconds, so a key press never waits behind a slice of it (the
+    // edited line itself is coloured by the control's direct call).
+    void PauseForTyping(int ms);
+
     // Test support: runs one step as the event loop would.
     StepResult runStep() { return Step(); }
 
@@ -73,6 +83,8 @@ private:
     GapBuffer& buffer;
     LineManager& lines;
 
+    QElapsedTimer lastKey_;
+    int typingPause_ = 0;
     std::shared_ptr<ModifiedLineRange> current_;
     QSet<LineIndex> done_;
     bool screenFlag_ = false;

@@ -24,6 +24,25 @@ CharPos LineManager::TextLength() const { return TextStorage.Length(); }
 
 CharPos LineManager::lineEnd(LineIndex i) const { return lineStart(i) + lengthOf(i); }
 
+QString LineManager::lineBreakFor(CharPos offset, CharPos length) const
+{
+    QString kind = lineEnding;
+    if (Count() > 1)
+        kind = delimiters_.front() == 2 ? QStringLiteral("\r\n")
+                                        : QString(QChar(static_cast<char16_t>(TextStorage.charAt(lineEnd(0) - 1))));
+    const CharPos textLength = TextStorage.Length();
+    const CharPos end = offset + std::max<CharPos>(length, 0);
+    const char32_t before = offset > 0 && offset <= textLength ? TextStorage.charAt(offset - 1) : 0;
+    const char32_t after = end >= 0 && end < textLength ? TextStorage.charAt(end) : 0;
+    if (before == U'\r' && after == U'\n')
+        return QStringLiteral("\r\n");
+    if (kind == QLatin1String("\r") && after == U'\n')
+        return QStringLiteral("\n");
+    if (kind == QLatin1String("\n") && before == U'\r')
+        return QStringLiteral("\r");
+    return kind;
+}
+
 CharPos LineManager::lengthOf(LineIndex i) const
 {
     if (const auto& line = lines[static_cast<size_t>(i)])
@@ -129,7 +148,8 @@ void LineManager::FindLineStarts(std::u32string_view first, std::u32string_view 
                 continue;
             }
             const size_t at = base + k;
-            const bool pair = c == U'\r' && at + 1 < size && (at + 1 < n1 ? first[at + 1] : second[at + 1 - n1]) == U'\n';
+            const bool pair
+                = c == U'\r' && at + 1 < size && (at + 1 < n1 ? first[at + 1] : second[at + 1 - n1]) == U'\n';
             const size_t end = at + (pair ? 2 : 1);
             delimiters.push_back(pair ? 2 : 1);
             starts.push_back(offset + static_cast<CharPos>(end));
@@ -142,7 +162,7 @@ void LineManager::FindLineStarts(std::u32string_view first, std::u32string_view 
     delimiters.push_back(0);
 }
 
-LineIndex LineManager::createLines(LineIndex at, CharPos offset, CharPos length)
+LineIndex LineManager::createLines(LineIndex at, CharPos offset, CharPos length, LineIndex replaced)
 {
     std::u32string_view first;
     std::u32string_view second;
@@ -162,9 +182,11 @@ LineIndex LineManager::createLines(LineIndex at, CharPos offset, CharPos length)
     // be, and inside the table the lines after it have not moved yet): the
     // others' lengths are told by the start of the line after them.
     if (count > 0)
-        made.back() = std::make_shared<TextLine>(starts.back(), offset + std::max<CharPos>(length, 0) - starts.back(),
-            delimiters.back(), mTabwidth);
+        made.back() = std::make_shared<TextLine>(
+            starts.back(), offset + std::max<CharPos>(length, 0) - starts.back(), delimiters.back(), mTabwidth);
     insertLines(at, std::move(made), starts, delimiters);
+    if (replaced >= 0 && count != replaced)
+        NotifyLinesMoved(at + replaced, count - replaced);
     NotifyLineChangedRange(at, count);
     return count;
 }
@@ -261,6 +283,7 @@ void LineManager::clear()
     currentInvisibleLines = -1;
     neededCache.clear();
     visibleCache.clear();
+    nextShownCache.clear();
 }
 
 void LineManager::setText(CharPos n)
@@ -322,7 +345,7 @@ void LineManager::replace(CharPos p, CharPos n, const QString& t)
         const CharPos spanStart = lineStart(first);
         const CharPos r = lineEnd(last) - spanStart - n + k;
         RemoveLineSlice(first, last + 1);
-        const LineIndex m = createLines(first, spanStart, r);
+        const LineIndex m = createLines(first, spanStart, r, last + 1 - first);
         starts_.ShiftAfter(first + m - 1, k - n);
         if (savedContext) {
             made(first).Context = savedContext;
@@ -369,14 +392,22 @@ void LineManager::NotifyLineCountChanged()
     MessageRouter::Deliver(m);
 }
 
-void LineManager::NotifyLineChangedRange(LineIndex first, LineIndex count)
+namespace
 {
-    Message m(this, this);
-    m.addInfo(Message::kKind, 2);
+// Delivers a message of the table (routing key and sender) with two values.
+void DeliverLineMessage(LineManager* table, int kind, LineIndex first, LineIndex second)
+{
+    Message m(table, table);
+    m.addInfo(Message::kKind, kind);
     m.addInfo(Message::kData1, first);
-    m.addInfo(Message::kData2, count);
+    m.addInfo(Message::kData2, second);
     MessageRouter::Deliver(m);
 }
+} // namespace
+
+void LineManager::NotifyLineChangedRange(LineIndex first, LineIndex count) { DeliverLineMessage(this, 2, first, count); }
+
+void LineManager::NotifyLinesMoved(LineIndex from, LineIndex delta) { DeliverLineMessage(this, 5, from, delta); }
 
 void LineManager::NotifyMaxLineLengthChanged(LineIndex line)
 {
@@ -392,7 +423,8 @@ void LineManager::MarkAllLinesAsChanged() { NotifyLineChangedRange(0, Count()); 
 
 LineIndex LineManager::MadeLineCount() const
 {
-    return static_cast<LineIndex>(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l != nullptr; }));
+    return static_cast<LineIndex>(
+        std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l != nullptr; }));
 }
 
 void LineManager::checkInvariants() const

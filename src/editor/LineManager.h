@@ -26,8 +26,11 @@ using TextLineSet = std::vector<std::shared_ptr<TextLine>>;
 // of lines changed, kind 2 (key 2 = first line, key 3 = number of lines) when
 // lines changed, kind 3 (key 2 = index of the longest line) when the longest
 // line changed, kind 4 (key 2 = a TextLineSet) before lines with document
-// symbols go; kind 4 is posted for more than three lines, the rest delivered
-// at once.
+// symbols go, kind 5 (key 2 = old index of the first line after an edited
+// span, key 3 = how far it and all lines after it moved) when an edit
+// changed the number of lines, before the kind 2 of the rebuilt lines (so
+// line numbers kept elsewhere can follow the edit); kind 4 is posted for
+// more than three lines, the rest delivered at once.
 //
 // Calling order: after loading the store, setText(store length); after every
 // edit of the store, replace/insert/remove with the same arguments. Reads at
@@ -77,8 +80,14 @@ public:
     // Reports every line as changed (kind 2 for 0, Count).
     void MarkAllLinesAsChanged();
 
-    // The delimiter the editor inserts for a typed Return: a carriage return.
+    // The delimiter of a text without line breaks: a carriage return.
     QString lineEnding = QStringLiteral("\r");
+    // The line break the editor puts in place of [offset, offset + length)
+    // for a typed Return: the document's own kind (that of its first line
+    // break, else lineEnding), never one that a neighbouring break would
+    // absorb (a CR typed in front of an LF, an LF after a lone CR): the
+    // neighbour's kind then.
+    QString lineBreakFor(CharPos offset, CharPos length) const;
 
     // ---- Folding, visible lines and code blocks ----
     // Folds the block at the line (its start or its end) if unfolded, unfolds
@@ -120,7 +129,9 @@ protected:
     void removeLine(LineIndex i);
     // Removes lines from ... to - 1 (to <= 0 counts from the end).
     void RemoveLineSlice(LineIndex from, LineIndex to);
-    LineIndex createLines(LineIndex at, CharPos offset, CharPos length);
+    // Builds the lines of a run of the store at index at; replaced: the
+    // number of lines the run had before (an edit), -1 for a load.
+    LineIndex createLines(LineIndex at, CharPos offset, CharPos length, LineIndex replaced = -1);
     // The starts (from offset) and delimiter lengths of the lines of a run of
     // the store; the unterminated rest is a last entry with delimiter 0.
     static void FindLineStarts(std::u32string_view first, std::u32string_view second, CharPos offset,
@@ -128,6 +139,7 @@ protected:
 
     void NotifyLineCountChanged();
     void NotifyLineChangedRange(LineIndex first, LineIndex count);
+    void NotifyLinesMoved(LineIndex from, LineIndex delta);
     void NotifyMaxLineLengthChanged(LineIndex line);
     LineIndex calcInvisibleLines();
     void RemoveLineSymbols(LineIndex first, LineIndex last);
@@ -145,6 +157,9 @@ private:
     // rebuilt line leaves hidden lines behind that nothing can show. True
     // when visibility changed.
     bool unfoldForEdit(LineIndex first, LineIndex last);
+    // Opens a folded line whatever its marks say: it and the hidden lines
+    // right below it are shown, with no fold left among them.
+    void unfoldHiddenBelow(LineIndex line);
 
     GapBuffer& TextStorage;
     // nullptr for a line not made yet. The last line is always made, so the
@@ -161,6 +176,7 @@ private:
     LineIndex currentInvisibleLines = -1;
     QHash<LineIndex, LineIndex> neededCache;
     QHash<LineIndex, LineIndex> visibleCache;
+    QHash<LineIndex, LineIndex> nextShownCache;
 };
 
 } // namespace qv

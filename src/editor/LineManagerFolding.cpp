@@ -61,6 +61,13 @@ LineIndex LineManager::toggleLineFolding(LineIndex line)
 {
     if (line < 0 || line >= Count())
         return -1;
+    // A folded line always opens, also when its marks no longer make a
+    // block (its opener became comment text, its end went): nothing may stay
+    // hidden without a marker that shows it.
+    if (known(line).folded && (!known(line).isBlockStart || nextBlockEndLine(line, false) < 0)) {
+        unfoldHiddenBelow(line);
+        return line;
+    }
     if (!known(line).isBlockStart && !known(line).isBlockEnd)
         return -1;
     TextLine& at = made(line);
@@ -85,7 +92,11 @@ LineIndex LineManager::toggleLineFolding(LineIndex line)
     // Unfolding restores nested folds: each nested start pushes whether its
     // own body shows, and its end pops it. An empty stack counts as shown.
     std::vector<bool> shown { !start.folded };
-    for (LineIndex i = s + 1; i <= e && i < Count(); ++i) {
+    for (LineIndex i = s + 1; i < Count(); ++i) {
+        // Unfolding also shows hidden lines right after the end: they were
+        // hidden by this fold when its block reached further.
+        if (i > e && (start.folded || known(i).visible))
+            break;
         TextLine& l = made(i);
         if (start.folded) {
             l.visible = false;
@@ -101,6 +112,21 @@ LineIndex LineManager::toggleLineFolding(LineIndex line)
     currentInvisibleLines = -1;
     NotifyLineCountChanged();
     return s;
+}
+
+void LineManager::unfoldHiddenBelow(LineIndex line)
+{
+    TextLine& start = made(line);
+    start.folded = false;
+    // A line inside another fold: that fold still hides what follows.
+    if (start.visible)
+        for (LineIndex i = line + 1; i < Count() && !known(i).visible; ++i) {
+            TextLine& l = made(i);
+            l.visible = true;
+            l.folded = false;
+        }
+    currentInvisibleLines = -1;
+    NotifyLineCountChanged();
 }
 
 void LineManager::foldAll()
@@ -130,6 +156,7 @@ LineIndex LineManager::calcInvisibleLines()
 {
     neededCache.clear();
     visibleCache.clear();
+    nextShownCache.clear();
     LineIndex hidden = 0;
     for (const auto& l : lines)
         hidden += l && !l->visible ? 1 : 0;
@@ -182,11 +209,23 @@ LineIndex LineManager::nextVisibleLine(LineIndex line)
         return line;
     if (line < 0 || line >= Count())
         outOfTable(line, Count());
+    if (known(line).visible)
+        return line;
+    // A run of hidden lines (a folded block of 100,000 lines) is walked once
+    // per change of what is folded, not at every paint.
+    if (const auto it = nextShownCache.constFind(line); it != nextShownCache.constEnd())
+        return it.value();
+    LineIndex found = -1;
     for (LineIndex i = line; i < Count(); ++i) {
-        if (known(i).visible)
-            return i;
+        if (known(i).visible) {
+            found = i;
+            break;
+        }
     }
-    return previousVisibleLine(line);
+    if (found < 0)
+        found = previousVisibleLine(line);
+    nextShownCache.insert(line, found);
+    return found;
 }
 
 LineIndex LineManager::previousVisibleLine(LineIndex line)

@@ -34,6 +34,28 @@ std::shared_ptr<ModifiedLineRange> ModifiedLineRangeManager::NextRange()
     return r;
 }
 
+void ModifiedLineRangeManager::MoveRange(ModifiedLineRange& range, LineIndex from, LineIndex delta)
+{
+    // A line at or after `from` moves by delta; one before it stays, but no
+    // further than the end of the rebuilt span (its new lines are queued by
+    // the edit itself).
+    const LineIndex spanEnd = from + std::min<LineIndex>(delta, 0);
+    const auto moved = [&](LineIndex line) { return line >= from ? line + delta : std::min(line, spanEnd); };
+    const LineIndex first = moved(range.offset());
+    const LineIndex end = range.EndOffset() > from ? range.EndOffset() + delta : std::min(range.EndOffset(), spanEnd);
+    if (first == range.offset() && end - first == range.length())
+        return;
+    range.setOffset(std::max<LineIndex>(first, 0));
+    range.setLength(std::max<LineIndex>(end - range.offset(), 1));
+    range.ResetIndex();
+}
+
+void ModifiedLineRangeManager::LinesMoved(LineIndex from, LineIndex delta)
+{
+    for (const auto& r : Ranges)
+        MoveRange(*r, from, delta);
+}
+
 bool ModifiedLineRangeManager::containsLine(LineIndex line) const
 {
     return std::any_of(Ranges.begin(), Ranges.end(), [line](const auto& r) { return r->inRange(line); });

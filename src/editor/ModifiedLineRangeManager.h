@@ -20,6 +20,11 @@ public:
     // Removes and returns the newest range; nullptr when the queue is empty.
     std::shared_ptr<ModifiedLineRange> NextRange();
     bool containsLine(LineIndex line) const;
+    // An edit moved the lines from old index `from` on by delta (lines
+    // before it, down to from + delta, were rebuilt): every queued range
+    // keeps covering its own lines.
+    void LinesMoved(LineIndex from, LineIndex delta);
+    static void MoveRange(ModifiedLineRange& range, LineIndex from, LineIndex delta);
     void Clear() { Ranges.clear(); }
     int RangeCount() const { return static_cast<int>(Ranges.size()); }
     // The queued ranges, oldest first.

@@ -62,6 +62,19 @@ Regex::~Regex()
     pcre2_code_free_16(code(code_));
 }
 
+int Regex::requiredLastUnit() const
+{
+    if (!code_)
+        return -1;
+    uint32_t type = 0;
+    if (pcre2_pattern_info_16(code(code_), PCRE2_INFO_LASTCODETYPE, &type) != 0 || type != 1)
+        return -1;
+    uint32_t unit = 0;
+    if (pcre2_pattern_info_16(code(code_), PCRE2_INFO_LASTCODEUNIT, &unit) != 0)
+        return -1;
+    return static_cast<int>(unit);
+}
+
 bool Regex::match(QStringView subject, qsizetype offset) const
 {
     last_ = -1;

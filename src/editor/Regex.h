@@ -27,6 +27,9 @@ public:
     bool isValid() const { return code_ != nullptr; }
     QString errorString() const { return error_; }
     QString pattern() const { return pattern_; }
+    // A code unit that every match holds after its first one (the engine's
+    // "last literal"), or -1 when the pattern has none.
+    int requiredLastUnit() const;
 
     // Searches subject from offset. True on a match; its groups are then
     // groupStart/groupEnd (positions in subject, -1 for a group that took no

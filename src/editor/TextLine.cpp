@@ -53,6 +53,32 @@ TextLine::TextLine(int32_t offset, int32_t length, int32_t delimiterLength_, int
     TabWidth(tabWidth);
 }
 
+bool TextLine::FollowEdit(CharPos at, CharPos removed, CharPos inserted)
+{
+    if (words.empty() || at < 0 || removed < 0 || inserted < 0)
+        return false;
+    // The segment holding the edit; at the very end, the last one.
+    size_t k = 0;
+    while (k + 1 < words.size() && words[k].EndOffset() <= at)
+        ++k;
+    TextSegment& s = words[k];
+    if (at < s.offset() || at + removed > s.EndOffset() || s.length() - removed + inserted <= 0)
+        return false;
+    if (s.Type != TextSegment::kText || (removed == 0 && at == s.EndOffset() && k + 1 < words.size()))
+        return false;
+    // Placeholders after the edit would move too: left to a new pass.
+    for (const auto& p : placeholders) {
+        if (p && p->offset() + p->length() > at)
+            return false;
+    }
+    s.setLength(s.length() - removed + inserted);
+    for (size_t j = k + 1; j < words.size(); ++j)
+        words[j].setOffset(words[j].offset() + inserted - removed);
+    if (segmentWidths_.size() == words.size())
+        segmentWidths_[k] = -1;
+    return true;
+}
+
 void TextLine::setSegmentWidth(size_t i, double w)
 {
     if (segmentWidths_.size() != words.size())

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,13 @@ public:
         std::shared_ptr<HighlightContext> startContext, Colour defaultColour);
     // Splits the text into words, spaces, tabs and the line end.
     void ParseLine(const QString& text, Colour defaultColour);
+    // Keeps the segments in step with an edit of the line made without
+    // highlighting it again (a key typed in a very long line, whose next
+    // highlighting waits for the background pass): at offset `at` of the
+    // line, removed characters went and inserted came, inside one segment,
+    // which grows or shrinks; the segments after it move. False (nothing
+    // changed) when the edit does not lie inside one segment.
+    bool FollowEdit(CharPos at, CharPos removed, CharPos inserted);
 
     int32_t delimiterLength = 0;
     // The context in which the line ended at its last highlighting (compared
@@ -130,8 +138,10 @@ public:
     // it is cut at the row's end. Works on copies of the segments, so the
     // line as the screen shows it (segments, widths) does not change.
     // Returns the number of rows used (at least 1).
+    // Only rows firstRow to firstRow + rowCount - 1 are drawn (the others
+    // are laid out alike), the first of them at baseline y.
     int32_t PrinterPaint(const GapBuffer& store, EditorGraphics& g, double x, double y, int32_t rowWidth,
-        Colour defaultColor, bool displayInvisible, bool wrap);
+        Colour defaultColor, bool displayInvisible, bool wrap, int32_t firstRow = 0, int32_t rowCount = INT32_MAX);
 
     // ---- Word backgrounds and placeholders ----
     // Appends one range per segment with a background colour (absolute

@@ -111,20 +111,29 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
     if (lastFont() != g.TextFont() || lastSize() != g.SizeKey())
         forgetSegmentWidths();
     setMeasuredWith(g.TextFont(), g.SizeKey());
-    const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
-    if (words.empty())
+    if (words.empty()) {
+        const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
         ParseLine(text, 0);
-    if (words.empty())
-        return static_cast<float>(g.StringWidth(text));
+        if (words.empty())
+            return static_cast<float>(g.StringWidth(text));
+    }
 
     // Widths cached under the other invisible-character setting measured a
-    // line end differently.
+    // line end differently. Only what is measured is read from the store:
+    // for a long line (a minified page) the caret's x costs no copy of it.
     const bool cacheUsable = showInvisibleChars == showInvisible;
-    CharCursor cursor(text);
+    const auto slice = [&](CharPos from, CharPos count) { return store.getText(offset() + from, count); };
     size_t nextPlaceholder = 0;
     double sum = 0;
     for (size_t i = 0; i < words.size(); ++i) {
         const TextSegment& s = words[i];
+        if (const double known = cacheUsable ? segmentWidth(i) : -1;
+            known >= 0 && s.Type != TextSegment::kPlaceholder && s.offset() + s.length() <= limit) {
+            sum += known;
+            if (s.offset() + s.length() >= limit)
+                break;
+            continue;
+        }
         CharPos count = s.length();
         bool cut = false;
         QString shown;
@@ -142,7 +151,7 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
             break;
         case TextSegment::kPlaceholder: {
             const TextPlaceholder* p = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
-            const QString label = p ? cursor.slice(p->textRange.offset(), p->textRange.length()) : QString();
+            const QString label = p ? slice(p->textRange.offset(), p->textRange.length()) : QString();
             shown = kTwoSpaces + label + kTwoSpaces;
             break;
         }
@@ -151,7 +160,7 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
                 count = limit - s.offset();
                 cut = true;
             }
-            shown = cursor.slice(s.offset(), count);
+            shown = slice(s.offset(), count);
             break;
         }
         const double cached = cacheUsable ? segmentWidth(i) : -1;
@@ -172,12 +181,13 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
 void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
     bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace)
 {
-    const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
     if (words.empty() && length() > 0)
-        ParseLine(text, defaultColor);
+        ParseLine(store.getText(offset(), length()), defaultColor);
     width = 0;
     bool textSeen = false;
-    CharCursor cursor(text);
+    // What is drawn or measured is read from the store piece by piece: a
+    // long line (a minified page) is not copied whole for every paint.
+    const auto slice = [&](CharPos from, CharPos count) { return store.getText(offset() + from, count); };
     size_t nextPlaceholder = 0;
     const Colour glyphColour = EditorPaintUtils::DarkenColor(
         static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50);
@@ -192,6 +202,19 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
 
     for (size_t i = 0; i < words.size(); ++i) {
         const TextSegment& s = words[i];
+        // A segment off the view whose width is known only moves on: a long
+        // line (a minified page) is not read and measured in whole for the
+        // part of it on screen.
+        if (const double known = segmentWidth(i); known >= 0 && s.Type != TextSegment::kPlaceholder
+            && (!rowVisible || x + known < 0 || x >= g.Width())) {
+            const bool whitespace = s.Type != TextSegment::kText;
+            if (whitespace && !drawLeadingWhitespace && !textSeen)
+                continue;
+            textSeen = textSeen || !whitespace;
+            width += known;
+            x += known;
+            continue;
+        }
         g.setForeColor(glyphColour);
         QString shown;
         const TextPlaceholder* placeholder = nullptr;
@@ -209,14 +232,14 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
             g.setForeColor(highlighted ? s.textColor() : defaultColor);
             placeholder = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
             shown = kTwoSpaces
-                + (placeholder ? cursor.slice(placeholder->textRange.offset(), placeholder->textRange.length())
+                + (placeholder ? slice(placeholder->textRange.offset(), placeholder->textRange.length())
                                : QString())
                 + kTwoSpaces;
             textSeen = true;
             break;
         default:
             g.setForeColor(highlighted ? s.textColor() : defaultColor);
-            shown = cursor.slice(s.offset(), s.length());
+            shown = slice(s.offset(), s.length());
             textSeen = true;
             break;
         }
@@ -267,8 +290,11 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
 }
 
 int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double x, double y, int32_t rowWidth,
-    Colour defaultColor, bool displayInvisible, bool wrap)
+    Colour defaultColor, bool displayInvisible, bool wrap, int32_t firstRow, int32_t rowCount)
 {
+    // y is kept as the baseline of row 0; rows before firstRow lie above.
+    y -= static_cast<double>(firstRow) * g.TextHeight();
+    const auto rowShown = [&](int32_t row) { return row >= firstRow && row - firstRow < rowCount; };
     const QString text = length() > 0 ? store.getText(offset(), length()) : QString();
     // A line never split is split for the page alone.
     SegmentList work = words;
@@ -333,8 +359,11 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
                 // The longest start narrower than a row, but one character at
                 // least, so every row makes progress (widths grow with the
                 // count: a binary search).
+                // No row holds more characters than it has pixels (but for
+                // characters of no width, which then take more rows): the
+                // search measures starts of at most that many.
                 CharPos n = 1;
-                CharPos tooWide = s.length();
+                CharPos tooWide = std::min<CharPos>(s.length(), std::max<CharPos>(rowWidth, 1) + 1);
                 while (tooWide - n > 1) {
                     const CharPos mid = n + (tooWide - n) / 2;
                     if (g.StringWidth(cursor.slice(s.offset(), mid)) < rowWidth)
@@ -362,14 +391,14 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
             }
         }
 
-        if (s.hasBackgroundColor() && s.Type != TextSegment::kLineEnd) {
+        if (s.hasBackgroundColor() && s.Type != TextSegment::kLineEnd && rowShown(rows - 1)) {
             const Colour fore = g.ForeColor();
             g.setForeColor(s.backgroundColor());
             g.FillRect(std::ceil(x), y - g.TextAscent(), std::ceil(w), textHeight + 1);
             g.setForeColor(fore);
         }
         const bool drawn = (s.Type == TextSegment::kText || s.Type == TextSegment::kPlaceholder || displayInvisible)
-            && y >= 0 && y <= g.Height() + textHeight && x + w >= 0 && x < g.Width();
+            && rowShown(rows - 1) && y >= 0 && y <= g.Height() + textHeight && x + w >= 0 && x < g.Width();
         if (drawn) {
             if (s.Type == TextSegment::kTab)
                 shown = kTabArrow;

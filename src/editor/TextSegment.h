@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/SegmentPool.h"
 
 #include <vector>
 
@@ -86,7 +87,7 @@ static_assert(sizeof(TextSegment) == 12, "a segment stays a compact plain value"
 
 // The styled runs of one line, held by value (a placeholder appears here as
 // a plain segment of kind 4; the placeholder itself is in the line's
-// placeholder list).
-using SegmentList = std::vector<TextSegment>;
+// placeholder list). Kept in the segment pool's reused blocks.
+using SegmentList = std::vector<TextSegment, SegmentAllocator<TextSegment>>;
 
 } // namespace qv

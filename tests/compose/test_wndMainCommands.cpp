@@ -18,6 +18,7 @@
 #include "ui/controls/TextFieldUndo.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextBlock>
 
 using namespace qv;
@@ -512,6 +514,44 @@ TEST_F(Commands, VariableTagsGoToTheSavedSelectionAlsoInRawHtml)
 }
 
 // ---- menus ----
+
+TEST_F(Commands, EditShortcutsInTheRawHtmlEditorWorkWhenTheyCanAct)
+{
+    // The menus were last enabled when the editor took the focus (nothing
+    // to undo, copy or paste then); the shortcuts still act as soon as they
+    // can, without a menu being opened in between.
+    QGuiApplication::clipboard()->clear();
+    wndMain* w = RawWindow(QString());
+    CustomEditField* editor = w->txtRawHTML;
+    static_cast<QWidget*>(editor)->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    RunMenuEnablingPass();
+    ASSERT_FALSE(menuMain::EditUndo()->isEnabled());
+    ASSERT_FALSE(menuMain::EditCopy()->isEnabled());
+
+    QWidget* field = editor;
+    QTest::keyClicks(field, QStringLiteral("hello"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->RawHTMLText(), QString());
+
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(editor->SelLength(), 2);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("bc"));
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(w->RawHTMLText(), QStringLiteral("a"));
+
+    // Another program fills the clipboard.
+    RunMenuEnablingPass();
+    QGuiApplication::clipboard()->clear();
+    RunMenuEnablingPass();
+    ASSERT_FALSE(menuMain::EditPaste()->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("<p>from elsewhere</p>"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->RawHTMLText(), QStringLiteral("a<p>from elsewhere</p>"));
+}
 
 TEST_F(Commands, MenuItemsFollowThePageTheFocusAndTheDocument)
 {

@@ -3,6 +3,7 @@
 #include "framework/Exceptions.h"
 
 #include <QRandomGenerator>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -73,6 +74,37 @@ TEST(GapBuffer, BadOffsetsFailBeforeAnythingChanges)
     EXPECT_EQ(b.getText(0, 4), QStringLiteral("ab"));
     EXPECT_EQ(b.getText(1, 0), QString());
     EXPECT_EQ(b.getCharAt(2), QString());
+}
+
+TEST(GapBuffer, HugeLengthsReachTheEndWithoutOverflow)
+{
+    // Every public call that takes a length: one that would overflow
+    // offset + length reaches the end of the text, wherever the gap lies.
+    const CharPos lengths[] = { INT_MAX, INT_MAX - 1, INT_MAX / 2 + 2 };
+    for (const CharPos gapAt : { 0, 1, 3, 5 }) {
+        for (const CharPos huge : lengths) {
+            GapBuffer b;
+            b.setText(QStringLiteral("abcde"));
+            b.insert(gapAt, QString());
+            b.insert(gapAt, QStringLiteral("-"));
+            b.remove(gapAt, 1);
+            EXPECT_EQ(b.getText(2, huge), QStringLiteral("cde"));
+            std::u32string_view first, second;
+            b.Runs(2, huge, first, second);
+            EXPECT_EQ(first.size() + second.size(), 3u);
+
+            EXPECT_TRUE(b.remove(2, huge)) << gapAt << " " << huge;
+            EXPECT_EQ(b.Length(), 2);
+            EXPECT_EQ(b.getText(0, huge), QStringLiteral("ab"));
+            b.checkInvariants();
+
+            b.replace(1, huge, QStringLiteral("XY"));
+            EXPECT_EQ(b.getText(0, 10), QStringLiteral("aXY"));
+            b.replace(3, huge, QStringLiteral("!"));
+            EXPECT_EQ(b.getText(0, 10), QStringLiteral("aXY!"));
+            b.checkInvariants();
+        }
+    }
 }
 
 TEST(GapBuffer, CountsCodePointsAndKeepsNul)

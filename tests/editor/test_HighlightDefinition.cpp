@@ -99,6 +99,39 @@ TEST(HighlightDefinition, BlockMarkersUseTheFirstEntryOnly)
     EXPECT_EQ(zero.isBlockStart(QStringLiteral("<div>")), 0);
 }
 
+TEST(HighlightDefinition, AStartMarkerWithIndentZeroNeverOpensABlock)
+{
+    // Set in code with 0, or read from a document without an indent: the
+    // lines it matches are marked as no block start, so nothing folds there.
+    HighlightDefinition set;
+    set.setBlockStartMarker(QStringLiteral("<div"), 0);
+    set.setBlockEndMarker(QStringLiteral("</div>"));
+    HighlightDefinition read;
+    ASSERT_TRUE(
+        read.loadFromXml(QStringLiteral("<highlightDefinition version=\"1.2\">"
+                                        "<blockStartMarker>&lt;div</blockStartMarker>"
+                                        "<blockEndMarker>&lt;/div&gt;</blockEndMarker></highlightDefinition>")));
+    HighlightDefinition one;
+    one.setBlockStartMarker(QStringLiteral("<div"), 1);
+    one.setBlockEndMarker(QStringLiteral("</div>"));
+    const struct {
+        const char* line;
+        bool startWithIndent;
+        bool end;
+    } cases[] = { { "<div>", true, false }, { "</div><div>", true, true }, { "<div><div></div>", true, false },
+        { "</div>", false, true }, { "<div></div>", false, false } };
+    for (const auto& c : cases) {
+        const QString line = QString::fromLatin1(c.line);
+        for (HighlightDefinition* d : { &set, &read }) {
+            const auto marks = d->blockMarks(line);
+            EXPECT_FALSE(marks.start) << c.line;
+            EXPECT_EQ(d->isBlockStart(line), 0) << c.line;
+        }
+        EXPECT_EQ(one.blockMarks(line).start, c.startWithIndent) << c.line;
+        EXPECT_EQ(one.blockMarks(line).end, c.end) << c.line;
+    }
+}
+
 TEST(HighlightDefinition, SymbolsAreTrimmedAndLaterOnesWin)
 {
     HighlightDefinition d;

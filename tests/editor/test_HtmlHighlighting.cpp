@@ -143,6 +143,38 @@ TEST_F(HtmlHighlighting, LongMinifiedLineHighlightsInOnePass)
         ASSERT_EQ(words[i].offset(), words[i - 1].EndOffset());
 }
 
+// A long line of "<" with no ">" after them (half a minified page pasted):
+// once the last ">" is behind, no tag can start any more, so the search
+// reads the line once instead of once per "<" (time in the square of the
+// line). The colours are those of the full search: the tags before the last
+// ">" as tags, the entities after it as entities, the rest as text.
+TEST_F(HtmlHighlighting, OpeningBracketsWithoutACloseAreTextAndReadOnce)
+{
+    QString tail;
+    for (int i = 0; i < 100000; ++i)
+        tail += QStringLiteral("<a ");
+    const QString line = QStringLiteral("<b>x</b> &amp; ") + tail + QStringLiteral("&lt; <!- end");
+    highlightAll(line);
+    EXPECT_EQ(colourAt(0, 0), QStringLiteral("#881280"));
+    EXPECT_EQ(colourAt(0, 4), QStringLiteral("#881280"));
+    EXPECT_EQ(colourAt(0, 9), QStringLiteral("#881280/#FFFF00"));
+    const int tailAt = line.indexOf(QLatin1Char('<'), 9);
+    for (const int k : { 0, 1, 2, 150000, 299999 })
+        EXPECT_EQ(colourAt(0, tailAt + k), QStringLiteral("#000000")) << k;
+    EXPECT_EQ(colourAt(0, line.indexOf(QStringLiteral("&lt;"))), QStringLiteral("#881280/#FFFF00"));
+    // "<!" opens a declaration that runs to the end of the line.
+    EXPECT_EQ(colourAt(0, line.size() - 1), QStringLiteral("#236E25"));
+    const auto& words = table.getLine(0)->words;
+    for (size_t i = 1; i < words.size(); ++i)
+        ASSERT_EQ(words[i].offset(), words[i - 1].EndOffset());
+    EXPECT_EQ(words.back().EndOffset(), line.size());
+
+    // A tag still reaches over "<" when a ">" follows somewhere.
+    highlightAll(QStringLiteral("<a title=x<y>z"));
+    EXPECT_EQ(colourAt(0, 11), QStringLiteral("#881280"));
+    EXPECT_EQ(colourAt(0, 13), QStringLiteral("#000000"));
+}
+
 // A long line that makes the block markers backtrack is looked at only up
 // to a limit, so it cannot freeze the editor; the result is "no marker".
 TEST_F(HtmlHighlighting, BacktrackingMarkersAreBounded)

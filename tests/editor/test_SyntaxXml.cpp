@@ -89,6 +89,43 @@ TEST(SyntaxXml, BadPatternsAreRefusedAtLoad)
     EXPECT_FALSE(marker.loadFromXml(doc(QString(), QStringLiteral("<blockEndMarker>[a-</blockEndMarker>"))));
 }
 
+TEST(SyntaxXml, NestingIsLimitedWithAClearError)
+{
+    // Contexts that only group others, nested depth levels, around one
+    // that finds a word.
+    const auto nested = [](int depth) {
+        QString open, close;
+        for (int i = 1; i < depth; ++i) {
+            open += QStringLiteral("<highlightContext name=\"g%1\" highlightColor=\"#%1\">").arg(i);
+            close += QStringLiteral("</highlightContext>");
+        }
+        return doc(QString(),
+            QStringLiteral("<contexts>%1<highlightContext name=\"leaf\"><entryRegEx>word</entryRegEx>"
+                           "</highlightContext>%2</contexts>")
+                .arg(open, close));
+    };
+    const int limit = HighlightContext::kMaxNestingDepth;
+    HighlightDefinition deepest;
+    EXPECT_TRUE(deepest.loadFromXml(nested(limit))) << deepest.LoadError().toStdString();
+    EXPECT_TRUE(deepest.LoadError().isEmpty());
+    SegmentList segments;
+    PlaceholderList placeholders;
+    deepest.highlight(u"a word", segments, placeholders);
+    EXPECT_FALSE(segments.empty());
+
+    // Refused at once, without running out of stack, however deep.
+    for (const int depth : { limit + 1, 300, 200000 }) {
+        HighlightDefinition d;
+        EXPECT_FALSE(d.loadFromXml(nested(depth))) << depth;
+        EXPECT_EQ(d.LoadError(), QStringLiteral("Highlight contexts are nested more than %1 levels deep.").arg(limit))
+            << depth;
+    }
+    HighlightDefinition broken;
+    EXPECT_FALSE(broken.loadFromXml(QStringLiteral("<highlightDefinition><name>")));
+    EXPECT_TRUE(broken.LoadError().startsWith(QStringLiteral("The syntax definition is not well-formed XML")))
+        << broken.LoadError().toStdString();
+}
+
 TEST(SyntaxXml, BuiltInHtmlDefinitionLoadsAndWritesBack)
 {
     HighlightDefinition d;

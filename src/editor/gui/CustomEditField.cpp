@@ -12,6 +12,7 @@
 #include "editor/ModifiedLineRangeManager.h"
 #include "editor/UndoManager.h"
 #include "editor/gui/CaretBlinker.h"
+#include "ui/shell/MenuCommands.h"
 #include "util/gui/GeneralAppMethods.h"
 
 #include <QEvent>
@@ -154,6 +155,15 @@ void CustomEditField::Event_LostFocus()
 
 bool CustomEditField::event(QEvent* event)
 {
+    // A key that may be a menu shortcut: the menus' enabled states are
+    // brought up to date first, as when a menu opens, so Undo after typing,
+    // Copy after selecting and Paste after another program filled the
+    // clipboard work at once (a disabled menu item takes no shortcut).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+            RunMenuEnablingPass();
+    }
     // Tab is text for the editor, not a focus move.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

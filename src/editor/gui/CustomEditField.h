@@ -206,6 +206,10 @@ public:
     void Insert(CharPos offset, const QString& text) override;
     void Replace(CharPos offset, CharPos length, const QString& text, int32_t eventId) override;
     void Remove(CharPos offset, CharPos length, bool moveCaret) override;
+    // Changes text, about to replace [offset, offset + length), so that no
+    // lone CR comes to stand right before an LF (they would join into one
+    // break); the caret position after the edit when it did, else -1.
+    CharPos keepLineBreaksApart(CharPos offset, CharPos length, QString& text);
     // The selected text; setting it replaces the selection as an undo step
     // of its own.
     QString SelText();
@@ -423,6 +427,8 @@ protected:
 
     // ---- Caret, selection and coordinates ----
     virtual void changeSelection(CharPos start, CharPos length, bool doubleClick = false);
+    // The caret line is the line of the caret, whatever moved the text.
+    void followCaretLine();
     int32_t caretDesiredColumn();
     virtual void updateDesiredColumn(CharPos offset = -1);
     virtual bool XYAtCharPos(CharPos offset, LineIndex line, int32_t& x, int32_t& y);
@@ -520,6 +526,8 @@ protected:
     // The line table reports changed lines: they are queued for the
     // highlighter.
     virtual void LinesChanged(LineIndex first, LineIndex count);
+    // An edit moved the lines from old index `from` on by delta.
+    void LinesMoved(LineIndex from, LineIndex delta);
 
     // ---- Folding and indentation ----
     QString indentStr(int32_t count);
@@ -854,7 +862,19 @@ private:
     // once (none: -1).
     LineIndex pendingFirst_ = -1;
     LineIndex pendingLast_ = -1;
+    // The edit Highlight follows: removed characters at offset replaced by
+    // inserted ones (offset -1: none).
+    struct Edit {
+        CharPos offset = -1;
+        CharPos removed = 0;
+        CharPos inserted = 0;
+    } lastEdit_;
+    // Lines at least this long are not coloured again as a key goes in.
+    static constexpr CharPos kLongLine = 20000;
+    bool followEditInLongLine(LineIndex line);
     static constexpr LineIndex kLinesHighlightedAtOnce = 8;
+    // How long background highlighting waits after a key press.
+    static constexpr int kTypingPauseMs = 200;
 
     // ---- Folding and indentation ----
     void moveCaretOutOfFolds();

@@ -19,8 +19,11 @@ namespace qv
 
 void CustomEditField::changeSelection(CharPos start, CharPos length, bool doubleClick)
 {
-    if (start == SelStart() && length == SelLength())
+    if (start == SelStart() && length == SelLength()) {
+        // The text may have changed under an unchanged selection (Undo).
+        followCaretLine();
         return;
+    }
     CharPos s = start;
     CharPos n = length;
     const CharPos oldStart = mSelStart;
@@ -124,6 +127,7 @@ void CustomEditField::changeSelection(CharPos start, CharPos length, bool double
         mCaretPos = s;
         ViewToCharPos(CaretLine(), CaretPos());
     }
+    followCaretLine();
 
     enableBlinker(n == 0);
 
@@ -143,6 +147,16 @@ void CustomEditField::changeSelection(CharPos start, CharPos length, bool double
         InvalidateLine(CaretLine());
     }
     autocompleteAfterSelectionChange();
+}
+
+void CustomEditField::followCaretLine()
+{
+    const LineIndex L = lines().getLineNumberForOffset(mCaretPos, 0);
+    if (L == mCaretline)
+        return;
+    InvalidateLine(mCaretline);
+    mCaretline = L;
+    InvalidateLine(L);
 }
 
 // ---- Properties of the caret and the selection ----

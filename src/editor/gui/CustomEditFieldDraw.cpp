@@ -126,8 +126,15 @@ void CustomEditField::DrawContents(QPainter& g)
         const auto line = table.getLine(i);
         if (!line)
             break;
-        if (!line->visible)
+        if (!line->visible) {
+            // Over the hidden lines of a fold at once.
+            const LineIndex next = table.nextVisibleLine(i);
+            if (next <= i)
+                break;
+            linesOnScreen += next - i - 1;
+            i = next - 1;
             continue;
+        }
         const bool repaint = fullRefresh || invalid.contains(i) || current->IsLineIndexInRange(i)
             || (previouslyDrawnSelection && previouslyDrawnSelection->IsLineIndexInRange(i));
         if (repaint) {

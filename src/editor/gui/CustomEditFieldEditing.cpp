@@ -101,18 +101,23 @@ void CustomEditField::Replace(CharPos offset, CharPos length, const QString& tex
     length = std::min(length, store.Length() - offset);
 
     QString newText = text;
-    if (newText == QStringLiteral("\r") || newText == QString(QChar(3)))
-        newText = lines().lineEnding;
+    CharPos caretAfter = -1;
+    if (!UndoMgr().isUndoing()) {
+        if (newText == QStringLiteral("\r") || newText == QString(QChar(3)))
+            newText = lines().lineBreakFor(offset, length);
+        caretAfter = keepLineBreaksApart(offset, length, newText);
+    }
     if (eventId < 0)
         eventId = CurrentEventID;
 
     const QString replaced = length > 0 ? store.getText(offset, length) : QString();
     UndoMgr().Push(std::make_shared<UndoableReplace>(*this, offset, replaced, newText, CaretPos(), eventId));
     store.replace(offset, length, newText);
+    lastEdit_ = { offset, length, CharCount(newText) };
     replaceLinesKeepingMarks(offset, length, newText);
     Highlight();
     const CharPos newLength = CharCount(newText);
-    changeSelection(offset + newLength, 0, false);
+    changeSelection(caretAfter >= 0 ? caretAfter : offset + newLength, 0, false);
 
     if (UndoMgr().isUndoing())
         return;
@@ -122,6 +127,43 @@ void CustomEditField::Replace(CharPos offset, CharPos length, const QString& tex
     // A bracket put in on its own shows its partner.
     if (newLength == 1 && HighlightMatchingBrackets && IsBlockChar(newText))
         showPartnerOf(newText, offset);
+}
+
+CharPos CustomEditField::keepLineBreaksApart(CharPos offset, CharPos length, QString& text)
+{
+    // A CR and an LF that come to stand side by side read as one CR LF
+    // break: the line between them would vanish and the caret could end up
+    // inside the break. The LF then takes a CR of its own (CR, CR LF: two
+    // breaks), and the caret goes where the text put in ends.
+    if (length == 0 && text.isEmpty())
+        return -1;
+    GapBuffer& store = TextStorage();
+    const CharPos end = offset + length;
+    const char32_t before = offset > 0 ? store.charAt(offset - 1) : 0;
+    const char32_t after = end < store.Length() ? store.charAt(end) : 0;
+    // A CR or LF already paired with its neighbour stays paired.
+    const char32_t firstReplaced = length > 0 ? store.charAt(offset) : after;
+    const char32_t lastReplaced = length > 0 ? store.charAt(end - 1) : before;
+    const bool loneCRBefore = before == U'\r' && firstReplaced != U'\n';
+    const bool loneLFAfter = after == U'\n' && lastReplaced != U'\r';
+    if (text.isEmpty()) {
+        if (!loneCRBefore || !loneLFAfter)
+            return -1;
+        text = QStringLiteral("\r");
+        return offset;
+    }
+    CharPos caret = offset + CharCount(text);
+    bool changed = false;
+    if (loneLFAfter && text.back() == QLatin1Char('\r')) {
+        text.append(QLatin1Char('\r'));
+        changed = true;
+    }
+    if (loneCRBefore && text.front() == QLatin1Char('\n')) {
+        text.prepend(QLatin1Char('\r'));
+        ++caret;
+        changed = true;
+    }
+    return changed ? caret : -1;
 }
 
 void CustomEditField::Insert(CharPos offset, const QString& text) { Replace(offset, 0, text, -1); }
@@ -141,12 +183,19 @@ void CustomEditField::Remove(CharPos offset, CharPos length, bool moveCaret)
     if (length <= 0)
         return;
 
+    // A removal that would bring a lone CR up against an LF becomes a
+    // replacement that keeps the two breaks apart.
+    if (QString kept; !UndoMgr().isUndoing() && keepLineBreaksApart(offset, length, kept) >= 0) {
+        Replace(offset, length, QString(), -1);
+        return;
+    }
     const QString removed = store.getText(offset, length);
     if (!store.remove(offset, length))
         return;
     if (auto* e = events())
         e->TextRemoved(offset, removed);
     UndoMgr().Push(std::make_shared<UndoableDelete>(*this, offset, removed, CaretPos(), CurrentEventID));
+    lastEdit_ = { offset, length, 0 };
     replaceLinesKeepingMarks(offset, length, QString());
     Highlight();
     if (moveCaret) {

@@ -34,12 +34,16 @@ void CustomEditField::receiveMessage(Message& message)
         case 4:
             LineSymbolsRemoved(message.Info(Message::kData1).value<TextLineSet>());
             break;
+        case 5:
+            LinesMoved(message.Info(Message::kData1).toInt(), message.Info(Message::kData2).toInt());
+            break;
         default:
             break;
         }
         return;
     }
-    if (suggestionWindowMessage(message)) return;
+    if (suggestionWindowMessage(message))
+        return;
     if (message.Sender() == &highlighter()) {
         switch (kind) {
         case 0:
@@ -96,6 +100,22 @@ void CustomEditField::LinesChanged(LineIndex first, LineIndex count)
     modifiedLines().AddRange(std::make_shared<ModifiedLineRange>(first, count));
 }
 
+void CustomEditField::LinesMoved(LineIndex from, LineIndex delta)
+{
+    // Line numbers waiting for the highlighter follow the edit: a second
+    // edit of the same event (a drop removes, then inserts) must not leave
+    // them on other lines.
+    modifiedLines().LinesMoved(from, delta);
+    if (mHighlighter)
+        mHighlighter->LinesMoved(from, delta);
+    if (pendingFirst_ >= 0) {
+        const LineIndex spanEnd = from + std::min<LineIndex>(delta, 0);
+        const auto moved = [&](LineIndex line) { return line >= from ? line + delta : std::min(line, spanEnd); };
+        pendingFirst_ = std::max<LineIndex>(moved(pendingFirst_), 0);
+        pendingLast_ = std::max(moved(pendingLast_), pendingFirst_);
+    }
+}
+
 void CustomEditField::Highlight()
 {
     LineHighlighter& h = highlighter();
@@ -103,11 +123,38 @@ void CustomEditField::Highlight()
         const LineIndex first = pendingFirst_;
         const LineIndex last = std::min(pendingLast_, lines().Count() - 1);
         pendingFirst_ = pendingLast_ = -1;
-        for (LineIndex line = first; line <= last; ++line)
-            h.HighlightLine(line, nullptr);
+        for (LineIndex line = first; line <= last; ++line) {
+            if (first != last || !followEditInLongLine(line))
+                h.HighlightLine(line, nullptr);
+        }
     }
+    lastEdit_ = {};
     if (!h.IsRunning())
         h.Run();
+}
+
+bool CustomEditField::followEditInLongLine(LineIndex index)
+{
+    // Colouring a very long line again takes time in proportion to it (a
+    // minified page is one line): a key typed there moves its segments
+    // instead, and the line's new colours come with the background pass,
+    // which has it queued and waits for a pause in the typing.
+    const auto line = lines().getLine(index);
+    if (!line || !line->highlighted || line->length() < kLongLine || lastEdit_.offset < 0)
+        return false;
+    const CharPos at = lastEdit_.offset - line->offset();
+    if (at < 0 || at > line->contentLength())
+        return false;
+    // The segments still describe the text before the edit.
+    CharPos covered = 0;
+    for (const auto& s : line->words)
+        covered += s.length();
+    if (covered != line->length() - lastEdit_.inserted + lastEdit_.removed)
+        return false;
+    if (!line->FollowEdit(at, lastEdit_.removed, lastEdit_.inserted))
+        return false;
+    InvalidateLine(index);
+    return true;
 }
 
 void CustomEditField::ReHighlight()

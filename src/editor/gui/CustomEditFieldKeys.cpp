@@ -5,6 +5,7 @@
 #include "editor/gui/CustomEditField.h"
 
 #include "editor/EditorKeys.h"
+#include "editor/LineHighlighter.h"
 #include "editor/LineManager.h"
 #include "editor/TextLine.h"
 
@@ -122,6 +123,9 @@ bool CustomEditField::dispatchKey(const QString& key, const QString& typed, bool
         return false;
     QElapsedTimer timer;
     timer.start();
+    // Background highlighting gives way while the user types.
+    if (hasHighlighter() && highlighter().IsRunning())
+        highlighter().PauseForTyping(kTypingPauseMs);
     setIgnoreRepaint(true);
     switch (key.front().unicode()) {
     case EditorKey::kBackspace:
@@ -178,7 +182,8 @@ bool CustomEditField::dispatchKey(const QString& key, const QString& typed, bool
 
 bool CustomEditField::typeKey(const QString& key)
 {
-    if (autocompleteTrigger(key)) return true;
+    if (autocompleteTrigger(key))
+        return true;
     const char16_t code = key.front().unicode();
     const EditorKey::Modifiers mods = keyState();
     if (mods.command || mods.control || code == EditorKey::kFunctionKey || code == EditorKey::kEscape)

@@ -126,6 +126,8 @@ inline ::testing::AssertionResult NoStrandedLines(MoreEditField& editor)
         if (previousShownFolded)
             return ::testing::AssertionFailure() << "line " << i - 1 << " is folded but hides nothing";
         inHiddenRun = false;
+        if (line->folded && !line->isBlockStart)
+            return ::testing::AssertionFailure() << "line " << i << " is folded but shows no marker";
         previousShownFolded = line->folded;
     }
     if (previousShownFolded)

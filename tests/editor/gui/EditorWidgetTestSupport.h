@@ -4,6 +4,10 @@
 #include "editor/gui/CustomEditField.h"
 #include "support/WindowTestSupport.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -12,6 +16,18 @@
 
 namespace qv::test
 {
+
+// Plays a drag of data over target out as the user would end it: it enters
+// at `at`, moves there and is dropped there.
+inline void DropOnto(QWidget& target, const QMimeData* data, QPoint at)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+}
 
 // Records the owner hooks a test cares about.
 class RecordingEditorOwner : public CustomEditFieldEvents

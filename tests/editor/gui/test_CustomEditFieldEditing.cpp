@@ -269,6 +269,47 @@ TEST_F(EditorText, RemovingTextBeforeTheSelectionKeepsItInsideTheText)
     EXPECT_EQ(editor->SelText(), editor->Text().mid(editor->SelStart(), editor->SelLength()));
 }
 
+namespace
+{
+// The text the editor holds after replacing n characters at `at` by t, as a
+// plain string: a lone CR (a typed Return) becomes a line break of the
+// document's kind (its first break's) that joins no neighbour, and a lone CR
+// and an LF that an edit would bring together are kept apart by a CR of the
+// LF's own.
+void ModelReplace(std::u32string& model, size_t at, size_t n, std::u32string t)
+{
+    const char32_t before = at > 0 ? model[at - 1] : 0;
+    const char32_t after = at + n < model.size() ? model[at + n] : 0;
+    if (t == U"\r") {
+        std::u32string kind = U"\r";
+        if (const size_t b = model.find_first_of(U"\r\n"); b != std::u32string::npos)
+            kind = model.compare(b, 2, U"\r\n") == 0 ? U"\r\n" : model.substr(b, 1);
+        if (before == U'\r' && after == U'\n')
+            t = U"\r\n";
+        else if (kind == U"\r" && after == U'\n')
+            t = U"\n";
+        else if (kind == U"\n" && before == U'\r')
+            t = U"\r";
+        else
+            t = kind;
+    }
+    const char32_t firstReplaced = n > 0 ? model[at] : after;
+    const char32_t lastReplaced = n > 0 ? model[at + n - 1] : before;
+    const bool loneCR = before == U'\r' && firstReplaced != U'\n';
+    const bool loneLF = after == U'\n' && lastReplaced != U'\r';
+    if (t.empty()) {
+        if (n > 0 && loneCR && loneLF)
+            t = U"\r";
+    } else {
+        if (loneLF && t.back() == U'\r')
+            t += U'\r';
+        if (loneCR && t.front() == U'\n')
+            t.insert(t.begin(), U'\r');
+    }
+    model.replace(at, n, t);
+}
+} // namespace
+
 TEST_F(EditorText, RandomEditsAgreeWithAPlainStringAndUndoBackToTheStart)
 {
     std::mt19937 rng(20261213);
@@ -286,18 +327,18 @@ TEST_F(EditorText, RandomEditsAgreeWithAPlainStringAndUndoBackToTheStart)
         if (kind == 0 || len == 0) {
             const QString& t = pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
             editor->Insert(at, t);
-            model.insert(static_cast<size_t>(at), t.toStdU32String());
+            ModelReplace(model, static_cast<size_t>(at), 0, t.toStdU32String());
         } else if (kind == 1) {
             const CharPos n = std::uniform_int_distribution<CharPos>(0, std::min<CharPos>(4, len - at))(rng);
             editor->Remove(at, n, false);
-            model.erase(static_cast<size_t>(at), static_cast<size_t>(n));
+            ModelReplace(model, static_cast<size_t>(at), static_cast<size_t>(n), std::u32string());
             if (n == 0)
                 continue; // nothing recorded
         } else {
             const CharPos n = std::uniform_int_distribution<CharPos>(0, std::min<CharPos>(3, len - at))(rng);
             const QString& t = pieces[std::uniform_int_distribution<size_t>(0, std::size(pieces) - 1)(rng)];
             editor->Replace(at, n, t, 0);
-            model.replace(static_cast<size_t>(at), static_cast<size_t>(n), t.toStdU32String());
+            ModelReplace(model, static_cast<size_t>(at), static_cast<size_t>(n), t.toStdU32String());
         }
         ASSERT_EQ(editor->Text().toStdU32String(), model) << "step " << step;
         editor->check();

@@ -4,8 +4,8 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QMenuBar>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -40,6 +40,116 @@ TEST_F(EditorKeys, ReturnAndEnterInsertTheLineEnding)
     EXPECT_EQ(editor->LineCount(), 3);
     EXPECT_EQ(editor->CaretLine(), 2);
     editor->check();
+}
+
+TEST_F(EditorKeys, ReturnBreaksTheLineInTheDocumentsOwnKindWhateverItsNeighbours)
+{
+    // Return at the end of a line, in the middle, and with a selection, in
+    // texts of each line-end kind and in mixed ones: a new line always
+    // appears, the caret starts it and typed text lands on it.
+    const struct {
+        const char* text;
+        CharPos caret;
+        CharPos selected;
+        const char* result;
+    } cases[] = {
+        { "ab\ncd\n", 2, 0, "ab\nx\ncd\n" },
+        { "ab\ncd\n", 1, 0, "a\nxb\ncd\n" },
+        { "ab\r\ncd", 2, 0, "ab\r\nx\r\ncd" },
+        { "ab\rcd", 2, 0, "ab\rx\rcd" },
+        { "abc", 3, 0, "abc\rx" },
+        // A document of CRs with pasted LF text: the break does not join the LF.
+        { "z\rab\ncd", 4, 0, "z\rab\nx\ncd" },
+        // A document of LFs, the caret after a lone CR.
+        { "z\nab\rcd", 5, 0, "z\nab\r\rxcd" },
+        // Between a lone CR and an LF (after a selection goes): CR LF.
+        { "z\rab\ncd", 2, 2, "z\r\r\nx\ncd" },
+        { "ab\ncd", 1, 2, "a\nxcd" },
+    };
+    editor->AutoIndentNewLines = false;
+    for (const auto& c : cases) {
+        const QString start = QString::fromLatin1(c.text);
+        editor->setText(start);
+        select(c.caret, c.selected);
+        const LineIndex lines = editor->LineCount();
+        const LineIndex line = editor->LineNumAtCharPos(c.caret);
+        key(Qt::Key_Return);
+        EXPECT_EQ(editor->CaretLine(), line + 1) << c.text;
+        type(QStringLiteral("x"));
+        EXPECT_EQ(editor->Text(), QString::fromLatin1(c.result)) << c.text;
+        const LineIndex removed = start.mid(c.caret, c.selected).count(QLatin1Char('\n'));
+        EXPECT_EQ(editor->LineCount(), lines + 1 - removed) << c.text;
+        editor->check();
+    }
+
+    // With auto-indent the new line takes the indentation, and the line below
+    // keeps its own.
+    editor->AutoIndentNewLines = true;
+    editor->setText(QStringLiteral("  ab\n  cd\n"));
+    editor->setCaretPos(4);
+    key(Qt::Key_Return);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("  ab\n  x\n  cd\n"));
+    editor->check();
+}
+
+TEST_F(EditorKeys, DeletingNeverJoinsTwoLineBreaksIntoOne)
+{
+    // Deleting the last character of a line that sits between a lone CR and
+    // an LF: the (now empty) line stays, with the caret at its start.
+    const struct {
+        CharPos caret;
+        Qt::Key key;
+    } cases[] = { { 2, Qt::Key_Delete }, { 3, Qt::Key_Backspace } };
+    for (const auto& c : cases) {
+        editor->setText(QStringLiteral("a\rb\nc"));
+        editor->setCaretPos(c.caret);
+        key(c.key);
+        EXPECT_EQ(editor->LineCount(), 3) << c.key;
+        EXPECT_EQ(editor->CaretPos(), 2) << c.key;
+        EXPECT_EQ(editor->CaretLine(), 1) << c.key;
+        EXPECT_EQ(editor->GetLine(1).trimmed(), QString()) << c.key;
+        type(QStringLiteral("x"));
+        EXPECT_EQ(editor->Text().remove(QLatin1Char('\r')).remove(QLatin1Char('\n')), QStringLiteral("axc")) << c.key;
+        EXPECT_EQ(editor->LineCount(), 3) << c.key;
+        EXPECT_EQ(editor->LineNumAtCharPos(editor->CaretPos()), 1) << c.key;
+        editor->check();
+        while (editor->CanUndo())
+            editor->Undo();
+        EXPECT_EQ(editor->Text(), QStringLiteral("a\rb\nc")) << c.key;
+        editor->check();
+    }
+    // Deleting a selection between them (Delete, then Cut by typing over).
+    editor->setText(QStringLiteral("a\rbcd\ne"));
+    select(2, 3);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(editor->LineCount(), 3);
+    EXPECT_EQ(editor->CaretLine(), 1);
+    // A CR LF break still goes whole, and deleting the lone CR joins its lines.
+    editor->setText(QStringLiteral("a\r\nb\rc"));
+    editor->setCaretPos(1);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(editor->Text(), QStringLiteral("ab\rc"));
+    editor->setCaretPos(2);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(editor->Text(), QStringLiteral("abc"));
+    editor->check();
+}
+
+TEST_F(EditorKeys, AfterUndoTheCaretLineIsTheCaretsLine)
+{
+    // The caret ends where it was, but on another line than before the Undo.
+    editor->setText(QStringLiteral("a\rb"));
+    editor->setCaretPos(2);
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(editor->Text(), QStringLiteral("ab"));
+    key(Qt::Key_Right);
+    ASSERT_EQ(editor->CaretPos(), 2);
+    editor->Undo();
+    EXPECT_EQ(editor->Text(), QStringLiteral("a\rb"));
+    EXPECT_EQ(editor->CaretLine(), editor->LineNumAtCharPos(editor->CaretPos()));
+
+    EXPECT_LT(editor->CaretLine(), editor->LineCount());
 }
 
 TEST_F(EditorKeys, UndoRunsLastAtMostThreeSecondsFromTheirFirstKey)

@@ -37,13 +37,7 @@ protected:
     void runTextDrag(QDrag& drag) override
     {
         dragged = true;
-        const QMimeData* data = drag.mimeData();
-        QDragEnterEvent enter(dropAt, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(this, &enter);
-        QDragMoveEvent move(dropAt, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(this, &move);
-        QDropEvent drop(QPointF(dropAt), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(this, &drop);
+        DropOnto(*this, drag.mimeData(), dropAt);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "editor/GapBuffer.h"
 #include "editor/UndoManager.h"
 
+#include <QApplication>
 #include <QRandomGenerator>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -166,6 +167,69 @@ TEST_F(EditorFoldingTest, EditsAroundFoldedBlocksNeverStrandHiddenLines)
             ASSERT_TRUE(caretLine->visible) << "caret hidden after folding, step " << step;
         }
     }
+}
+
+// A folded block whose marks change under it (a comment opened above it or
+// on its opening line, then taken away) and clicks on its marker: no line
+// is ever left hidden without a marker on screen that shows it again.
+TEST_F(EditorFoldingTest, AFoldWhoseMarksChangeNeverLeavesLinesHiddenWithoutAMarker)
+{
+    QString text = QStringLiteral("<p>top</p>\r<body>\r");
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("\t<div>\r\t\t<p>%1</p>\r\t</div>\r").arg(i);
+    text += QStringLiteral("</body>\r<p>end</p>");
+    auto editor = openHtml(text);
+    QApplication::setActiveWindow(editor.get());
+    editor->setFocus();
+    const auto clickMarker = [&](LineIndex line) {
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(editor->XYAtCharPos(editor->lines().lineStart(line), line, x, y));
+        QTest::mouseClick(
+            editor.get(), Qt::LeftButton, {}, QPoint(editor->LineNumOffset() - 3, y - editor->TextHeight() / 2));
+    };
+    const auto settle = [&](const char* step) {
+        ASSERT_TRUE(WaitForHighlighting(*editor, owner)) << step;
+        ASSERT_TRUE(NoStrandedLines(*editor)) << step;
+    };
+
+    // The body folded with one inner block folded too.
+    editor->ToggleLineFold(2);
+    clickMarker(1);
+    ASSERT_TRUE(editor->lines().getLine(1)->folded);
+    ASSERT_FALSE(editor->lines().getLine(2)->visible);
+
+    // A comment opened on the line above and taken away again.
+    editor->setCaretPos(0);
+    QTest::keyClicks(editor.get(), QStringLiteral("<!--"));
+    settle("comment opened above");
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(editor.get(), Qt::Key_Backspace);
+    settle("comment removed above");
+    if (editor->lines().getLine(1)->folded) {
+        clickMarker(1);
+        settle("clicked after the comment went");
+    }
+
+    // Folded again, then a comment opened at the start of its own line: its
+    // block end is now comment text.
+    if (!editor->lines().getLine(1)->folded)
+        clickMarker(1);
+    ASSERT_TRUE(editor->lines().getLine(1)->folded);
+    editor->setCaretPos(editor->lines().lineStart(1));
+    QTest::keyClicks(editor.get(), QStringLiteral("<!--"));
+    settle("comment opened on the folded line");
+    clickMarker(1);
+    settle("clicked on the line");
+    clickMarker(1);
+    settle("clicked again");
+
+    // Everything can be shown again.
+    for (LineIndex i = 0; i < editor->lines().Count(); ++i)
+        if (editor->lines().getLine(i)->folded)
+            editor->ToggleLineFold(i);
+    settle("all unfolded");
+    for (LineIndex i = 0; i < editor->lines().Count(); ++i)
+        EXPECT_TRUE(editor->lines().getLine(i)->visible) << i;
 }
 
 // ---- Indentation ----

@@ -5,9 +5,17 @@
 #include "support/WindowTestSupport.h"
 
 #include "editor/DocumentSymbol.h"
+#include "editor/GapBuffer.h"
 #include "editor/ModifiedLineRangeManager.h"
 #include "editor/TextSegment.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -144,6 +152,100 @@ TEST_F(EditorHighlightingTest, ACommentOpenerTypedAboveManyLinesRecoloursThemAll
     ASSERT_TRUE(WaitForHighlighting(*editor, owner));
     for (LineIndex i = 0; i < n / 2; ++i)
         ASSERT_FALSE(lineInColour(*editor, i, kCommentColour)) << "line " << i;
+}
+
+// An editor whose text drags end at the start of its text: the user drags
+// upwards, the view scrolls to the top on the way, and the text is dropped
+// there.
+class DropAtTopField : public MoreEditField
+{
+protected:
+    void runTextDrag(QDrag& drag) override
+    {
+        setScrollPosition(0);
+        int32_t x = 0, y = 0;
+        XYAtCharPos(0, x, y);
+        DropOnto(*this, drag.mimeData(), QPoint(x + 1, y - TextHeight() / 2));
+    }
+};
+
+// A drop makes two edits (the text leaves its place, then arrives at the
+// other): the lines queued for the first edit follow the second, and a line
+// whose end context changed passes it on to every line below.
+TEST_F(EditorHighlightingTest, DraggingACommentsEndAboveItRecoloursEveryLineBelow)
+{
+    const int n = 299;
+    DropAtTopField field;
+    field.setEventHandler(&owner);
+    field.resize(600, 400);
+    field.show();
+    MoreEditField* editor = &field;
+    editor->setText(QStringLiteral("<p>before</p>\r<!--\r") + repeatLines(QStringLiteral("<p class=\"a\">x</p>"), n)
+        + QStringLiteral("-->\r<p>after</p>"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+    const LineIndex closing = n + 2;
+    ASSERT_TRUE(lineInColour(*editor, 100, kCommentColour));
+    ASSERT_FALSE(lineInColour(*editor, closing + 1, kCommentColour));
+
+    // The line holding "-->" selected and dragged to the top of the text.
+    const CharPos start = editor->lines().lineStart(closing);
+    editor->setScrollPosition(closing - 5);
+    editor->changeSelection(start, 4);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(editor->XYAtCharPos(start + 1, x, y));
+    const QPoint press(x + 1, y - editor->TextHeight() / 2);
+    QTest::mousePress(editor, Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(press + QPoint(0, -30)),
+        editor->mapToGlobal(QPointF(press + QPoint(0, -30))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor, &drag);
+    ASSERT_TRUE(editor->Text().startsWith(QStringLiteral("-->\r<p>before</p>\r<!--\r")));
+
+    // The comment now runs to the end of the text.
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    for (LineIndex i = 3; i < editor->lines().Count(); ++i)
+        ASSERT_TRUE(lineInColour(*editor, i, kCommentColour)) << "line " << i;
+    EXPECT_FALSE(lineInColour(*editor, 1, kCommentColour));
+}
+
+// A key typed into a very long line (a minified page) moves the line's
+// segments instead of colouring the whole line again; the background pass,
+// after a pause in the typing, colours it as it stands.
+TEST_F(EditorHighlightingTest, KeysInAVeryLongLineMoveItsSegmentsAndTheLineIsColouredAfterwards)
+{
+    auto editor = OpenMoreEditor(owner);
+    QString line;
+    for (int i = 0; line.size() < 30000; ++i)
+        line += QStringLiteral("<a href=\"p%1\">x</a> ").arg(i);
+    editor->setText(QStringLiteral("<p>top</p>\r") + line + QStringLiteral("\r<p>end</p>"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+    QApplication::setActiveWindow(editor.get());
+    editor->setFocus();
+    const auto covered = [&] {
+        CharPos n = 0;
+        for (const auto& w : editor->lines().getLine(1)->words)
+            n += w.length();
+        return n;
+    };
+    const CharPos middle = editor->lines().lineStart(1) + line.indexOf(QStringLiteral("x</a>"), 15000);
+    for (const CharPos at : { middle, editor->lines().lineStart(1) + static_cast<CharPos>(line.size()) }) {
+        editor->setCaretPos(at);
+        QTest::keyClicks(editor.get(), QStringLiteral("yz"));
+        QTest::keyClick(editor.get(), Qt::Key_Backspace);
+        EXPECT_EQ(editor->lines().getLine(1)->length(), covered());
+        EXPECT_EQ(editor->TextStorage().getText(at, 1), QStringLiteral("y"));
+    }
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    EXPECT_TRUE(highlightedAsItStands(*editor, 1));
+    // The typed letters inside the link text are link text; the ones after
+    // the last tag are plain text.
+    const auto colourAt = [&](CharPos offset) {
+        const auto l = editor->lines().getLine(1);
+        for (const auto& w : l->words)
+            if (offset - l->offset() >= w.offset() && offset - l->offset() < w.EndOffset())
+                return w.textColor();
+        return Colour(0xFFFFFFFF);
+    };
+    EXPECT_EQ(colourAt(middle), colourAt(middle + 1));
 }
 
 TEST_F(EditorHighlightingTest, LoadingWithoutADefinitionQueuesNothingButEditsDo)

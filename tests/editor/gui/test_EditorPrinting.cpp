@@ -48,6 +48,47 @@ QString SampleText(int count)
     return lines.join(QLatin1Char('\r'));
 }
 
+// Prints every line of the editor into a PDF file, page after page, as a
+// caller of the printer does; the number of pages.
+int PrintToPdf(TestEditField& editor, const QString& pdf)
+{
+    int pages = 0;
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QPainter painter(&printer);
+    const QSize page(printer.width(), printer.height());
+    auto g = std::make_shared<EditorGraphics>(&painter, page);
+    auto lines = editor.CustomEditFieldPrinter(g);
+    LineIndex next = 0;
+    int32_t row = 0;
+    while (next < editor.lines().Count()) {
+        if (pages > 0)
+            printer.newPage();
+        ++pages;
+        const DataRange range(next, editor.lines().Count() - next);
+        const LineIndex startedAt = next;
+        const int32_t startedRow = row;
+        const LineIndex last = lines->DrawBlock(0, 0, page.width(), page.height(), &range, true, true, &row);
+        EXPECT_TRUE(last > startedAt || (last == startedAt && (row == 0 || row > startedRow)))
+            << "no progress on page " << pages;
+        if (last < startedAt || (last == startedAt && row != 0 && row <= startedRow))
+            break;
+        next = row > 0 ? last : last + 1;
+    }
+    return pages;
+}
+
+QString PdfText(const QString& pdf)
+{
+    QByteArray out;
+    QByteArray err;
+    EXPECT_EQ(
+        RunProgram(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }, &out, &err), 0)
+        << err.constData();
+    return QString::fromUtf8(out);
+}
+
 } // namespace
 
 TEST_F(EditorPrinting, PdfShowsEveryLineOnceInOrderWithItsNumber)
@@ -63,34 +104,10 @@ TEST_F(EditorPrinting, PdfShowsEveryLineOnceInOrderWithItsNumber)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
-    int pages = 0;
-    {
-        QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        QPainter painter(&printer);
-        const QSize page(printer.width(), printer.height());
-        auto g = std::make_shared<EditorGraphics>(&painter, page);
-        auto printer_ = editor.CustomEditFieldPrinter(g);
-        LineIndex next = 0;
-        while (next < editor.lines().Count()) {
-            if (pages > 0)
-                printer.newPage();
-            ++pages;
-            const DataRange range(next, editor.lines().Count() - next);
-            const LineIndex last = printer_->DrawBlock(0, 0, page.width(), page.height(), &range, true, true);
-            ASSERT_GE(last, next) << "no progress on page " << pages;
-            next = last + 1;
-        }
-    }
+    const int pages = PrintToPdf(editor, pdf);
     EXPECT_GT(pages, 3);
 
-    QByteArray out;
-    QByteArray err;
-    ASSERT_EQ(
-        RunProgram(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }, &out, &err), 0)
-        << err.constData();
-    const QString text = QString::fromUtf8(out);
+    const QString text = PdfText(pdf);
     // Each printed line starts with its number, then its marker.
     static const QRegularExpression first(
         QStringLiteral("^\\s*(\\d+)\\s+M(\\d{4}) <p>"), QRegularExpression::MultilineOption);
@@ -118,6 +135,37 @@ TEST_F(EditorPrinting, PdfShowsEveryLineOnceInOrderWithItsNumber)
     // The screen's widths are as they were.
     for (LineIndex i = 0; i < editor.lines().Count(); ++i)
         EXPECT_EQ(editor.lines().getLine(i)->width, screenWidths[static_cast<size_t>(i)]) << i;
+}
+
+// A minified page is one line far taller than a page once wrapped: its rows
+// go on from page to page, and every word reaches the paper once, in order.
+TEST_F(EditorPrinting, ALineTallerThanAPageContinuesOnTheNextPages)
+{
+    TestEditField editor;
+    editor.resize(400, 300);
+    editor.show();
+    QString minified = QStringLiteral("<html><body>");
+    for (int i = 0; i < 1000; ++i)
+        minified += QStringLiteral("<p>W%1</p>").arg(i, 5, 10, QLatin1Char('0'));
+    editor.setText(QStringLiteral("begin here\r") + minified + QStringLiteral("\rclosing words"));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("minified.pdf"));
+    const int pages = PrintToPdf(editor, pdf);
+    EXPECT_GT(pages, 2);
+    const QString words = PdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s+")));
+    qsizetype at = words.indexOf(QStringLiteral("beginhere"));
+    ASSERT_GE(at, 0);
+    for (int i = 0; i < 1000; ++i) {
+        const QString word = QStringLiteral("W%1").arg(i, 5, 10, QLatin1Char('0'));
+        const qsizetype found = words.indexOf(word, at);
+        ASSERT_GT(found, at) << word.toStdString() << " missing or out of order";
+        ASSERT_EQ(words.count(word), 1) << word.toStdString();
+        at = found;
+    }
+    EXPECT_GT(words.indexOf(QStringLiteral("closingwords")), at);
+    // The long line's number is printed once, on its first row.
+    EXPECT_EQ(PdfText(pdf).count(QRegularExpression(QStringLiteral("(^|\\n)\\s*2\\s"))), 1);
 }
 
 TEST_F(EditorPrinting, BlocksAndRows)

@@ -1,0 +1,165 @@
+#include "editor/SegmentPool.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <sys/mman.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_SEGMENT_POOL_OFF 1
+#endif
+
+namespace qv
+{
+
+namespace
+{
+
+constexpr std::size_t kMinShift = 6; // 64 bytes
+constexpr std::size_t kMaxShift = 16; // 64 KB
+constexpr std::size_t kClasses = kMaxShift - kMinShift + 1;
+constexpr std::size_t kSlab = std::size_t(4) << 20; // two huge pages
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct Pool {
+    std::mutex lock;
+#ifdef QV_SEGMENT_POOL_OFF
+    bool enabled = false;
+#else
+    bool enabled = true;
+#endif
+    std::array<FreeBlock*, kClasses> free {};
+    char* slab = nullptr;
+    std::size_t slabLeft = 0;
+    std::size_t reserved = 0;
+    std::vector<char*> slabs;
+    // Whether a block was carved from a slab (lists taken while the pool
+    // was switched off come from the general heap).
+    bool inPool(const void* block) const
+    {
+        const auto* c = static_cast<const char*>(block);
+        for (const char* s : slabs)
+            if (c >= s && c < s + kSlab)
+                return true;
+        return false;
+    }
+};
+
+Pool& pool()
+{
+    // Never destroyed: lists may be freed by static destructors after it.
+    static Pool* p = new Pool();
+    return *p;
+}
+
+// The class of a request: the smallest power of two that holds it.
+std::size_t classOf(std::size_t bytes)
+{
+    std::size_t shift = kMinShift;
+    while ((std::size_t(1) << shift) < bytes)
+        ++shift;
+    return shift - kMinShift;
+}
+
+char* newSlab()
+{
+    void* p = mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, kSlab, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(p);
+}
+
+} // namespace
+
+void* SegmentPool::Allocate(std::size_t bytes)
+{
+    Pool& p = pool();
+    if (bytes > 0 && bytes <= (std::size_t(1) << kMaxShift)) {
+        const std::size_t c = classOf(bytes);
+        const std::size_t size = std::size_t(1) << (c + kMinShift);
+        std::lock_guard<std::mutex> guard(p.lock);
+        if (!p.enabled)
+            return ::operator new(bytes);
+        if (FreeBlock* b = p.free[c]) {
+            p.free[c] = b->next;
+            return b;
+        }
+        if (p.slabLeft < size) {
+            // The rest of the old slab goes to the free lists, largest
+            // blocks first, so nothing of it is lost.
+            while (p.slabLeft >= (std::size_t(1) << kMinShift)) {
+                std::size_t k = kClasses - 1;
+                while ((std::size_t(1) << (k + kMinShift)) > p.slabLeft)
+                    --k;
+                auto* b = reinterpret_cast<FreeBlock*>(p.slab);
+                b->next = p.free[k];
+                p.free[k] = b;
+                p.slab += std::size_t(1) << (k + kMinShift);
+                p.slabLeft -= std::size_t(1) << (k + kMinShift);
+            }
+            char* slab = newSlab();
+            if (!slab)
+                throw std::bad_alloc();
+            p.slab = slab;
+            p.slabs.push_back(slab);
+            p.slabLeft = kSlab;
+            p.reserved += kSlab;
+        }
+        void* block = p.slab;
+        p.slab += size;
+        p.slabLeft -= size;
+        return block;
+    }
+    return ::operator new(bytes);
+}
+
+void SegmentPool::Free(void* block, std::size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    Pool& p = pool();
+    if (bytes > 0 && bytes <= (std::size_t(1) << kMaxShift)) {
+        const std::size_t c = classOf(bytes);
+        std::lock_guard<std::mutex> guard(p.lock);
+        if (!p.inPool(block)) {
+            ::operator delete(block);
+            return;
+        }
+        auto* b = static_cast<FreeBlock*>(block);
+        b->next = p.free[c];
+        p.free[c] = b;
+        return;
+    }
+    ::operator delete(block);
+}
+
+void SegmentPool::SetEnabled(bool on)
+{
+    Pool& p = pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    p.enabled = on;
+}
+
+bool SegmentPool::Enabled()
+{
+    Pool& p = pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.enabled;
+}
+
+std::size_t SegmentPool::ReservedBytes()
+{
+    Pool& p = pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    return p.reserved;
+}
+
+} // namespace qv

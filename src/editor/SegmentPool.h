@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace qv
+{
+
+// Storage for the segment lists of highlighted lines, kept in reused blocks.
+//
+// Highlighting a large text makes one segment list per line, millions of
+// segments in all. Taken from the general heap, every list lands on fresh
+// memory whose first touch costs a page fault, and on a loaded machine those
+// faults are most of what highlighting costs. The pool carves lists out of
+// large slabs (advised to the kernel for huge pages, so one fault maps 2 MB)
+// and keeps every freed list on a free list of its size class for the next
+// line: re-highlighting reuses warm memory and a new text touches few pages.
+//
+// Size classes are powers of two from 64 bytes to 64 KB; a larger list (a
+// long minified line) comes from the general heap. Memory taken into the
+// pool stays there for the run. Safe to use from any thread. Builds with
+// AddressSanitizer use the general heap unless the pool is switched on, so
+// every list stays checked there.
+class SegmentPool
+{
+public:
+    static void* Allocate(std::size_t bytes);
+    static void Free(void* p, std::size_t bytes) noexcept;
+    // Test support: switches the pool on or off for new lists, and the
+    // bytes of slab memory taken from the system so far.
+    static void SetEnabled(bool on);
+    static bool Enabled();
+    static std::size_t ReservedBytes();
+};
+
+// A std::allocator stand-in drawing on the segment pool.
+template <typename T> class SegmentAllocator
+{
+public:
+    using value_type = T;
+    SegmentAllocator() noexcept = default;
+    template <typename U> SegmentAllocator(const SegmentAllocator<U>&) noexcept { }
+    T* allocate(std::size_t n) { return static_cast<T*>(SegmentPool::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { SegmentPool::Free(p, n * sizeof(T)); }
+    template <typename U> bool operator==(const SegmentAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const SegmentAllocator<U>&) const noexcept { return false; }
+};
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#include "editor/SegmentPool.h"
+#include "editor/TextSegment.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace qv;
+
+// Lists of every size taken and given back in random order: none overlaps
+// another (each keeps what was written into it), freed blocks are used
+// again (a second round of the same work takes no new slab), and lists too
+// large for the pool, or taken while it was off, are given back safely.
+TEST(SegmentPool, ListsNeverOverlapAndFreedBlocksAreReused)
+{
+    const bool wasEnabled = SegmentPool::Enabled();
+    SegmentPool::SetEnabled(true);
+    QRandomGenerator random(48);
+    std::vector<SegmentList> lists(600);
+    const auto fill = [](SegmentList& list, int n, int tag) {
+        list.clear();
+        for (int k = 0; k < n; ++k)
+            list.emplace_back(tag, k, TextSegment::kText, 0x112233, 0, false, false, false);
+    };
+    const auto check = [](const SegmentList& list, int tag) {
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k].offset() != tag || list[k].length() != static_cast<int>(k))
+                return false;
+        return true;
+    };
+    std::vector<int> tags(lists.size(), -1);
+    size_t reservedAfterFirstRound = 0;
+    for (int round = 0; round < 2; ++round) {
+        QRandomGenerator sizes(7);
+        for (int step = 0; step < 4000; ++step) {
+            const auto i = static_cast<size_t>(random.bounded(static_cast<int>(lists.size())));
+            if (tags[i] >= 0)
+                ASSERT_TRUE(check(lists[i], tags[i])) << "round " << round << " step " << step;
+            if (random.bounded(3) == 0) {
+                SegmentList().swap(lists[i]);
+                tags[i] = -1;
+                continue;
+            }
+            // Mostly short lines, now and then a long one past the classes.
+            const int n = sizes.bounded(10) == 0 ? sizes.bounded(8000) : sizes.bounded(60);
+            fill(lists[i], n, step);
+            tags[i] = step;
+        }
+        for (size_t i = 0; i < lists.size(); ++i)
+            if (tags[i] >= 0)
+                ASSERT_TRUE(check(lists[i], tags[i]));
+        if (round == 0)
+            reservedAfterFirstRound = SegmentPool::ReservedBytes();
+    }
+    EXPECT_GT(reservedAfterFirstRound, 0u);
+    EXPECT_LE(SegmentPool::ReservedBytes(), reservedAfterFirstRound + (size_t(4) << 20));
+
+    // A list taken from the heap while the pool was off goes back there.
+    SegmentPool::SetEnabled(false);
+    SegmentList heap;
+    fill(heap, 10, 1);
+    SegmentPool::SetEnabled(true);
+    SegmentList().swap(heap);
+    lists.clear();
+    SegmentPool::SetEnabled(wasEnabled);
+}
