@@ -368,28 +368,48 @@ void MailingDocument::readRoot(const XMLData& root)
 
 void MailingDocument::takeSecrets()
 {
-    if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty()) {
-        const QString key = SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername);
-        SecretStore::TakeSecret(txtSMTPPassword, key);
-        storedSecrets_.insert(key, txtSMTPPassword);
-    }
-    for (const ContactListRef& list : xContactLists) {
-        if (list->WebIDSecret.isEmpty() && list->UniqueWebID.isEmpty())
-            continue;
-        const QString key = SecretStore::ListSecretKey(*list);
-        SecretStore::TakeSecret(list->WebIDSecret, key);
-        storedSecrets_.insert(key, list->WebIDSecret);
+    // All of the document's secrets in one keyring round trip each way: the
+    // passwords an old file still holds move into the keyring together, then
+    // the others are read together (a document may hold a thousand lists).
+    struct Held {
+        QString* value;
+        QString key;
+    };
+    std::vector<Held> held;
+    std::vector<std::pair<QString, QString>> moves;
+    QStringList reads;
+    auto take = [&](QString& value, const QString& key) {
+        held.push_back({ &value, key });
+        if (!value.isEmpty())
+            moves.emplace_back(key, value);
+        else
+            reads.append(key);
+    };
+    if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty())
+        take(txtSMTPPassword, SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername));
+    for (const ContactListRef& list : xContactLists)
+        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
+            take(list->WebIDSecret, SecretStore::ListSecretKey(*list));
+    SecretStore& store = SecretStore::Instance();
+    if (!moves.empty())
+        store.WriteMany(moves);
+    const QHash<QString, QString> found = reads.isEmpty() ? QHash<QString, QString>() : store.ReadMany(reads);
+    for (const Held& h : held) {
+        if (h.value->isEmpty())
+            *h.value = found.value(h.key);
+        storedSecrets_.insert(h.key, *h.value);
     }
 }
 
 void MailingDocument::storeSecrets()
 {
-    SecretStore& store = SecretStore::Instance();
+    // What changed goes to the keyring in one round trip.
+    std::vector<std::pair<QString, QString>> changed;
     auto put = [&](const QString& key, const QString& secret) {
         const auto known = storedSecrets_.constFind(key);
         if (known == storedSecrets_.constEnd() ? secret.isEmpty() : known.value() == secret)
             return; // the keyring already holds it
-        store.Write(key, secret);
+        changed.emplace_back(key, secret);
         storedSecrets_.insert(key, secret);
     };
     if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty())
@@ -398,6 +418,8 @@ void MailingDocument::storeSecrets()
     const QHash<QString, QString> listSecrets = SecretStore::ListSecrets(xContactLists);
     for (auto it = listSecrets.cbegin(); it != listSecrets.cend(); ++it)
         put(it.key(), it.value());
+    if (!changed.empty())
+        SecretStore::Instance().WriteMany(changed);
 }
 
 // ---- saving ----

@@ -4,6 +4,7 @@
 #include "util/ShowMessage.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -48,8 +49,15 @@ std::vector<bool> RunJobs(std::vector<std::unique_ptr<QKeychain::Job>>& jobs)
     for (const auto& job : jobs)
         job->start();
     // Menu commands wait until the keyring has answered; timers still run.
-    if (pending > 0)
+    // The wait shows as the busy pointer.
+    if (pending > 0) {
+        const bool showWait = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (showWait)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (showWait)
+            QGuiApplication::restoreOverrideCursor();
+    }
     for (size_t i = 0; i < jobs.size(); ++i)
         if (!done[i]) {
             QObject::disconnect(jobs[i].get(), nullptr, &loop, nullptr);
@@ -134,6 +142,7 @@ std::vector<bool> SecretStore::runBatch(std::vector<std::unique_ptr<QKeychain::J
 {
     ++busy_;
     calls_ += static_cast<int>(jobs.size());
+    ++roundTrips_;
     std::vector<bool> done = RunJobs(jobs);
     --busy_;
     return done;
@@ -276,6 +285,7 @@ void SecretStore::ResetForTests()
     reachable_ = true;
     told_ = false;
     calls_ = 0;
+    roundTrips_ = 0;
 }
 
 } // namespace qv

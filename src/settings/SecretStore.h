@@ -85,8 +85,10 @@ public:
     bool KeyringReachable() const { return reachable_; }
     // True while a call waits for the keyring.
     bool Busy() const { return busy_ > 0; }
-    // Keyring calls made in this run (for tests).
+    // Keyring calls made in this run, and the waits for them (the calls of
+    // one ReadMany or WriteMany share one wait) (for tests).
     int CallCount() const { return calls_; }
+    int RoundTrips() const { return roundTrips_; }
 
     // Forgets the in-memory secrets, what the keyring was known to hold and
     // the "told once" state (for tests).
@@ -107,6 +109,7 @@ private:
     bool told_ = false;
     int busy_ = 0;
     int calls_ = 0;
+    int roundTrips_ = 0;
 };
 
 } // namespace qv

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QUuid>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDevice>
 #include <gtest/gtest.h>
@@ -460,15 +462,70 @@ TEST_F(MailingDocumentTest, FailedOrNilSavesChangeNothing)
     EXPECT_FALSE(d.SaveDocument(nil));
     EXPECT_TRUE(messages.Messages().empty());
 
-    FolderItem good(home.File(QStringLiteral("good.qvb")));
+    QDir(home.Path()).mkpath(QStringLiteral("docs"));
+    FolderItem good(home.File(QStringLiteral("docs/good.qvb")));
     ASSERT_TRUE(d.SaveDocument(good));
     const QByteArray before = ReadAll(good.NativePath());
-    // A folder that does not exist: the save fails, the old file and the
-    // document's file stay.
-    FolderItem blocked(home.File(QStringLiteral("no such folder/x.qvb")));
-    d.txtSubject = QStringLiteral("changed");
-    EXPECT_FALSE(d.SaveDocument(blocked));
-    EXPECT_EQ(d.File().NativePath(), good.NativePath());
-    EXPECT_FALSE(messages.Messages().empty());
-    EXPECT_EQ(ReadAll(good.NativePath()), before);
+    const QStringList listing = QDir(home.File(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden);
+    // Saves that fail in the document's own folder: into a folder that does
+    // not exist there, under a name no file system takes, and over a folder
+    // of that name. Each fails and is told; the old file, the document's
+    // file and the folder stay as they were (no temporary file is left).
+    QDir(home.Path()).mkpath(QStringLiteral("docs/taken.qvb"));
+    const QStringList withFolder = QDir(home.File(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden);
+    const QString failing[] = {
+        home.File(QStringLiteral("docs/no such folder/good.qvb")),
+        home.File(QStringLiteral("docs/") + QString(300, u'x') + QStringLiteral(".qvb")),
+        home.File(QStringLiteral("docs/taken.qvb")),
+    };
+    for (const QString& path : failing) {
+        messages.Clear();
+        d.txtSubject = QStringLiteral("changed");
+        EXPECT_FALSE(d.SaveDocument(FolderItem(path))) << path.toStdString();
+        EXPECT_EQ(d.File().NativePath(), good.NativePath());
+        EXPECT_FALSE(messages.Messages().empty());
+        EXPECT_EQ(ReadAll(good.NativePath()), before);
+        EXPECT_EQ(QDir(home.File(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden), withFolder);
+    }
+    EXPECT_TRUE(QFileInfo(home.File(QStringLiteral("docs/taken.qvb"))).isDir());
+    EXPECT_EQ(listing.size() + 1, withFolder.size());
+}
+
+// A document with many web lists: their passwords are written to the keyring
+// in one round trip when it is saved, and read in one when it is opened,
+// not one per list.
+TEST_F(MailingDocumentTest, ManyListPasswordsInOneKeyringRoundTrip)
+{
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    MailingDocument d;
+    constexpr int kLists = 300;
+    for (int i = 0; i < kLists; ++i) {
+        auto list = ContactList::Create();
+        list->Name = QStringLiteral("web %1").arg(i);
+        list->UniqueWebID = QStringLiteral("web-%1-%2").arg(tag).arg(i);
+        list->WebIDSecret = QStringLiteral("secret %1").arg(i);
+        list->UniqueID = d.generateNewContactListUID();
+        d.xContactLists.push_back(list);
+    }
+    const QString path = home.File(QStringLiteral("many.qvb"));
+    SecretStore& store = SecretStore::Instance();
+    int trips = store.RoundTrips();
+    ASSERT_TRUE(d.SaveDocument(FolderItem(path)));
+    EXPECT_LE(store.RoundTrips() - trips, 1);
+    EXPECT_FALSE(ReadAll(path).contains("secret 1"));
+
+    // Opened again in a fresh run: one round trip brings every password.
+    store.ResetForTests();
+    trips = store.RoundTrips();
+    MailingDocument back;
+    ASSERT_TRUE(back.LoadSettings(FolderItem(path)));
+    EXPECT_EQ(store.RoundTrips() - trips, 1);
+    ASSERT_EQ(back.xContactLists.size(), static_cast<size_t>(kLists));
+    for (const ContactListRef& list : back.xContactLists)
+        EXPECT_EQ(list->WebIDSecret, QStringLiteral("secret ") + list->Name.mid(4)) << list->Name.toStdString();
+
+    std::vector<std::pair<QString, QString>> removals;
+    for (const ContactListRef& list : back.xContactLists)
+        removals.emplace_back(SecretStore::ListSecretKey(*list), QString());
+    store.WriteMany(removals);
 }
