@@ -164,7 +164,7 @@ const EmailAttachment& MessageBuilder::LoadAttachment(const QString& path)
     EmailAttachment a;
     QString error;
     if (!a.LoadFromFile(path, &error)) {
-        files_.erase(path);
+        files_.remove(path);
         throw IOException(QStringLiteral("Attachment File not found: %1").arg(info.fileName()));
     }
     a.MIMEType = QStringLiteral("application/octet-stream");
@@ -188,10 +188,10 @@ void MessageBuilder::AddAttachmentToMsg(VelmorMessage& message, const MessageCon
         // get an ID of their own.
         QString id = a.ContentID();
         const qsizetype at = id.indexOf(u'@');
-        for (int n = 2; std::any_of(message.Attachments().begin(), message.Attachments().end(),
+        for (int k = 2; std::any_of(message.Attachments().begin(), message.Attachments().end(),
                             [&](const EmailAttachment& other) { return other.ContentID() == id; });
-             ++n)
-            id = a.ContentID().left(at) + u'-' + QString::number(n) + a.ContentID().mid(at);
+             ++k)
+            id = a.ContentID().left(at) + u'-' + QString::number(k) + a.ContentID().mid(at);
         a.SetContentID(id);
         message.Attachments().push_back(std::move(a));
     };

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "framework/net/EmailAttachment.h"
-
-#include <QDateTime>
-#include <unordered_map>
-
 #include "model/ContactList.h"
 #include "model/VariableList.h"
 #include "send/MailMerge.h"
 #include "send/MessageContent.h"
 #include "send/VelmorMessage.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -84,7 +82,7 @@ private:
 
     QRandomGenerator* random_;
     MailMerge merge_;
-    std::unordered_map<QString, LoadedFile> files_;
+    QHash<QString, LoadedFile> files_;
 };
 
 } // namespace qv

@@ -4,6 +4,9 @@
 #include "util/ShowMessage.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
 #include <memory>
@@ -53,7 +56,7 @@ std::vector<bool> RunJobs(std::vector<std::unique_ptr<QKeychain::Job>>& jobs)
     if (pending > 0) {
         const bool showWait = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
         if (showWait)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (showWait)
             QGuiApplication::restoreOverrideCursor();
@@ -94,6 +97,29 @@ QString SecretStore::MailboxKey(const QString& server, int port, const QString& 
 QString SecretStore::WebListsKey() { return QStringLiteral("weblists"); }
 
 QString SecretStore::WebListKey(const QString& listShortName) { return QStringLiteral("weblist:") + listShortName; }
+
+QString SecretStore::DocumentListsKey() { return QStringLiteral("documentweblists"); }
+
+QHash<QString, QString> SecretStore::SecretsFromText(const QString& text)
+{
+    QHash<QString, QString> map;
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.value().isString() && !it.value().toString().isEmpty())
+            map.insert(it.key(), it.value().toString());
+    return map;
+}
+
+QString SecretStore::SecretsText(const QHash<QString, QString>& secrets)
+{
+    QJsonObject object;
+    for (auto it = secrets.begin(); it != secrets.end(); ++it)
+        if (!it.value().isEmpty())
+            object.insert(it.key(), it.value());
+    if (object.isEmpty())
+        return QString();
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 QString SecretStore::ListSecretKey(const ContactList& list)
 {

@@ -51,8 +51,17 @@ public:
     static QString MailboxKey(const QString& server, int port, const QString& user);
     // The one item holding every global list's web-service password.
     static QString WebListsKey();
-    // The item of one document list's web-service password.
+    // The name of one document list's web-service password (see
+    // DocumentListsKey).
     static QString WebListKey(const QString& listShortName);
+    // The one item holding every document list's web-service password, by
+    // WebListKey: a document of a thousand lists costs one keyring call.
+    static QString DocumentListsKey();
+
+    // Several secrets kept in one item: a JSON object of name to secret
+    // (empty secrets left out; an empty text when none is left).
+    static QHash<QString, QString> SecretsFromText(const QString& text);
+    static QString SecretsText(const QHash<QString, QString>& secrets);
 
     // The key of a document list's web-service password: its web list's
     // short name, or its own name when it has none. Lists of the same web

@@ -396,8 +396,10 @@ TEST_F(MailingDocumentTest, OldPasswordsMoveToTheKeyring)
     EXPECT_EQ(d.txtSMTPPassword, QStringLiteral("clear pw"));
     EXPECT_EQ(SecretStore::Instance().Read(SecretStore::SMTPKey("old.example", 465, "bob")),
         std::optional<QString>(QStringLiteral("clear pw")));
-    EXPECT_EQ(SecretStore::Instance().Read(SecretStore::WebListKey("old-web")),
-        std::optional<QString>(QStringLiteral("web secret")));
+    EXPECT_EQ(SecretStore::SecretsFromText(
+                  SecretStore::Instance().Read(SecretStore::DocumentListsKey()).value_or(QString()))
+                  .value(SecretStore::WebListKey("old-web")),
+        QStringLiteral("web secret"));
 
     FolderItem file(path);
     ASSERT_TRUE(d.SaveDocument(file));
@@ -414,7 +416,8 @@ TEST_F(MailingDocumentTest, OldPasswordsMoveToTheKeyring)
     EXPECT_EQ(back.txtSMTPPassword, QStringLiteral("new pw"));
     EXPECT_EQ(back.xContactLists.at(0)->WebIDSecret, QStringLiteral("web secret"));
     SecretStore::Instance().Remove(SecretStore::SMTPKey("old.example", 465, "bob"));
-    SecretStore::Instance().Remove(SecretStore::WebListKey("old-web"));
+    back.xContactLists.at(0)->WebIDSecret.clear();
+    ASSERT_TRUE(back.SaveDocument(file));
 }
 
 TEST_F(MailingDocumentTest, DamagedDocumentIsReportedAndNeverOverwritten)
@@ -481,7 +484,8 @@ TEST_F(MailingDocumentTest, FailedOrNilSavesChangeNothing)
     for (const QString& path : failing) {
         messages.Clear();
         d.txtSubject = QStringLiteral("changed");
-        EXPECT_FALSE(d.SaveDocument(FolderItem(path))) << path.toStdString();
+        FolderItem target(path);
+        EXPECT_FALSE(d.SaveDocument(target)) << path.toStdString();
         EXPECT_EQ(d.File().NativePath(), good.NativePath());
         EXPECT_FALSE(messages.Messages().empty());
         EXPECT_EQ(ReadAll(good.NativePath()), before);
@@ -510,22 +514,35 @@ TEST_F(MailingDocumentTest, ManyListPasswordsInOneKeyringRoundTrip)
     const QString path = home.File(QStringLiteral("many.qvb"));
     SecretStore& store = SecretStore::Instance();
     int trips = store.RoundTrips();
-    ASSERT_TRUE(d.SaveDocument(FolderItem(path)));
-    EXPECT_LE(store.RoundTrips() - trips, 1);
+    FolderItem file(path);
+    ASSERT_TRUE(d.SaveDocument(file));
+    // The one item of the documents' lists is read first (nothing in this
+    // run has yet), then written.
+    EXPECT_LE(store.RoundTrips() - trips, 2);
+    EXPECT_TRUE(store.KeyringReachable());
     EXPECT_FALSE(ReadAll(path).contains("secret 1"));
 
     // Opened again in a fresh run: one round trip brings every password.
     store.ResetForTests();
     trips = store.RoundTrips();
     MailingDocument back;
-    ASSERT_TRUE(back.LoadSettings(FolderItem(path)));
+    ASSERT_TRUE(back.LoadSettings(file));
     EXPECT_EQ(store.RoundTrips() - trips, 1);
+    EXPECT_TRUE(store.KeyringReachable());
     ASSERT_EQ(back.xContactLists.size(), static_cast<size_t>(kLists));
+    ASSERT_EQ(back.xContactLists[0]->UniqueWebID.isEmpty(), false);
     for (const ContactListRef& list : back.xContactLists)
         EXPECT_EQ(list->WebIDSecret, QStringLiteral("secret ") + list->Name.mid(4)) << list->Name.toStdString();
 
-    std::vector<std::pair<QString, QString>> removals;
+    // Cleared passwords leave the keyring at the next save, in one round
+    // trip again.
     for (const ContactListRef& list : back.xContactLists)
-        removals.emplace_back(SecretStore::ListSecretKey(*list), QString());
-    store.WriteMany(removals);
+        list->WebIDSecret.clear();
+    trips = store.RoundTrips();
+    ASSERT_TRUE(back.SaveDocument(file));
+    EXPECT_LE(store.RoundTrips() - trips, 1);
+    const QHash<QString, QString> left
+        = SecretStore::SecretsFromText(store.Read(SecretStore::DocumentListsKey()).value_or(QString()));
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        EXPECT_FALSE(it.key().contains(tag)) << it.key().toStdString();
 }

@@ -67,8 +67,8 @@ inline QStringList PythonHeaderNames(const QJsonObject& parsed)
 
 // Sends the messages to the test SMTP server (its plain port, no login) in
 // one session and returns each as the server stored it, in order; an empty
-// source for a message the server did not take. Every message must have a
-// To address of its own (the stored messages are found by it).
+// source for a message the server did not take. The stored messages are
+// found by their recipient and Message-ID.
 inline std::vector<QByteArray> SendThroughTestServer(const std::vector<std::shared_ptr<EmailMessage>>& messages)
 {
     SMTPSecureSocket socket;
@@ -87,10 +87,19 @@ inline std::vector<QByteArray> SendThroughTestServer(const std::vector<std::shar
     for (const auto& m : messages) {
         QByteArray source;
         const QByteArray to = m->EnvelopeRecipients().value(0);
+        // The Message-ID line as the message wrote it (fixed at its first
+        // Source).
+        const QByteArray own = m->Source();
+        const qsizetype at = own.indexOf("\r\nMessage-ID: ");
+        const QByteArray idLine = own.mid(at, own.indexOf("\r\n", at + 2) - at);
         for (const QString& name : envelopes) {
             const QJsonObject o = QJsonDocument::fromJson(ReadAll(dir.filePath(name))).object();
-            if (o.value(QStringLiteral("rcpt_tos")).toVariant().toStringList().contains(QString::fromUtf8(to)))
-                source = ReadAll(dir.filePath(o.value(QStringLiteral("id")).toString() + QStringLiteral(".eml")));
+            if (!o.value(QStringLiteral("rcpt_tos")).toVariant().toStringList().contains(QString::fromUtf8(to)))
+                continue;
+            const QByteArray candidate
+                = ReadAll(dir.filePath(o.value(QStringLiteral("id")).toString() + QStringLiteral(".eml")));
+            if (at >= 0 && candidate.contains(idLine))
+                source = candidate;
         }
         stored.push_back(source);
     }

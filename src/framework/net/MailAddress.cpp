@@ -236,7 +236,7 @@ QByteArray MailAddress::EnvelopeForm() const
     return local_.toUtf8() + '@' + domain;
 }
 
-QByteArray MailAddress::HeaderForm(bool latin1Preferred) const
+QByteArray MailAddress::HeaderForm(bool latin1Preferred, qsizetype firstWordLength) const
 {
     const QByteArray addr = EnvelopeForm();
     if (name_.trimmed().isEmpty())
@@ -248,7 +248,7 @@ QByteArray MailAddress::HeaderForm(bool latin1Preferred) const
     // encoded word (RFC 2047 §7), quoted or not.
     if (!MimeEncoding::IsAscii(name_) || MailHeaderWriter::HasUnfoldableWord(name_)
         || name_.contains(QLatin1String("=?"))) {
-        out = MimeEncoding::EncodeWords(name_, MimeEncoding::WordContext::Phrase, latin1Preferred);
+        out = MimeEncoding::EncodeWords(name_, MimeEncoding::WordContext::Phrase, latin1Preferred, firstWordLength);
     } else if (NameNeedsQuoting(name_)) {
         out.append('"');
         for (const QChar c : name_) {

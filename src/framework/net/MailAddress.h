@@ -45,7 +45,9 @@ public:
     // The mailbox as it is written in a header: an ASCII name as a quoted
     // string when it needs quoting, a non-ASCII name as RFC 2047 encoded
     // words, the address in angle brackets; the bare address without a name.
-    QByteArray HeaderForm(bool latin1Preferred = true) const;
+    // firstWordLength shortens the first encoded word of the name, so that
+    // it fits on a header line after the field's name.
+    QByteArray HeaderForm(bool latin1Preferred = true, qsizetype firstWordLength = 75) const;
 
 private:
     QString name_;

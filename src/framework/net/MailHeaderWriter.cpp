@@ -122,13 +122,16 @@ QByteArray MailHeaderWriter::TextField(
 QByteArray MailHeaderWriter::AddressField(
     const QString& name, const QList<MailAddress>& addresses, bool latin1Preferred)
 {
+    const QByteArray head = name.toLatin1() + ": ";
     QByteArray body;
     for (const MailAddress& a : addresses) {
         if (!body.isEmpty())
             body.append(", ");
-        body.append(a.HeaderForm(latin1Preferred));
+        // The first name's first word shares its line with the field's name;
+        // the others start a folded line.
+        body.append(a.HeaderForm(latin1Preferred, body.isEmpty() ? kFoldAt - head.size() : kFoldAt - 1));
     }
-    return Fold(name.toLatin1() + ": " + SafeBytes(body)) + "\r\n";
+    return Fold(head + SafeBytes(body)) + "\r\n";
 }
 
 QByteArray MailHeaderWriter::RawField(const QString& name, const QByteArray& value)
