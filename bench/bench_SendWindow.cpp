@@ -24,15 +24,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -300,8 +300,7 @@ int main(int argc, char** argv)
     // First, so that the memory measured is this mailing's, not what the
     // others left behind.
     benchmark::RegisterBenchmark(
-        "wndSendProgress, 100,000 contacts, 10 MB attachment, one batch (target peak RSS < 300 MB)",
-        AttachmentMailing)
+        "wndSendProgress, 100,000 contacts, 10 MB attachment, one batch (target peak RSS < 300 MB)", AttachmentMailing)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@ namespace qv
 QString HeaderNameProblem(QStringView name)
 {
     if (name.size() > MailHeaderWriter::kLongestName)
-        return QStringLiteral("Header names must not be longer than %1 characters.").arg(MailHeaderWriter::kLongestName);
+        return QStringLiteral("Header names must not be longer than %1 characters.")
+            .arg(MailHeaderWriter::kLongestName);
     if (!MailHeaderWriter::IsValidName(name))
         return QStringLiteral("Header names must not be empty, contain spaces, or contain colons.");
     if (MailHeaderWriter::IsMessageOwnName(name))

@@ -8,7 +8,8 @@
 #define QV_DATA_DIR "/usr/local/share/quillvane"
 #endif
 
-namespace qv {
+namespace qv
+{
 
 QString DataDirectoryFor(const QString& executableFolder)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace qv {
+namespace qv
+{
 
 // The folder holding the program's installed data (pictures, the manual, text
 // tables): "share/quillvane" beside the executable's own "bin" folder

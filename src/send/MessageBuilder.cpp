@@ -189,7 +189,7 @@ void MessageBuilder::AddAttachmentToMsg(VelmorMessage& message, const MessageCon
         QString id = a.ContentID();
         const qsizetype at = id.indexOf(u'@');
         for (int k = 2; std::any_of(message.Attachments().begin(), message.Attachments().end(),
-                            [&](const EmailAttachment& other) { return other.ContentID() == id; });
+                 [&](const EmailAttachment& other) { return other.ContentID() == id; });
              ++k)
             id = a.ContentID().left(at) + u'-' + QString::number(k) + a.ContentID().mid(at);
         a.SetContentID(id);

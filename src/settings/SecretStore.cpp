@@ -3,11 +3,11 @@
 #include "util/ErrorTrail.h"
 #include "util/ShowMessage.h"
 
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>

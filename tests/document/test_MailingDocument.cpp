@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QUuid>
-#include <QFileInfo>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -396,9 +396,9 @@ TEST_F(MailingDocumentTest, OldPasswordsMoveToTheKeyring)
     EXPECT_EQ(d.txtSMTPPassword, QStringLiteral("clear pw"));
     EXPECT_EQ(SecretStore::Instance().Read(SecretStore::SMTPKey("old.example", 465, "bob")),
         std::optional<QString>(QStringLiteral("clear pw")));
-    EXPECT_EQ(SecretStore::SecretsFromText(
-                  SecretStore::Instance().Read(SecretStore::DocumentListsKey()).value_or(QString()))
-                  .value(SecretStore::WebListKey("old-web")),
+    EXPECT_EQ(
+        SecretStore::SecretsFromText(SecretStore::Instance().Read(SecretStore::DocumentListsKey()).value_or(QString()))
+            .value(SecretStore::WebListKey("old-web")),
         QStringLiteral("web secret"));
 
     FolderItem file(path);

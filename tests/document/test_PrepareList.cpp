@@ -132,9 +132,9 @@ TEST_F(PrepareListTest, StatusRulesAndTheSingularReport)
     // status selects them, a typed one only itself.
     auto failures = List(QStringLiteral("F"),
         { { "a@x.com", "Connection Error: Lost Connection", "" }, { "b@x.com", "Send Error: Mailbox Unavailable", "" },
-            { "c@x.com", "Send/Relay Denied: 530 no (530)", "" }, { "d@x.com", "Timeout: No Reply From the Server", "" },
-            { "e@x.com", "Send Errors", "" }, { "f@x.com", "Connection Error", "" },
-            { "g@x.com", "Sent Successfully", "" } });
+            { "c@x.com", "Send/Relay Denied: 530 no (530)", "" },
+            { "d@x.com", "Timeout: No Reply From the Server", "" }, { "e@x.com", "Send Errors", "" },
+            { "f@x.com", "Connection Error", "" }, { "g@x.com", "Sent Successfully", "" } });
     g::GlobalContactLists.push_back(failures);
     const struct {
         const char* required;

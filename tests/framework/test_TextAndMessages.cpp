@@ -44,7 +44,8 @@ TEST(Localized, EnglishDefaultAndTableLookup)
     const QByteArray savedOverride = qgetenv("QV_DATA_DIR_OVERRIDE");
     QDir(home.Path()).mkpath(QStringLiteral("data/strings"));
     test::WriteAll(home.File(QStringLiteral("data/strings/fr.txt")),
-                   "# comment\ncDB.kDBError\tErreur de base\\nde donn\xc3\xa9" "es\n");
+        "# comment\ncDB.kDBError\tErreur de base\\nde donn\xc3\xa9"
+        "es\n");
     qputenv("QV_DATA_DIR_OVERRIDE", QFile::encodeName(home.File(QStringLiteral("data"))));
 
     LoadLocalizedTable(QStringLiteral("fr"));

@@ -394,7 +394,8 @@ TEST_F(MessageBuilderTest, HeadersOnTheWireReadBackAsMerged)
     content.txtOrganization
         = QStringLiteral("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale des Tr\u00e8s Longues Raisons Sociales et Compagnie");
     content.lstHeaders = { { QStringLiteral("X-Campaign"),
-        QStringLiteral("Winterkampagne f\u00fcr alle Empf\u00e4nger, mit Umlauten \u00e4\u00f6\u00fc und mehr Text") } };
+        QStringLiteral(
+            "Winterkampagne f\u00fcr alle Empf\u00e4nger, mit Umlauten \u00e4\u00f6\u00fc und mehr Text") } };
     const QString templates[] = {
         QStringLiteral("Gr\u00fc\u00dfe und beste W\u00fcnsche zum neuen Jahr, [--To:FirstName--]! Ihr Team"),
         QStringLiteral("A plain subject that is long enough to need folding, for [--To:FirstName--]"),
@@ -406,7 +407,8 @@ TEST_F(MessageBuilderTest, HeadersOnTheWireReadBackAsMerged)
         for (const QString& subject : templates) {
             content.txtSubject = subject;
             for (int position : { 0, 1 }) {
-                sent.push_back(std::shared_ptr<EmailMessage>(builder.ParseMessageForRecipient(content, position, true)));
+                sent.push_back(
+                    std::shared_ptr<EmailMessage>(builder.ParseMessageForRecipient(content, position, true)));
                 subjects << QString(subject).replace(
                     QStringLiteral("[--To:FirstName--]"), list->MyContacts()[position]->FirstName());
             }

@@ -128,8 +128,10 @@ TEST(StyledLinksAndImages, TagsBecomeSafeElements)
         { QStringLiteral("My Photo.jpg"), QStringLiteral("MyPhoto.jpg@quillvane.invalid") },
         { QStringLiteral("a\r\nX-Evil: <1>.png"), QStringLiteral("aX-Evil1.png.e76db5a4@quillvane.invalid") },
         { QStringLiteral("\u00e9\u00e9"), QStringLiteral("attachment.81e28dd5@quillvane.invalid") },
-        { QStringLiteral("\u65e5\u672c\u8a9e\u30d5\u30a1\u30a4\u30eb.txt"), QStringLiteral("txt.baf556e6@quillvane.invalid") },
-        { QStringLiteral("\u4e2d\u6587\u30d5\u30a1\u30a4\u30eb.txt"), QStringLiteral("txt.aa9af399@quillvane.invalid") },
+        { QStringLiteral("\u65e5\u672c\u8a9e\u30d5\u30a1\u30a4\u30eb.txt"),
+            QStringLiteral("txt.baf556e6@quillvane.invalid") },
+        { QStringLiteral("\u4e2d\u6587\u30d5\u30a1\u30a4\u30eb.txt"),
+            QStringLiteral("txt.aa9af399@quillvane.invalid") },
         { QStringLiteral("..a..b.."), QStringLiteral("a.b@quillvane.invalid") },
     };
     for (const auto& c : ids)

@@ -359,7 +359,8 @@ TEST(SMTPSecureSocket, RefusedSessionConcernsNoMessage)
         s.Address = QStringLiteral("127.0.0.1");
         s.Port = Port(c.port);
         for (int i = 0; i < 3; ++i)
-            s.AppendMessage(MakeMessage(QStringLiteral("refused-%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
+            s.AppendMessage(
+                MakeMessage(QStringLiteral("refused-%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
         SessionRun run(s);
         EXPECT_EQ(Simplified(run.events), c.events);
         EXPECT_EQ(run.reported, QList<Msg>({ Msg() }));
@@ -382,7 +383,8 @@ TEST(SMTPSecureSocket, RetryFromTheReportOfARefusedSession)
         s.Address = QStringLiteral("127.0.0.1");
         s.Port = Port(refusing);
         const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
-        s.AppendMessage(MakeMessage(QStringLiteral("retry-%1@example.test").arg(tag), QStringLiteral("s@example.test"), 0));
+        s.AppendMessage(
+            MakeMessage(QStringLiteral("retry-%1@example.test").arg(tag), QStringLiteral("s@example.test"), 0));
         int retries = 0;
         SessionRun run(
             s,

@@ -1,20 +1,20 @@
 #include "SenderTestSupport.h"
-#include "send/SendTestSupport.h"
+#include "filters/gui/cLSTFilteredEmails.h"
 #include "framework/Date.h"
 #include "framework/FolderItem.h"
+#include "send/SendTestSupport.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "support/WindowTestSupport.h"
-#include "filters/gui/cLSTFilteredEmails.h"
 #include "ui/controls/ListBoxStriped.h"
 
 #include <QComboBox>
 #include <QDirIterator>
 #include <QHeaderView>
-#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -412,11 +412,11 @@ TEST_F(Mailing, GlobalListIsSavedAtOnce)
 TEST_F(Mailing, RecipientRowsFollowTheirContactsWhateverTheSort)
 {
     SetUpDocument(owner.doc, "notls_port");
-    const QString locals[] = { QStringLiteral("abe"), QStringLiteral("rcpt-550-bea"), QStringLiteral("cara"),
-        QStringLiteral("dan") };
+    const QString locals[]
+        = { QStringLiteral("abe"), QStringLiteral("rcpt-550-bea"), QStringLiteral("cara"), QStringLiteral("dan") };
     auto list = MakeList(4, [&](int i) { return Local(locals[i]); });
-    const QString names[] = { QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cara"),
-        QStringLiteral("Dan") };
+    const QString names[]
+        = { QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cara"), QStringLiteral("Dan") };
     for (int i = 0; i < 4; ++i)
         list->MyContacts()[i]->SetFirstName(names[i]);
     QPointer<wndSendProgress> w = OpenSender(owner, list);
@@ -467,8 +467,8 @@ TEST_F(Mailing, SessionRefusedByTheServer)
         // 421 stops the mailing as a cancellation.
         { "refuse_greeting_421_port", QStringLiteral("421 4.3.2 Test refusal"), QStringLiteral("Mailing Cancelled"),
             QStringLiteral("Cancelled") },
-        { "refuse_ehlo_421_port", QStringLiteral("421 4.3.2 Test refusal at EHLO"),
-            QStringLiteral("Mailing Cancelled"), QStringLiteral("Cancelled") },
+        { "refuse_ehlo_421_port", QStringLiteral("421 4.3.2 Test refusal at EHLO"), QStringLiteral("Mailing Cancelled"),
+            QStringLiteral("Cancelled") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
