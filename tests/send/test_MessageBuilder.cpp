@@ -423,8 +423,9 @@ TEST_F(MessageBuilderTest, HeadersOnTheWireReadBackAsMerged)
         const QByteArray head = source.left(source.indexOf("\r\n\r\n"));
         for (const QByteArray& line : head.split('\n')) {
             EXPECT_FALSE(line.endsWith(":\r")) << line.constData(); // nothing folded right after the colon
-            if (line.contains("=?"))
+            if (line.contains("=?")) {
                 EXPECT_LE(line.trimmed().size(), 76) << line.constData();
+            }
         }
         const QJsonObject p = test::PythonReadMessage(source);
         EXPECT_TRUE(p["defects"].toArray().isEmpty()) << source.left(800).constData();
