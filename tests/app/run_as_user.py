@@ -225,6 +225,146 @@ def check_installed_elsewhere(build, home, env, failures):
         failures.append("the moved installation did not find its data:\n%s" % out[:2000])
 
 
+def bounced_rows_shown(win):
+    """Pixels of the window in the colour of a bounced contact's row
+    (255, 180, 180): the editor shows that contact's row."""
+    shot = subprocess.run(["import", "-window", win, "png:-"], capture_output=True, timeout=30).stdout
+    if not shot:
+        return 0
+    text = subprocess.run(["convert", "png:-", "txt:-"], input=shot, capture_output=True, timeout=60).stdout
+    return text.count(b"#FFB4B4")
+
+
+def write_global_list(config):
+    """A program-settings file holding the global list Customers, whose
+    contact Ben bounced."""
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    users = "".join(
+        "<user><mEMailAddress>%s%%40example.test</mEMailAddress><mFirstName>%s</mFirstName>"
+        "<mStatus>%s</mStatus></user>" % (name.lower(), name, status)
+        for name, status in (("Ann", "OK"), ("Ben", "Bounced"), ("Cy", "OK")))
+    path = os.path.join(config, "com.orvintasoft.quillvane.xml")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n<program-settings><recipient-lists><recipient-list><list-setup>'
+                "<mName>Customers</mName></list-setup><recipients>%s</recipients></recipient-list>"
+                "</recipient-lists></program-settings>\n" % users)
+    os.chmod(path, 0o600)
+
+
+def close_editor(editor, title, failures):
+    xdotool("windowfocus", "--sync", editor)
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    if not wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).stdout.strip(),
+                      time.time() + 20):
+        failures.append("File > Close did not close the unchanged editor %s" % title)
+
+
+def check_global_list_editor(win, failures):
+    """Global Lists > Customers (the menu's last entry, reached from File by
+    the arrow keys) opens the global list's editor, which shows its rows:
+    the bounced contact's row in its colour."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "alt+f")
+    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 2,
+                      time.time() + 10):
+        failures.append("alt+F opened no File menu")
+        return
+    xdotool("key", "Right", "Right", "Right", "Right", "Up", "Return")
+    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    if not editor:
+        failures.append("the Global Lists menu did not open the global list's editor")
+        return
+    if not wait_until(lambda: bounced_rows_shown(editor) > 500, time.time() + 20):
+        failures.append("the global list's editor does not show the bounced contact's row")
+    close_editor(editor, "Customers (Global)", failures)
+
+
+def check_local_list_editor(doc, failures):
+    """The document's Mailing Lists page lists its local list Friends;
+    Return on it opens its editor, which shows the two contacts' rows (Ben
+    bounced in this check)."""
+    xdotool("windowactivate", "--sync", doc)
+    xdotool("windowraise", doc)
+    xdotool("windowfocus", "--sync", doc)
+    xdotool("mousemove", "--window", doc, "121", "51", "click", "1")  # the toolbar's Mailing Lists
+    xdotool("mousemove", "--window", doc, "60", "184", "click", "1")  # the list's first row
+    xdotool("key", "Return")
+    editor = wait_for_window("Friends (Local)", time.time() + 20)
+    if not editor:
+        failures.append("Return on the document's local list did not open its editor")
+        return
+    if not wait_until(lambda: bounced_rows_shown(editor) > 500, time.time() + 20):
+        failures.append("the local list's editor does not show the bounced contact's row")
+    close_editor(editor, "Friends (Local)", failures)
+
+
+def open_global_lists_menu(win):
+    """Opens the Global Lists menu from the keyboard: Alt+F opens File, and
+    Right walks along Edit, Format and Message to it."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "alt+f")
+    time.sleep(0.5)
+    for _ in range(4):
+        xdotool("key", "Right")
+        time.sleep(0.2)
+
+
+def close_with_ctrl_w(title):
+    """Closes the window of that title with File > Close (Ctrl+W); true when
+    it went."""
+    window = wait_for_window(title, time.time() + 20)
+    if not window:
+        return False
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    return wait_until(lambda: not wait_for_window(title, time.time() + 0.5), time.time() + 20)
+
+
+def check_global_lists(win, failures):
+    """Global Lists > "New Global List..." makes a global list and opens its
+    editor; the list is then an entry of that menu (which opens the editor
+    again); "Delete List..." deletes it."""
+    name = "RunAsUserList"
+    open_global_lists_menu(win)
+    xdotool("key", "Return")  # the first item: "New Global List..."
+    dialog = wait_for_window("New Global List", time.time() + 20)
+    if not dialog:
+        failures.append('Global Lists > "New Global List..." opened no dialog')
+        return
+    xdotool("windowfocus", "--sync", dialog)
+    xdotool("type", "--delay", "20", name)
+    xdotool("key", "Return")
+    if not close_with_ctrl_w(name + " (Global)"):
+        failures.append("the new global list's editor did not open, or did not close with Ctrl+W")
+        return
+    # New Global List..., Delete List..., then the list (headers and the
+    # divider are skipped).
+    open_global_lists_menu(win)
+    xdotool("key", "Up")  # the menu's last entry: the newest list
+    xdotool("key", "Return")
+    if not close_with_ctrl_w(name + " (Global)"):
+        failures.append("the Global Lists menu does not list the new list (choosing it opened no editor)")
+        return
+    open_global_lists_menu(win)
+    xdotool("key", "Down")
+    xdotool("key", "Return")  # "Delete List..."
+    deleting = wait_for_window("Delete Global Lists", time.time() + 20)
+    if not deleting:
+        failures.append('Global Lists > "Delete List..." opened no window')
+        return
+    xdotool("windowfocus", "--sync", deleting)
+    # The list of lists has the focus: the second row (after the global list
+    # Customers the settings file brought), its check box, Delete.
+    xdotool("key", "Down")
+    xdotool("key", "Down")
+    xdotool("key", "space")
+    xdotool("key", "Return")
+    time.sleep(0.5)
+    xdotool("key", "Escape")
+    if not wait_until(lambda: not wait_for_window("Delete Global Lists", time.time() + 0.5), time.time() + 20):
+        failures.append("the Delete Global Lists window did not close with Escape")
+
+
 def main():
     exe, resources, supp = sys.argv[1:4]
     build = sys.argv[4] if len(sys.argv) > 4 else None
@@ -248,6 +388,7 @@ def main():
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         docs = os.path.join(home, "docs")
         os.mkdir(docs)
+        write_global_list(os.path.join(home, "config", "Quillvane"))
         for name in ("first.qvb", "second.qvb"):
             with open(os.path.join(docs, name), "w", encoding="utf-8") as f:
                 f.write("<qvb-document/>\n")
@@ -274,7 +415,21 @@ def main():
                 failures.append("the running program did not open the second launch's document")
             if win:
                 check_composer(win, docs, failures)
+                check_global_list_editor(win, failures)
                 check_mailing(exe, docs, env, failures)
+                check_global_lists(win, failures)
+                lists_doc = os.path.join(docs, "lists.qvb")
+                write_mailing(lists_doc, 25, "lists")
+                with open(lists_doc, encoding="utf-8") as f:
+                    text = f.read().replace("<mStatus>OK</mStatus><field-0>Silver", "<mStatus>Bounced</mStatus><field-0>Silver")
+                with open(lists_doc, "w", encoding="utf-8") as f:
+                    f.write(text)
+                subprocess.run([exe, lists_doc], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+                doc = wait_for_window("lists.qvb", time.time() + 30)
+                if doc:
+                    check_local_list_editor(doc, failures)
+                else:
+                    failures.append("the document with a local list did not open")
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
@@ -320,6 +475,8 @@ def main():
             for doc in ("first.qvb", "second.qvb"):
                 if doc not in text:
                     failures.append("recent documents in the settings file lack %s" % doc)
+            if "RunAsUserList" in text:
+                failures.append("the deleted global list is still in the settings file")
             for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):
                 if "<%s>" % element not in text and "<%s/>" % element not in text:
                     failures.append("settings file lacks %s" % element)
