@@ -3,14 +3,18 @@
 // its contextual menu.
 #include "ControlsFixture.h"
 
+#include "support/UserInput.h"
 #include "ui/controls/TMRUndoTimer.h"
 #include "ui/controls/TextAreaUndo.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace qv::test
 {
@@ -51,6 +55,60 @@ void Styled(TextAreaUndo& a)
     c.insertText(QStringLiteral(", see "), plain);
     c.insertText(QStringLiteral("%name%"), red);
     c.insertText(QStringLiteral("!"), plain);
+}
+
+TEST_F(ControlsTest, MenusOpenedOverTheAreaActOnItsSelection)
+{
+    QMainWindow window;
+    window.setMenuBar(menuMain::Instance()->CreateMenuBar(&window));
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* a = new TextAreaUndo;
+    auto* other = new QLineEdit;
+    layout->addWidget(a);
+    layout->addWidget(other);
+    window.setCentralWidget(central);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QStringList focus;
+    QObject::connect(a, &TextAreaUndo::GotFocus, [&] { focus << "got"; });
+    QObject::connect(a, &TextAreaUndo::LostFocus, [&] { focus << "lost"; });
+    a->setPlainText(QStringLiteral("a spring day"));
+    ClickThroughWindow(a->viewport(), QPoint(5, 5));
+    ASSERT_TRUE(RunUntil([&] { return a->HasFocus; }));
+    QTextCursor c = a->textCursor();
+    c.setPosition(2);
+    c.setPosition(8, QTextCursor::KeepAnchor);
+    a->setTextCursor(c);
+    focus.clear();
+
+    bool whileOpen = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            if (OpenMenu())
+                whileOpen = a->HasFocus && a->textCursor().selectedText() == QStringLiteral("spring");
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(ChooseFromContextMenu(a->viewport(), QPoint(20, 8), { QStringLiteral("Copy") }));
+    EXPECT_TRUE(whileOpen);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("spring"));
+    EXPECT_EQ(a->textCursor().selectedText(), QStringLiteral("spring"));
+    EXPECT_TRUE(a->HasFocus);
+    EXPECT_TRUE(focus.isEmpty()) << focus.join(',').toStdString();
+
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(ChooseFromMenuBar(&window, QStringLiteral("Edit"), { QStringLiteral("Cut") }));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("spring"));
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("a  day"));
+
+    // Really leaving the area still drops the selection.
+    a->selectAll();
+    other->setFocus();
+    ASSERT_TRUE(RunUntil([&] { return !a->HasFocus; }));
+    EXPECT_FALSE(a->textCursor().hasSelection());
+    EXPECT_EQ(focus, QStringList { "lost" });
 }
 
 TEST_F(ControlsTest, ReplaceAllKeepsTheStylesAroundAndOfTheReplacedText)
