@@ -254,7 +254,15 @@ def menu_item_bands(screen, popup):
     disabled items never do)."""
     px, py, pw, ph = window_geometry(popup)
     probe_x = px + 4
-    reference = screen.column(probe_x, py, ph)
+    # The menu as it first shows, nothing lit, once it is painted.
+    reference = None
+    deadline = time.time() + 5
+    while time.time() < deadline:
+        now = screen.column(probe_x, py, ph)
+        if now and now == reference:
+            break
+        reference = now
+        time.sleep(0.1)
     bands = []
     for y in range(2, ph - 2, 2):
         xdotool("mousemove", str(px + pw // 2), str(py + y))

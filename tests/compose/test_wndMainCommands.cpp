@@ -2,6 +2,7 @@
 // commands: Save, Save As, Revert, Send Now and closing.
 #include "ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
+#include "compose/StyledSelection.h"
 #include "compose/ccAddressing.h"
 #include "compose/ccSendMail.h"
 #include "compose/wndAssignVariableList.h"
@@ -16,6 +17,7 @@
 #include "support/UserInput.h"
 #include "ui/base/TBMain.h"
 #include "ui/controls/ActionBar.h"
+#include "ui/controls/ActionButton.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/Splitter.h"
@@ -296,6 +298,41 @@ TEST_F(Commands, MenusChosenWithTheMouseActOnTheSelection)
     QApplication::clipboard()->clear();
     ASSERT_TRUE(ChooseFromMenuBar(w, QStringLiteral("Edit"), { QStringLiteral("Copy") }));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Sale"));
+}
+
+TEST_F(Commands, SelectionFeedbackLooksAtRunsNotCharacters)
+{
+    wndMain* w = Open();
+    w->popFormat->setCurrentIndex(2);
+    QTextCursor c(w->txtWYSIWYG->document());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const QString filler(5000, u'x');
+    c.insertText(filler, QTextCharFormat());
+    c.insertText(QStringLiteral("spring"), bold);
+    c.insertText(filler, QTextCharFormat());
+    // Asked once per run: three runs, however long the text.
+    c.select(QTextCursor::Document);
+    int asked = 0;
+    EXPECT_FALSE(WholeSelectionHas(c, [&](const QTextCharFormat& f) {
+        ++asked;
+        return f.fontWeight() >= QFont::Bold;
+    }));
+    EXPECT_LE(asked, 3);
+    // The formatting bar follows selections made with the keys.
+    ClickThroughWindow(w->txtWYSIWYG->viewport(), QPoint(10, 10));
+    ASSERT_TRUE(RunUntil([&] { return w->xFocusControl == w->txtWYSIWYG; }));
+    ActionButton* boldButton = w->ABMessageControls->GetButtonByIdentifier(QStringLiteral("bold"));
+    ASSERT_NE(boldButton, nullptr);
+    QTest::keyClick(w->txtWYSIWYG, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(boldButton->VALUE());
+    QTextCursor word = w->txtWYSIWYG->textCursor();
+    word.setPosition(filler.size());
+    w->txtWYSIWYG->setTextCursor(word);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(w->txtWYSIWYG, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(w->txtWYSIWYG->textCursor().selectedText(), QStringLiteral("spring"));
+    EXPECT_TRUE(boldButton->VALUE());
 }
 
 TEST_F(Commands, CommandsDoNothingOutsideTheRichEditors)
@@ -714,7 +751,7 @@ TEST_F(Commands, EachLineEndOfAStyledRunIsOneLineEnd)
     StyleRun run;
     run.Text = QStringLiteral("one\r\ntwo\rthree\nfour");
     d.styleruns = { run };
-    const FolderItem file(home.File(QStringLiteral("lines.qvb")));
+    FolderItem file(home.File(QStringLiteral("lines.qvb")));
     ASSERT_TRUE(d.SaveDocument(file));
     wndMain* w = Open(file);
     EXPECT_EQ(w->txtWYSIWYG->document()->blockCount(), 4);
@@ -736,7 +773,7 @@ TEST_F(Commands, AttachmentsKeepTheirSavedOrderAndOnlyRegularFilesCount)
     MailingDocument d;
     d.radAttach = 1; // one in order
     d.attachments = { { FolderItem(b), QString(), false }, { FolderItem(a), QString(), false } };
-    const FolderItem ordered(home.File(QStringLiteral("ordered.qvb")));
+    FolderItem ordered(home.File(QStringLiteral("ordered.qvb")));
     ASSERT_TRUE(d.SaveDocument(ordered));
     wndMain* w = Open(ordered);
     ListBoxStriped* rows = w->myAddressing->lstAttachments();
@@ -754,7 +791,7 @@ TEST_F(Commands, AttachmentsKeepTheirSavedOrderAndOnlyRegularFilesCount)
     MailingDocument odd;
     odd.attachments
         = { { FolderItem(pipe), QString(), false }, { FolderItem(QStringLiteral("/dev/zero")), QString(), false } };
-    const FolderItem oddFile(home.File(QStringLiteral("odd.qvb")));
+    FolderItem oddFile(home.File(QStringLiteral("odd.qvb")));
     ASSERT_TRUE(odd.SaveDocument(oddFile));
     messages.Clear();
     MailingDocument reread;
@@ -780,7 +817,7 @@ TEST_F(Commands, AFilterChosenWithoutARecipientListSaysWhy)
     f->filterName = QStringLiteral("Smiths");
     f->addFilter({ QStringLiteral("Last Name"), QStringLiteral("Smith"), filterCompare::kIsEqualTo });
     d.filters = { f };
-    const FolderItem file(home.File(QStringLiteral("nolist.qvb")));
+    FolderItem file(home.File(QStringLiteral("nolist.qvb")));
     ASSERT_TRUE(d.SaveDocument(file));
     wndMain* w = Open(file);
     messages.Clear();

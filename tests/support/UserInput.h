@@ -9,11 +9,13 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 
 namespace qv::test
 {
@@ -73,16 +75,38 @@ inline bool ClickMenuPath(const QStringList& path)
     return true;
 }
 
+// The offscreen test platform makes a menu's window the active one when it
+// shows, and then none when it closes; a desktop's window system keeps the
+// window under the menu active. While the menu is open, hands the
+// activation back to window, as a window system would.
+inline void KeepActiveUnderMenu(QWidget* window, QMenu* menu)
+{
+    if (!window || !window->windowHandle())
+        return;
+    // First the platform's own activation of the menu, then the window's.
+    RunUntil([&] { return QGuiApplication::focusWindow() == menu->windowHandle(); }, 2000);
+    window->windowHandle()->requestActivate();
+    RunUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 5000);
+}
+
 // Right-clicks widget at pos and chooses path in the contextual menu that
-// opens. Works for menus shown with popup() and with exec() alike: the
+// opens; whileOpen, when given, runs once the menu shows, before the
+// choice. Works for menus shown with popup() and with exec() alike: the
 // choice is made from the event loop the menu runs.
-inline bool ChooseFromContextMenu(QWidget* widget, const QPoint& pos, const QStringList& path)
+inline bool ChooseFromContextMenu(
+    QWidget* widget, const QPoint& pos, const QStringList& path, const std::function<void()>& whileOpen = {})
 {
     bool chosen = false;
     bool tried = false;
+    QWidget* under = widget->window();
     QMetaObject::invokeMethod(
         qApp,
         [&] {
+            if (QMenu* menu = OpenMenu()) {
+                KeepActiveUnderMenu(under, menu);
+                if (whileOpen)
+                    whileOpen();
+            }
             chosen = ClickMenuPath(path);
             tried = true;
         },
@@ -93,8 +117,10 @@ inline bool ChooseFromContextMenu(QWidget* widget, const QPoint& pos, const QStr
 }
 
 // Clicks the title of the window's menu bar and then path in the menu that
-// opens.
-inline bool ChooseFromMenuBar(QWidget* window, const QString& title, const QStringList& path)
+// opens; whileOpen, when given, runs once the menu shows, before the
+// choice.
+inline bool ChooseFromMenuBar(
+    QWidget* window, const QString& title, const QStringList& path, const std::function<void()>& whileOpen = {})
 {
     QMenuBar* bar = window->findChild<QMenuBar*>();
     if (!bar)
@@ -103,6 +129,11 @@ inline bool ChooseFromMenuBar(QWidget* window, const QString& title, const QStri
         if (MenuText(a) != title)
             continue;
         ClickThroughWindow(bar, bar->actionGeometry(a).center());
+        if (QMenu* menu = OpenMenu()) {
+            KeepActiveUnderMenu(window->window(), menu);
+            if (whileOpen)
+                whileOpen();
+        }
         return ClickMenuPath(path);
     }
     return false;

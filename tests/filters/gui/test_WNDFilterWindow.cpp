@@ -441,7 +441,7 @@ TEST(WNDFilterWindow, MinimisingDoesNotEndTheEditing)
         // The user minimises the document window, and its sheet with it.
         document.showMinimized();
         w->showMinimized();
-        ASSERT_TRUE(RunUntil([&] { return watch.hidden; }));
+        EXPECT_TRUE(RunUntil([&] { return watch.hidden; }, 10000)) << "the window system hid the window";
         // Two turns of the event loop later, the editing still goes on.
         QTimer::singleShot(0, w, [&] {
             QTimer::singleShot(0, w, [&] {

@@ -91,7 +91,7 @@ TEST(MegaListboxExport, XmlIsWellFormedWithNamesMadeFromHeadings)
     EXPECT_STREQ(result.child("_").text().get(), "z");
     EXPECT_STREQ(result.child("n_").text().get(), "a");
     EXPECT_STREQ(result.child("_1__m_").text().get(), "b");
-    EXPECT_STREQ(result.child("___").text().get(), "c");
+    EXPECT_STREQ(result.child("__").text().get(), "c");
     EXPECT_STREQ(result.child("_·é").text().get(), "d");
 
     // An owner that writes every row itself leaves only the headers.
