@@ -121,6 +121,50 @@ def fixture_values(name):
     return values
 
 
+def send_all(win, failures, what):
+    """Message > Send Now (Ctrl+K) in the document window win, then Send
+    All, the sender's default button; False when no sender window opened."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "ctrl+k")
+    sender = wait_for_window("Preview and Send", time.time() + 60)
+    if not sender:
+        failures.append("Message > Send Now of %s opened no sender window" % what)
+        return False
+    xdotool("windowfocus", "--sync", sender)
+    xdotool("key", "Return")
+    return True
+
+
+def received_by(smtp, tag):
+    """The messages the SMTP test server got for addresses starting with
+    tag: recipient -> message file."""
+    found = {}
+    folder = smtp.get("messages_dir", "")
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
+        if name.endswith(".json"):
+            info = json.load(open(os.path.join(folder, name), encoding="utf-8"))
+            for rcpt in info.get("rcpt_tos", []):
+                if rcpt.startswith(tag):
+                    found[rcpt] = os.path.join(folder, name[:-5] + ".eml")
+    return found
+
+
+def end_mailing_and_save(name):
+    """Closes the sender's report that the mailing is complete and saves
+    the document window titled name (with the statuses the mailing
+    wrote); False when no report came."""
+    done = wait_for_window("Quillvane", time.time() + 60)
+    if not done:
+        return False
+    xdotool("windowfocus", "--sync", done)
+    xdotool("key", "Return")
+    doc = wait_for_window("", time.time() + 10, pattern=r"^%s\*?$" % re.escape(name))
+    if doc:
+        xdotool("windowfocus", "--sync", doc)
+        xdotool("key", "--clearmodifiers", "ctrl+s")
+    return True
+
+
 def check_mailing(exe, docs, env, failures):
     """A document handed to the running program is mailed with Message >
     Send Now and Send All through the test SMTP server: each contact gets
@@ -137,26 +181,9 @@ def check_mailing(exe, docs, env, failures):
     if not win:
         failures.append("the mailing document did not open")
         return
-    xdotool("windowfocus", "--sync", win)
-    xdotool("key", "--clearmodifiers", "ctrl+k")
-    sender = wait_for_window("Preview and Send", time.time() + 60)
-    if not sender:
-        failures.append("Message > Send Now opened no sender window")
+    if not send_all(win, failures, "the mailing document"):
         return
-    # Send All is the sender's default button.
-    xdotool("windowfocus", "--sync", sender)
-    xdotool("key", "Return")
-
-    def received():
-        found = {}
-        folder = smtp.get("messages_dir", "")
-        for name in os.listdir(folder) if os.path.isdir(folder) else []:
-            if name.endswith(".json"):
-                info = json.load(open(os.path.join(folder, name), encoding="utf-8"))
-                for rcpt in info.get("rcpt_tos", []):
-                    if rcpt.startswith(tag + "-"):
-                        found[rcpt] = os.path.join(folder, name[:-5] + ".eml")
-        return found
+    received = lambda: received_by(smtp, tag + "-")
     if not wait_until(lambda: len(received()) == 2, time.time() + 60):
         failures.append("the SMTP server got %r, not one message for each of the two contacts" % sorted(received()))
         return
@@ -169,16 +196,9 @@ def check_mailing(exe, docs, env, failures):
         if msg["X-Priority"] is not None:
             failures.append("the message to %s carries X-Priority %s at Normal priority" % (rcpt, msg["X-Priority"]))
     # The sender says the mailing is complete.
-    done = wait_for_window("Quillvane", time.time() + 60)
-    if not done:
+    if not end_mailing_and_save("mailing.qvb"):
         failures.append("the sender did not report the end of the mailing")
         return
-    xdotool("windowfocus", "--sync", done)
-    xdotool("key", "Return")
-    doc = wait_for_window("", time.time() + 10, pattern=r"^mailing\.qvb\*?$")
-    if doc:
-        xdotool("windowfocus", "--sync", doc)
-        xdotool("key", "--clearmodifiers", "ctrl+s")
     saved = lambda: open(target, encoding="utf-8").read().count("<mStatus>Sent%20Successfully</mStatus>") == 2
     if not wait_until(saved, time.time() + 30):
         failures.append("the saved document lacks the contacts' statuses:\n%s" % open(target, encoding="utf-8").read())
@@ -222,20 +242,25 @@ def visible_windows():
 
 
 def open_menu_bar_menu(win, position):
-    """Clicks along the top of win's menu bar until the menu of the title
-    at position (0 File, 1 Edit, 2 Format...) opens; its window, or None. A
-    title is known by where its menu opens: at the title's left edge."""
+    """Opens the menu of the title at position (0 File, 1 Edit, 2
+    Format...) of win's menu bar with the mouse; its window, or None. A
+    click opens the first menu; the pointer then moves along the bar, which
+    opens each title's menu in turn (as it does for the user), and a title
+    is known by where its menu opens: at the title's left edge. (Escape
+    would leave the bar in keyboard mode, holding the focus.)"""
+    documents = visible_windows()
+    xdotool("mousemove", "--window", win, "10", "10")
+    xdotool("click", "1")
     lefts = []
-    for x in range(4, 400, 5):
-        before = visible_windows()
+    for x in range(10, 400, 4):
         xdotool("mousemove", "--window", win, str(x), "10")
-        xdotool("click", "1")
         popup = None
-        deadline = time.time() + 3
+        deadline = time.time() + 1
         while popup is None and time.time() < deadline:
-            new = visible_windows() - before
-            popup = next(iter(new), None) if new else None
-            time.sleep(0.05)
+            new = visible_windows() - documents
+            popup = next(iter(new), None) if len(new) == 1 else None
+            if popup is None:
+                time.sleep(0.05)
         if popup is None:
             continue
         left = window_geometry(popup)[0]
@@ -243,8 +268,6 @@ def open_menu_bar_menu(win, position):
             lefts.append(left)
             if len(lefts) == position + 1:
                 return popup
-        xdotool("key", "Escape")
-        wait_until(lambda: popup not in visible_windows(), time.time() + 3)
     return None
 
 
@@ -266,23 +289,24 @@ def menu_item_bands(screen, popup):
     bands = []
     for y in range(2, ph - 2, 2):
         xdotool("mousemove", str(px + pw // 2), str(py + y))
-        lit = []
+        now = reference
         deadline = time.time() + 0.5
-        while not lit and time.time() < deadline:
+        while time.time() < deadline:
             now = screen.column(probe_x, py, ph)
-            lit = [i for i, (a, b) in enumerate(zip(reference, now)) if a != b]
-        if not lit:
+            if now and now[y] != reference[y]:
+                break
+            time.sleep(0.02)
+        if not now or now[y] == reference[y]:
             continue
-        # The band around the pointer.
+        # The lit band: the rows around the pointer filled with its colour.
         top = bottom = y
-        lit_set = set(lit)
-        while top - 1 in lit_set:
+        while top > 0 and now[top - 1] == now[y]:
             top -= 1
-        while bottom + 1 in lit_set:
+        while bottom + 1 < len(now) and now[bottom + 1] == now[y]:
             bottom += 1
-        if y not in lit_set or (bands and bands[-1][0] == top):
-            continue
-        bands.append((top, bottom))
+        # (An item is taller than the edge of a band seen mid-repaint.)
+        if bottom - top >= 4 and (not bands or bands[-1][0] != top):
+            bands.append((top, bottom))
     return [(py + t, py + b) for t, b in bands]
 
 
@@ -340,23 +364,9 @@ def check_bold_from_the_menu(exe, docs, env, failures):
     xdotool("click", "1")
     if not wait_until(lambda: popup not in visible_windows(), time.time() + 5):
         failures.append("the Format menu stayed open after Bold was clicked")
-    xdotool("windowfocus", "--sync", win)
-    xdotool("key", "--clearmodifiers", "ctrl+k")
-    sender = wait_for_window("Preview and Send", time.time() + 60)
-    if not sender:
-        failures.append("Message > Send Now of the styled document opened no sender window")
+    if not send_all(win, failures, "the styled document"):
         return
-    xdotool("windowfocus", "--sync", sender)
-    xdotool("key", "Return")
-    folder = smtp.get("messages_dir", "")
-
-    def received():
-        for name in os.listdir(folder) if os.path.isdir(folder) else []:
-            if name.endswith(".json"):
-                info = json.load(open(os.path.join(folder, name), encoding="utf-8"))
-                if tag + "@example.test" in info.get("rcpt_tos", []):
-                    return os.path.join(folder, name[:-5] + ".eml")
-        return None
+    received = lambda: next(iter(received_by(smtp, tag + "@").values()), None)
     if not wait_until(lambda: received() is not None, time.time() + 60):
         failures.append("the styled message did not reach the SMTP server")
         return
@@ -374,14 +384,7 @@ def check_bold_from_the_menu(exe, docs, env, failures):
     if msg["Reply-To"] is None or msg["Reply-To"].addresses[0].display_name != "Mr. Big Shot" \
             or msg["Reply-To"].addresses[0].addr_spec != "bigshot@example.com":
         failures.append("the Reply-To went out as %r" % msg["Reply-To"])
-    done = wait_for_window("Quillvane", time.time() + 60)
-    if done:
-        xdotool("windowfocus", "--sync", done)
-        xdotool("key", "Return")
-    doc = wait_for_window("", time.time() + 10, pattern=r"^bold\.qvb\*?$")
-    if doc:
-        xdotool("windowfocus", "--sync", doc)
-        xdotool("key", "--clearmodifiers", "ctrl+s")
+    if end_mailing_and_save("bold.qvb"):
         wait_for_window("bold.qvb", time.time() + 10)
 
 
