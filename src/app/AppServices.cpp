@@ -4,13 +4,15 @@
 #include "app/SharedGlobals.h"
 #include "app/wndSuggestUpgrade.h"
 #include "framework/Date.h"
+#include "lists/wndListDeleteGlobal.h"
+#include "lists/wndListNewGlobal.h"
 #include "settings/DBReports.h"
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/PopupHelpers.h"
-#include "ui/shell/FileTypes.h"
 #include "ui/controls/SharedImages.h"
+#include "ui/shell/FileTypes.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
@@ -79,6 +81,8 @@ AppServices makeDefaults()
         return modGlobals::iconGlobalList.isNull() ? QIcon() : QIcon(QPixmap::fromImage(modGlobals::iconGlobalList));
     };
     s.OpenGlobalListEditor = [](bool isContactList, int id) { modGlobals::OpenGlobalListEditor(isContactList, id); };
+    s.ShowNewGlobalListDialog = [] { wndListNewGlobal::ShowDialog(); };
+    s.ShowDeleteGlobalListsDialog = [] { wndListDeleteGlobal::ShowDialog(); };
     s.OpenHistoryDatabase = [] {
         ensureUserFolder(QStandardPaths::GenericDataLocation);
         HistoryDatabase = std::make_unique<DBReports>();

@@ -6,6 +6,7 @@
 #include "lists/ListEditorWindow.h"
 #include "lists/wndWarnXMLSize.h"
 #include "settings/DBReports.h"
+#include "transfer/gui/wndExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();
     qv::InstallListEditors();
+    qv::InstallExportWindows();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);

@@ -1,8 +1,12 @@
 #include "compose/ComposeSheet.h"
 
+#include "compose/wndAssignContactList.h"
+#include "compose/wndAssignVariableList.h"
 #include "compose/wndMain.h"
+#include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -49,29 +53,54 @@ QPushButton* ComposeSheet::AddButton(const QString& caption, bool isDefault, boo
     return b;
 }
 
-ListBoxStriped* ComposeSheet::AddListChoice(std::function<void()> choose)
+ListBoxStriped* ComposeSheet::AddListChoice(const QString& label, bool scopeColumn, std::function<void()> choose)
 {
-    body_->addWidget(new QLabel(QStringLiteral("Select a list:")));
+    body_->addWidget(new QLabel(label));
     auto* list = new ListBoxStriped();
     list->setObjectName(QStringLiteral("lstLists"));
-    list->SetColumnCount(2);
-    list->SetHasHeading(true);
-    list->SetHeading(0, QStringLiteral("Name"));
-    list->SetHeading(1, QStringLiteral("Scope"));
-    list->SetColumnWidths(QStringLiteral("*,80"));
-    list->setMinimumSize(320, 200);
+    list->SetColumnCount(scopeColumn ? 2 : 1);
+    list->SetHasHeading(false);
+    list->DoNotUseGradient = true;
+    list->KeydownSearch = true;
+    list->DefaultSearchColumn = 0;
+    if (scopeColumn)
+        list->SetColumnWidths(QStringLiteral("*,70"));
+    list->setMinimumSize(260, 215);
     body_->addWidget(list);
-    connect(list, &ListBoxStriped::DoubleClick, this, std::move(choose));
+    connect(list, &ListBoxStriped::DoubleClick, this, [list, choose = std::move(choose)] {
+        if (list->ListIndex() >= 0)
+            choose();
+    });
     return list;
 }
 
-void ComposeSheet::FillListChoice(ListBoxStriped* list, const QStringList& global, const QStringList& local)
+void ComposeSheet::FillListChoice(
+    ListBoxStriped* list, const QStringList& global, const QStringList& local, const QImage& localPicture)
 {
     list->DeleteAllRows();
+    const auto add = [list](const QString& name, const QString& scope, const QImage& picture) {
+        list->AddRow(name);
+        const int row = list->LastIndex();
+        list->SetRowPicture(row, picture);
+        list->SetCellTag(row, 0, scope);
+        if (list->ColumnCount() > 1)
+            list->SetCell(row, 1, scope);
+    };
     for (const QString& name : global)
-        list->AddRow(QStringList { name, QStringLiteral("Global") });
+        add(name, QStringLiteral("Global"), modGlobals::iconGlobalList);
     for (const QString& name : local)
-        list->AddRow(QStringList { name, QStringLiteral("Local") });
+        add(name, QStringLiteral("Local"), localPicture);
+    list->SetListIndex(-1);
+}
+
+void ReloadAssignSheets()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* contacts = qobject_cast<wndAssignContactList*>(w))
+            contacts->LoadData();
+        else if (auto* variables = qobject_cast<wndAssignVariableList*>(w))
+            variables->LoadData();
+    }
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "ui/base/WindowVRX.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -35,15 +36,23 @@ protected:
     // answers Return, the cancel button Escape.
     QPushButton* AddButton(const QString& caption, bool isDefault = false, bool isCancel = false);
 
-    // "Select a list:" and a list of lists (Name, Scope) in the body; a double
-    // click on a row runs choose.
-    ListBoxStriped* AddListChoice(std::function<void()> choose);
-    // Fills the list: the global lists' names, then the local ones'.
-    static void FillListChoice(ListBoxStriped* list, const QStringList& global, const QStringList& local);
+    // A label and a list of lists in the body: the name in column 0 (its
+    // cell tag the scope word "Global" or "Local"), the scope word again in
+    // column 1 when scopeColumn; a double click on a row runs choose.
+    ListBoxStriped* AddListChoice(const QString& label, bool scopeColumn, std::function<void()> choose);
+    // Fills the list: the global lists' names, then the local ones', with
+    // the global-list picture or localPicture; no row is left selected.
+    static void FillListChoice(
+        ListBoxStriped* list, const QStringList& global, const QStringList& local, const QImage& localPicture);
 
 private:
     QBoxLayout* body_;
     QBoxLayout* buttons_;
 };
+
+// Refills every open assign-list sheet (wndAssignContactList,
+// wndAssignVariableList) of every document, after a list was created or
+// deleted.
+void ReloadAssignSheets();
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "compose/wndMain.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
+#include "util/gui/ResourcePictures.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -13,12 +14,15 @@ namespace qv
 {
 
 wndAssignContactList::wndAssignContactList(wndMain* parent)
-    : ComposeSheet(parent, QStringLiteral("Choose Contact List"))
+    : ComposeSheet(parent, QStringLiteral("Assign List"))
 {
-    lstLists = AddListChoice([this] { btnChoose_Action(); });
-    btnNone = AddButton(QStringLiteral("None"));
+    lstLists = AddListChoice(
+        QStringLiteral("Select a list to use for the chosen field:"), false, [this] { btnChoose_Action(); });
     btnCancel = AddButton(QStringLiteral("Cancel"), false, true);
+    btnNone = AddButton(QStringLiteral("None"));
     btnChoose = AddButton(QStringLiteral("Choose"), true);
+    btnChoose->setEnabled(false);
+    connect(lstLists, &ListBoxStriped::Change, this, [this] { btnChoose->setEnabled(lstLists->ListIndex() != -1); });
     connect(btnNone, &QPushButton::clicked, this, [this] { btnNone_Action(); });
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(btnChoose, &QPushButton::clicked, this, [this] { btnChoose_Action(); });
@@ -32,7 +36,9 @@ void wndAssignContactList::LoadData()
     if (wParent)
         for (const auto& l : wParent->xContactLists())
             local << l->Name;
-    FillListChoice(lstLists, global, local);
+    const Picture local1081 = ResourcePictures::_1081();
+    FillListChoice(lstLists, global, local, local1081 ? *local1081 : QImage());
+    btnChoose->setEnabled(false);
 }
 
 void wndAssignContactList::btnChoose_Action()
@@ -40,7 +46,7 @@ void wndAssignContactList::btnChoose_Action()
     const int row = lstLists->ListIndex();
     if (row < 0 || !wParent)
         return;
-    const QString reference = lstLists->Cell(row, 1) + QStringLiteral(":") + lstLists->Cell(row, 0);
+    const QString reference = lstLists->CellTag(row, 0).toString() + QStringLiteral(":") + lstLists->Cell(row, 0);
     if (iType == 0) {
         wParent->txtHeaderTo->setText(reference);
         wParent->SetRecipientPicture(reference);

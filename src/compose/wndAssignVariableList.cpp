@@ -4,6 +4,7 @@
 #include "compose/wndMain.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
+#include "util/gui/ResourcePictures.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -15,9 +16,11 @@ namespace qv
 wndAssignVariableList::wndAssignVariableList(wndMain* parent)
     : ComposeSheet(parent, QStringLiteral("Choose List Variable"))
 {
-    lstLists = AddListChoice([this] { btnChoose_Action(); });
+    lstLists = AddListChoice(QStringLiteral("Select a list:"), true, [this] { btnChoose_Action(); });
     btnCancel = AddButton(QStringLiteral("Cancel"), false, true);
     btnChoose = AddButton(QStringLiteral("Choose"), true);
+    btnChoose->setEnabled(false);
+    connect(lstLists, &ListBoxStriped::Change, this, [this] { btnChoose->setEnabled(lstLists->ListIndex() != -1); });
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(btnChoose, &QPushButton::clicked, this, [this] { btnChoose_Action(); });
 }
@@ -30,7 +33,9 @@ void wndAssignVariableList::LoadData()
     if (wParent)
         for (const auto& l : wParent->xVariableLists())
             local << l->Name;
-    FillListChoice(lstLists, global, local);
+    const Picture bookmark = ResourcePictures::bookmark16();
+    FillListChoice(lstLists, global, local, bookmark ? *bookmark : QImage());
+    btnChoose->setEnabled(false);
 }
 
 void wndAssignVariableList::btnChoose_Action()

@@ -5,6 +5,7 @@
 #include "editor/gui/CustomEditField.h"
 #include "model/HTMLEntities.h"
 #include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo_OLD.h"
 #include "util/ShowMessage.h"
 
 #include <QBoxLayout>
@@ -19,21 +20,21 @@ wndIncludeHREF::wndIncludeHREF(wndMain* parent)
     : ComposeSheet(parent, QStringLiteral("Include HREF"))
 {
     auto* form = new QFormLayout();
-    txtURL = new QLineEdit();
+    txtURL = new TextFieldUndo_OLD();
     txtURL->setObjectName(QStringLiteral("txtURL"));
-    txtText = new QLineEdit();
+    txtText = new TextFieldUndo_OLD();
     txtText->setObjectName(QStringLiteral("txtText"));
     txtURL->setMinimumWidth(300);
     form->addRow(QStringLiteral("URL:"), txtURL);
     form->addRow(QStringLiteral("Text:"), txtText);
     Body()->addLayout(form);
     btnCancel = AddButton(QStringLiteral("Cancel"), false, true);
-    btnInsert = AddButton(QStringLiteral("Insert"), true);
+    btnSet = AddButton(QStringLiteral("Insert"), true);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(btnInsert, &QPushButton::clicked, this, [this] { btnInsert_Action(); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { btnSet_Action(); });
 }
 
-void wndIncludeHREF::btnInsert_Action()
+void wndIncludeHREF::btnSet_Action()
 {
     const QString url = txtURL->text();
     const QString text = txtText->text();

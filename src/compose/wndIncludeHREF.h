@@ -22,9 +22,9 @@ public:
     QLineEdit* txtURL = nullptr;
     QLineEdit* txtText = nullptr;
     QPushButton* btnCancel = nullptr;
-    QPushButton* btnInsert = nullptr;
+    QPushButton* btnSet = nullptr;
 
-    void btnInsert_Action();
+    void btnSet_Action();
 };
 
 } // namespace qv

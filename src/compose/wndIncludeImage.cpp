@@ -7,15 +7,17 @@
 #include "model/HTMLEntities.h"
 #include "send/StyledLinksAndImages.h"
 #include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo_OLD.h"
 #include "util/ShowMessage.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 
 namespace qv
 {
@@ -23,36 +25,55 @@ namespace qv
 wndIncludeImage::wndIncludeImage(wndMain* parent)
     : ComposeSheet(parent, QStringLiteral("Include Image"))
 {
-    auto* form = new QFormLayout();
-    RDOURL = new QRadioButton(QStringLiteral("URL:"));
+    auto* grid = new QGridLayout();
+    const auto label = [](const QString& text) {
+        auto* l = new QLabel(text);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    RDOURL = new QRadioButton(QStringLiteral("Include image from URL"));
     RDOURL->setChecked(true);
-    txtURL = new QLineEdit();
+    txtURL = new TextFieldUndo_OLD();
     txtURL->setObjectName(QStringLiteral("txtURL"));
-    txtURL->setMinimumWidth(300);
-    form->addRow(RDOURL, txtURL);
-    rdoAttachment = new QRadioButton(QStringLiteral("Attachment:"));
+    txtURL->setMinimumWidth(260);
+    rdoAttachment = new QRadioButton(QStringLiteral("Include image as attachment"));
     popAttachments = new QComboBox();
     popAttachments->setObjectName(QStringLiteral("popAttachments"));
-    btnAddAttachment = new QPushButton(QStringLiteral("Add Attachment..."));
-    btnAddAttachment->setAutoDefault(false);
-    auto* row = new QHBoxLayout();
-    row->addWidget(popAttachments, 1);
-    row->addWidget(btnAddAttachment);
-    form->addRow(rdoAttachment, row);
-    txtText = new QLineEdit();
+    popAttachments->setEnabled(false);
+    lblSmallInfo = new QLabel(QStringLiteral("Choose an image from the attachments list."));
+    QFont small = lblSmallInfo->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    lblSmallInfo->setFont(small);
+    lblSmallInfo->setStyleSheet(QStringLiteral("color: rgb(127, 127, 127);"));
+    auto* separator = new QFrame();
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    txtText = new TextFieldUndo_OLD();
     txtText->setObjectName(QStringLiteral("txtText"));
-    form->addRow(QStringLiteral("Description:"), txtText);
-    Body()->addLayout(form);
+    grid->addWidget(RDOURL, 0, 0, 1, 3);
+    grid->addWidget(label(QStringLiteral("URL:")), 1, 1);
+    grid->addWidget(txtURL, 1, 2);
+    grid->addWidget(rdoAttachment, 2, 0, 1, 3);
+    grid->addWidget(label(QStringLiteral("Attachment:")), 3, 1);
+    grid->addWidget(popAttachments, 3, 2);
+    grid->addWidget(lblSmallInfo, 4, 2);
+    grid->addWidget(separator, 5, 0, 1, 3);
+    grid->addWidget(label(QStringLiteral("Description:")), 6, 1);
+    grid->addWidget(txtText, 6, 2);
+    grid->setColumnMinimumWidth(0, 16);
+    grid->setColumnStretch(2, 1);
+    Body()->addLayout(grid);
+    PushButton1 = AddButton(QStringLiteral("Add Attachment"));
     btnCancel = AddButton(QStringLiteral("Cancel"), false, true);
-    btnInsert = AddButton(QStringLiteral("Insert"), true);
-    btnInsert->setEnabled(false);
+    btnSet = AddButton(QStringLiteral("Insert"), true);
+    btnSet->setEnabled(false);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(btnInsert, &QPushButton::clicked, this, [this] { btnInsert_Action(); });
+    connect(btnSet, &QPushButton::clicked, this, [this] { btnSet_Action(); });
     connect(RDOURL, &QRadioButton::toggled, this, [this] { updateInsert(); });
     connect(rdoAttachment, &QRadioButton::toggled, this, [this] { updateInsert(); });
     connect(txtURL, &QLineEdit::textChanged, this, [this] { updateInsert(); });
     connect(popAttachments, &QComboBox::currentIndexChanged, this, [this] { updateInsert(); });
-    connect(btnAddAttachment, &QPushButton::clicked, this, [this] {
+    connect(PushButton1, &QPushButton::clicked, this, [this] {
         if (wParent)
             wParent->ToolbarHandleClick(QStringLiteral("TBAdvanced"));
         close();
@@ -67,15 +88,11 @@ void wndIncludeImage::setupControls()
             popAttachments->addItem(f.DisplayName());
     if (popAttachments->count() == 0) {
         popAttachments->addItem(QStringLiteral("No attachments available"));
-        if (auto* m = qobject_cast<QStandardItemModel*>(popAttachments->model()))
-            m->item(0)->setEnabled(false);
         popAttachments->setEnabled(false);
-        rdoAttachment->setEnabled(false);
     } else {
         popAttachments->setEnabled(true);
-        rdoAttachment->setEnabled(true);
-        popAttachments->setCurrentIndex(0);
     }
+    popAttachments->setCurrentIndex(0);
     updateInsert();
 }
 
@@ -84,15 +101,15 @@ void wndIncludeImage::updateInsert()
     // Only the chosen option counts: with the URL option on, an attachment in
     // the popup does not make an empty URL insertable.
     const bool byURL = RDOURL->isChecked() && !txtURL->text().isEmpty();
-    const bool byAttachment = rdoAttachment->isChecked() && rdoAttachment->isEnabled() && popAttachments->isEnabled()
-        && popAttachments->currentIndex() >= 0;
-    btnInsert->setEnabled(byURL || byAttachment);
+    const bool byAttachment
+        = rdoAttachment->isChecked() && popAttachments->isEnabled() && popAttachments->currentIndex() >= 0;
+    btnSet->setEnabled(byURL || byAttachment);
 }
 
-void wndIncludeImage::btnInsert_Action()
+void wndIncludeImage::btnSet_Action()
 {
     updateInsert();
-    if (!btnInsert->isEnabled())
+    if (!btnSet->isEnabled())
         return;
     const bool fromAttachment = rdoAttachment->isChecked();
     const QString url = txtURL->text();

@@ -3,6 +3,7 @@
 #include "compose/ComposeSheet.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -27,14 +28,15 @@ public:
     QLineEdit* txtURL = nullptr;
     QRadioButton* rdoAttachment = nullptr;
     QComboBox* popAttachments = nullptr;
+    QLabel* lblSmallInfo = nullptr;
     QLineEdit* txtText = nullptr;
-    QPushButton* btnAddAttachment = nullptr;
+    QPushButton* PushButton1 = nullptr;
     QPushButton* btnCancel = nullptr;
-    QPushButton* btnInsert = nullptr;
+    QPushButton* btnSet = nullptr;
 
     // Lists the document's attachments by file name.
     void setupControls();
-    void btnInsert_Action();
+    void btnSet_Action();
 
 private:
     // Insert is enabled by the chosen option: a URL typed, or an attachment

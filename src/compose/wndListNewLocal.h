@@ -2,24 +2,24 @@
 
 #include "compose/ComposeSheet.h"
 
-class QLineEdit;
-class QRadioButton;
-
 namespace qv
 {
 
-// The sheet that creates a local list of its document: a name and the kind
-// (contacts or variables). The name must not be empty, hold ":" or repeat
-// the name of a local list of that kind (letter case ignored).
+class NewListForm;
+
+// The "New List" sheet that adds an empty local list to its document: a name
+// and the kind (contacts or variables), under the list-name rule
+// (ListNameRule) against the document's lists of that kind. A new contact
+// list takes the default field names. Every open assign-list sheet is
+// refilled, the document's list of local lists too, and the document is
+// marked modified.
 class wndListNewLocal : public ComposeSheet
 {
     Q_OBJECT
 public:
     explicit wndListNewLocal(wndMain* parent);
 
-    QLineEdit* txtName = nullptr;
-    QRadioButton* radContacts = nullptr;
-    QRadioButton* radVariables = nullptr;
+    NewListForm* form = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 

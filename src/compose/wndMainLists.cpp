@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace qv
 {
@@ -169,9 +170,20 @@ void wndMain::btnHeaderToChoose_Action()
 void wndMain::SetRecipientPicture(const QString& reference)
 {
     const ListReference r = ListReference::Parse(reference);
+    // A global list deleted since the document named it: the field says so
+    // (the check before a mailing refuses it too).
+    bool missing = false;
+    if (r.IsGlobal()) {
+        missing = std::none_of(modGlobals::GlobalContactLists.begin(), modGlobals::GlobalContactLists.end(),
+            [&](const ContactListRef& l) { return l->Name.compare(r.name, Qt::CaseInsensitive) == 0; });
+    }
+    txtHeaderTo->setToolTip(missing ? QStringLiteral("The global list \"") + r.name
+                + QStringLiteral("\" no longer exists. Please choose a new one.")
+                                    : QString());
+    txtHeaderTo->setStyleSheet(missing ? QStringLiteral("color: rgb(192, 0, 0);") : QString());
     if (r.IsLocal())
         cvsRecipIcon->setPixmap(QPixmap::fromImage(modGlobals::iconLocalList));
-    else if (r.IsGlobal())
+    else if (r.IsGlobal() && !missing)
         cvsRecipIcon->setPixmap(QPixmap::fromImage(modGlobals::iconGlobalList));
     else
         cvsRecipIcon->clear();

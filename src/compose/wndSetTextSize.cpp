@@ -4,6 +4,7 @@
 #include "compose/wndMain.h"
 #include "editor/gui/CustomEditField.h"
 #include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo_OLD.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>
@@ -19,7 +20,8 @@ wndSetTextSize::wndSetTextSize(wndMain* parent)
 {
     resize(202, 96);
     auto* form = new QFormLayout();
-    txtSize = new QLineEdit(QStringLiteral("14"));
+    txtSize = new TextFieldUndo_OLD();
+    txtSize->setText(QStringLiteral("14"));
     txtSize->setObjectName(QStringLiteral("txtSize"));
     txtSize->setMaxLength(3);
     txtSize->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), txtSize));

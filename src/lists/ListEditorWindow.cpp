@@ -33,7 +33,11 @@ int askSaveSheet(ListEditorWindow* w)
 
 bool confirmDeleteSheet(ListEditorWindow* w, const QString& message)
 {
-    QMessageBox box(QMessageBox::Question, QString(), message, QMessageBox::NoButton, w);
+    // "message\n\nexplanation": the explanation goes below, in the small text.
+    const qsizetype cut = message.indexOf(QStringLiteral("\n\n"));
+    QMessageBox box(QMessageBox::Warning, QString(), cut < 0 ? message : message.left(cut), QMessageBox::NoButton, w);
+    if (cut >= 0)
+        box.setInformativeText(message.mid(cut + 2));
     box.setWindowModality(Qt::WindowModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Delete"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
@@ -58,7 +62,7 @@ ListEditorWindow::ListEditorWindow(
 {
     setWindowTitle(listName + (global_ ? QStringLiteral(" (Global)") : QStringLiteral(" (Local)")));
     auto* content = new QWidget(this);
-    auto* layout = new QVBoxLayout(content);
+    auto* layout = contentLayout_ = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -71,7 +75,7 @@ ListEditorWindow::ListEditorWindow(
     lstItems_->UseEnhancedSorting = true;
     layout->addWidget(lstItems_, 1);
 
-    auto* bar = new QWidget(content);
+    auto* bar = buttonBar_ = new QWidget(content);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(6, 4, 6, 4);
     btnNew_ = new QPushButton(newCaption, bar);
@@ -144,8 +148,22 @@ void ListEditorWindow::bindMenuHandlers()
     AddMenuHandlers();
 }
 
+void ListEditorWindow::WorkingCopyChanged()
+{
+    reloadRows();
+    SetWindowModifiedVRX(true);
+}
+
 bool ListEditorWindow::Event_CancelClose(bool)
 {
+    CloseOwnedWindows();
+    if (IsImportRunning()) {
+        show();
+        raise();
+        ShowMessage(QStringLiteral("This list cannot be closed while an import into it is running. Stop the import "
+                                   "or wait for it to finish, then close the list again."));
+        return true;
+    }
     if (property("doNotSave").toBool() || !GetWindowModifiedVRX())
         return false;
     show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/ListEditorHost.h"
 #include "ui/base/WindowVRX.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace qv
 {
@@ -21,8 +23,9 @@ class wndMain;
 // document, one of the program's global lists; File > Save writes it back
 // (SaveList), and closing with unsaved changes asks Save, Don't Save or
 // Cancel, unless the document set the "doNotSave" property because it is
-// deleting the list.
-class ListEditorWindow : public WindowVRX
+// deleting the list. The windows it opens (import, export...) see it as a
+// ListEditorHost; while an import runs, it refuses to close.
+class ListEditorWindow : public WindowVRX, public ListEditorHost
 {
     Q_OBJECT
 public:
@@ -42,7 +45,11 @@ public:
     // Writes the working copy back into the document and clears the
     // modified mark; false (with a message) when the document no longer
     // has the list.
-    virtual bool SaveList() = 0;
+    bool SaveList() override = 0;
+
+    // ListEditorHost
+    WindowVRX* EditorWindow() override { return this; }
+    void WorkingCopyChanged() override;
 
     // The questions the editors ask; tests answer them. SaveChanges gives
     // 0 Save, 1 Don't Save, 2 Cancel.
@@ -79,6 +86,10 @@ protected:
     void startEditingNewRow(int column, const QString& singular, const QString& plural);
     // Shows that the list was not saved because it is gone from its document.
     void reportListGone(const QString& name);
+    // The window's column of parts (the list, then the button bar), for
+    // editors that add their own bars around the list.
+    QVBoxLayout* contentLayout() const { return contentLayout_; }
+    QWidget* buttonBar() const { return buttonBar_; }
 
 private:
     void updateButtons();
@@ -88,6 +99,8 @@ private:
     QPushButton* btnNew_ = nullptr;
     QPushButton* btnDelete_ = nullptr;
     QLabel* lblCount_ = nullptr;
+    QVBoxLayout* contentLayout_ = nullptr;
+    QWidget* buttonBar_ = nullptr;
 };
 
 // Makes the document windows open the list editors (wndContactListEditor,

@@ -22,7 +22,8 @@ const QString kMany = QStringLiteral("contacts");
 } // namespace
 
 wndContactListEditor::wndContactListEditor(wndMain* document, ContactListRef workingCopy)
-    : ListEditorWindow(document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Contact"))
+    : ListEditorWindow(
+        document, workingCopy ? workingCopy->Name : QString(), ColumnCount, QStringLiteral("New Contact"))
     , TempContactList(workingCopy ? std::move(workingCopy) : ContactList::Create())
 {
     resize(688, 403);
@@ -137,6 +138,17 @@ void wndContactListEditor::removeRows(const std::vector<int>& rows)
         if (pos >= 0)
             contacts.Remove(pos);
     }
+}
+
+std::vector<int> wndContactListEditor::SelectedItemIndexes() const
+{
+    std::vector<int> indexes;
+    const ListBoxStriped* list = lstItems();
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (list->Selected(row))
+            if (const int pos = TempContactList->returnContactArrayPosFromUniqueID(list->RowTag(row).toInt()); pos >= 0)
+                indexes.push_back(pos);
+    return indexes;
 }
 
 bool wndContactListEditor::SaveList()

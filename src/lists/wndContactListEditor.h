@@ -21,7 +21,16 @@ public:
     ContactListRef TempContactList;
 
     // Column of each contact value in the list.
-    enum Column { ColNumber, ColFirst, ColLast, ColEMail, ColStatus, ColDate, ColCustom0, ColumnCount = ColCustom0 + 12 };
+    enum Column {
+        ColNumber,
+        ColFirst,
+        ColLast,
+        ColEMail,
+        ColStatus,
+        ColDate,
+        ColCustom0,
+        ColumnCount = ColCustom0 + 12
+    };
 
     ListBoxStriped* lstContacts() const { return lstItems(); }
 
@@ -29,6 +38,8 @@ public:
     // address for typing.
     void NewItem() override;
     bool SaveList() override;
+    ContactListRef WorkingContactList() const override { return TempContactList; }
+    std::vector<int> SelectedItemIndexes() const override;
     int32_t WorkingListID() const { return TempContactList->UniqueID; }
 
 protected:

@@ -388,6 +388,72 @@ def check_bold_from_the_menu(exe, docs, env, failures):
         wait_for_window("bold.qvb", time.time() + 10)
 
 
+def open_global_lists_menu(win):
+    """Opens the Global Lists menu from the keyboard: Alt+F opens File, and
+    Right walks along Edit, Format and Message to it."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "alt+f")
+    time.sleep(0.5)
+    for _ in range(4):
+        xdotool("key", "Right")
+        time.sleep(0.2)
+
+
+def close_with_ctrl_w(title):
+    """Closes the window of that title with File > Close (Ctrl+W); true when
+    it went."""
+    window = wait_for_window(title, time.time() + 20)
+    if not window:
+        return False
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    return wait_until(lambda: not wait_for_window(title, time.time() + 0.5), time.time() + 20)
+
+
+def check_global_lists(win, failures):
+    """Global Lists > "New Global List..." makes a global list and opens its
+    editor; the list is then an entry of that menu (which opens the editor
+    again); "Delete List..." deletes it."""
+    name = "RunAsUserList"
+    open_global_lists_menu(win)
+    xdotool("key", "Return")  # the first item: "New Global List..."
+    dialog = wait_for_window("New Global List", time.time() + 20)
+    if not dialog:
+        failures.append('Global Lists > "New Global List..." opened no dialog')
+        return
+    xdotool("windowfocus", "--sync", dialog)
+    xdotool("type", "--delay", "20", name)
+    xdotool("key", "Return")
+    if not close_with_ctrl_w(name + " (Global)"):
+        failures.append("the new global list's editor did not open, or did not close with Ctrl+W")
+        return
+    # New Global List..., Delete List..., then the list (headers and the
+    # divider are skipped).
+    open_global_lists_menu(win)
+    xdotool("key", "Down")
+    xdotool("key", "Down")
+    xdotool("key", "Return")
+    if not close_with_ctrl_w(name + " (Global)"):
+        failures.append("the Global Lists menu does not list the new list (choosing it opened no editor)")
+        return
+    open_global_lists_menu(win)
+    xdotool("key", "Down")
+    xdotool("key", "Return")  # "Delete List..."
+    deleting = wait_for_window("Delete Global Lists", time.time() + 20)
+    if not deleting:
+        failures.append('Global Lists > "Delete List..." opened no window')
+        return
+    xdotool("windowfocus", "--sync", deleting)
+    # The list of lists has the focus: the first row, its check box, Delete.
+    xdotool("key", "Down")
+    xdotool("key", "space")
+    xdotool("key", "Return")
+    time.sleep(0.5)
+    xdotool("key", "Escape")
+    if not wait_until(lambda: not wait_for_window("Delete Global Lists", time.time() + 0.5), time.time() + 20):
+        failures.append("the Delete Global Lists window did not close with Escape")
+
+
 def main():
     exe, resources, supp = sys.argv[1:4]
     failures = []
@@ -445,6 +511,7 @@ def main():
                 check_composer(win, docs, failures)
                 check_mailing(exe, docs, env, failures)
                 check_bold_from_the_menu(exe, docs, env, failures)
+                check_global_lists(win, failures)
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
@@ -490,6 +557,8 @@ def main():
             for doc in ("first.qvb", "second.qvb"):
                 if doc not in text:
                     failures.append("recent documents in the settings file lack %s" % doc)
+            if "RunAsUserList" in text:
+                failures.append("the deleted global list is still in the settings file")
             for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):
                 if "<%s>" % element not in text and "<%s/>" % element not in text:
                     failures.append("settings file lacks %s" % element)

@@ -487,13 +487,18 @@ TEST_F(Commands, LinksAndPicturesOpenTheirSheetForTheRichEditorsOnly)
     EXPECT_EQ(image->modType, 2);
     EXPECT_EQ(image->SavedSelStart, 4);
     EXPECT_EQ(image->SavedSelLength, 4);
-    EXPECT_FALSE(image->rdoAttachment->isEnabled()); // "No attachments available"
+    // With no attachments the popup offers none, and that option cannot insert.
+    EXPECT_FALSE(image->popAttachments->isEnabled());
+    EXPECT_EQ(image->popAttachments->currentText(), "No attachments available");
+    image->rdoAttachment->click();
+    EXPECT_FALSE(image->btnSet->isEnabled());
+    image->RDOURL->click();
     image->txtURL->setText(QStringLiteral("http://x/p.png"));
     image->txtText->setText(QStringLiteral("a (b)"));
-    image->btnInsert_Action();
+    image->btnSet_Action();
     EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
     image->txtText->setText(QStringLiteral("pic"));
-    image->btnInsert_Action();
+    image->btnSet_Action();
     EXPECT_EQ(w->RawHTMLText(), "see here<img src=\"http://x/p.png\" alt=\"pic\">");
 
     w->popFormat->setCurrentIndex(4);
@@ -508,10 +513,10 @@ TEST_F(Commands, LinksAndPicturesOpenTheirSheetForTheRichEditorsOnly)
     EXPECT_EQ(link->modType, 1);
     link->txtURL->setText(QStringLiteral("http://x"));
     link->txtText->setText(QStringLiteral("[x]"));
-    link->btnInsert_Action();
+    link->btnSet_Action();
     EXPECT_EQ(LastMessage(), "The link name and url may not contain brackets.");
     link->txtText->setText(QStringLiteral("go"));
-    link->btnInsert_Action();
+    link->btnSet_Action();
     EXPECT_EQ(w->txtWYSIWYG->toPlainText(), "[HYPERLINK url=(http://x) text=(go)]");
 }
 
@@ -531,21 +536,21 @@ TEST_F(Commands, TheImageSheetInsertsForItsChosenOptionOnlyAndKeepsValuesInsideT
     // URL insertable.
     EXPECT_TRUE(image->RDOURL->isChecked());
     EXPECT_TRUE(image->popAttachments->isEnabled());
-    EXPECT_FALSE(image->btnInsert->isEnabled());
-    image->btnInsert_Action();
+    EXPECT_FALSE(image->btnSet->isEnabled());
+    image->btnSet_Action();
     EXPECT_EQ(w->RawHTMLText(), "x");
     image->rdoAttachment->setChecked(true);
-    EXPECT_TRUE(image->btnInsert->isEnabled());
+    EXPECT_TRUE(image->btnSet->isEnabled());
     image->RDOURL->setChecked(true);
-    EXPECT_FALSE(image->btnInsert->isEnabled());
+    EXPECT_FALSE(image->btnSet->isEnabled());
     // The URL is the image's name then, and is tested like one.
     image->txtURL->setText(QStringLiteral("http://x/a(1).png"));
-    EXPECT_TRUE(image->btnInsert->isEnabled());
-    image->btnInsert_Action();
+    EXPECT_TRUE(image->btnSet->isEnabled());
+    image->btnSet_Action();
     EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
     image->txtURL->setText(QStringLiteral("http://x/p.png?a=1&b=\"2\""));
     image->txtText->setText(QStringLiteral("\" onerror=\"go"));
-    image->btnInsert_Action();
+    image->btnSet_Action();
     EXPECT_EQ(
         w->RawHTMLText(), "x<img src=\"http://x/p.png?a=1&amp;b=&quot;2&quot;\" alt=\"&quot; onerror=&quot;go\">");
 
@@ -557,7 +562,7 @@ TEST_F(Commands, TheImageSheetInsertsForItsChosenOptionOnlyAndKeepsValuesInsideT
     image = qobject_cast<wndIncludeImage*>(w->WorkerWindows().value(0));
     ASSERT_NE(image, nullptr);
     image->rdoAttachment->setChecked(true);
-    image->btnInsert_Action();
+    image->btnSet_Action();
     EXPECT_EQ(LastMessage(), "The image name and description may not contain parentheses.");
     QFile::rename(file, home.File(QStringLiteral("my pic.png")));
     image->close();
@@ -567,7 +572,7 @@ TEST_F(Commands, TheImageSheetInsertsForItsChosenOptionOnlyAndKeepsValuesInsideT
     ASSERT_NE(image, nullptr);
     image->rdoAttachment->setChecked(true);
     image->popAttachments->setCurrentIndex(image->popAttachments->count() - 1);
-    image->btnInsert_Action();
+    image->btnSet_Action();
     EXPECT_EQ(w->RawHTMLText(), "y<img src=\"cid:mypic.png\" alt=\"\">");
 }
 
@@ -580,7 +585,7 @@ TEST_F(Commands, ARawHtmlLinkKeepsItsAddressInsideTheQuotes)
     ASSERT_NE(link, nullptr);
     link->txtURL->setText(QStringLiteral("http://x/?q=\"a\"&amp;b=<c>"));
     link->txtText->setText(QStringLiteral("<b>go</b>"));
-    link->btnInsert_Action();
+    link->btnSet_Action();
     // The link text is the user's own HTML and stays as typed.
     EXPECT_EQ(w->RawHTMLText(), "<a href=\"http://x/?q=&quot;a&quot;&amp;b=&lt;c&gt;\"><b>go</b></a>");
 }

@@ -2,8 +2,10 @@
 // the splitter, and the local lists page.
 #include "ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
+#include "compose/NewListForm.h"
 #include "compose/ccSendMail.h"
 #include "compose/wndAssignContactList.h"
+#include "compose/wndAssignVariableList.h"
 #include "compose/wndListNewLocal.h"
 #include "editor/gui/CustomEditField.h"
 #include "ui/base/ContainerVRX.h"
@@ -13,6 +15,7 @@
 #include "ui/controls/Splitter.h"
 #include "ui/controls/TextAreaUndo.h"
 #include "ui/controls/TextFieldUndo.h"
+#include "ui/controls/TextFieldUndo_OLD.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/UtilityButtonBar.h"
 
@@ -21,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace qv;
@@ -406,14 +411,14 @@ TEST_F(LocalLists, ANewListJoinsInSortedPosition)
     w->cvsListsAdd_Action();
     auto* sheet = qobject_cast<wndListNewLocal*>(w->WorkerWindows().value(0));
     ASSERT_NE(sheet, nullptr);
-    sheet->txtName->setText(QStringLiteral("a:b"));
+    sheet->form->txtName->setText(QStringLiteral("a:b"));
     sheet->btnOK_Action();
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(
         messages.Messages()[0].message, "List names cannot contain colons.\n\nPlease remove the colon and try again.");
     // "[--Variable:...:NAME--]" ends at its first "--]": brackets would cut it.
     for (const char* name : { "news--]", "a[b" }) {
-        sheet->txtName->setText(QString::fromUtf8(name));
+        sheet->form->txtName->setText(QString::fromUtf8(name));
         sheet->btnOK_Action();
         EXPECT_EQ(messages.Messages().back().message,
             "List names cannot contain brackets.\n\nPlease remove the brackets and try again.")
@@ -421,16 +426,70 @@ TEST_F(LocalLists, ANewListJoinsInSortedPosition)
     }
     ASSERT_EQ(messages.Messages().size(), 3u);
     EXPECT_EQ(w->xContactLists().size(), 2u);
-    sheet->txtName->setText(QStringLiteral("ZETA"));
+    sheet->form->txtName->setText(QStringLiteral("ZETA"));
     sheet->btnOK_Action();
     ASSERT_EQ(messages.Messages().size(), 4u);
     EXPECT_EQ(messages.Messages()[3].message, "A list with this name already exists.\n\nEach name must be unique.");
-    sheet->txtName->setText(QStringLiteral("Beta"));
+    sheet->form->txtName->setText(QStringLiteral("Beta"));
     sheet->btnOK_Action();
     EXPECT_EQ(column(w->lstLocalLists, 0), QStringList({ "alpha", "Beta", "Middle", "Zeta" }));
     EXPECT_EQ(w->xContactLists().back()->UniqueID, 3);
     EXPECT_EQ(w->lstLocalLists->ListIndex(), -1);
     EXPECT_TRUE(w->GetWindowModifiedVRX());
+}
+
+TEST_F(LocalLists, ANewListTakesTheDefaultsAndShowsInTheOpenAssignSheets)
+{
+    modGlobals::DefaultFieldNames[0] = QStringLiteral("Tier");
+    wndMain* w = OpenWithLists();
+    w->xFocusControl = w->txtSubject;
+    w->InsertVariable(false);
+    w->btnHeaderToChoose_Action();
+    wndAssignVariableList* variables = nullptr;
+    wndAssignContactList* contacts = nullptr;
+    for (QWidget* x : w->WorkerWindows()) {
+        variables = variables ? variables : qobject_cast<wndAssignVariableList*>(x);
+        contacts = contacts ? contacts : qobject_cast<wndAssignContactList*>(x);
+    }
+    ASSERT_TRUE(variables && contacts);
+    EXPECT_EQ(variables->windowTitle(), QStringLiteral("Choose List Variable"));
+    EXPECT_EQ(contacts->windowTitle(), QStringLiteral("Assign List"));
+    EXPECT_EQ(column(variables->lstLists, 0), QStringList({ "Middle" }));
+    EXPECT_EQ(column(variables->lstLists, 1), QStringList({ "Local" }));
+    contacts->lstLists->SetListIndex(0);
+    EXPECT_TRUE(contacts->btnChoose->isEnabled());
+
+    const auto newListSheet = [w]() -> wndListNewLocal* {
+        w->cvsListsAdd_Action();
+        for (QWidget* x : w->WorkerWindows())
+            if (auto* found = qobject_cast<wndListNewLocal*>(x); found && found->isVisible())
+                return found;
+        return nullptr;
+    };
+    wndListNewLocal* sheet = newListSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("New List"));
+    EXPECT_EQ(sheet->form->radType[0]->text(), QStringLiteral("Contact List"));
+    EXPECT_EQ(sheet->form->radType[1]->text(), QStringLiteral("Variables List"));
+    sheet->form->txtName->setText(QStringLiteral("News"));
+    sheet->form->radType[1]->click();
+    QTest::mouseClick(sheet->btnOK, Qt::LeftButton);
+    EXPECT_EQ(column(variables->lstLists, 0), QStringList({ "Middle", "News" }));
+    // A reload leaves no row chosen.
+    EXPECT_EQ(contacts->lstLists->ListIndex(), -1);
+    EXPECT_FALSE(contacts->btnChoose->isEnabled());
+
+    sheet = newListSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->form->txtName->setText(QStringLiteral("News"));
+    QTest::mouseClick(sheet->btnOK, Qt::LeftButton);
+    ASSERT_EQ(w->xContactLists().size(), 3u) << "a contact list may share a variable list's name";
+    EXPECT_EQ(w->xContactLists().back()->FieldNames[0], QStringLiteral("Tier"));
+    EXPECT_EQ(column(contacts->lstLists, 0), QStringList({ "Zeta", "alpha", "News" }));
+    // The reference is built from the scope kept with the row.
+    contacts->lstLists->SetListIndex(2);
+    QTest::mouseClick(contacts->btnChoose, Qt::LeftButton);
+    EXPECT_EQ(w->txtHeaderTo->text(), QStringLiteral("Local:News"));
 }
 
 TEST_F(LocalLists, TheRecipientChoiceWritesTheReference)

@@ -4,6 +4,7 @@
 #include "ListEditorTestSupport.h"
 #include "lists/wndContactListEditor.h"
 #include "settings/modGlobals.h"
+#include "ui/base/ListEditorHost.h"
 #include "ui/controls/ListBoxStriped.h"
 
 #include <QLabel>
@@ -187,6 +188,74 @@ TEST_F(ContactListEditorTest, AGlobalListIsEditedFromTheGlobalListsMenu)
     e->close();
     EXPECT_EQ(editorSaveAsked, 0);
     EXPECT_TRUE(globalEditors().isEmpty());
+}
+
+// The windows the editor opens (import, export, mailbox checker) come
+// through openers their folders install; without one the user is told.
+TEST_F(ContactListEditorTest, OpenersGetTheEditorAndItsWorkingCopyAndAnImportBlocksClosing)
+{
+    wndContactListEditor* e = OpenEditor();
+    ASSERT_NE(e, nullptr);
+    QPointer<wndContactListEditor> editor(e);
+    ResetListEditorWindowOpeners();
+
+    EXPECT_FALSE(OpenContactImport(*e));
+    EXPECT_FALSE(OpenContactExport(*e));
+    EXPECT_FALSE(OpenMailboxChecker(*e));
+    ASSERT_EQ(messages.Messages().size(), 3u);
+    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("import window is not available")));
+    EXPECT_TRUE(messages.Messages()[1].message.contains(QStringLiteral("export window is not available")));
+    EXPECT_TRUE(messages.Messages()[2].message.contains(QStringLiteral("Checker is not available")));
+    EXPECT_EQ(e->TempContactList->MyContacts().Count(), 2);
+    EXPECT_FALSE(e->GetWindowModifiedVRX());
+    messages.Clear();
+
+    // An importer appends to the working copy; closing the editor meanwhile
+    // is refused with a message, and the stored list is untouched.
+    std::unique_ptr<ListEditorHost::ImportRunning> running;
+    SetContactImportOpener([&](ListEditorHost& host) {
+        EXPECT_EQ(host.EditorWindow(), e);
+        EXPECT_EQ(host.WorkingVariableList(), nullptr);
+        running = std::make_unique<ListEditorHost::ImportRunning>(host);
+        QVBContactRef c = QVBContact::Create();
+        c->SetUniqueID(host.WorkingContactList()->generateNewContactUID());
+        c->SetEMailAddress(u"imported@example.com");
+        host.WorkingContactList()->MyContacts().Append(c);
+    });
+    e->lstContacts()->SetListIndex(1);
+    std::vector<int> exported;
+    QPointer<QWidget> exportWindow;
+    SetContactExportOpener([&](ListEditorHost& host) {
+        exported = host.SelectedItemIndexes();
+        exportWindow = new QWidget;
+        exportWindow->setAttribute(Qt::WA_DeleteOnClose);
+        exportWindow->show();
+        host.AddOwnedWindow(exportWindow);
+    });
+    EXPECT_TRUE(OpenContactExport(*e));
+    EXPECT_EQ(exported, std::vector<int>({ 1 }));
+    EXPECT_EQ(e->OwnedWindows(), QList<QWidget*>({ exportWindow.data() }));
+
+    EXPECT_TRUE(OpenContactImport(*e));
+    EXPECT_TRUE(e->IsImportRunning());
+    editorSaveAnswer = 1; // Don't Save, were it asked
+    e->close();
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("import into it is running")));
+    EXPECT_TRUE(RunUntil([&] { return exportWindow.isNull(); })) << "the editor closes the windows it opened";
+    EXPECT_EQ(editorSaveAsked, 0);
+
+    running.reset();
+    e->WorkingCopyChanged();
+    EXPECT_EQ(e->lstContacts()->RowCount(), 3);
+    EXPECT_EQ(e->lblCount()->text(), QStringLiteral("3 contacts"));
+    EXPECT_TRUE(e->GetWindowModifiedVRX());
+    EXPECT_EQ(doc->xContactLists()[0]->MyContacts().Count(), 2);
+    e->close();
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_EQ(editorSaveAsked, 1);
+    ResetListEditorWindowOpeners();
 }
 
 } // namespace

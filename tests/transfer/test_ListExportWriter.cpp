@@ -1,0 +1,236 @@
+// The list export writer: CSV read back by python's csv module, delimited
+// text read back by awk, the status filter, fields told apart by their tags,
+// and a write that fails on a full disk without leaving anything behind.
+#include "../support/TestSupport.h"
+#include "transfer/ListExportWriter.h"
+#include "util/TempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace qv::test
+{
+namespace
+{
+
+using Field = ListExportOptions::Field;
+
+QVBContactRef contact(ContactList& list, const QString& first, const QString& last, const QString& email,
+    const QString& status, const QString& custom0 = QString())
+{
+    QVBContactRef c = QVBContact::Create();
+    c->SetUniqueID(list.generateNewContactUID());
+    c->SetFirstName(first);
+    c->SetLastName(last);
+    c->SetEMailAddress(email);
+    c->SetStatus(status);
+    c->SetCustomFieldValue(0, custom0);
+    list.MyContacts().Append(c);
+    return c;
+}
+
+// The rows python3's csv.reader reads from the file.
+QList<QStringList> readWithPython(const QString& path)
+{
+    QByteArray out, err;
+    const int code = RunProgram(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f))))\n"),
+            path },
+        &out, &err);
+    EXPECT_EQ(code, 0) << err.constData();
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(out).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+class ListExportWriterTest : public ::testing::Test
+{
+protected:
+    QString Write(const QString& name, const QString& text)
+    {
+        FolderItem file(home.File(name));
+        QString error;
+        EXPECT_TRUE(ListExportWriter::WriteFile(file, text, &error)) << error.toStdString();
+        return file.NativePath();
+    }
+
+    TempHome home;
+    MessageRecorder messages;
+};
+
+TEST_F(ListExportWriterTest, CsvValuesReadBackExactlyThroughPython)
+{
+    const QStringList tricky = { QStringLiteral("plain"), QStringLiteral("a, b"), QStringLiteral("say \"hi\""),
+        QStringLiteral("\""), QStringLiteral("line\nbreak"), QStringLiteral("lone\rcr"), QStringLiteral("pc\r\nend"),
+        QStringLiteral(" spaced "), QString(), QStringLiteral("tab\there"), QStringLiteral("Zoë Ærø 東京 ✓"),
+        QStringLiteral("=1+2") };
+    ContactList list;
+    list.FieldNames[0] = QStringLiteral("Note, \"quoted\"");
+    for (const QString& value : tricky)
+        contact(list, value, QStringLiteral("L"), QStringLiteral("x@example.com"), QStringLiteral("OK"), value);
+    ListExportOptions o;
+    o.headerRow = true;
+    o.fields = { { QStringLiteral("First Name"), ExportFieldTag::FirstName }, { QStringLiteral("Note, \"quoted\""), 0 },
+        { QStringLiteral("E-Mail Address"), ExportFieldTag::EMailAddress } };
+    const QString path = Write(QStringLiteral("out.csv"), ListExportWriter::ContactsText(list, nullptr, o));
+
+    const QByteArray bytes = ReadAll(path);
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
+    EXPECT_FALSE(bytes.endsWith("\r\n")) << "nothing after the last line";
+    EXPECT_TRUE(bytes.startsWith("First Name,\"Note, \"\"quoted\"\"\",E-Mail Address\r\n"));
+    const QList<QStringList> rows = readWithPython(path);
+    ASSERT_EQ(rows.size(), tricky.size() + 1);
+    EXPECT_EQ(rows[0], QStringList({ "First Name", "Note, \"quoted\"", "E-Mail Address" }));
+    for (qsizetype i = 0; i < tricky.size(); ++i)
+        EXPECT_EQ(rows[i + 1], QStringList({ tricky[i], tricky[i], "x@example.com" })) << tricky[i].toStdString();
+}
+
+TEST_F(ListExportWriterTest, TabDelimitedTextKeepsTheFieldOrderForAwk)
+{
+    ContactList list;
+    list.FieldNames[3] = QStringLiteral("City");
+    contact(list, QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("ann@example.com"), QStringLiteral("OK"))
+        ->SetCustomFieldValue(3, u"Oslo, Norway");
+    contact(list, QString(), QString(), QStringLiteral("anon@example.com"), QStringLiteral("Bounced"));
+    ListExportOptions o;
+    o.csv = false;
+    o.fieldDelimiter = QStringLiteral("\t");
+    o.recordDelimiter = QStringLiteral("\n");
+    o.headerRow = true;
+    // The order the user dragged the rows into.
+    o.fields = { { QStringLiteral("City"), 3 }, { QStringLiteral("E-Mail Address"), ExportFieldTag::EMailAddress },
+        { QStringLiteral("Full Name"), ExportFieldTag::FullName },
+        { QStringLiteral("Status"), ExportFieldTag::Status } };
+    const QString path = Write(QStringLiteral("out.txt"), ListExportWriter::ContactsText(list, nullptr, o));
+    QByteArray out;
+    ASSERT_EQ(
+        RunProgram(QStringLiteral("awk"),
+            { QStringLiteral("-F\t"), QStringLiteral("{ print NF \"|\" $1 \"|\" $2 \"|\" $3 \"|\" $4 }"), path }, &out),
+        0);
+    EXPECT_EQ(QString::fromUtf8(out),
+        "4|City|E-Mail Address|Full Name|Status\n"
+        "4|Oslo, Norway|ann@example.com|Ann Lee|OK\n"
+        "4||anon@example.com|unnamed contact|Bounced\n");
+}
+
+TEST_F(ListExportWriterTest, TheStatusFilterExportsExactlyTheMatchingContacts)
+{
+    ContactList list;
+    for (const char* status :
+        { "OK", "Bounced", "bounced", "Protocol Error", "Protocol Error: 550 no such user", "Protocol Errors", "" })
+        contact(list, QString::fromUtf8(status), QString(), QStringLiteral("a@b.c"), QString::fromUtf8(status));
+    const struct {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        { "(Any Status)",
+            { "OK", "Bounced", "bounced", "Protocol Error", "Protocol Error: 550 no such user", "Protocol Errors",
+                "" } },
+        { "",
+            { "OK", "Bounced", "bounced", "Protocol Error", "Protocol Error: 550 no such user", "Protocol Errors",
+                "" } },
+        { "BOUNCED", { "Bounced", "bounced" } },
+        { "Protocol Error ", { "Protocol Error", "Protocol Error: 550 no such user" } },
+        { "Timeout", {} },
+    };
+    for (const auto& c : cases) {
+        ListExportOptions o;
+        o.csv = false;
+        o.recordDelimiter = QStringLiteral("\n");
+        o.fields = { { QStringLiteral("Status"), ExportFieldTag::Status } };
+        o.statusFilter = QString::fromUtf8(c.filter);
+        const QString text = ListExportWriter::ContactsText(list, nullptr, o);
+        EXPECT_EQ(c.expected.isEmpty() ? QStringList() : text.split(u'\n'), c.expected) << c.filter;
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(text.isEmpty()) << c.filter;
+    }
+}
+
+TEST_F(ListExportWriterTest, FieldsAreToldApartByTheirTagsNotTheirCaptions)
+{
+    ContactList list;
+    list.FieldNames[0] = QStringLiteral("status");
+    list.FieldNames[1] = QStringLiteral("First Name");
+    contact(list, QStringLiteral("Real first"), QString(), QStringLiteral("a@b.c"), QStringLiteral("OK"),
+        QStringLiteral("custom status"))
+        ->SetCustomFieldValue(1, u"custom first");
+    ListExportOptions o;
+    o.fields = { { QStringLiteral("status"), 0 }, { QStringLiteral("First Name"), 1 },
+        { QStringLiteral("Status"), ExportFieldTag::Status },
+        { QStringLiteral("First Name"), ExportFieldTag::FirstName } };
+    EXPECT_EQ(ListExportWriter::ContactsText(list, nullptr, o), "custom status,custom first,OK,Real first");
+}
+
+TEST_F(ListExportWriterTest, SelectedIdsGoInTheirOrderAndUnknownOnesAreSkipped)
+{
+    VariableList list;
+    for (const char* v : { "one", "two", "three" }) {
+        QVBVariableRef value = QVBVariable::Create(QString::fromUtf8(v));
+        value->SetUniqueID(list.generateNewVariableUID());
+        list.MyVariables().Append(value);
+    }
+    ListExportOptions o;
+    o.fields = { { QStringLiteral("Value"), ExportFieldTag::Value } };
+    const std::vector<int32_t> ids = { 3, 99, 1 };
+    EXPECT_EQ(ListExportWriter::VariablesText(list, &ids, o), "three\r\none");
+    EXPECT_EQ(ListExportWriter::VariablesText(list, nullptr, o), "one\r\ntwo\r\nthree");
+    // No field checked: an empty line per value.
+    o.fields.clear();
+    EXPECT_EQ(ListExportWriter::VariablesText(list, nullptr, o), "\r\n\r\n");
+    // An empty selection with a header: the header alone.
+    ContactList contacts;
+    ListExportOptions h;
+    h.headerRow = true;
+    h.fields = { { QStringLiteral("E-Mail Address"), ExportFieldTag::EMailAddress } };
+    const std::vector<int32_t> none;
+    EXPECT_EQ(ListExportWriter::ContactsText(contacts, &none, h), "E-Mail Address");
+}
+
+TEST_F(ListExportWriterTest, AFailedWriteOnAFullDiskLeavesNothingBehind)
+{
+    const QString mountPoint = home.File(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QByteArray err;
+    if (RunProgram(QStringLiteral("mount"),
+            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=64k"),
+                QStringLiteral("tmpfs"), mountPoint },
+            nullptr, &err)
+        != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << err.constData();
+    struct Unmount {
+        QString path;
+        ~Unmount() { RunProgram(QStringLiteral("umount"), { path }); }
+    } unmount { mountPoint };
+    WriteAll(mountPoint + QStringLiteral("/old.csv"), "old content\n");
+    const QStringList before = QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString tempFolder = QFileInfo(NewTempFile().NativePath()).absolutePath();
+    for (const QString& f : QDir(tempFolder).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(tempFolder + u'/' + f);
+
+    const QString big(200 * 1024, u'x');
+    for (const char* name : { "old.csv", "new.csv" }) {
+        messages.Clear();
+        FolderItem file(mountPoint + u'/' + QString::fromUtf8(name));
+        QString error;
+        EXPECT_FALSE(ListExportWriter::WriteFile(file, big, &error)) << name;
+        EXPECT_FALSE(error.isEmpty() && messages.Messages().empty()) << "the user is told why";
+        EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before) << name;
+        EXPECT_EQ(ReadAll(mountPoint + QStringLiteral("/old.csv")), "old content\n");
+        EXPECT_TRUE(QDir(tempFolder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no temporary copy stays";
+    }
+}
+
+} // namespace
+} // namespace qv::test
