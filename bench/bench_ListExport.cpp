@@ -62,10 +62,10 @@ int main(int argc, char** argv)
         o.fields.push_back({ list.FieldNames[static_cast<size_t>(f)], f });
 
     QByteArray ours;
-    const double seconds = bench::BestOf(3, [&] { ours = ListExportWriter::ContactsText(list, nullptr, o).toUtf8(); });
+    const double seconds = bench::BestOf(3, [&] { ours = ListExportWriter::ContactsText(list, nullptr, o); });
     std::printf(
         "%d contacts, %zu fields, %lld bytes of CSV\n", n, o.fields.size(), static_cast<long long>(ours.size()));
-    std::printf("ListExportWriter (text + UTF-8): %8.3f s  %10.0f contacts/s\n", seconds, n / seconds);
+    std::printf("ListExportWriter (UTF-8 CSV): %8.3f s  %10.0f contacts/s\n", seconds, n / seconds);
 
     // The same rows, as python gets them: every value as the export writes it
     // before quoting.
@@ -79,7 +79,8 @@ int main(int argc, char** argv)
     plain.headerRow = false;
     plain.fieldDelimiter = QStringLiteral("\x1f");
     plain.recordDelimiter = QStringLiteral("\x1e");
-    for (const QString& line : ListExportWriter::ContactsText(list, nullptr, plain).split(QChar(0x1e))) {
+    for (const QString& line :
+        QString::fromUtf8(ListExportWriter::ContactsText(list, nullptr, plain)).split(QChar(0x1e))) {
         QJsonArray row;
         for (const QString& value : line.split(QChar(0x1f)))
             row.append(value);

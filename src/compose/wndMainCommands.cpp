@@ -571,13 +571,20 @@ void wndMain::SendMessages()
         return false;
     };
     hooks.ListEditorOpen = [this](const ContactListRef& list) {
-        // An editor of this document's recipient list would replace it while
-        // it is mailed.
+        // An editor of the recipient list, this document's or a global
+        // list's, would replace it while it is mailed.
         for (QWidget* w : WorkerWindows()) {
             if (WorkerKindOf(w) != WorkerKind::ContactListEditor)
                 continue;
             const int32_t pos = returnContactListArrayPosFromUID(WorkerListID(w));
             if (pos >= 0 && xContactLists()[pos] == list)
+                return true;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (WorkerKindOf(w) != WorkerKind::ContactListEditor || WorkerDocument(w) || !w->isVisible())
+                continue;
+            const int32_t pos = modGlobals::FindGlobalContactList(WorkerListID(w));
+            if (pos >= 0 && modGlobals::GlobalContactLists[static_cast<size_t>(pos)] == list)
                 return true;
         }
         return false;

@@ -1,3 +1,4 @@
+#include "compose/DocumentWorkers.h"
 #include "compose/wndMain.h"
 #include "lists/ListEditorWindow.h"
 #include "lists/wndContactListEditor.h"
@@ -23,8 +24,8 @@ QWidget* showEditor(ListEditorWindow* editor)
 template <class Editor> bool showGlobalEditor(int32_t uniqueID)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* e = qobject_cast<Editor*>(w); e && e->IsGlobal() && !e->bClosedForSure && e->isVisible()
-            && e->WorkingListID() == uniqueID) {
+        if (auto* e = qobject_cast<Editor*>(w);
+            e && e->IsGlobal() && !e->bClosedForSure && e->isVisible() && e->WorkingListID() == uniqueID) {
             showEditor(e);
             return true;
         }
@@ -34,8 +35,14 @@ template <class Editor> bool showGlobalEditor(int32_t uniqueID)
 
 void InstallListEditors()
 {
-    modGlobals::SetContactListEditorOpener({ showGlobalEditor<wndContactListEditor>,
-        [](ContactListRef workingCopy) { showEditor(new wndContactListEditor(nullptr, std::move(workingCopy))); } });
+    modGlobals::SetContactListEditorOpener(
+        { showGlobalEditor<wndContactListEditor>, [](ContactListRef workingCopy) {
+             const int32_t id = workingCopy->UniqueID;
+             // Marked as a worker without a document, so that a mailing of
+             // the global list sees its editor.
+             MarkWorker(showEditor(new wndContactListEditor(nullptr, std::move(workingCopy))), nullptr,
+                 WorkerKind::ContactListEditor, id);
+         } });
     modGlobals::SetVariableListEditorOpener({ showGlobalEditor<wndVariableListEditor>,
         [](VariableListRef workingCopy) { showEditor(new wndVariableListEditor(nullptr, std::move(workingCopy))); } });
     wndMain::services().OpenContactListEditor = [](wndMain* document, ContactListRef workingCopy) {

@@ -3,22 +3,56 @@
 #include "lists/ListEditorWindow.h"
 #include "model/ContactList.h"
 
+#include <QColor>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class QMessageBox;
+
 namespace qv
 {
 
-// The editor of one local contact list of a mailing document: a row per
-// contact, edited in place (names, address, status and the twelve custom
-// fields), with New Contact and Delete. It works on TempContactList, a copy
-// of the stored list, which SaveList writes back as a fresh copy into the
-// document's lists (found again by the copy's UniqueID), marking the
-// document modified.
+class BluebarVRX;
+class ProgressWheel;
+class TBContactList;
+class TextFieldUndo;
+class ToolButton;
+class UtilityButtonBar;
+class threadLoadContacts;
+class wndContactDetails;
+
+// The editor of one contact list, a local list of a mailing document or,
+// without a document, one of the program's global lists. It works on
+// TempContactList, a copy of the stored list; SaveList writes a fresh copy
+// back (marking the document modified, or writing the program settings for a
+// global list).
+//
+// The rows are filled in the background: ReloadList starts a
+// threadLoadContacts that queues the contacts matching the search text and
+// scope, and the TmLoadContacts timer turns them into rows in slices, so a
+// list of 100,000 contacts loads, searches and sorts without holding the
+// window. A row's column 0 shows the contact's position in the list and its
+// cell tag is the contact's UniqueID, by which every command finds the
+// contact. Contacts are added and changed in the contact details window;
+// the toolbar also deletes, flags and cleans, and opens the field names,
+// import, export, mailbox checker and subscription page windows.
 class wndContactListEditor : public ListEditorWindow
 {
     Q_OBJECT
 public:
     wndContactListEditor(wndMain* document, ContactListRef workingCopy);
+    ~wndContactListEditor() override;
 
     ContactListRef TempContactList;
+    // The search scope: -5 Everywhere, -2 First Name, -1 Last Name, -6 Full
+    // Name, -3 E-Mail Address, -4 Status, 0 to 11 a custom field.
+    int iCurrentSearchProvider = -6;
+    // The question sheet shown over the editor, while one is.
+    QPointer<QMessageBox> wMsg;
 
     // Column of each contact value in the list.
     enum Column {
@@ -33,25 +67,141 @@ public:
     };
 
     ListBoxStriped* lstContacts() const { return lstItems(); }
+    TextFieldUndo* txtSearch() const { return txtSearch_; }
+    BluebarVRX* cvsDrop() const { return cvsDrop_; }
+    BluebarVRX* cvsCancel() const { return cvsCancel_; }
+    ProgressWheel* arwBusy() const { return arwBusy_; }
+    UtilityButtonBar* cvsStatusBar() const { return cvsStatusBar_; }
+    TBContactList* TBContactList1() const { return toolbar_; }
+    QTimer* tmSearch() { return &tmSearch_; }
+    QTimer* TmLoadContacts() { return &tmLoadContacts_; }
+    threadLoadContacts* LoadingThread() const { return myLoadContactsThread; }
+    // True while rows are still being loaded.
+    bool IsLoading() const { return myLoadContactsThread != nullptr; }
 
-    // Appends a contact with the status "OK" and today's date and opens its
-    // address for typing.
+    // Empties the rows and loads them again with the current search text
+    // and scope.
+    void ReloadList();
+    // The headings of the twelve custom-field columns from the list's
+    // field names (a blank for an empty name).
+    void LoadHeaderNames();
+    // The count line: the rows shown, and the selected position or count.
+    void UpdateCount();
+    // Shows status in the row of the contact with that UniqueID, if shown.
+    void UpdateRowStatusFromUID(int32_t uniqueID, const QString& status) override;
+
+    // Runs a toolbar command, given by its identifier
+    // ("com.orvintasoft.quillvane.macToolbarRecipEditor.new"...) or its
+    // toolbar item's name, letter case ignored.
+    void ToolbarHandleClick(const QString& command);
+    // The advanced menu's commands, by caption ("Flag Same E-Mails"...).
+    void ToolbarHandleAdvancedClick(const QString& command);
+    // Deletes the shown contacts whose status is status, after asking.
+    void ToolbarHandleDeleteAllClick(const QString& status);
+    // Sets the status of the selected contacts.
+    void FlagSelected(const QString& status);
+    // The three toolbar menus, popped up at a screen position.
+    void ToolbarShowFlagMenu(int x, int y);
+    void ToolbarShowDeleteMenu(int x, int y);
+    void ToolbarShowAdvancedMenu(int x, int y);
+    // The scope menu of the search bar, popped up below cvsDrop.
+    void cvsDrop_ShowSearchMenu(int x, int y);
+
+    // Hooks of the toolbar windows; nothing to do here.
+    void ToolbarInitialize() { }
+    void ToolbarMenuBarEnabler() { }
+
+    // Opens a contact details window on a new contact (nullptr, the list
+    // unchanged) or on a copy of the contact with that position.
+    wndContactDetails* OpenContactDetails(int position);
+
+    // NewItem opens the details window on a new contact.
     void NewItem() override;
     bool SaveList() override;
+    int32_t WorkingListID() const { return TempContactList->UniqueID; }
     ContactListRef WorkingContactList() const override { return TempContactList; }
     std::vector<int> SelectedItemIndexes() const override;
-    int32_t WorkingListID() const { return TempContactList->UniqueID; }
+
+    // The questions of the toolbar commands; tests answer them. Confirm
+    // gets the message and answers true for the action button.
+    struct ToolbarQuestions {
+        std::function<bool(wndContactListEditor* editor, const QString& message)> Confirm;
+        // Whether the key that deletes without asking is held down.
+        std::function<bool()> SkipConfirmation;
+    };
+    static ToolbarQuestions& toolbarQuestions();
+    static void ResetToolbarQuestions();
+
+    // The 18 status texts of the flag and delete menus and of the details
+    // window, in their order.
+    static const QStringList& StatusTexts();
+    // The cleaning commands of the advanced menu, on a whole list; each
+    // answers how many contacts it changed. Duplicates keep the first
+    // contact of each address (or name) and flag the later ones; letter
+    // case is ignored.
+    static int RemoveWhitespaceFromEMails(ContactList& list);
+    static int FlagDuplicates(ContactList& list, bool byName);
+    static int FlagMalformedAddresses(ContactList& list);
+
+    // The fill colour of a row with that status and address; invalid for
+    // none.
+    static QColor StatusColor(const QString& status, const QString& address);
 
 protected:
     void Event_EnableMenuItems() override;
+    bool Event_CancelClose(bool appQuitting) override;
     int itemCount() const override;
     QString deleteQuestion(int count) const override;
     void removeRows(const std::vector<int>& rows) override;
     void reloadRows() override;
 
 private:
-    void fillRow(int row, const QVBContact& contact);
-    void cellEdited(int row, int column);
+    friend class threadLoadContacts;
+    void CreateControls();
+    void TmLoadContacts_Action();
+    void Cleanup();
+    void txtSearch_TextChange();
+    void txtSearch_Action();
+    void tmSearch_Action();
+    void cvsCancel_StopSearch();
+    void lstContacts_Change();
+    bool lstContacts_KeyDown(const QString& key);
+    void lstContacts_DoubleClick();
+    bool lstContacts_CompareRows(int row1, int row2, int column, int& result);
+    void doContactDelete();
+    void FixArrayPosColumn();
+    // Removes the contacts with these UniqueIDs from the working list and
+    // their rows, closes their details windows, renumbers and marks the
+    // editor modified.
+    void removeContacts(const std::vector<int>& rows);
+    void appendRow(int position);
+    // Asks the question through toolbarQuestions, holding wMsg meanwhile.
+    bool confirm(const QString& message);
+    QString chooseFromMenu(
+        const QStringList& captions, const std::vector<bool>& enabled, int checked, const QPoint& at);
+    QPoint menuPosition() const;
+    // The stored list this editor saves into, or nullptr.
+    ContactListRef storedList() const;
+
+    TextFieldUndo* txtSearch_ = nullptr;
+    BluebarVRX* cvsSearchLeftEmpty_ = nullptr;
+    BluebarVRX* cvsDrop_ = nullptr;
+    BluebarVRX* cvsSearchBoxTop_ = nullptr;
+    BluebarVRX* cvsSearchBoxBottom_ = nullptr;
+    BluebarVRX* cvsCancel_ = nullptr;
+    ProgressWheel* arwBusy_ = nullptr;
+    UtilityButtonBar* cvsStatusBar_ = nullptr;
+    TBContactList* toolbar_ = nullptr;
+    QTimer tmSearch_;
+    QTimer tmLoadContacts_;
+    threadLoadContacts* myLoadContactsThread = nullptr;
+    // Statuses of the stored list when the editor opened or last saved, by
+    // UniqueID: a status that changed in the stored list meanwhile (a
+    // mailing wrote it) and not in the editor is kept at the next save.
+    void rememberStatuses(const ContactList& list);
+    std::unordered_map<int32_t, QString> baseline_;
+    // Columns whose heading is "Date Subscribed": sorted as dates.
+    std::vector<bool> dateColumns_;
 };
 
 } // namespace qv

@@ -43,32 +43,53 @@ bool needsQuotes(QStringView value)
     return false;
 }
 
-void appendValue(QString& out, QStringView value, bool csv)
+// Appends text as UTF-8; most values are ASCII and go byte for byte.
+void put(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80) {
+            out.truncate(start + i);
+            out += text.mid(i).toUtf8();
+            return;
+        }
+        to[i] = static_cast<char>(u);
+    }
+}
+
+void appendValue(QByteArray& out, QStringView value, bool csv)
 {
     if (!csv || !needsQuotes(value)) {
-        out += value;
+        put(out, value);
         return;
     }
-    out += u'"';
-    for (const QChar c : value) {
-        if (c == u'"')
-            out += u'"';
-        out += c;
-    }
-    out += u'"';
+    out += '"';
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (value[i] == u'"') {
+            put(out, value.mid(from, i + 1 - from));
+            out += '"';
+            from = i + 1;
+        }
+    put(out, value.mid(from));
+    out += '"';
 }
 
 // Appends the lines of count elements; line(i, out) appends the fields of
-// element i, false when it gives no line.
-template <class Line> QString build(const ListExportOptions& o, qsizetype count, qsizetype perLine, const Line& line)
+// element i, false when it gives no line. The file is built as UTF-8 at
+// once: no second copy of the whole text.
+template <class Line> QByteArray build(const ListExportOptions& o, qsizetype count, qsizetype perLine, const Line& line)
 {
-    QString out;
+    QByteArray out;
     out.reserve(count * perLine);
     bool first = true;
     if (o.headerRow) {
         for (size_t f = 0; f < o.fields.size(); ++f) {
             if (f > 0)
-                out += o.fieldDelimiter;
+                put(out, o.fieldDelimiter);
             appendValue(out, o.fields[f].caption, o.csv);
         }
         first = false;
@@ -76,7 +97,7 @@ template <class Line> QString build(const ListExportOptions& o, qsizetype count,
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype before = out.size();
         if (!first)
-            out += o.recordDelimiter;
+            put(out, o.recordDelimiter);
         if (!line(i, out))
             out.truncate(before);
         else
@@ -88,9 +109,9 @@ template <class Line> QString build(const ListExportOptions& o, qsizetype count,
 
 QString QuoteCSV(const QString& value)
 {
-    QString out;
+    QByteArray out;
     appendValue(out, value, true);
-    return out;
+    return QString::fromUtf8(out);
 }
 
 bool StatusMatches(QStringView status, const QString& filter)
@@ -105,13 +126,13 @@ bool StatusMatches(QStringView status, const QString& filter)
     return s.size() == wanted.size() || s.at(wanted.size()) == u':';
 }
 
-QString ContactsText(const ContactList& list, const std::vector<int32_t>* ids, const ListExportOptions& o)
+QByteArray ContactsText(const ContactList& list, const std::vector<int32_t>* ids, const ListExportOptions& o)
 {
     const RecordArray<QVBContact>& contacts = list.MyContacts();
     const qsizetype count = ids ? static_cast<qsizetype>(ids->size()) : contacts.Count();
     LongDates dates;
     const bool filtered = !StatusMatches(u"", o.statusFilter);
-    return build(o, count, 48 + 12 * static_cast<qsizetype>(o.fields.size()), [&](qsizetype i, QString& out) {
+    return build(o, count, 40 + 16 * static_cast<qsizetype>(o.fields.size()), [&](qsizetype i, QByteArray& out) {
         const int32_t pos
             = ids ? list.returnContactArrayPosFromUniqueID((*ids)[static_cast<size_t>(i)]) : static_cast<int32_t>(i);
         if (pos < 0)
@@ -121,7 +142,7 @@ QString ContactsText(const ContactList& list, const std::vector<int32_t>* ids, c
             return false;
         for (size_t f = 0; f < o.fields.size(); ++f) {
             if (f > 0)
-                out += o.fieldDelimiter;
+                put(out, o.fieldDelimiter);
             switch (const int tag = o.fields[f].tag) {
             case ExportFieldTag::FirstName:
                 appendValue(out, c.FirstNameView(), o.csv);
@@ -129,9 +150,25 @@ QString ContactsText(const ContactList& list, const std::vector<int32_t>* ids, c
             case ExportFieldTag::LastName:
                 appendValue(out, c.LastNameView(), o.csv);
                 break;
-            case ExportFieldTag::FullName:
-                appendValue(out, c.GetContactName(), o.csv);
+            case ExportFieldTag::FullName: {
+                // As GetContactName, without making a text of it first.
+                const QStringView first = c.FirstNameView();
+                const QStringView last = c.LastNameView();
+                if (first.isEmpty() || last.isEmpty()) {
+                    appendValue(out,
+                        first.isEmpty() && last.isEmpty() ? u"unnamed contact"
+                            : first.isEmpty()             ? last
+                                                          : first,
+                        o.csv);
+                } else if (!o.csv || !(needsQuotes(first) || needsQuotes(last))) {
+                    put(out, first);
+                    out += ' ';
+                    put(out, last);
+                } else {
+                    appendValue(out, c.GetContactName(), o.csv);
+                }
                 break;
+            }
             case ExportFieldTag::EMailAddress:
                 appendValue(out, c.EMailAddressView(), o.csv);
                 break;
@@ -151,7 +188,7 @@ QString ContactsText(const ContactList& list, const std::vector<int32_t>* ids, c
     });
 }
 
-QString VariablesText(const VariableList& list, const std::vector<int32_t>* ids, const ListExportOptions& o)
+QByteArray VariablesText(const VariableList& list, const std::vector<int32_t>* ids, const ListExportOptions& o)
 {
     const RecordArray<QVBVariable>& values = list.MyVariables();
     const qsizetype count = ids ? static_cast<qsizetype>(ids->size()) : values.Count();
@@ -161,21 +198,21 @@ QString VariablesText(const VariableList& list, const std::vector<int32_t>* ids,
     for (const ListExportOptions::Field& f : o.fields)
         if (f.tag == ExportFieldTag::Value)
             valueOnly.fields.push_back(f);
-    return build(valueOnly, count, 32, [&](qsizetype i, QString& out) {
+    return build(valueOnly, count, 32, [&](qsizetype i, QByteArray& out) {
         const int32_t pos
             = ids ? list.returnVariableArrayPosFromUniqueID((*ids)[static_cast<size_t>(i)]) : static_cast<int32_t>(i);
         if (pos < 0)
             return false;
         for (size_t f = 0; f < valueOnly.fields.size(); ++f) {
             if (f > 0)
-                out += o.fieldDelimiter;
+                put(out, o.fieldDelimiter);
             appendValue(out, values[pos]->Value(), o.csv);
         }
         return true;
     });
 }
 
-bool WriteFile(FolderItem& destination, const QString& text, QString* errorMessage)
+bool WriteFile(FolderItem& destination, const QByteArray& bytes, QString* errorMessage)
 {
     const auto fail = [&](const QString& label) {
         if (errorMessage)
@@ -186,7 +223,6 @@ bool WriteFile(FolderItem& destination, const QString& text, QString* errorMessa
     FolderItem temp = NewTempFile(QStringLiteral(".txt"));
     if (temp.IsNil())
         return fail(QStringLiteral("No temporary file could be made."));
-    const QByteArray bytes = text.toUtf8();
     {
         QFile out(temp.NativePath());
         const bool written

@@ -53,25 +53,25 @@ struct ListExportOptions {
 // file. The list is only read.
 namespace ListExportWriter
 {
-// The file text: the header line when asked for, then one line per element,
+// The file's content, UTF-8 without a byte-order mark: the header line when asked for, then one line per element,
 // lines joined by the record delimiter with none after the last. ids names
 // the elements in output order (an id no element has is skipped); null means
 // every element in list order.
-QString ContactsText(const ContactList& list, const std::vector<int32_t>* ids, const ListExportOptions& options);
-QString VariablesText(const VariableList& list, const std::vector<int32_t>* ids, const ListExportOptions& options);
+QByteArray ContactsText(const ContactList& list, const std::vector<int32_t>* ids, const ListExportOptions& options);
+QByteArray VariablesText(const VariableList& list, const std::vector<int32_t>* ids, const ListExportOptions& options);
 
 // A value as CSV writes it.
 QString QuoteCSV(const QString& value);
 bool StatusMatches(QStringView status, const QString& filter);
 
-// Writes text as UTF-8 (no byte-order mark) in place of destination: a
+// Writes the content (from ContactsText or VariablesText) in place of destination: a
 // private temporary file first, then an atomic replacement in the
 // destination's folder keeping an existing file's mode. On failure neither a
 // partial file nor the temporary copy is left and the old destination is
 // untouched; a failed write of the temporary copy leaves in errorMessage the
 // text to show ("Failed to save ..."), a failed replacement has told the user
 // itself (with the destination's path) and leaves errorMessage empty.
-bool WriteFile(FolderItem& destination, const QString& text, QString* errorMessage);
+bool WriteFile(FolderItem& destination, const QByteArray& content, QString* errorMessage);
 } // namespace ListExportWriter
 
 } // namespace qv

@@ -388,6 +388,79 @@ def check_bold_from_the_menu(exe, docs, env, failures):
         wait_for_window("bold.qvb", time.time() + 10)
 
 
+def bounced_rows_shown(win):
+    """Pixels of the window in the colour of a bounced contact's row
+    (255, 180, 180): the editor shows that contact's row."""
+    shot = subprocess.run(["import", "-window", win, "png:-"], capture_output=True, timeout=30).stdout
+    if not shot:
+        return 0
+    text = subprocess.run(["convert", "png:-", "txt:-"], input=shot, capture_output=True, timeout=60).stdout
+    return text.count(b"#FFB4B4")
+
+
+def write_global_list(config):
+    """A program-settings file holding the global list Customers, whose
+    contact Ben bounced."""
+    os.makedirs(config, mode=0o700, exist_ok=True)
+    users = "".join(
+        "<user><mEMailAddress>%s%%40example.test</mEMailAddress><mFirstName>%s</mFirstName>"
+        "<mStatus>%s</mStatus></user>" % (name.lower(), name, status)
+        for name, status in (("Ann", "OK"), ("Ben", "Bounced"), ("Cy", "OK")))
+    path = os.path.join(config, "com.orvintasoft.quillvane.xml")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n<program-settings><recipient-lists><recipient-list><list-setup>'
+                "<mName>Customers</mName></list-setup><recipients>%s</recipients></recipient-list>"
+                "</recipient-lists></program-settings>\n" % users)
+    os.chmod(path, 0o600)
+
+
+def close_editor(editor, title, failures):
+    xdotool("windowfocus", "--sync", editor)
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    if not wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).stdout.strip(),
+                      time.time() + 20):
+        failures.append("File > Close did not close the unchanged editor %s" % title)
+
+
+def check_global_list_editor(win, failures):
+    """Global Lists > Customers (the menu's last entry, reached from File by
+    the arrow keys) opens the global list's editor, which shows its rows:
+    the bounced contact's row in its colour."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "alt+f")
+    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 2,
+                      time.time() + 10):
+        failures.append("alt+F opened no File menu")
+        return
+    xdotool("key", "Right", "Right", "Right", "Right", "Up", "Return")
+    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    if not editor:
+        failures.append("the Global Lists menu did not open the global list's editor")
+        return
+    if not wait_until(lambda: bounced_rows_shown(editor) > 500, time.time() + 20):
+        failures.append("the global list's editor does not show the bounced contact's row")
+    close_editor(editor, "Customers (Global)", failures)
+
+
+def check_local_list_editor(doc, failures):
+    """The document's Mailing Lists page lists its local list Friends;
+    Return on it opens its editor, which shows the two contacts' rows (Ben
+    bounced in this check)."""
+    xdotool("windowactivate", "--sync", doc)
+    xdotool("windowraise", doc)
+    xdotool("windowfocus", "--sync", doc)
+    xdotool("mousemove", "--window", doc, "121", "51", "click", "1")  # the toolbar's Mailing Lists
+    xdotool("mousemove", "--window", doc, "60", "184", "click", "1")  # the list's first row
+    xdotool("key", "Return")
+    editor = wait_for_window("Friends (Local)", time.time() + 20)
+    if not editor:
+        failures.append("Return on the document's local list did not open its editor")
+        return
+    if not wait_until(lambda: bounced_rows_shown(editor) > 500, time.time() + 20):
+        failures.append("the local list's editor does not show the bounced contact's row")
+    close_editor(editor, "Friends (Local)", failures)
+
+
 def open_global_lists_menu(win):
     """Opens the Global Lists menu from the keyboard: Alt+F opens File, and
     Right walks along Edit, Format and Message to it."""
@@ -430,8 +503,7 @@ def check_global_lists(win, failures):
     # New Global List..., Delete List..., then the list (headers and the
     # divider are skipped).
     open_global_lists_menu(win)
-    xdotool("key", "Down")
-    xdotool("key", "Down")
+    xdotool("key", "Up")  # the menu's last entry: the newest list
     xdotool("key", "Return")
     if not close_with_ctrl_w(name + " (Global)"):
         failures.append("the Global Lists menu does not list the new list (choosing it opened no editor)")
@@ -444,7 +516,9 @@ def check_global_lists(win, failures):
         failures.append('Global Lists > "Delete List..." opened no window')
         return
     xdotool("windowfocus", "--sync", deleting)
-    # The list of lists has the focus: the first row, its check box, Delete.
+    # The list of lists has the focus: the second row (after the global list
+    # Customers the settings file brought), its check box, Delete.
+    xdotool("key", "Down")
     xdotool("key", "Down")
     xdotool("key", "space")
     xdotool("key", "Return")
@@ -476,6 +550,7 @@ def main():
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         docs = os.path.join(home, "docs")
         os.mkdir(docs)
+        write_global_list(os.path.join(home, "config", "Quillvane"))
         for name in ("first.qvb", "second.qvb"):
             with open(os.path.join(docs, name), "w", encoding="utf-8") as f:
                 f.write("<qvb-document/>\n")
@@ -509,9 +584,22 @@ def main():
                 failures.append("the running program did not open the second launch's document")
             if win:
                 check_composer(win, docs, failures)
+                check_global_list_editor(win, failures)
                 check_mailing(exe, docs, env, failures)
                 check_bold_from_the_menu(exe, docs, env, failures)
                 check_global_lists(win, failures)
+                lists_doc = os.path.join(docs, "lists.qvb")
+                write_mailing(lists_doc, 25, "lists")
+                with open(lists_doc, encoding="utf-8") as f:
+                    text = f.read().replace("<mStatus>OK</mStatus><field-0>Silver", "<mStatus>Bounced</mStatus><field-0>Silver")
+                with open(lists_doc, "w", encoding="utf-8") as f:
+                    f.write(text)
+                subprocess.run([exe, lists_doc], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+                doc = wait_for_window("lists.qvb", time.time() + 30)
+                if doc:
+                    check_local_list_editor(doc, failures)
+                else:
+                    failures.append("the document with a local list did not open")
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")

@@ -58,7 +58,7 @@ QList<QStringList> readWithPython(const QString& path)
 class ListExportWriterTest : public ::testing::Test
 {
 protected:
-    QString Write(const QString& name, const QString& text)
+    QString Write(const QString& name, const QByteArray& text)
     {
         FolderItem file(home.File(name));
         QString error;
@@ -151,7 +151,7 @@ TEST_F(ListExportWriterTest, TheStatusFilterExportsExactlyTheMatchingContacts)
         o.recordDelimiter = QStringLiteral("\n");
         o.fields = { { QStringLiteral("Status"), ExportFieldTag::Status } };
         o.statusFilter = QString::fromUtf8(c.filter);
-        const QString text = ListExportWriter::ContactsText(list, nullptr, o);
+        const QString text = QString::fromUtf8(ListExportWriter::ContactsText(list, nullptr, o));
         EXPECT_EQ(c.expected.isEmpty() ? QStringList() : text.split(u'\n'), c.expected) << c.filter;
         if (c.expected.isEmpty())
             EXPECT_TRUE(text.isEmpty()) << c.filter;
@@ -219,7 +219,7 @@ TEST_F(ListExportWriterTest, AFailedWriteOnAFullDiskLeavesNothingBehind)
     for (const QString& f : QDir(tempFolder).entryList(QDir::Files | QDir::Hidden))
         QFile::remove(tempFolder + u'/' + f);
 
-    const QString big(200 * 1024, u'x');
+    const QByteArray big(200 * 1024, 'x');
     for (const char* name : { "old.csv", "new.csv" }) {
         messages.Clear();
         FolderItem file(mountPoint + u'/' + QString::fromUtf8(name));

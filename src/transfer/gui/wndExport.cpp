@@ -297,9 +297,9 @@ void wndExport::btnExportText_Action()
             ids.push_back(
                 contacts ? contacts->MyContacts()[index]->UniqueID() : variables->MyVariables()[index]->UniqueID());
     const std::vector<int32_t>* chosen = selectedOnly ? &ids : nullptr;
-    const QString text = contacts ? ListExportWriter::ContactsText(*contacts, chosen, options)
-        : variables               ? ListExportWriter::VariablesText(*variables, chosen, options)
-                                  : QString();
+    const QByteArray text = contacts ? ListExportWriter::ContactsText(*contacts, chosen, options)
+        : variables                  ? ListExportWriter::VariablesText(*variables, chosen, options)
+                                     : QByteArray();
     QString error;
     if (!ListExportWriter::WriteFile(file, text, &error)) {
         if (!error.isEmpty()) {

@@ -1,0 +1,269 @@
+// The contact list editor on a large list, side by side in one run with
+// its references:
+// - opening the editor until every row is shown, against loading the same
+//   list's XML file (read, parse and fill a list);
+// - one search typed into the editor until its rows are shown, against
+//   grep -ci of the same text over the list's XML file;
+// - sorting the shown rows by a column;
+// - the longest the event loop waited meanwhile (a 1 ms timer's largest gap);
+// - "Flag Same E-Mails" and "Flag Malformed Addresses" at 10,000 and 100,000
+//   contacts with 10% duplicates, against a python3 script doing the same
+//   with a dict and re.
+// Run: bench_ContactListEditor [contacts]   (default 100000)
+
+#include "BenchTiming.h"
+#include "lists/wndContactListEditor.h"
+#include "model/ContactList.h"
+#include "model/SystemPreferences.h"
+#include "model/XMLFiles.h"
+#include "ui/controls/ListBoxStriped.h"
+#include "ui/controls/TextFieldUndo.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+using namespace qv;
+using qv::bench::BestOf;
+
+namespace
+{
+
+ContactListRef MakeList(int n, int duplicateEvery)
+{
+    auto list = ContactList::Create();
+    list->Name = QStringLiteral("Customers");
+    for (int j = 0; j < 12; ++j)
+        list->FieldNames[static_cast<size_t>(j)] = QStringLiteral("Field %1").arg(j);
+    list->MyContacts().Reserve(n);
+    const qint64 start = QDateTime(QDate(2019, 1, 1), QTime(9, 0)).toSecsSinceEpoch();
+    for (int i = 0; i < n; ++i) {
+        auto c = QVBContact::Create();
+        QVBContact::Texts t;
+        // Every duplicateEvery-th contact repeats an earlier address in
+        // other letter case; every 50th address is malformed.
+        const int who = duplicateEvery > 0 && i % duplicateEvery == duplicateEvery - 1 ? i / 2 : i;
+        t.EMailAddress = i % 50 == 7 ? QStringLiteral("user %1@example").arg(who)
+            : who != i               ? QStringLiteral("User%1@Example.org").arg(who)
+                                     : QStringLiteral("user%1@example.org").arg(who);
+        t.FirstName = QStringLiteral("First%1").arg(i % 5000);
+        t.LastName = QStringLiteral("Last%1").arg(i % 977);
+        t.Status = i % 13 == 0 ? QStringLiteral("Bounced") : QStringLiteral("OK");
+        for (int j = 0; j < 12; ++j)
+            t.CustomFieldValues[static_cast<size_t>(j)] = QStringLiteral("value %1-%2").arg(j).arg(i % 3001);
+        c->SetTexts(t);
+        c->SetDateSubscribed(Date::FromDateTime(QDateTime::fromSecsSinceEpoch(start + qint64(i % 2000) * 86400 / 3)));
+        c->SetUniqueID(list->generateNewContactUID());
+        list->MyContacts().Append(std::move(c));
+    }
+    return list;
+}
+
+// The largest gap between two ticks of a 1 ms timer while it lives.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        clock_.start();
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            worst_ = std::max(worst_, now - last_);
+            last_ = now;
+        });
+        timer_.start();
+    }
+    void reset()
+    {
+        worst_ = 0;
+        last_ = clock_.nsecsElapsed();
+    }
+    double worstMs() const { return double(worst_) / 1e6; }
+
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+void runUntil(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void flagRows(int n, double& sameMs, double& malformedMs)
+{
+    ContactListRef list = MakeList(n, 10);
+    int same = 0;
+    int malformed = 0;
+    sameMs = malformedMs = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        ContactListRef copy = list->duplicateMe();
+        sameMs = std::min(sameMs, 1e3 * seconds([&] { same = wndContactListEditor::FlagDuplicates(*copy, false); }));
+        malformedMs = std::min(
+            malformedMs, 1e3 * seconds([&] { malformed = wndContactListEditor::FlagMalformedAddresses(*copy); }));
+    }
+    std::printf("  %7d contacts: Flag Same E-Mails %8.2f ms (%d flagged), Flag Malformed Addresses %8.2f ms (%d)\n", n,
+        sameMs, same, malformedMs, malformed);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
+    SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, false);
+
+    const QString path = home.filePath(QStringLiteral("list.xml"));
+    ContactListRef list = MakeList(n, 10);
+    {
+        pugi::xml_document doc;
+        list->WriteToXML(doc.append_child("lists"));
+        FolderItem dest(path);
+        if (!SaveXMLFile(&doc, dest, true))
+            std::abort();
+    }
+
+    // Reference: the list's XML load alone.
+    const double xmlLoad = BestOf(3, [&] {
+        const XMLData root = ReadXMLFile(FolderItem(path), false);
+        ContactList back;
+        back.SetupFromXML(root.GetXMLData(QStringLiteral("recipient-list")));
+        if (back.MyContacts().Count() != n)
+            std::abort();
+    });
+
+    LoopWatch watch;
+    double open = 1e300;
+    double openWorst = 0;
+    wndContactListEditor* editor = nullptr;
+    for (int run = 0; run < 3; ++run) {
+        delete editor;
+        QCoreApplication::processEvents();
+        watch.reset();
+        const double t = seconds([&] {
+            editor = new wndContactListEditor(nullptr, list->duplicateMe());
+            editor->show();
+            runUntil([&] { return !editor->IsLoading(); });
+        });
+        if (editor->lstContacts()->RowCount() != n)
+            std::abort();
+        if (t < open) {
+            open = t;
+            openWorst = watch.worstMs();
+        }
+    }
+
+    // One search typed into the field (Return), until its rows are shown.
+    const QString text = QStringLiteral("user1234");
+    editor->iCurrentSearchProvider = -3;
+    editor->txtSearch()->setText(text);
+    double search = 1e300;
+    double searchWorst = 0;
+    int found = 0;
+    for (int run = 0; run < 3; ++run) {
+        editor->txtSearch()->setText(QString());
+        editor->ReloadList();
+        runUntil([&] { return !editor->IsLoading(); });
+        editor->txtSearch()->setText(text);
+        watch.reset();
+        const double t = seconds([&] {
+            emit editor->txtSearch()->Action();
+            runUntil([&] { return !editor->IsLoading(); });
+        });
+        found = editor->lstContacts()->RowCount();
+        if (t < search) {
+            search = t;
+            searchWorst = watch.worstMs();
+        }
+    }
+    QProcess grep;
+    double grepTime = 1e300;
+    QByteArray grepOut;
+    for (int run = 0; run < 3; ++run) {
+        grepTime = std::min(grepTime, seconds([&] {
+            grep.start(QStringLiteral("grep"), { QStringLiteral("-ci"), text, path });
+            grep.waitForFinished(-1);
+            grepOut = grep.readAllStandardOutput().trimmed();
+        }));
+    }
+
+    // Sorting every row by last name, then by date (the heading clicks).
+    editor->txtSearch()->setText(QString());
+    editor->ReloadList();
+    runUntil([&] { return !editor->IsLoading(); });
+    ListBoxStriped* rows = editor->lstContacts();
+    rows->SetSortedColumn(wndContactListEditor::ColLast);
+    const double sortName = seconds([&] { rows->Sort(); });
+    rows->SetSortedColumn(wndContactListEditor::ColDate);
+    const double sortDate = seconds([&] { rows->Sort(); });
+    rows->SetSortedColumn(wndContactListEditor::ColNumber);
+    const double sortNumber = seconds([&] { rows->Sort(); });
+
+    std::printf("Contact list editor, %d contacts (12 custom fields each), list XML %.1f MB\n", n,
+        double(QFile(path).size()) / 1e6);
+    std::printf("%-52s %8.3f s\n", "reference: XML load (ReadXMLFile + SetupFromXML)", xmlLoad);
+    std::printf("%-52s %8.3f s   ratio %.2fx (target <= 2x)   event loop waited at most %.0f ms\n",
+        "open the editor until all rows are shown", open, open / xmlLoad, openWorst);
+    std::printf("%-52s %8.3f s   (grep counted %s lines)\n", "reference: grep -ci over the XML file", grepTime,
+        grepOut.constData());
+    std::printf("%-52s %8.3f s   ratio %.2fx (target <= 2x)   event loop waited at most %.0f ms   %d rows\n",
+        "one search in the editor until its rows are shown", search, search / grepTime, searchWorst, found);
+    std::printf("%-52s %8.0f ms by last name, %.0f ms by date, %.0f ms by position (one event-loop turn each)\n",
+        "sort all rows", sortName * 1e3, sortDate * 1e3, sortNumber * 1e3);
+    delete editor;
+
+    // Flag Same E-Mails and Flag Malformed Addresses: linear, against python.
+    std::printf("Flags, 10%% duplicates, every 50th address malformed:\n");
+    double same10 = 0, mal10 = 0, same100 = 0, mal100 = 0;
+    flagRows(10000, same10, mal10);
+    flagRows(100000, same100, mal100);
+    std::printf("  growth for 10x contacts: Flag Same E-Mails x%.1f, Flag Malformed Addresses x%.1f (target <= 12x)\n",
+        same100 / same10, mal100 / mal10);
+    const QString emails = home.filePath(QStringLiteral("emails.txt"));
+    {
+        QFile f(emails);
+        if (!f.open(QIODevice::WriteOnly))
+            std::abort();
+        ContactListRef big = MakeList(100000, 10);
+        QTextStream out(&f);
+        for (const QVBContactRef& c : big->MyContacts())
+            out << c->EMailAddress() << '\n';
+    }
+    QProcess py;
+    py.start(QStringLiteral("python3"), { QStringLiteral(QV_BENCH_DIR "/flags_python_reference.py"), emails });
+    py.waitForFinished(-1);
+    const QList<QByteArray> ref = py.readAllStandardOutput().trimmed().split(' ');
+    if (ref.size() < 2) {
+        std::printf("python reference failed: %s\n", py.readAllStandardError().constData());
+        return 1;
+    }
+    const double pySame = ref[0].toDouble() * 1e3;
+    const double pyMal = ref[1].toDouble() * 1e3;
+    std::printf("  python3 dict: %8.2f ms  -> ours %.1fx faster (target >= 5x)\n", pySame, pySame / same100);
+    std::printf("  python3 re:   %8.2f ms  -> ours %.1fx faster (target >= 5x)\n", pyMal, pyMal / mal100);
+    return 0;
+}
