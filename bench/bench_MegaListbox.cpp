@@ -34,8 +34,8 @@ QStringList RowTexts(int i)
 {
     // Scrambled so that sorting has work to do.
     const int k = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % 1000003u);
-    return { QStringLiteral("Name %1").arg(k), QStringLiteral("person%1@example.org").arg(i),
-        QStringLiteral("OK"), QStringLiteral("2024-01-%1").arg(i % 28 + 1) };
+    return { QStringLiteral("Name %1").arg(k), QStringLiteral("person%1@example.org").arg(i), QStringLiteral("OK"),
+        QStringLiteral("2024-01-%1").arg(i % 28 + 1) };
 }
 
 } // namespace
@@ -61,7 +61,10 @@ int main(int argc, char** argv)
         list.show();
         const size_t before = HeapBytes();
         const double fill = Seconds([&] { list.AddRows(rows); });
-        const double layout = Seconds([&] { list.doItemsLayout(); app.processEvents(); });
+        const double layout = Seconds([&] {
+            list.doItemsLayout();
+            app.processEvents();
+        });
         const size_t after = HeapBytes();
         std::printf("MegaListbox  AddRows:         %7.3f s (+ view layout %.3f s), %.0f bytes/row\n", fill, layout,
             double(after - before) / n);
@@ -95,7 +98,11 @@ int main(int argc, char** argv)
         std::printf("MegaListbox  AddRow x %d:  %7.3f s\n", m, one);
     }
     {
-        QStandardItemModel model(0, 4);
+        // The stock model is left to the end of the process: after a sort its
+        // items no longer know their place, and deleting them searches for
+        // each one (quadratic: over 25 minutes for a million rows), which is
+        // no part of what is measured here.
+        auto& model = *new QStandardItemModel(0, 4);
         QTreeView view;
         view.setUniformRowHeights(true);
         view.setModel(&model);
@@ -111,10 +118,11 @@ int main(int argc, char** argv)
             }
         });
         const size_t after = HeapBytes();
-        std::printf("reference QStandardItemModel appendRow: %7.3f s, %.0f bytes/row\n", fill,
-            double(after - before) / n);
+        std::printf(
+            "reference QStandardItemModel appendRow: %7.3f s, %.0f bytes/row\n", fill, double(after - before) / n);
         const double sort = Seconds([&] { model.sort(0); });
         std::printf("reference QStandardItemModel sort:      %7.3f s\n", sort);
+        view.setModel(nullptr);
     }
     return 0;
 }

@@ -182,6 +182,11 @@ void App::Event_Open()
         Quit();
         return;
     }
+    // A new untitled document only when no document was asked for (on the
+    // command line, by the file manager) and opened meanwhile.
+    for (QWidget* w : WindowList::Windows())
+        if (qobject_cast<wndMain*>(w))
+            return;
     CreateNewDocument();
 }
 

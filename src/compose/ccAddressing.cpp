@@ -9,6 +9,7 @@
 #include "ui/controls/TextFieldUndo_OLD.h"
 #include "ui/controls/UtilityButton.h"
 #include "ui/controls/UtilityButtonBar.h"
+#include "util/RegularFile.h"
 #include "util/gui/EdgeLocks.h"
 #include "util/gui/LayoutHelpers.h"
 
@@ -542,7 +543,7 @@ void ccAddressing::LoadFromDocument(const MailingDocument& d)
     lstAttachments_->DeleteAllRows();
     for (const Attachment& a : d.attachments)
         addAttachmentRow(a.File, a.SavedPath, !a.Missing);
-    lstAttachments_->Sort();
+    // In the saved order, which "Attach 1 in order" follows.
     lstAttachments_Change();
 
     lstHeaders_->DeleteAllRows();
@@ -578,7 +579,7 @@ void ccAddressing::SaveToDocument(MailingDocument& d) const
         const QString path = lstAttachments_->CellTag(row, 0).toString();
         a.File = path.isEmpty() ? FolderItem() : FolderItem(path);
         a.SavedPath = lstAttachments_->RowTag(row).toString();
-        a.Missing = a.File.IsNil() || !a.File.Exists() || a.File.Directory() || !a.File.IsReadable();
+        a.Missing = !IsRegularFile(a.File) || !a.File.IsReadable();
         d.attachments.push_back(std::move(a));
     }
 

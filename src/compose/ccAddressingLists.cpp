@@ -9,10 +9,9 @@
 #include "ui/controls/UtilityButtonBar.h"
 #include "ui/shell/FileTypes.h"
 #include "util/FileHelpers.h"
+#include "util/RegularFile.h"
 #include "util/ShowMessage.h"
 #include "util/gui/FileDialogs.h"
-
-#include <filesystem>
 
 namespace qv
 {
@@ -23,17 +22,7 @@ namespace
 const QString kOK = QStringLiteral("OK");
 const QString kError = QStringLiteral("Error");
 
-// A regular file, reached directly or through links; never a folder, a
-// device, a pipe or a socket.
-bool isRegularFile(const FolderItem& item)
-{
-    if (!item)
-        return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(item.NativePath().toStdString()), error);
-}
-
-bool isAttachable(const FolderItem& item) { return isRegularFile(item) && item.IsReadable(); }
+bool isAttachable(const FolderItem& item) { return IsRegularFile(item) && item.IsReadable(); }
 
 } // namespace
 
@@ -91,7 +80,7 @@ void ccAddressing::AddDroppedFiles(const QStringList& paths)
     for (const QString& path : paths)
         CollectFolderFiles(FolderItem(path), files, false, false, false);
     for (const FolderItem& file : files)
-        if (isRegularFile(file))
+        if (IsRegularFile(file))
             addAttachmentRow(file, QString(), true);
     // Also when nothing was added: the row added last is selected.
     if (lstAttachments_->LastIndex() >= 0 && lstAttachments_->LastIndex() < lstAttachments_->RowCount())

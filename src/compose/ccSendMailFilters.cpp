@@ -5,6 +5,7 @@
 
 #include "compose/PanelHost.h"
 #include "document/MailingDocument.h"
+#include "filters/RowTextMatch.h"
 #include "filters/filterCounter.h"
 #include "filters/gui/EnhancedPopup.h"
 #include "filters/gui/WNDFilterWindow.h"
@@ -21,7 +22,17 @@ namespace qv
 namespace
 {
 constexpr int kFirstFilterRow = 2; // after "No Filter Selected" and the separator
+
+// The names of filters, but for except.
+QStringList filterNames(const std::vector<filterCompareRef>& filters, const filterCompareRef& except)
+{
+    QStringList names;
+    for (const filterCompareRef& f : filters)
+        if (f && f != except)
+            names << f->filterName;
+    return names;
 }
+} // namespace
 
 filterCompareRef ccSendMail::SelectedFilter() const
 {
@@ -48,10 +59,15 @@ void ccSendMail::fillFilterRows(const std::vector<filterCompareRef>& filters, co
     // count for a filter), the window still filling its controls.
     stopCount();
     txtFilterCount_->setText(QStringLiteral("No filter"));
+    // The filter the mailing will use: the one whose name is the stored
+    // text exactly, else the first equal to it ignoring letter case.
     if (!selected.isEmpty() && selected != MailingDocument::NoFilterSelected()) {
-        const int row = popFilters_->findText(selected, Qt::MatchFixedString);
-        if (row >= kFirstFilterRow)
-            popFilters_->SetListIndex(row);
+        QStringList names;
+        for (const filterCompareRef& f : filters_)
+            names << f->filterName;
+        const int row = FindFilterByName(names, selected);
+        if (row >= 0)
+            popFilters_->SetListIndex(row + kFirstFilterRow);
     }
 }
 
@@ -118,6 +134,7 @@ void ccSendMail::BevelButton1_Action()
     if (!list)
         return;
     WNDFilterWindow* editor = WNDFilterWindow::ImplicitInstance();
+    editor->OtherFilterNames = filterNames(filters_, nullptr);
     editor->Show(*list, nullptr, window());
     if (editor->ButtonPressed == QStringLiteral("OK") && editor->compare) {
         filters_.push_back(editor->compare);
@@ -141,6 +158,7 @@ void ccSendMail::BevelButton2_Action()
     }
     const int row = popFilters_->ListIndex();
     WNDFilterWindow* editor = WNDFilterWindow::ImplicitInstance();
+    editor->OtherFilterNames = filterNames(filters_, filter);
     editor->Show(*list, filter.get(), window());
     if (editor->ButtonPressed == QStringLiteral("OK") && editor->compare) {
         filters_[static_cast<size_t>(row - kFirstFilterRow)] = editor->compare;

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <algorithm>
 
 namespace qv
 {
@@ -383,7 +384,11 @@ void wndMain::_CreateControls1()
     txtWYSIWYG = new TextAreaUndo();
     txtWYSIWYG->setObjectName(QStringLiteral("txtWYSIWYG"));
     txtWYSIWYG->setAcceptRichText(true);
-    txtWYSIWYG->setFont(layout::SmallSystemFont());
+    // A whole point size: styled runs store whole sizes, and text without a
+    // size of its own is saved at the size it shows in.
+    QFont styledFont = layout::SmallSystemFont();
+    styledFont.setPointSize(std::max(1, qRound(styledFont.pointSizeF())));
+    txtWYSIWYG->setFont(styledFont);
     txtWYSIWYG->SetAutomaticallyCheckSpelling(true);
     placeInWindow(txtWYSIWYG, 0, -70, 500, 5, L | T | R | B);
     txtWYSIWYG->hide();

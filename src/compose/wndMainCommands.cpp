@@ -8,6 +8,7 @@
 #include "compose/wndMain.h"
 #include "document/CheckBeforeMailing.h"
 #include "document/ListReference.h"
+#include "document/PrepareList.h"
 #include "editor/gui/CustomEditField.h"
 #include "send/gui/wndSendProgress.h"
 #include "send/gui/wndWait.h"
@@ -36,6 +37,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <algorithm>
 
 namespace qv
 {
@@ -44,9 +46,28 @@ namespace qv
 
 namespace
 {
+// The list a recipient reference names, looked up without a word to the
+// user (null when none).
+ContactListRef namedRecipientList(const QString& reference, const std::vector<ContactListRef>& local)
+{
+    const ListReference r = ListReference::Parse(reference);
+    const auto find = [&](const std::vector<ContactListRef>& lists) {
+        for (const ContactListRef& l : lists)
+            if (l->Name.compare(r.name, Qt::CaseInsensitive) == 0)
+                return l;
+        return ContactListRef();
+    };
+    if (r.IsLocal())
+        return find(local);
+    if (r.IsGlobal())
+        return find(modGlobals::GlobalContactLists);
+    return nullptr;
+}
+
 wndMain::SaveAnswer askSaveSheet(wndMain* w)
 {
-    switch (AskSaveChanges(w, QStringLiteral("this document"), QString(w->windowTitle()).remove(QStringLiteral("[*]")), &w->wMsg)) {
+    switch (AskSaveChanges(
+        w, QStringLiteral("this document"), QString(w->windowTitle()).remove(QStringLiteral("[*]")), &w->wMsg)) {
     case SaveChangesAnswer::Save:
         return wndMain::SaveAnswer::Save;
     case SaveChangesAnswer::DontSave:
@@ -340,7 +361,13 @@ void wndMain::fillControlsFromDocument()
         if (run.Size > 0)
             f.setFontPointSize(run.Size);
         f.setForeground(QColor::fromRgb(run.TextColor & 0xFFFFFF));
-        c.insertText(QString(run.Text).replace(QLatin1Char('\r'), QChar::ParagraphSeparator), f);
+        // CR LF, CR and LF are each one line end (files written elsewhere
+        // hold any of them).
+        QString text = run.Text;
+        text.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator));
+        text.replace(QLatin1Char('\r'), QChar::ParagraphSeparator);
+        text.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+        c.insertText(text, f);
     }
     QPalette p = txtWYSIWYG->palette();
     p.setColor(QPalette::Base, QColor::fromRgb(d.WYSIWYGBackColor & 0xFFFFFF));
@@ -365,6 +392,9 @@ void wndMain::StoreControls()
     d.bodyPlainText = txtPlainText->toPlainText();
     d.bodyHTMLText = RawHTMLText();
     d.styleruns.clear();
+    // Text without a size of its own shows in the editor's font: that size
+    // is saved and sent.
+    const int shownSize = std::max(1, qRound(txtWYSIWYG->font().pointSizeF()));
     for (QTextBlock b = txtWYSIWYG->document()->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -376,7 +406,7 @@ void wndMain::StoreControls()
             run.Underline = f.fontUnderline();
             const QStringList families = f.fontFamilies().toStringList();
             run.Font = families.isEmpty() ? QString() : families.first();
-            run.Size = f.fontPointSize() > 0 ? static_cast<int32_t>(f.fontPointSize()) : 14;
+            run.Size = f.fontPointSize() > 0 ? static_cast<int32_t>(f.fontPointSize()) : shownSize;
             run.TextColor = f.foreground().style() == Qt::NoBrush ? 0 : (f.foreground().color().rgb() & 0xFFFFFF);
             d.styleruns.push_back(run);
         }
@@ -520,7 +550,7 @@ void wndMain::SendMessages()
     // The same list is never mailed twice at once: a sender of another
     // document may be mailing it (a global list), and the checks would mark
     // its contacts anew under it.
-    if (const ContactListRef list = RecipientList()) {
+    if (const ContactListRef list = namedRecipientList(txtHeaderTo->text(), xContactLists())) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (WorkerKindOf(w) != WorkerKind::Sender || !w->isVisible()
                 || w->property("qvMailedList").value<quintptr>() != reinterpret_cast<quintptr>(list.get()))
@@ -618,18 +648,16 @@ void wndMain::ChooseSenderList()
 
 ContactListRef wndMain::RecipientList()
 {
-    const ListReference r = ListReference::Parse(txtHeaderTo->text());
-    const auto find = [&](const std::vector<ContactListRef>& lists) {
-        for (const ContactListRef& l : lists)
-            if (l->Name.compare(r.name, Qt::CaseInsensitive) == 0)
-                return l;
-        return ContactListRef();
-    };
-    if (r.IsLocal())
-        return find(xContactLists());
-    if (r.IsGlobal())
-        return find(modGlobals::GlobalContactLists);
-    return nullptr;
+    // Resolved as a mailing resolves it, telling the user why there is
+    // none and showing the page where to mend it.
+    ContactListRef list;
+    QString repairPanel;
+    if (!PrepareList(document_, QStringLiteral("Contacts"), txtHeaderTo->text(), list, false, &repairPanel)) {
+        if (!repairPanel.isEmpty() && !assigningValues)
+            ToolbarHandleClick(repairPanel);
+        return nullptr;
+    }
+    return list;
 }
 
 void wndMain::SetLastSent(const QString& text)

@@ -3,6 +3,7 @@
 // editor's set-up and the styled editor's feedback to the formatting bar.
 #include "compose/ControlLocks.h"
 #include "compose/RawHTMLEditing.h"
+#include "compose/StyledSelection.h"
 #include "compose/wndMain.h"
 #include "editor/BuiltInHtmlDefinition.h"
 #include "editor/HighlightDefinition.h"
@@ -103,20 +104,10 @@ void wndMain::txtWYSIWYG_SelChange()
     const QTextCursor c = txtWYSIWYG->textCursor();
     if (!c.hasSelection())
         return;
-    const QTextCharFormat f = c.charFormat();
     // The selection counts as bold (italic, underlined) only when all of it is.
-    bool bold = true, italic = true, underline = true;
-    QTextCursor walk(txtWYSIWYG->document());
-    const int start = c.selectionStart();
-    const int end = c.selectionEnd();
-    for (int pos = start + 1; pos <= end; ++pos) {
-        walk.setPosition(pos);
-        const QTextCharFormat cf = walk.charFormat();
-        bold = bold && cf.fontWeight() >= QFont::Bold;
-        italic = italic && cf.fontItalic();
-        underline = underline && cf.fontUnderline();
-    }
-    (void)f;
+    const bool bold = WholeSelectionHas(c, [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::Bold; });
+    const bool italic = WholeSelectionHas(c, [](const QTextCharFormat& f) { return f.fontItalic(); });
+    const bool underline = WholeSelectionHas(c, [](const QTextCharFormat& f) { return f.fontUnderline(); });
     if (ActionButton* b = ABMessageControls->GetButtonByIdentifier(QStringLiteral("bold")))
         b->SetVALUE(bold);
     if (ActionButton* b = ABMessageControls->GetButtonByIdentifier(QStringLiteral("italic")))

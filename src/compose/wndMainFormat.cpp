@@ -3,6 +3,7 @@
 // tags, links, pictures and variables put into the focused text control.
 #include "compose/DocumentWorkers.h"
 #include "compose/RawHTMLEditing.h"
+#include "compose/StyledSelection.h"
 #include "compose/TextTargets.h"
 #include "compose/wndAssignVariableList.h"
 #include "compose/wndIncludeHREF.h"
@@ -45,18 +46,9 @@ namespace
 void toggleStyled(TextAreaUndo* e, const std::function<bool(const QTextCharFormat&)>& has,
     const std::function<void(QTextCharFormat&, bool)>& set)
 {
-    QTextCursor c = e->textCursor();
     // On when any part of the selection lacks the style, off when all has it.
-    bool all = true;
-    if (c.hasSelection()) {
-        QTextCursor walk(e->document());
-        for (int pos = c.selectionStart() + 1; pos <= c.selectionEnd() && all; ++pos) {
-            walk.setPosition(pos);
-            all = has(walk.charFormat());
-        }
-    } else {
-        all = has(e->currentCharFormat());
-    }
+    const bool all
+        = e->textCursor().hasSelection() ? WholeSelectionHas(e->textCursor(), has) : has(e->currentCharFormat());
     QTextCharFormat f;
     set(f, !all);
     e->mergeCurrentCharFormat(f);

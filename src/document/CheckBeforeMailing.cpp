@@ -3,6 +3,7 @@
 #include "document/CustomHeaderRules.h"
 #include "document/PrepareList.h"
 #include "framework/net/MailAddress.h"
+#include "util/RegularFile.h"
 #include "util/ShowMessage.h"
 #include "util/ValueHelpers.h"
 
@@ -114,7 +115,9 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
         result.repairPanel = QStringLiteral("TBCompose");
         return result;
     }
-    if (!document.txtHeaderReplyTo.isEmpty() && !MailAddress::IsAddrSpec(document.txtHeaderReplyTo)) {
+    // One mailbox, with or without a display name, as the example under the
+    // field shows ("Mr. Big Shot" <bigshot@example.com>).
+    if (!document.txtHeaderReplyTo.isEmpty() && !MailAddress::Parse(document.txtHeaderReplyTo)) {
         Tell(QStringLiteral("Invalid Reply-To address specified."),
             QStringLiteral("Please specify a single valid 'Reply-To' address, or none, in the addressing settings."));
         return result;
@@ -122,7 +125,9 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
 
     stage(QStringLiteral("Verifying integrity of the attachments..."));
     for (const Attachment& a : document.attachments) {
-        if (a.Missing || a.File.IsNil() || !a.File.Exists() || a.File.Directory() || !a.File.IsReadable()) {
+        // Only a regular file: a pipe or a device would pass every other
+        // test and then fail every message.
+        if (a.Missing || !IsRegularFile(a.File) || !a.File.IsReadable()) {
             Tell(QStringLiteral("Attachment File not found!"),
                 QStringLiteral("One of the files asked to be attached to this e-mail could not be found on your hard "
                                "disk. Please correct this before sending."));

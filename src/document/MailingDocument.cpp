@@ -5,6 +5,7 @@
 #include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
 #include "util/FileHelpers.h"
+#include "util/RegularFile.h"
 #include "util/ShowMessage.h"
 #include "util/ValueHelpers.h"
 
@@ -161,11 +162,13 @@ std::vector<LocalListRow> MailingDocument::reloadLocalLists() const
 filterCompareRef MailingDocument::SelectedFilter() const
 {
     // The rows of the filter popup: "No Filter Selected", then the filters.
-    QStringList rows { NoFilterSelected() };
+    if (FindRowByText({ NoFilterSelected() }, selectedFilter) == 0)
+        return nullptr;
+    QStringList names;
     for (const filterCompareRef& f : filters)
-        rows.append(f->filterName);
-    const int row = FindRowByText(rows, selectedFilter);
-    return row > 0 ? filters[static_cast<size_t>(row - 1)] : nullptr;
+        names.append(f->filterName);
+    const int row = FindFilterByName(names, selectedFilter);
+    return row >= 0 ? filters[static_cast<size_t>(row)] : nullptr;
 }
 
 QString MailingDocument::hexPad(const QString& text) { return text.size() == 2 ? text : QStringLiteral("0") + text; }
@@ -327,7 +330,7 @@ void MailingDocument::readRoot(const XMLData& root)
         Attachment a;
         a.SavedPath = text;
         a.File = FolderItemFromPathOrURL(text);
-        a.Missing = a.File.IsNil() || !a.File.Exists() || a.File.Directory() || !a.File.IsReadable();
+        a.Missing = !IsRegularFile(a.File) || !a.File.IsReadable();
         attachments.push_back(std::move(a));
     }
 

@@ -28,4 +28,10 @@ int FindRowByText(const QStringList& rows, const QString& text)
     return -1;
 }
 
+int FindFilterByName(const QStringList& names, const QString& name)
+{
+    const qsizetype exact = names.indexOf(name);
+    return exact >= 0 ? static_cast<int>(exact) : FindRowByText(names, name);
+}
+
 } // namespace qv

@@ -14,6 +14,12 @@ namespace qv
 // row "5" only when no row is "05" itself. -1 when no row matches.
 int FindRowByText(const QStringList& rows, const QString& text);
 
+// The filter a stored choice names, among a document's filter names: the
+// first whose name is exactly name, else FindRowByText. So of two filters
+// whose names differ only in letter case, each is found by its own name.
+// -1 when none matches.
+int FindFilterByName(const QStringList& names, const QString& name);
+
 // True when text is wholly a decimal number (optional sign, digits with an
 // optional fraction, optional exponent; blanks around it allowed).
 bool IsWhollyNumeric(const QString& text);

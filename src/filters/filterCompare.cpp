@@ -1,5 +1,6 @@
 #include "filters/filterCompare.h"
 
+#include "filters/FilterFieldNames.h"
 #include "framework/Date.h"
 #include "framework/Exceptions.h"
 #include "framework/TextCompare.h"
@@ -37,19 +38,26 @@ filterCompare::Evaluator filterCompare::Prepare(std::span<const QString> customF
         if (c.code == kWasInTheLastDays || c.code == kIsInTheNextDays)
             c.days = LeadingNumber(item.FieldValue);
         const QString& name = item.FieldName;
-        if (TextEquals(name, u"First Name"))
+        switch (BuiltInFilterFieldNamed(name)) {
+        case BuiltInFilterField::FirstName:
             c.field = Field::FirstName;
-        else if (TextEquals(name, u"Last Name"))
+            break;
+        case BuiltInFilterField::LastName:
             c.field = Field::LastName;
-        else if (TextEquals(name, u"Email Address") || TextEquals(name, u"E-mail Address"))
+            break;
+        case BuiltInFilterField::EMail:
             c.field = Field::EMail;
-        else if (TextEquals(name, u"Full Name"))
+            break;
+        case BuiltInFilterField::FullName:
             c.field = Field::FullName;
-        else if (TextEquals(name, u"Status"))
+            break;
+        case BuiltInFilterField::Status:
             c.field = Field::Status;
-        else if (TextEquals(name, u"Date Subscribed") || TextEquals(name, u"Subscribed Date"))
+            break;
+        case BuiltInFilterField::DateSubscribed:
             c.field = Field::DateSubscribed;
-        else {
+            break;
+        case BuiltInFilterField::None: {
             const int n = static_cast<int>(std::min<size_t>(customFieldNames.size(), QVBContact::kCustomFieldCount));
             for (int j = 0; j < n; ++j) {
                 if (TextEquals(customFieldNames[static_cast<size_t>(j)], name)) {
@@ -58,6 +66,8 @@ filterCompare::Evaluator filterCompare::Prepare(std::span<const QString> customF
                     break;
                 }
             }
+            break;
+        }
         }
         e.criteria_.push_back(std::move(c));
     }

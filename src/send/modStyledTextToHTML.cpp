@@ -20,19 +20,30 @@ QString FloatText(float value)
 }
 
 // A font name goes between double quotes in the style sheet: characters
-// that could end the string, the rule or the style element are left out.
+// that could end the string, the rule or the style element are left out,
+// and so is the foundry the font list adds to a family several makers
+// provide ("Nimbus Sans [urw]"): a reader knows the family name only.
 QString CleanFontName(const QString& font)
 {
+    QString family = font.trimmed();
+    if (family.endsWith(u']')) {
+        const qsizetype open = family.lastIndexOf(QLatin1String(" ["));
+        if (open > 0)
+            family = family.left(open).trimmed();
+    }
     QString out;
-    for (const QChar c : font)
+    for (const QChar c : family)
         if (c.unicode() >= 32 && !QStringView(u"\"\\<>{};").contains(c))
             out.append(c);
-    return out;
+    return out.trimmed();
 }
 
 QString StyleString(const StyledRun& r)
 {
-    QString s = QStringLiteral("font-family: \"") + CleanFontName(r.Font) + QStringLiteral("\";");
+    // Text in the default font names none: the reader's own font shows it.
+    QString s;
+    if (const QString family = CleanFontName(r.Font); !family.isEmpty())
+        s = QStringLiteral("font-family: \"") + family + QStringLiteral("\";");
     s += QStringLiteral("font-size: ") + FloatText(r.Size) + QStringLiteral("px;");
     s += QStringLiteral("color: #") + ColorToHex(r.TextColor) + u';';
     if (r.Bold)

@@ -2,8 +2,9 @@
 """Starts the built program as a user would, on a real X server (run under
 xvfb-run), in a private home: checks that it shows its window, opens
 documents handed to it, saves a typed message, mails a document's local list
-through the test SMTP server (fixture smtp), quits it with Ctrl+Q, and checks
-what the quit left on disk.
+through the test SMTP server (fixture smtp), makes a selected word bold with
+Format > Bold chosen with the mouse and finds it bold in the message the
+server got, quits it with Ctrl+Q, and checks what the quit left on disk.
 
 With the build folder as a fourth argument it also installs the program
 under a prefix of its own, moves the installed tree elsewhere, and checks
@@ -124,6 +125,50 @@ def fixture_values(name):
     return values
 
 
+def send_all(win, failures, what):
+    """Message > Send Now (Ctrl+K) in the document window win, then Send
+    All, the sender's default button; False when no sender window opened."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "ctrl+k")
+    sender = wait_for_window("Preview and Send", time.time() + 60)
+    if not sender:
+        failures.append("Message > Send Now of %s opened no sender window" % what)
+        return False
+    xdotool("windowfocus", "--sync", sender)
+    xdotool("key", "Return")
+    return True
+
+
+def received_by(smtp, tag):
+    """The messages the SMTP test server got for addresses starting with
+    tag: recipient -> message file."""
+    found = {}
+    folder = smtp.get("messages_dir", "")
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
+        if name.endswith(".json"):
+            info = json.load(open(os.path.join(folder, name), encoding="utf-8"))
+            for rcpt in info.get("rcpt_tos", []):
+                if rcpt.startswith(tag):
+                    found[rcpt] = os.path.join(folder, name[:-5] + ".eml")
+    return found
+
+
+def end_mailing_and_save(name):
+    """Closes the sender's report that the mailing is complete and saves
+    the document window titled name (with the statuses the mailing
+    wrote); False when no report came."""
+    done = wait_for_window("Quillvane", time.time() + 60)
+    if not done:
+        return False
+    xdotool("windowfocus", "--sync", done)
+    xdotool("key", "Return")
+    doc = wait_for_window("", time.time() + 10, pattern=r"^%s\*?$" % re.escape(name))
+    if doc:
+        xdotool("windowfocus", "--sync", doc)
+        xdotool("key", "--clearmodifiers", "ctrl+s")
+    return True
+
+
 def check_mailing(exe, docs, env, failures):
     """A document handed to the running program is mailed with Message >
     Send Now and Send All through the test SMTP server: each contact gets
@@ -140,26 +185,9 @@ def check_mailing(exe, docs, env, failures):
     if not win:
         failures.append("the mailing document did not open")
         return
-    xdotool("windowfocus", "--sync", win)
-    xdotool("key", "--clearmodifiers", "ctrl+k")
-    sender = wait_for_window("Preview and Send", time.time() + 60)
-    if not sender:
-        failures.append("Message > Send Now opened no sender window")
+    if not send_all(win, failures, "the mailing document"):
         return
-    # Send All is the sender's default button.
-    xdotool("windowfocus", "--sync", sender)
-    xdotool("key", "Return")
-
-    def received():
-        found = {}
-        folder = smtp.get("messages_dir", "")
-        for name in os.listdir(folder) if os.path.isdir(folder) else []:
-            if name.endswith(".json"):
-                info = json.load(open(os.path.join(folder, name), encoding="utf-8"))
-                for rcpt in info.get("rcpt_tos", []):
-                    if rcpt.startswith(tag + "-"):
-                        found[rcpt] = os.path.join(folder, name[:-5] + ".eml")
-        return found
+    received = lambda: received_by(smtp, tag + "-")
     if not wait_until(lambda: len(received()) == 2, time.time() + 60):
         failures.append("the SMTP server got %r, not one message for each of the two contacts" % sorted(received()))
         return
@@ -172,16 +200,9 @@ def check_mailing(exe, docs, env, failures):
         if msg["X-Priority"] is not None:
             failures.append("the message to %s carries X-Priority %s at Normal priority" % (rcpt, msg["X-Priority"]))
     # The sender says the mailing is complete.
-    done = wait_for_window("Quillvane", time.time() + 60)
-    if not done:
+    if not end_mailing_and_save("mailing.qvb"):
         failures.append("the sender did not report the end of the mailing")
         return
-    xdotool("windowfocus", "--sync", done)
-    xdotool("key", "Return")
-    doc = wait_for_window("", time.time() + 10, pattern=r"^mailing\.qvb\*?$")
-    if doc:
-        xdotool("windowfocus", "--sync", doc)
-        xdotool("key", "--clearmodifiers", "ctrl+s")
     saved = lambda: open(target, encoding="utf-8").read().count("<mStatus>Sent%20Successfully</mStatus>") == 2
     if not wait_until(saved, time.time() + 30):
         failures.append("the saved document lacks the contacts' statuses:\n%s" % open(target, encoding="utf-8").read())
@@ -223,6 +244,190 @@ def check_installed_elsewhere(build, home, env, failures):
     out = proc.stdout.read()
     if "reinstall" in out.lower():
         failures.append("the moved installation did not find its data:\n%s" % out[:2000])
+
+
+class Screen:
+    """Reads pixels of the X screen (libX11 through ctypes: no image tools
+    needed)."""
+
+    def __init__(self):
+        import ctypes
+        self.ct = ctypes
+        self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.c_void_p
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XGetPixel.restype = ctypes.c_ulong
+        self.x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.display = self.x.XOpenDisplay(None)
+        self.root = self.x.XDefaultRootWindow(self.display)
+
+    def column(self, x, top, height):
+        """The pixels of one screen column, top to bottom."""
+        self.x.XSync(self.display, 0)
+        image = self.x.XGetImage(self.display, self.root, x, top, 1, height, 0xFFFFFFFF, 2)  # ZPixmap
+        return [self.x.XGetPixel(image, 0, y) for y in range(height)] if image else []
+
+
+def window_geometry(win):
+    g = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", win).stdout.split())
+    return int(g.get("X", 0)), int(g.get("Y", 0)), int(g.get("WIDTH", 0)), int(g.get("HEIGHT", 0))
+
+
+def visible_windows():
+    return set(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split())
+
+
+def open_menu_bar_menu(win, position):
+    """Opens the menu of the title at position (0 File, 1 Edit, 2
+    Format...) of win's menu bar with the mouse; its window, or None. A
+    click opens the first menu; the pointer then moves along the bar, which
+    opens each title's menu in turn (as it does for the user), and a title
+    is known by where its menu opens: at the title's left edge. (Escape
+    would leave the bar in keyboard mode, holding the focus.)"""
+    documents = visible_windows()
+    xdotool("mousemove", "--window", win, "10", "10")
+    xdotool("click", "1")
+    lefts = []
+    for x in range(10, 400, 4):
+        xdotool("mousemove", "--window", win, str(x), "10")
+        popup = None
+        deadline = time.time() + 1
+        while popup is None and time.time() < deadline:
+            new = visible_windows() - documents
+            popup = next(iter(new), None) if len(new) == 1 else None
+            if popup is None:
+                time.sleep(0.05)
+        if popup is None:
+            continue
+        left = window_geometry(popup)[0]
+        if left not in lefts:
+            lefts.append(left)
+            if len(lefts) == position + 1:
+                return popup
+    return None
+
+
+def menu_item_bands(screen, popup):
+    """The rows of an open menu's items, top to bottom, found by pointing
+    at each height in turn and seeing which band lights up (separators and
+    disabled items never do)."""
+    px, py, pw, ph = window_geometry(popup)
+    probe_x = px + 4
+    # The menu as it first shows, nothing lit, once it is painted.
+    reference = None
+    deadline = time.time() + 5
+    while time.time() < deadline:
+        now = screen.column(probe_x, py, ph)
+        if now and now == reference:
+            break
+        reference = now
+        time.sleep(0.1)
+    bands = []
+    for y in range(2, ph - 2, 2):
+        xdotool("mousemove", str(px + pw // 2), str(py + y))
+        now = reference
+        deadline = time.time() + 0.5
+        while time.time() < deadline:
+            now = screen.column(probe_x, py, ph)
+            if now and now[y] != reference[y]:
+                break
+            time.sleep(0.02)
+        if not now or now[y] == reference[y]:
+            continue
+        # The lit band: the rows around the pointer filled with its colour.
+        top = bottom = y
+        while top > 0 and now[top - 1] == now[y]:
+            top -= 1
+        while bottom + 1 < len(now) and now[bottom + 1] == now[y]:
+            bottom += 1
+        # (An item is taller than the edge of a band seen mid-repaint.)
+        if bottom - top >= 4 and (not bands or bands[-1][0] != top):
+            bands.append((top, bottom))
+    return [(py + t, py + b) for t, b in bands]
+
+
+def check_bold_from_the_menu(exe, docs, env, failures):
+    """In a styled document, a word typed and selected with the keys and
+    made bold with Format > Bold chosen with the mouse is bold in the message
+    that reaches the SMTP server; the Reply-To written like the example
+    under its field goes out as written."""
+    smtp = fixture_values("smtp")
+    if "notls_port" not in smtp:
+        failures.append("no SMTP test server (fixture smtp) to mail through")
+        return
+    tag = "runasuserbold%d" % os.getpid()
+    target = os.path.join(docs, "bold.qvb")
+    q = lambda v: urllib.parse.quote(v, safe="")
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(
+            '<?xml version="1.0"?>\n<qvb-document><setup><sendAsWYSIWYG>True</sendAsWYSIWYG>'
+            "<txtFromEmail>%s</txtFromEmail><txtSubject>Bold</txtSubject>"
+            "<txtHeaderReplyTo>%s</txtHeaderReplyTo>"
+            "<txtHeaderTo>Local%%3AOne</txtHeaderTo><popSSLMode>No%%20encryption</popSSLMode>"
+            "<cmbSMTPServer>127.0.0.1</cmbSMTPServer><txtSMTPPort>%s</txtSMTPPort><popPriority>2</popPriority>"
+            "</setup><recipient-lists><recipient-list><list-setup><mName>One</mName></list-setup><recipients>"
+            "<user><mEMailAddress>%s</mEMailAddress><mStatus>OK</mStatus></user></recipients></recipient-list>"
+            "</recipient-lists></qvb-document>\n"
+            % (q("sender@example.test"), q('"Mr. Big Shot" <bigshot@example.com>'), smtp["notls_port"],
+               q(tag + "@example.test")))
+    subprocess.run([exe, target], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+    win = wait_for_window("bold.qvb", time.time() + 30)
+    if not win:
+        failures.append("the styled document did not open")
+        return
+    xdotool("windowfocus", "--sync", win)
+    # The styled editor fills the lower part of the window.
+    _, _, width, height = window_geometry(win)
+    xdotool("mousemove", "--window", win, str(width // 2), str(height - 60))
+    xdotool("click", "1")
+    xdotool("type", "--delay", "20", "a spring day")
+    xdotool("key", "--clearmodifiers", "Home", "Right", "Right", *(["shift+Right"] * 6))
+    screen = Screen()
+    popup = open_menu_bar_menu(win, 2)
+    if not popup:
+        failures.append("no Format menu opened from the menu bar")
+        return
+    bands = menu_item_bands(screen, popup)
+    # Font, Set Text Size..., Set Text Color..., Set Background Color...,
+    # Bold, Underline, Italic, Align Left, Align Center, Align Right.
+    if len(bands) != 10:
+        failures.append("the Format menu shows %d items to choose, not 10: %r" % (len(bands), bands))
+        xdotool("key", "Escape")
+        return
+    px, _, pw, _ = window_geometry(popup)
+    bold_top, bold_bottom = bands[4]
+    xdotool("mousemove", str(px + pw // 2), str((bold_top + bold_bottom) // 2))
+    xdotool("click", "1")
+    if not wait_until(lambda: popup not in visible_windows(), time.time() + 5):
+        failures.append("the Format menu stayed open after Bold was clicked")
+    if not send_all(win, failures, "the styled document"):
+        return
+    received = lambda: next(iter(received_by(smtp, tag + "@").values()), None)
+    if not wait_until(lambda: received() is not None, time.time() + 60):
+        failures.append("the styled message did not reach the SMTP server")
+        return
+    msg = email.message_from_binary_file(open(received(), "rb"), policy=email.policy.default)
+    part = msg.get_body(("html",))
+    html = part.get_content() if part else ""
+    bold_classes = set(re.findall(r"span\.(text\d+)\{[^}]*font-weight: bold;", html))
+    spans = re.findall(r"<span class='(text\d+)'>([^<]*)</span>", html)
+    bold_text = "".join(text for cls, text in spans if cls in bold_classes)
+    plain_text = "".join(text for cls, text in spans if cls not in bold_classes)
+    if bold_text != "spring" or "a " not in plain_text or " day" not in plain_text:
+        failures.append("the word chosen for Format > Bold is not (alone) bold in the message sent:\n%s" % html)
+    if 'font-family: "";' in html:
+        failures.append("the message names an empty font family:\n%s" % html)
+    if msg["Reply-To"] is None or msg["Reply-To"].addresses[0].display_name != "Mr. Big Shot" \
+            or msg["Reply-To"].addresses[0].addr_spec != "bigshot@example.com":
+        failures.append("the Reply-To went out as %r" % msg["Reply-To"])
+    if end_mailing_and_save("bold.qvb"):
+        wait_for_window("bold.qvb", time.time() + 10)
 
 
 def bounced_rows_shown(win):
@@ -453,20 +658,27 @@ def main():
         for name in ("first.qvb", "second.qvb"):
             with open(os.path.join(docs, name), "w", encoding="utf-8") as f:
                 f.write("<qvb-document/>\n")
-        # A document named on the command line opens beside the untitled window.
+        # A document named on the command line opens alone: no untitled
+        # window beside it.
         proc = subprocess.Popen([exe, "first.qvb"], cwd=docs, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True)
         try:
-            win = wait_for_window("untitled", time.time() + 60)
-            if not win:
-                failures.append("no window titled 'untitled' appeared")
-            if not wait_for_window("first.qvb", time.time() + 20):
+            first = wait_for_window("first.qvb", time.time() + 60)
+            if not first:
                 failures.append("the document from the command line did not open")
-            # Only the document windows show: no notice (about the keyring or
-            # anything else) stands in front of them.
-            others = [name for name in visible_window_names(proc.pid) if name not in ("untitled", "first.qvb")]
+            # Only the document window shows: no notice (about the keyring or
+            # anything else) stands in front of it, and no untitled window.
+            others = [name for name in visible_window_names(proc.pid) if name != "first.qvb"]
             if others:
-                failures.append("windows other than the documents are showing: %r" % others)
+                failures.append("windows other than the document are showing: %r" % others)
+            # File > New gives the untitled composer.
+            win = None
+            if first:
+                xdotool("windowfocus", "--sync", first)
+                xdotool("key", "--clearmodifiers", "ctrl+n")
+                win = wait_for_window("untitled", time.time() + 30)
+                if not win:
+                    failures.append("File > New showed no window titled 'untitled'")
             # A second launch hands its document to the running program and ends.
             second = subprocess.run([exe, "second.qvb"], cwd=docs, env=env, capture_output=True, text=True,
                                     timeout=60)
@@ -479,6 +691,7 @@ def main():
                 check_global_list_editor(win, failures)
                 check_mailing(exe, docs, env, failures)
                 check_update(win, list_path, failures)
+                check_bold_from_the_menu(exe, docs, env, failures)
                 check_global_lists(win, failures)
                 lists_doc = os.path.join(docs, "lists.qvb")
                 write_mailing(lists_doc, 25, "lists")

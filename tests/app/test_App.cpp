@@ -34,7 +34,7 @@ TEST_F(AppTest, OpenEventRunsItsStepsInOrder)
     EXPECT_TRUE(messages.Messages().empty());
 }
 
-TEST_F(AppTest, RequestsDuringStartupAreQueuedAndOpenInOrderBeforeUntitled)
+TEST_F(AppTest, RequestsDuringStartupAreQueuedAndOpenInOrderWithoutAnUntitledWindow)
 {
     const QString a = MakeFile(QStringLiteral("a.qvb"));
     const QString b = MakeFile(QStringLiteral("b.qvb"));
@@ -46,8 +46,8 @@ TEST_F(AppTest, RequestsDuringStartupAreQueuedAndOpenInOrderBeforeUntitled)
     Services().LoadProgramSettings = [&] { app->OpenDocumentRequest(FolderItem(c)); };
     EXPECT_TRUE(WindowTitles().isEmpty());
     Start();
-    // Frontmost first: the untitled window opened last.
-    EXPECT_EQ(WindowTitles(), (QStringList { "untitled", "c.qvb", "b.qvb", "a.qvb" }));
+    // Frontmost first; the documents asked for are all that opens.
+    EXPECT_EQ(WindowTitles(), (QStringList { "c.qvb", "b.qvb", "a.qvb" }));
     ASSERT_EQ(app->RecentFiles.size(), 3u);
     EXPECT_EQ(app->RecentFiles[0].Name(), QStringLiteral("c.qvb"));
     EXPECT_EQ(app->RecentFiles[2].Name(), QStringLiteral("a.qvb"));

@@ -104,7 +104,8 @@ TEST_F(WarningTest, StartupWaitsForTheWarningAndQueuesRequestsMeanwhile)
         calls.push_back("warning closed");
     };
     Start();
-    EXPECT_EQ(WindowTitles(), (QStringList { "untitled", "dropped.qvb" }));
+    // The document asked for opens, and no untitled window beside it.
+    EXPECT_EQ(WindowTitles(), (QStringList { "dropped.qvb" }));
     const auto closed = std::find(calls.begin(), calls.end(), "warning closed");
     ASSERT_NE(closed, calls.end());
 }

@@ -360,6 +360,42 @@ TEST_F(SendMailTest, TheCountOfALargeListShowsOnlyTheChosenFiltersNumber)
     EXPECT_EQ(countText(), QStringLiteral("10000 of 100000 contacts match this filter."));
 }
 
+TEST_F(SendMailTest, TheCountedFilterIsTheMailedFilter)
+{
+    // Two filters whose names differ in letter case only (an older
+    // document's): the stored choice finds the one chosen, in the panel and
+    // in the mailing alike.
+    host.list = makeList(40, 4);
+    MailingDocument d;
+    d.filters = { makeFilter(QStringLiteral("Gold"), QStringLiteral("Match")),
+        makeFilter(QStringLiteral("gold"), QStringLiteral("Other")) };
+    d.selectedFilter = QStringLiteral("gold");
+    load(d);
+    EXPECT_EQ(panel->popFilters()->ListIndex(), 3);
+    EXPECT_EQ(panel->SelectedFilter(), d.filters[1]);
+    EXPECT_EQ(d.SelectedFilter(), d.filters[1]);
+    ASSERT_TRUE(test::RunUntil([&] { return countText().endsWith(QStringLiteral("match this filter.")); }));
+    EXPECT_EQ(countText(), QStringLiteral("30 of 40 contacts match this filter."));
+    MailingDocument back;
+    panel->SaveToDocument(back);
+    EXPECT_EQ(back.selectedFilter, QStringLiteral("gold"));
+
+    // A new filter may not take the name of another, whatever the case.
+    QStringList seenNames;
+    QTimer::singleShot(0, [&] {
+        WNDFilterWindow* w = WNDFilterWindow::ImplicitInstance();
+        seenNames = w->OtherFilterNames;
+        w->txtFilterName()->setText(QStringLiteral("GOLD"));
+        w->txtContent(0)->setText(QStringLiteral("Match"));
+        w->PushButton1()->click();
+        EXPECT_TRUE(w->isVisible()) << "the name was refused";
+        w->PushButton2()->click();
+    });
+    panel->BevelButton1()->click();
+    EXPECT_EQ(seenNames, (QStringList { "Gold", "gold" }));
+    EXPECT_EQ(panel->popFilters()->count(), 4);
+}
+
 TEST_F(SendMailTest, FilterRowsWithoutAListAndTheirButtons)
 {
     MailingDocument d;

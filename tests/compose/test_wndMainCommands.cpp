@@ -2,6 +2,7 @@
 // commands: Save, Save As, Revert, Send Now and closing.
 #include "ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
+#include "compose/StyledSelection.h"
 #include "compose/ccAddressing.h"
 #include "compose/ccSendMail.h"
 #include "compose/wndAssignVariableList.h"
@@ -9,8 +10,14 @@
 #include "compose/wndIncludeImage.h"
 #include "compose/wndSetTextSize.h"
 #include "editor/gui/CustomEditField.h"
+#include "filters/gui/EnhancedPopup.h"
+#include "filters/gui/WNDFilterWindow.h"
+#include "send/MessageContent.h"
+#include "send/modStyledTextToHTML.h"
+#include "support/UserInput.h"
 #include "ui/base/TBMain.h"
 #include "ui/controls/ActionBar.h"
+#include "ui/controls/ActionButton.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/Splitter.h"
@@ -31,6 +38,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <sys/stat.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -239,6 +247,92 @@ TEST_F(Commands, StyledCommandsChangeTheSelection)
     w->FormatTextColor();
     SelectStyled(w, 9, 1);
     EXPECT_EQ(w->txtWYSIWYG->textCursor().charFormat().foreground().color(), chosenColor);
+}
+
+// The styled editor's runs: "[b]word[/]" for bold text.
+QString BoldRuns(const TextAreaUndo* a)
+{
+    QString out;
+    for (QTextBlock b = a->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            out += f.charFormat().fontWeight() >= QFont::Bold ? "[b]" + f.text() + "[/]" : f.text();
+        }
+    return out;
+}
+
+TEST_F(Commands, MenusChosenWithTheMouseActOnTheSelection)
+{
+    wndMain* w = Open();
+    w->popFormat->setCurrentIndex(2);
+    // Typed, and "spring" selected with the keys.
+    ClickThroughWindow(w->txtWYSIWYG->viewport(), QPoint(10, 10));
+    ASSERT_TRUE(RunUntil([&] { return w->xFocusControl == w->txtWYSIWYG; }));
+    QTest::keyClicks(w->txtWYSIWYG, QStringLiteral("a spring day"));
+    QTest::keyClick(w->txtWYSIWYG, Qt::Key_Home);
+    QTest::keyClick(w->txtWYSIWYG, Qt::Key_Right);
+    QTest::keyClick(w->txtWYSIWYG, Qt::Key_Right);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(w->txtWYSIWYG, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(w->txtWYSIWYG->textCursor().selectedText(), QStringLiteral("spring"));
+
+    // Format > Bold: the word becomes bold, and the editor keeps its focus.
+    ASSERT_TRUE(ChooseFromMenuBar(w, QStringLiteral("Format"), { QStringLiteral("Bold") }));
+    EXPECT_EQ(BoldRuns(w->txtWYSIWYG), QStringLiteral("a [b]spring[/] day"));
+    EXPECT_EQ(w->xFocusControl, static_cast<QWidget*>(w->txtWYSIWYG));
+    EXPECT_TRUE(w->GetWindowModifiedVRX());
+    // Right click > Copy copies the selection.
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(ChooseFromContextMenu(w->txtWYSIWYG->viewport(), QPoint(10, 8), { QStringLiteral("Copy") }));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("spring"));
+
+    // In the subject: Message > Insert Long Date replaces the selection.
+    w->txtSubject->setText(QStringLiteral("Sale on DATE now"));
+    ClickThroughWindow(w->txtSubject, QPoint(5, w->txtSubject->height() / 2));
+    ASSERT_TRUE(RunUntil([&] { return w->xFocusControl == w->txtSubject; }));
+    w->txtSubject->setSelection(8, 4);
+    ASSERT_TRUE(ChooseFromMenuBar(w, QStringLiteral("Message"), { QStringLiteral("Insert Long Date") }));
+    EXPECT_EQ(w->txtSubject->text(), QStringLiteral("Sale on [--LongDate--] now"));
+    // Edit > Copy from the menu bar.
+    w->txtSubject->setSelection(0, 4);
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(ChooseFromMenuBar(w, QStringLiteral("Edit"), { QStringLiteral("Copy") }));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Sale"));
+}
+
+TEST_F(Commands, SelectionFeedbackLooksAtRunsNotCharacters)
+{
+    wndMain* w = Open();
+    w->popFormat->setCurrentIndex(2);
+    QTextCursor c(w->txtWYSIWYG->document());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const QString filler(5000, u'x');
+    c.insertText(filler, QTextCharFormat());
+    c.insertText(QStringLiteral("spring"), bold);
+    c.insertText(filler, QTextCharFormat());
+    // Asked once per run: three runs, however long the text.
+    c.select(QTextCursor::Document);
+    int asked = 0;
+    EXPECT_FALSE(WholeSelectionHas(c, [&](const QTextCharFormat& f) {
+        ++asked;
+        return f.fontWeight() >= QFont::Bold;
+    }));
+    EXPECT_LE(asked, 3);
+    // The formatting bar follows selections made with the keys.
+    ClickThroughWindow(w->txtWYSIWYG->viewport(), QPoint(10, 10));
+    ASSERT_TRUE(RunUntil([&] { return w->xFocusControl == w->txtWYSIWYG; }));
+    ActionButton* boldButton = w->ABMessageControls->GetButtonByIdentifier(QStringLiteral("bold"));
+    ASSERT_NE(boldButton, nullptr);
+    QTest::keyClick(w->txtWYSIWYG, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(boldButton->VALUE());
+    QTextCursor word = w->txtWYSIWYG->textCursor();
+    word.setPosition(filler.size());
+    w->txtWYSIWYG->setTextCursor(word);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(w->txtWYSIWYG, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(w->txtWYSIWYG->textCursor().selectedText(), QStringLiteral("spring"));
+    EXPECT_TRUE(boldButton->VALUE());
 }
 
 TEST_F(Commands, CommandsDoNothingOutsideTheRichEditors)
@@ -660,6 +754,133 @@ TEST_F(Commands, SaveSaveAsAndRevertRoundTrip)
     EXPECT_EQ(again->myAddressing->txtOrganization()->text(), "Garden Shop");
     EXPECT_EQ(again->popFormat->currentIndex(), 2);
     EXPECT_FALSE(again->GetWindowModifiedVRX());
+}
+
+TEST_F(Commands, StyledTextIsSavedAndSentAtTheSizeItShows)
+{
+    wndMain* w = Open();
+    w->popFormat->setCurrentIndex(2);
+    ClickThroughWindow(w->txtWYSIWYG->viewport(), QPoint(10, 10));
+    ASSERT_TRUE(RunUntil([&] { return w->xFocusControl == w->txtWYSIWYG; }));
+    QTest::keyClicks(w->txtWYSIWYG, QStringLiteral("Hello"));
+    // What the author sees: the editor's font, the typed text having no
+    // size of its own.
+    const QTextBlock typed = w->txtWYSIWYG->document()->begin();
+    ASSERT_EQ(typed.begin().fragment().charFormat().fontPointSize(), 0);
+    const int shown = w->txtWYSIWYG->font().pointSize();
+    ASSERT_GT(shown, 0);
+    EXPECT_EQ(w->txtWYSIWYG->font().pointSizeF(), shown) << "a whole size, as runs store it";
+
+    saveAs = FolderItem(home.File(QStringLiteral("sized.qvb")));
+    ASSERT_TRUE(Choose(QStringLiteral("FileSave")));
+    ASSERT_FALSE(w->Document().styleruns.empty());
+    EXPECT_EQ(w->Document().styleruns[0].Size, shown);
+    // Sent at that size.
+    const QString html
+        = modStyledTextToHTML::StyledTextToHTML(MessageContent::FromMailingDocument(w->Document()).txtWYSIWYG)
+              .StyleSheet;
+    EXPECT_TRUE(html.contains(QStringLiteral("font-size: %1px;").arg(shown))) << html.toStdString();
+    // Reopened, it shows as it did.
+    wndMain* again = Open(saveAs);
+    const QTextFragment f = again->txtWYSIWYG->document()->begin().begin().fragment();
+    EXPECT_EQ(f.text(), QStringLiteral("Hello"));
+    EXPECT_EQ(QFontInfo(f.charFormat().font()).pointSize(), QFontInfo(w->txtWYSIWYG->font()).pointSize());
+}
+
+TEST_F(Commands, EachLineEndOfAStyledRunIsOneLineEnd)
+{
+    MailingDocument d;
+    d.popFormat = 2;
+    StyleRun run;
+    run.Text = QStringLiteral("one\r\ntwo\rthree\nfour");
+    d.styleruns = { run };
+    FolderItem file(home.File(QStringLiteral("lines.qvb")));
+    ASSERT_TRUE(d.SaveDocument(file));
+    wndMain* w = Open(file);
+    EXPECT_EQ(w->txtWYSIWYG->document()->blockCount(), 4);
+    EXPECT_EQ(w->txtWYSIWYG->toPlainText(), QStringLiteral("one\ntwo\nthree\nfour"));
+    saveAs = FolderItem(home.File(QStringLiteral("lines2.qvb")));
+    ASSERT_TRUE(Choose(QStringLiteral("FileSaveAs")));
+    QString saved;
+    for (const StyleRun& r : w->Document().styleruns)
+        saved += r.Text;
+    EXPECT_EQ(saved, QStringLiteral("one\rtwo\rthree\rfour"));
+}
+
+TEST_F(Commands, AttachmentsKeepTheirSavedOrderAndOnlyRegularFilesCount)
+{
+    const QString b = home.File(QStringLiteral("b.txt"));
+    const QString a = home.File(QStringLiteral("a.txt"));
+    WriteAll(b, "b");
+    WriteAll(a, "a");
+    MailingDocument d;
+    d.radAttach = 1; // one in order
+    d.attachments = { { FolderItem(b), QString(), false }, { FolderItem(a), QString(), false } };
+    FolderItem ordered(home.File(QStringLiteral("ordered.qvb")));
+    ASSERT_TRUE(d.SaveDocument(ordered));
+    wndMain* w = Open(ordered);
+    ListBoxStriped* rows = w->myAddressing->lstAttachments();
+    ASSERT_EQ(rows->RowCount(), 2);
+    EXPECT_EQ(rows->Cell(0, 1), QStringLiteral("b.txt"));
+    EXPECT_EQ(rows->Cell(1, 1), QStringLiteral("a.txt"));
+    w->StoreControls();
+    ASSERT_EQ(w->Document().attachments.size(), 2u);
+    EXPECT_EQ(w->Document().attachments[0].File.NativePath(), b);
+
+    // A pipe and a device are no files to attach: marked at the load, and
+    // the mailing does not start.
+    const QString pipe = home.File(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    MailingDocument odd;
+    odd.attachments
+        = { { FolderItem(pipe), QString(), false }, { FolderItem(QStringLiteral("/dev/zero")), QString(), false } };
+    FolderItem oddFile(home.File(QStringLiteral("odd.qvb")));
+    ASSERT_TRUE(odd.SaveDocument(oddFile));
+    messages.Clear();
+    MailingDocument reread;
+    ASSERT_TRUE(reread.LoadSettings(oddFile));
+    ASSERT_EQ(reread.attachments.size(), 2u);
+    EXPECT_TRUE(reread.attachments[0].Missing);
+    EXPECT_TRUE(reread.attachments[1].Missing);
+    EXPECT_FALSE(messages.Messages().empty());
+    wndMain* m = MailableWindow();
+    m->myAddressing->LoadFromDocument(reread);
+    EXPECT_EQ(m->myAddressing->lstAttachments()->Cell(0, 0), QStringLiteral("Error"));
+    messages.Clear();
+    EXPECT_TRUE(Choose(QStringLiteral("MessageSendNow")));
+    ASSERT_FALSE(messages.Messages().empty());
+    EXPECT_TRUE(messages.Messages().front().message.startsWith(QStringLiteral("Attachment File not found!")))
+        << messages.Messages().front().message.toStdString();
+}
+
+TEST_F(Commands, AFilterChosenWithoutARecipientListSaysWhy)
+{
+    MailingDocument d;
+    auto f = std::make_shared<filterCompare>();
+    f->filterName = QStringLiteral("Smiths");
+    f->addFilter({ QStringLiteral("Last Name"), QStringLiteral("Smith"), filterCompare::kIsEqualTo });
+    d.filters = { f };
+    FolderItem file(home.File(QStringLiteral("nolist.qvb")));
+    ASSERT_TRUE(d.SaveDocument(file));
+    wndMain* w = Open(file);
+    messages.Clear();
+    // The user picks the filter in the send settings.
+    w->ToolbarHandleClick(QStringLiteral("TBSendMail"));
+    EnhancedPopup* filters = w->mySendMail->popFilters();
+    filters->setFocus();
+    for (int i = 0; i < 3 && filters->currentText() != QStringLiteral("Smiths"); ++i)
+        QTest::keyClick(filters, Qt::Key_Down);
+    ASSERT_EQ(filters->currentText(), QStringLiteral("Smiths"));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("Validation of this e-mail campaign failed.\n\nThe recipients list was not specifed under "
+                       "the Compose panel."));
+    EXPECT_EQ(w->mySendMail->txtFilterCount()->text(), QStringLiteral("Error"));
+    // New and Edit say it again, and open no filter window.
+    messages.Clear();
+    w->mySendMail->BevelButton1()->click();
+    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(WNDFilterWindow::ImplicitInstance()->isVisible(), false);
 }
 
 TEST_F(Commands, ADamagedFileOpensNothingAndIsNeverSavedOver)

@@ -2,7 +2,9 @@
 #include "document/CheckBeforeMailing.h"
 #include "settings/modGlobals.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -40,6 +42,8 @@ TEST(CheckBeforeMailing, EachFailingCheckTellsAndStops)
     TempHome home;
     const QString attachment = home.File(QStringLiteral("a.txt"));
     WriteAll(attachment, "x");
+    const QString pipe = home.File(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         const char* what;
         std::function<void(MailingDocument&)> change;
@@ -101,6 +105,17 @@ TEST(CheckBeforeMailing, EachFailingCheckTellsAndStops)
         { "Reply-To with a line break",
             [](MailingDocument& d) { d.txtHeaderReplyTo = QStringLiteral("r@x.com\r\nBcc: y@z.com"); },
             "Invalid Reply-To address specified." },
+        { "Reply-To with two addresses",
+            [](MailingDocument& d) { d.txtHeaderReplyTo = QStringLiteral("a@b.com, \"C\" <c@d.com>"); },
+            "Invalid Reply-To address specified." },
+        { "Reply-To with a name and no address",
+            [](MailingDocument& d) { d.txtHeaderReplyTo = QStringLiteral("Mr. Big Shot"); },
+            "Invalid Reply-To address specified." },
+        { "attachment is a pipe", [&pipe](MailingDocument& d) { d.attachments[0].File = FolderItem(pipe); },
+            "Attachment File not found!" },
+        { "attachment is a device",
+            [](MailingDocument& d) { d.attachments[0].File = FolderItem(QStringLiteral("/dev/zero")); },
+            "Attachment File not found!" },
         { "attachment gone",
             [](MailingDocument& d) { d.attachments[0].File = FolderItem(QStringLiteral("/nonexistent/x")); },
             "Attachment File not found!" },
@@ -170,4 +185,19 @@ TEST(CheckBeforeMailing, PassingDocumentGoesToTheSender)
     ASSERT_EQ(messages.Messages().size(), 2u);
     EXPECT_TRUE(
         messages.Messages()[1].message.startsWith(QStringLiteral("Cannot send while recipient browser is open!")));
+}
+
+TEST(CheckBeforeMailing, AReplyToWrittenLikeTheExamplePasses)
+{
+    TempHome home;
+    const QString attachment = home.File(QStringLiteral("a.txt"));
+    WriteAll(attachment, "x");
+    for (const char* replyTo : { "\"Mr. Big Shot\" <bigshot@example.com>", "Mr. Big Shot <bigshot@example.com>",
+             "<bigshot@example.com>", "bigshot@example.com" }) {
+        MessageRecorder messages;
+        MailingDocument d = Passing(attachment);
+        d.txtHeaderReplyTo = QString::fromUtf8(replyTo);
+        EXPECT_TRUE(CheckBeforeMailing(d).passed) << replyTo;
+        EXPECT_TRUE(messages.Messages().empty()) << replyTo;
+    }
 }

@@ -97,19 +97,28 @@ TEST(filterCounter, PartialCountsGrowAndDoneComesLast)
 
 TEST(filterCounter, KilledCountKeepsItsPartialCount)
 {
-    // A list long enough to take many slices; killed after the first.
-    auto list = List(200000);
-    filterCounter counter(list, Smiths());
+    // Killed during its first batch, whatever the machine's speed: the
+    // count stops at the next yield point.
+    class KilledInFirstStep : public filterCounter
+    {
+    public:
+        using filterCounter::filterCounter;
+        StepResult Step() override
+        {
+            const StepResult r = filterCounter::Step();
+            Kill();
+            return r;
+        }
+    };
+    KilledInFirstStep counter(List(5000), Smiths());
     bool finished = false;
     QObject::connect(&counter, &CooperativeThread::Finished, [&] { finished = true; });
     counter.Run();
-    ASSERT_TRUE(RunUntil([&] { return counter.myCount() > 0 || finished; }));
-    ASSERT_FALSE(counter.Done()) << "the whole list was counted in one go";
-    counter.Kill();
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(RunUntil([&] { return finished; }));
+    EXPECT_TRUE(counter.WasKilled());
     EXPECT_FALSE(counter.Done());
     EXPECT_GT(counter.myCount(), 0);
-    EXPECT_LT(counter.myCount(), 66667);
+    EXPECT_LT(counter.myCount(), 1667);
 }
 
 TEST(filterCounter, ListThatShrinksOrIsRenamedDuringTheCount)
@@ -135,9 +144,16 @@ TEST(filterCounter, ListThatShrinksOrIsRenamedDuringTheCount)
     SteppedCounter second(renamed, f);
     ASSERT_EQ(second.Step(), StepResult::Continue);
     EXPECT_EQ(second.myCount(), 0);
+    // How many contacts one batch takes: the first step of a count that
+    // accepts every contact.
+    SteppedCounter probe(renamed, nullptr);
+    ASSERT_EQ(probe.Step(), StepResult::Continue);
+    const int batch = probe.myCount();
+    ASSERT_GT(batch, 0);
+    ASSERT_LT(batch, 3000);
     renamed->FieldNames[1] = QStringLiteral("region");
     while (second.Step() == StepResult::Continue) { }
-    EXPECT_EQ(second.myCount(), 3000 - 1024);
+    EXPECT_EQ(second.myCount(), 3000 - batch);
 }
 
 TEST(filterCounter, DateCriteriaWithoutDatesStillReachDone)

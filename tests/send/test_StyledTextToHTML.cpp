@@ -78,6 +78,23 @@ TEST(StyledTextToHTML, StyleStrings)
     EXPECT_EQ(StyledTextToHTML(t).StyleSheet,
         "    span.text0{font-family: \"BadFont/style\";font-size: 10.5px;color: #0A00FF;font-weight: bold;"
         "text-decoration: underline;font-style: italic;}");
+    // The default font names no family; a family the font list shows with
+    // its foundry is named without it.
+    const struct {
+        const char* font;
+        const char* style;
+    } fonts[] = {
+        { "", "font-size: 12px;color: #000000;" },
+        { "  ", "font-size: 12px;color: #000000;" },
+        { "Nimbus Sans [urw]", "font-family: \"Nimbus Sans\";font-size: 12px;color: #000000;" },
+        { "DejaVu Sans", "font-family: \"DejaVu Sans\";font-size: 12px;color: #000000;" },
+        { "Odd [name] Font", "font-family: \"Odd [name] Font\";font-size: 12px;color: #000000;" },
+    };
+    for (const auto& f : fonts) {
+        StyledText one;
+        one.Runs = { R("x", 0, false, f.font, 12.0f) };
+        EXPECT_EQ(StyledTextToHTML(one).StyleSheet, QStringLiteral("    span.text0{") + f.style + u'}') << f.font;
+    }
     EXPECT_EQ(ColorToHex(0), "000000");
     EXPECT_EQ(ColorToHex(0xFF0000), "FF0000");
     EXPECT_EQ(PadHex("A"), "0A");

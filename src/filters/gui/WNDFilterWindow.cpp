@@ -1,9 +1,11 @@
 #include "filters/gui/WNDFilterWindow.h"
 
+#include "filters/FilterFieldNames.h"
 #include "filters/RowTextMatch.h"
 #include "filters/gui/EnhancedPopup.h"
 #include "framework/Localized.h"
 #include "framework/MessageBox.h"
+#include "framework/TextCompare.h"
 #include "ui/base/ModalLoop.h"
 #include "ui/controls/TextFieldUndo.h"
 #include "ui/shell/MenuCommands.h"
@@ -369,10 +371,13 @@ void WNDFilterWindow::Fill(const ContactList& list, const filterCompare* filter)
         if (first)
             first->AddRow(name);
     }
-    if (!filter) {
+    // A new filter, or a stored one without criteria: the first row offers
+    // its first field, never none.
+    if (!filter || filter->Count() == 0) {
         if (first)
             first->SetListIndex(0);
-        return;
+        if (!filter)
+            return;
     }
     popAnyAll_->setCurrentIndex(filter->isAnd ? 1 : 0);
     txtFilterName_->setText(filter->filterName);
@@ -390,17 +395,28 @@ void WNDFilterWindow::Fill(const ContactList& list, const filterCompare* filter)
             texts << r.popCriteria->itemText(k);
         if (FindRowByText(texts, item.FieldName) < 0) {
             // Keep the criterion as it is: the stored field is offered in this
-            // row, marked, with the kind its test needs.
+            // row, with the kind its test needs, and marked unless the
+            // evaluation knows it by that name ("Email Address" is another
+            // name of "E-mail Address", not a missing field).
+            const bool known = BuiltInFilterFieldNamed(item.FieldName) != BuiltInFilterField::None;
             r.popCriteria->preventChange = true;
             r.popCriteria->AddRow(item.FieldName, isDateCode(item.compareType) ? kDateTag : QStringLiteral("string"));
             const int at = r.popCriteria->count() - 1;
-            r.popCriteria->setItemData(at, true, kMissingRole);
-            r.popCriteria->setItemData(at, QColor(Qt::red), Qt::ForegroundRole);
-            r.popCriteria->setItemData(at, QStringLiteral("This field is not in the list any more."), Qt::ToolTipRole);
+            if (!known) {
+                r.popCriteria->setItemData(at, true, kMissingRole);
+                r.popCriteria->setItemData(at, QColor(Qt::red), Qt::ForegroundRole);
+                r.popCriteria->setItemData(
+                    at, QStringLiteral("This field is not in the list any more."), Qt::ToolTipRole);
+                missing << item.FieldName;
+            }
             r.popCriteria->preventChange = false;
-            missing << item.FieldName;
         }
         r.popCriteria->SelectText(item.FieldName);
+        // A stored test of the other kind (a date test of a text field, or
+        // the reverse) stays that test: what the user does not touch is
+        // stored back as it was.
+        if (isDateCode(item.compareType) != r.dateKind)
+            setRowKind(previous, isDateCode(item.compareType));
         r.txtContent->setText(item.FieldValue);
         r.popType->setCurrentIndex(std::min(positionOfCode(item.compareType), r.popType->count() - 1));
     }
@@ -437,8 +453,17 @@ void WNDFilterWindow::popCriteria_Change(int index)
     Row& r = it->second;
     const int selected = r.popCriteria->currentIndex();
     const QString tag = selected >= 0 ? r.popCriteria->itemData(selected).toString() : QString();
+    setRowKind(index, tag == kDateTag);
+    const bool missing = IsMissingField(index);
+    r.popCriteria->setStyleSheet(missing ? QStringLiteral("QComboBox { color: red; }") : QString());
+    r.popCriteria->setToolTip(missing ? QStringLiteral("This field is not in the list any more.") : QString());
+}
+
+void WNDFilterWindow::setRowKind(int index, bool dateKind)
+{
+    Row& r = rows_.at(index);
     r.popType->clear();
-    r.dateKind = tag == kDateTag;
+    r.dateKind = dateKind;
     if (r.dateKind) {
         r.popType->addItems({ WNDFilterWindow_kIsInTheNext(), WNDFilterWindow_kWasInTheLast() });
         r.lblDaysOld->show();
@@ -455,9 +480,6 @@ void WNDFilterWindow::popCriteria_Change(int index)
         r.txtContent->resize(kTextValueWidth, r.txtContent->height());
     }
     r.popType->setCurrentIndex(0);
-    const bool missing = IsMissingField(index);
-    r.popCriteria->setStyleSheet(missing ? QStringLiteral("QComboBox { color: red; }") : QString());
-    r.popCriteria->setToolTip(missing ? QStringLiteral("This field is not in the list any more.") : QString());
 }
 
 void WNDFilterWindow::moveControlsFrom(int y, int delta)
@@ -527,6 +549,15 @@ void WNDFilterWindow::PushButton1_Action()
         txtFilterName_->setFocus();
         return;
     }
+    for (const QString& other : OtherFilterNames)
+        if (TextEquals(other, txtFilterName_->text())) {
+            ShowMessageBox(QStringLiteral("Another filter already has this name."),
+                QStringLiteral("Please enter a name that no other filter of this document has, whatever the letter "
+                               "case."));
+            txtFilterName_->setFocus();
+            txtFilterName_->selectAll();
+            return;
+        }
     compare = std::make_shared<filterCompare>();
     compare->filterName = txtFilterName_->text();
     compare->isAnd = popAnyAll_->currentIndex() != 0;

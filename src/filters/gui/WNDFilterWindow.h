@@ -55,6 +55,9 @@ public:
     QString ButtonPressed;
     // The filter built by OK; null until then.
     filterCompareRef compare;
+    // The names of the document's other filters: OK refuses a name equal to
+    // one of them, letter case ignored (a mailing finds its filter by name).
+    QStringList OtherFilterNames;
 
     // Fills the window for list and, when filter is not null, from it; then
     // shows it modally (a sheet of parent when there is one) and returns
@@ -124,6 +127,9 @@ private:
     void popType_Open(QComboBox* popup) const;
     void popCriteria_Open(EnhancedPopup* popup) const;
     void popAnyAll_Open();
+    // Offers the tests of dates ("Days" beside the value) or of texts in
+    // the row's operator popup.
+    void setRowKind(int index, bool dateKind);
     const Row* row(int index) const;
     void moveControlsFrom(int y, int delta);
     void fitToContent();

@@ -10,7 +10,9 @@ namespace qv
 
 namespace
 {
-// Ends a nested event loop when the watched window closes, is hidden or goes.
+// Ends a nested event loop when the watched window is hidden by the program
+// (closed or hidden) or goes. A spontaneous hide is the window system's: the
+// window (or the one it belongs to) was minimised and is still open.
 class EndWhenGone : public QObject
 {
 public:
@@ -22,7 +24,7 @@ public:
     }
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Hide)
+        if (e->type() == QEvent::Hide && !e->spontaneous())
             loop_->quit();
         return false;
     }

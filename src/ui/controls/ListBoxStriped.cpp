@@ -1,19 +1,20 @@
 #include "ui/controls/ListBoxStriped.h"
 
-#include "ui/shell/SharedState.h"
 #include "ui/controls/AppearanceTheme.h"
+#include "ui/shell/SharedState.h"
 
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QUrl>
-#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QUrl>
 #include <algorithm>
 #include <numeric>
 
@@ -67,12 +68,18 @@ double defaultTicks()
     return static_cast<double>(clock.elapsed()) * 60.0 / 1000.0;
 }
 
-// The framework's numeric test: the whole text (blanks around it aside) is
-// a number.
+// The numeric test of enhanced sorting: the whole text (blanks around it
+// aside) is decimal digits with an optional sign and decimal point. Words
+// the C library also reads as numbers ("nan", "inf", "1e5") are text, or a
+// contact named "Nan" would break the order of every row.
 bool numericValue(const QString& text, double& value)
 {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return false;
     bool ok = false;
-    value = text.trimmed().toDouble(&ok);
+    value = t.toDouble(&ok);
     return ok;
 }
 
@@ -123,8 +130,8 @@ void ListBoxStriped::SetColumnType(int column, int type)
     bool any = false;
     for (int c = 0; c < ColumnCount(); ++c)
         any = any || model_->ColumnEditable(c);
-    setEditTriggers(any ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                        : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(
+        any ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
 }
 
 bool ListBoxStriped::IsEditing() const
@@ -343,7 +350,8 @@ void ListBoxStriped::SetMultipleSelection(bool multiple)
     setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
-QItemSelectionModel::SelectionFlags ListBoxStriped::selectionCommand(const QModelIndex& index, const QEvent* event) const
+QItemSelectionModel::SelectionFlags ListBoxStriped::selectionCommand(
+    const QModelIndex& index, const QEvent* event) const
 {
     const QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
     if (!RequiresSelection)
@@ -658,7 +666,8 @@ void ListBoxStriped::PaintCell(QPainter& painter, const QRect& rect, int row, in
             painter.setPen(g.ForeColor);
             const QFontMetrics fm(f);
             const int baseline = (rect.height() - fm.height()) / 2 + fm.ascent();
-            painter.drawText(x, baseline, fm.elidedText(Cell(row, column), Qt::ElideRight, std::max(0, rect.width() - x - 2)));
+            painter.drawText(
+                x, baseline, fm.elidedText(Cell(row, column), Qt::ElideRight, std::max(0, rect.width() - x - 2)));
         }
     }
     painter.restore();
@@ -718,7 +727,15 @@ bool ListBoxStriped::Event_KeyDown(const QString& key)
     if (keyModifiers_ & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return raise();
     switch (key.at(0).unicode()) {
-    case 3: case 10: case 13: case 8: case 28: case 29: case 30: case 31: case 127:
+    case 3:
+    case 10:
+    case 13:
+    case 8:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 127:
         return raise();
     default:
         break;
@@ -730,8 +747,7 @@ bool ListBoxStriped::Event_KeyDown(const QString& key)
     const double now = ticks_();
     const double elapsed = now - lastKeyPressedAt_;
     // A held or doubled key does not extend the search.
-    if (elapsed < 20 && !lastKeyPressed_.isEmpty()
-        && key.compare(lastKeyPressed_.right(1), Qt::CaseInsensitive) == 0)
+    if (elapsed < 20 && !lastKeyPressed_.isEmpty() && key.compare(lastKeyPressed_.right(1), Qt::CaseInsensitive) == 0)
         return raise();
     if (elapsed < 60)
         lastKeyPressed_ += key;
@@ -805,15 +821,32 @@ void ListBoxStriped::keyPressEvent(QKeyEvent* event)
     keyModifiers_ = event->modifiers();
     QString key = event->text();
     switch (event->key()) {
-    case Qt::Key_Left: key = QChar(28); break;
-    case Qt::Key_Right: key = QChar(29); break;
-    case Qt::Key_Up: key = QChar(30); break;
-    case Qt::Key_Down: key = QChar(31); break;
-    case Qt::Key_Return: key = QChar(13); break;
-    case Qt::Key_Enter: key = QChar(3); break;
-    case Qt::Key_Backspace: key = QChar(8); break;
-    case Qt::Key_Delete: key = QChar(127); break;
-    default: break;
+    case Qt::Key_Left:
+        key = QChar(28);
+        break;
+    case Qt::Key_Right:
+        key = QChar(29);
+        break;
+    case Qt::Key_Up:
+        key = QChar(30);
+        break;
+    case Qt::Key_Down:
+        key = QChar(31);
+        break;
+    case Qt::Key_Return:
+        key = QChar(13);
+        break;
+    case Qt::Key_Enter:
+        key = QChar(3);
+        break;
+    case Qt::Key_Backspace:
+        key = QChar(8);
+        break;
+    case Qt::Key_Delete:
+        key = QChar(127);
+        break;
+    default:
+        break;
     }
     if (key.isEmpty()) {
         QTableView::keyPressEvent(event);

@@ -32,25 +32,41 @@ std::string xmlText(const QString& s)
     return out.toStdString();
 }
 
+// XML 1.0 (fifth edition) §2.3 NameStartChar, without ":" (Namespaces in
+// XML: an NCName). Letters such as "º", "ª" and "µ" are not among them.
+bool nameStartChar(char32_t c)
+{
+    return (c >= U'A' && c <= U'Z') || c == U'_' || (c >= U'a' && c <= U'z') || (c >= 0xC0 && c <= 0xD6)
+        || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+        || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+        || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+        || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// §2.3 NameChar, without ":".
+bool nameChar(char32_t c)
+{
+    return nameStartChar(c) || c == U'-' || c == U'.' || (c >= U'0' && c <= U'9') || c == 0xB7
+        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
 // An element name made from a heading: characters a name may not hold become
-// "_", and a name that may not start as it does gets a "_" in front
-// (Namespaces in XML: an NCName).
+// "_", and a name that may not start as it does gets a "_" in front.
 std::string elementName(const QString& heading)
 {
     QString out;
-    for (const QChar ch : heading) {
-        const bool ok = ch.isLetterOrNumber() || ch == u'_' || ch == u'-' || ch == u'.';
-        out.append(ok ? ch : QChar(u'_'));
+    for (const char32_t c : heading.toUcs4()) {
+        if (nameChar(c))
+            out.append(QString::fromUcs4(&c, 1));
+        else
+            out.append(u'_');
     }
-    if (out.isEmpty() || !(out.at(0).isLetter() || out.at(0) == u'_'))
+    if (out.isEmpty() || !nameStartChar(out.toUcs4().front()))
         out.prepend(u'_');
     return out.toStdString();
 }
 
-QString withoutSpaces(QString s)
-{
-    return s.remove(QLatin1Char(' '));
-}
+QString withoutSpaces(QString s) { return s.remove(QLatin1Char(' ')); }
 
 // RFC 4180 §2: every field quoted, quotes inside doubled.
 QString csvField(QStringView text)
@@ -77,7 +93,9 @@ std::unique_ptr<pugi::xml_document> MegaListbox::AsXML()
         const int columns = ColumnCount();
         std::vector<std::string> names;
         for (int c = 0; c < columns; ++c) {
-            root.append_child("header").append_child(pugi::node_pcdata).set_value(xmlText(withoutSpaces(Heading(c))).c_str());
+            root.append_child("header")
+                .append_child(pugi::node_pcdata)
+                .set_value(xmlText(withoutSpaces(Heading(c))).c_str());
             names.push_back(elementName(withoutSpaces(Heading(c)).toLower()));
         }
         std::any extra;

@@ -97,12 +97,22 @@ void TextAreaUndo::contextMenuEvent(QContextMenuEvent* event)
 void TextAreaUndo::focusInEvent(QFocusEvent* event)
 {
     QTextEdit::focusInEvent(event);
+    // The focus coming back from a menu or popup the area never really lost.
+    if (event->reason() == Qt::PopupFocusReason && HasFocus)
+        return;
     HasFocus = true;
     emit GotFocus();
 }
 
 void TextAreaUndo::focusOutEvent(QFocusEvent* event)
 {
+    // A menu or popup opening (a contextual menu, a menu of the menu bar, the
+    // formatting bar's pop-ups) works on the area as it stands: its selection
+    // stays, only hidden.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QTextEdit::focusOutEvent(event);
+        return;
+    }
     QTextEdit::focusOutEvent(event);
     HasFocus = false;
     QTextCursor c = textCursor();

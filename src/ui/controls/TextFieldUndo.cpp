@@ -93,12 +93,21 @@ void TextFieldUndo::contextMenuEvent(QContextMenuEvent* event)
 void TextFieldUndo::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    // The focus coming back from a menu or popup the field never really lost.
+    if (event->reason() == Qt::PopupFocusReason && HasFocus)
+        return;
     HasFocus = true;
     RaiseGotFocus();
 }
 
 void TextFieldUndo::focusOutEvent(QFocusEvent* event)
 {
+    // A menu or popup opening (a contextual menu, a menu of the menu bar)
+    // works on the field as it stands: its selection stays, only hidden.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     // The caret stays where the selection began.
     const int start = hasSelectedText() ? selectionStart() : -1;
     QLineEdit::focusOutEvent(event);

@@ -3,6 +3,7 @@
 #include "ui/shell/menuMain.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace qv
@@ -57,6 +58,19 @@ void TextFieldUndo_OLD::EnableMenuItems()
 void TextFieldUndo_OLD::contextMenuEvent(QContextMenuEvent* event)
 {
     EditMenu::PopUp(*this, PopupTexts(), true, event->globalPos());
+}
+
+void TextFieldUndo_OLD::keyPressEvent(QKeyEvent* event)
+{
+    // The keys and the menu share the field's one history: QLineEdit's own
+    // undo and redo would step through another one.
+    if (event->matches(QKeySequence::Undo)) {
+        UndoAction();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo))
+        return;
+    TextFieldUndo::keyPressEvent(event);
 }
 
 void TextFieldUndo_OLD::mousePressEvent(QMouseEvent* event)

@@ -8,7 +8,8 @@ namespace qv
 // The older single-line field with a working undo history of its own: every
 // change that alters the text (letter case counts) is recorded as a snapshot
 // of the whole text, and Edit > Undo or the Undo item of its contextual menu
-// steps back, down to the text it held when it opened. Its contextual menu
+// steps back, down to the text it held when it opened. The undo key (Ctrl+Z)
+// steps back through the same history; the field has no redo. Its contextual menu
 // (right click) has fixed English texts. Otherwise as TextFieldUndo.
 class TextFieldUndo_OLD : public TextFieldUndo
 {
@@ -34,6 +35,7 @@ protected:
     bool CanUndo() const override { return undoString.size() >= 2; }
     void UndoStep() override { UndoAction(); }
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -2,13 +2,35 @@
 
 #include "util/FileHelpers.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace qv
 {
 
 namespace
 {
+
+// The folder the dialogs start in: the one last used in this run, else the
+// user's documents folder, else the home folder; never the folder the
+// program happened to be started from.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder()
+{
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
 
 FolderItem runDialog(QFileDialog& dialog, const QString& title, const QString& prompt, const QString& filter)
 {
@@ -21,7 +43,10 @@ FolderItem runDialog(QFileDialog& dialog, const QString& title, const QString& p
     if (dialog.exec() != QDialog::Accepted)
         return FolderItem();
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? FolderItem() : FolderItem(chosen.first());
+    if (chosen.isEmpty())
+        return FolderItem();
+    lastFolder() = QFileInfo(chosen.first()).absolutePath();
+    return FolderItem(chosen.first());
 }
 
 } // namespace
@@ -34,6 +59,7 @@ FolderItem AskForSaveFile(
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setDirectory(startFolder());
     if (!filter.isEmpty())
         dialog.setNameFilter(filter);
     dialog.selectFile(SuggestedSaveName(suggestedName));
@@ -46,6 +72,7 @@ FolderItem AskForFile(const QString& title, const QString& prompt, const QString
     dialog.setObjectName(QStringLiteral("AskForFile"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(startFolder());
     return runDialog(dialog, title, prompt, filter);
 }
 

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -311,6 +312,65 @@ TEST(WNDFilterWindow, CriterionOfAFieldTheListLacksIsKeptAndMarked)
     EXPECT_EQ(*w->compare, original);
 }
 
+TEST(WNDFilterWindow, WhatTheUserDoesNotTouchIsStoredAsItWas)
+{
+    // A date test of a text field, a text test of the date under its other
+    // name, and other names the evaluation knows built-in values by.
+    filterCompare original;
+    original.filterName = QStringLiteral("As stored");
+    original.addFilter({ "First Name", "7", 9 });
+    original.addFilter({ "Email Address", "a@b.org", 0 });
+    original.addFilter({ "Subscribed Date", "3", 8 });
+    original.addFilter({ "Full Name", "Ann Lee", 2 });
+    MessageRecorder messages;
+    Window win(&original);
+    WNDFilterWindow* w = win.w;
+    EXPECT_TRUE(messages.Messages().empty()) << "no field is missing";
+    for (int row = 0; row < 4; ++row)
+        EXPECT_FALSE(w->IsMissingField(row)) << row;
+    EXPECT_EQ(w->popType(0)->currentText(), QStringLiteral("Is in the next"));
+    EXPECT_FALSE(w->lblDaysOld(0)->isHidden());
+    EXPECT_EQ(w->popCriteria(1)->currentText(), QStringLiteral("Email Address"));
+    EXPECT_EQ(w->popType(2)->currentText(), QStringLiteral("Was in the last"));
+    w->PushButton1()->click();
+    EXPECT_EQ(w->ButtonPressed, QStringLiteral("OK"));
+    ASSERT_NE(w->compare, nullptr);
+    EXPECT_EQ(*w->compare, original);
+}
+
+TEST(WNDFilterWindow, AStoredFilterWithoutCriteriaOpensWithAField)
+{
+    filterCompare empty;
+    empty.filterName = QStringLiteral("Empty");
+    MessageRecorder messages;
+    Window win(&empty);
+    WNDFilterWindow* w = win.w;
+    EXPECT_EQ(w->popCriteria(0)->currentText(), QStringLiteral("First Name"));
+    w->txtContent(0)->setText(QStringLiteral("Ann"));
+    w->PushButton1()->click();
+    ASSERT_NE(w->compare, nullptr);
+    ASSERT_EQ(w->compare->Count(), 1);
+    EXPECT_EQ(w->compare->Item(0).FieldName, QStringLiteral("First Name"));
+}
+
+TEST(WNDFilterWindow, ANameAnotherFilterHasIsRefusedWhateverTheCase)
+{
+    MessageRecorder messages;
+    Window win;
+    WNDFilterWindow* w = win.w;
+    w->OtherFilterNames = { QStringLiteral("Gold"), QStringLiteral("Silver") };
+    w->txtFilterName()->setText(QStringLiteral("gold"));
+    w->txtContent(0)->setText(QStringLiteral("Ann"));
+    w->PushButton1()->click();
+    EXPECT_TRUE(w->ButtonPressed.isEmpty());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message, QStringLiteral("Another filter already has this name."));
+    w->txtFilterName()->setText(QStringLiteral("Bronze"));
+    w->PushButton1()->click();
+    EXPECT_EQ(w->ButtonPressed, QStringLiteral("OK"));
+    EXPECT_EQ(w->compare->filterName, QStringLiteral("Bronze"));
+}
+
 TEST(WNDFilterWindow, CancelLeavesNoFilter)
 {
     filterCompare original;
@@ -352,6 +412,58 @@ TEST(WNDFilterWindow, ShowReturnsWhenTheUserLeavesByKey)
         ASSERT_TRUE(RunUntil([] { return true; }));
         delete w;
     }
+}
+
+TEST(WNDFilterWindow, MinimisingDoesNotEndTheEditing)
+{
+    // Sees the window system hide the filter window.
+    struct HideWatch : QObject {
+        bool hidden = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide && e->spontaneous())
+                hidden = true;
+            return false;
+        }
+    } watch;
+    QMainWindow document;
+    document.resize(500, 400);
+    document.show();
+    ContactListRef list = makeList();
+    WNDFilterWindow* w = WNDFilterWindow::ImplicitInstance();
+    w->installEventFilter(&watch);
+    bool returned = false;
+    bool openAfterMinimise = false;
+    bool restored = false;
+    QTimer::singleShot(0, w, [&] {
+        w->txtFilterName()->setText(QStringLiteral("Spring"));
+        w->txtContent(0)->setText(QStringLiteral("Ann"));
+        // The user minimises the document window, and its sheet with it.
+        document.showMinimized();
+        w->showMinimized();
+        EXPECT_TRUE(RunUntil([&] { return watch.hidden; }, 10000)) << "the window system hid the window";
+        // Two turns of the event loop later, the editing still goes on.
+        QTimer::singleShot(0, w, [&] {
+            QTimer::singleShot(0, w, [&] {
+                openAfterMinimise = !returned;
+                document.showNormal();
+                w->showNormal();
+                restored = true;
+                w->PushButton1()->click();
+            });
+        });
+    });
+    w->Show(*list, nullptr, &document);
+    returned = true;
+    ASSERT_TRUE(RunUntil([&] { return restored; }));
+    EXPECT_TRUE(openAfterMinimise) << "Show returned when the window was only minimised";
+    EXPECT_EQ(w->ButtonPressed, QStringLiteral("OK"));
+    ASSERT_NE(w->compare, nullptr);
+    EXPECT_EQ(w->compare->filterName, QStringLiteral("Spring"));
+    ASSERT_EQ(w->compare->Count(), 1);
+    EXPECT_EQ(w->compare->Item(0).FieldValue, QStringLiteral("Ann"));
+    w->close();
+    delete w;
 }
 
 TEST(WNDFilterWindow, TabMovesBetweenValueFieldsByPlace)

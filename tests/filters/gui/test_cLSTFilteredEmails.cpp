@@ -1,5 +1,6 @@
 #include "filters/gui/cLSTFilteredEmails.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -87,7 +88,39 @@ TEST(cLSTFilteredEmails, OneRowPerMailedContactInListOrder)
     EXPECT_EQ(list.DefaultRowHeight(), 22);
     EXPECT_TRUE(list.UseAlternateRows);
     EXPECT_TRUE(list.ScrollBarHorizontal());
-    EXPECT_FALSE(list.grab().isNull()); // paints the row pictures without fault
+
+    // Each row shows the row picture: its most colourful pixel's colour is
+    // painted in the list with rows, and not in the same list empty.
+    const QImage icon = list.RowPicture().convertToFormat(QImage::Format_ARGB32);
+    QColor mark;
+    int best = -1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            if (c.alpha() == 255 && c.hsvSaturation() > best) {
+                best = c.hsvSaturation();
+                mark = c;
+            }
+        }
+    ASSERT_GT(best, 60) << "the picture has a colour to look for";
+    auto painted = [&](QWidget& w) {
+        const QImage shot = w.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green())
+                        + std::abs(c.blue() - mark.blue())
+                    < 40)
+                    ++n;
+            }
+        return n;
+    };
+    cLSTFilteredEmails none;
+    none.resize(600, 200);
+    none.show();
+    none.ShowFilterContacts(*listOf({}));
+    EXPECT_GT(painted(list), painted(none));
 }
 
 TEST(cLSTFilteredEmails, RowsAreFoundByContactNotByAddress)

@@ -172,6 +172,27 @@ TEST_F(BaseWindowTest, ShowModalEndsWhenTheWindowIsHiddenOrClosed)
     QTimer::singleShot(0, closed, [&] { closed->close(); });
     closed->ShowModal();
     EXPECT_TRUE(closed.isNull() || !closed->isVisible());
+
+    // Minimised, the window is still open: the wait goes on.
+    QPointer<LoggingWindow> minimised = new LoggingWindow();
+    bool returned = false;
+    bool openAfterMinimise = false;
+    bool hid = false;
+    QTimer::singleShot(0, minimised, [&] {
+        minimised->showMinimized();
+        QTimer::singleShot(0, minimised, [&] {
+            QTimer::singleShot(0, minimised, [&] {
+                openAfterMinimise = !returned;
+                hid = true;
+                minimised->hide();
+            });
+        });
+    });
+    minimised->ShowModal();
+    returned = true;
+    ASSERT_TRUE(RunUntil([&] { return hid; }));
+    EXPECT_TRUE(openAfterMinimise) << "ShowModal returned when the window was only minimised";
+    delete minimised.data();
 }
 
 TEST_F(BaseWindowTest, SheetHidesFloatingWindowsUntilItCloses)

@@ -2,9 +2,9 @@
 // and the column helpers.
 #include "ControlsTestSupport.h"
 
-#include "ui/shell/SharedState.h"
 #include "ui/controls/AppearanceTheme.h"
 #include "ui/controls/ListBoxStriped.h"
+#include "ui/shell/SharedState.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -193,6 +193,26 @@ TEST_F(ListBoxTest, EnhancedSortingComparesNumbersByValue)
     EXPECT_EQ(result, 5);
     EXPECT_TRUE(probe.compare(0, 1, 0, result));
     EXPECT_EQ(result, -1);
+}
+
+TEST_F(ListBoxTest, OnlyDecimalNumbersSortAsNumbers)
+{
+    // Clicking the heading sorts; words the C library reads as numbers
+    // (nan, inf, exponents) sort as text and break nothing.
+    list->SetColumnCount(1);
+    list->SetHeading(0, QStringLiteral("Name"));
+    list->SetHasHeading(true);
+    list->UseEnhancedSorting = true;
+    fill({ "100", "Nan", "10", "inf", "-2.5", "9", "+3", ".5", "INFINITY" });
+    window.show();
+    QHeaderView* header = list->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    QStringList order;
+    for (int r = 0; r < list->RowCount(); ++r)
+        order << list->Cell(r, 0);
+    // Numbers by value, then the words by their text.
+    EXPECT_EQ(order, (QStringList { "-2.5", ".5", "+3", "9", "10", "100", "inf", "INFINITY", "Nan" }));
 }
 
 TEST_F(ListBoxTest, SortKeepsTheSelectedRow)

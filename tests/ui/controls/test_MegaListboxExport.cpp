@@ -45,7 +45,9 @@ TEST(MegaListboxExport, CsvIsReadBackExactlyByPythonsCsvModule)
     const QString csv = list->AsCSV();
     QByteArray out, err;
     const int rc = qv::test::RunProgram(QStringLiteral("python3"),
-        { "-c", "import csv, io, json, sys; print(json.dumps(list(csv.reader(io.StringIO(sys.stdin.read(), newline='')))))" },
+        { "-c",
+            "import csv, io, json, sys; print(json.dumps(list(csv.reader(io.StringIO(sys.stdin.read(), "
+            "newline='')))))" },
         &out, &err, 60000, csv.toUtf8());
     ASSERT_EQ(rc, 0) << err.toStdString();
     const QJsonArray parsed = QJsonDocument::fromJson(out).array();
@@ -67,8 +69,11 @@ TEST(MegaListboxExport, CsvIsReadBackExactlyByPythonsCsvModule)
 
 TEST(MegaListboxExport, XmlIsWellFormedWithNamesMadeFromHeadings)
 {
-    auto list = MakeList({ "E-Mail Address", "First Name", "1st <&> Try", "" },
-        { { "ann@example.org", "Ann & <Bo>", "x\x01y", "z" } });
+    // Headings with letters and digits XML names do not allow (º, ª, µ, ²,
+    // ½, ①), a name character that may not start one (·), and one that may
+    // (é).
+    auto list = MakeList({ "E-Mail Address", "First Name", "1st <&> Try", "", "Nº", "1ª µm²", "½ ①", "·é" },
+        { { "ann@example.org", "Ann & <Bo>", "x\x01y", "z", "a", "b", "c", "d" } });
     auto doc = list->AsXML();
     ASSERT_TRUE(doc);
     const std::string text = XmlText(*doc);
@@ -84,6 +89,10 @@ TEST(MegaListboxExport, XmlIsWellFormedWithNamesMadeFromHeadings)
     EXPECT_STREQ(result.child("firstname").text().get(), "Ann & <Bo>");
     EXPECT_STREQ(result.child("_1st___try").text().get(), "xy");
     EXPECT_STREQ(result.child("_").text().get(), "z");
+    EXPECT_STREQ(result.child("n_").text().get(), "a");
+    EXPECT_STREQ(result.child("_1__m_").text().get(), "b");
+    EXPECT_STREQ(result.child("__").text().get(), "c");
+    EXPECT_STREQ(result.child("_·é").text().get(), "d");
 
     // An owner that writes every row itself leaves only the headers.
     int asked = 0;

@@ -3,14 +3,18 @@
 // its contextual menu.
 #include "ControlsFixture.h"
 
+#include "support/UserInput.h"
 #include "ui/controls/TMRUndoTimer.h"
 #include "ui/controls/TextAreaUndo.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace qv::test
 {
@@ -51,6 +55,53 @@ void Styled(TextAreaUndo& a)
     c.insertText(QStringLiteral(", see "), plain);
     c.insertText(QStringLiteral("%name%"), red);
     c.insertText(QStringLiteral("!"), plain);
+}
+
+TEST_F(ControlsTest, MenusOpenedOverTheAreaActOnItsSelection)
+{
+    QStringList focus; // outlives the window, which reports its last focus change
+    QMainWindow window;
+    window.setMenuBar(menuMain::Instance()->CreateMenuBar(&window));
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    auto* a = new TextAreaUndo;
+    auto* other = new QLineEdit;
+    layout->addWidget(a);
+    layout->addWidget(other);
+    window.setCentralWidget(central);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QObject::connect(a, &TextAreaUndo::GotFocus, [&] { focus << "got"; });
+    QObject::connect(a, &TextAreaUndo::LostFocus, [&] { focus << "lost"; });
+    a->setPlainText(QStringLiteral("a spring day"));
+    ClickThroughWindow(a->viewport(), QPoint(5, 5));
+    ASSERT_TRUE(RunUntil([&] { return a->HasFocus; }));
+    QTextCursor c = a->textCursor();
+    c.setPosition(2);
+    c.setPosition(8, QTextCursor::KeepAnchor);
+    a->setTextCursor(c);
+    focus.clear();
+
+    bool whileOpen = false;
+    QStringList focusWhileOpen;
+    ASSERT_TRUE(ChooseFromContextMenu(a->viewport(), QPoint(20, 8), { QStringLiteral("Copy") }, [&] {
+        whileOpen = a->HasFocus && a->textCursor().selectedText() == QStringLiteral("spring");
+        focusWhileOpen = focus;
+    }));
+    EXPECT_TRUE(whileOpen);
+    EXPECT_TRUE(focusWhileOpen.isEmpty()) << focusWhileOpen.join(',').toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("spring"));
+
+    // Edit > Cut from the menu bar.
+    a->setTextCursor(c);
+    QApplication::clipboard()->clear();
+    whileOpen = false;
+    ASSERT_TRUE(ChooseFromMenuBar(&window, QStringLiteral("Edit"), { QStringLiteral("Cut") },
+        [&] { whileOpen = a->HasFocus && a->textCursor().selectedText() == QStringLiteral("spring"); }));
+    EXPECT_TRUE(whileOpen);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("spring"));
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("a  day"));
 }
 
 TEST_F(ControlsTest, ReplaceAllKeepsTheStylesAroundAndOfTheReplacedText)

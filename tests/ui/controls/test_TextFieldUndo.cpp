@@ -4,6 +4,7 @@
 // the focus field, the placeholder field, and the popup and menu helpers.
 #include "ControlsFixture.h"
 
+#include "support/UserInput.h"
 #include "ui/controls/FocusField.h"
 #include "ui/controls/InstructionalSingleLineEditField.h"
 #include "ui/controls/PopupHelpers.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/SharedState.h"
 
 #include <QComboBox>
+#include <QMainWindow>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -116,6 +118,98 @@ TEST_F(ControlsTest, LeavingTheFieldDropsTheSelection)
     other->setFocus();
     ASSERT_TRUE(RunUntil([&] { return !ff->HasFocus; }));
     EXPECT_TRUE(ffEvents.isEmpty());
+}
+
+// A window with the program's menu bar and, in it, a new field, an older
+// field and a plain line edit to move the focus to.
+struct FieldsWindow {
+    QMainWindow window;
+    TextFieldUndo* field = new TextFieldUndo;
+    TextFieldUndo_OLD* older = new TextFieldUndo_OLD;
+    QLineEdit* other = new QLineEdit;
+    FieldsWindow()
+    {
+        window.setMenuBar(menuMain::Instance()->CreateMenuBar(&window));
+        auto* central = new QWidget;
+        auto* layout = new QVBoxLayout(central);
+        layout->addWidget(field);
+        layout->addWidget(older);
+        layout->addWidget(other);
+        window.setCentralWidget(central);
+        window.resize(400, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    // Focuses f (by a click, as the user does) and selects "spring" in it.
+    void selectWord(TextFieldUndo* f)
+    {
+        f->setText(QStringLiteral("a spring day"));
+        ClickThroughWindow(f, QPoint(5, f->height() / 2));
+        ASSERT_TRUE(RunUntil([&] { return f->HasFocus; }));
+        f->setSelection(2, 6);
+    }
+};
+
+TEST_F(ControlsTest, MenusOpenedOverAFieldActOnItsSelection)
+{
+    for (const bool older : { false, true }) {
+        QStringList focus; // outlives the window, which reports its last focus change
+        FieldsWindow w;
+        TextFieldUndo* f = older ? w.older : w.field;
+        QObject::connect(f, &TextFieldUndo::GotFocus, [&] { focus << "got"; });
+        QObject::connect(f, &TextFieldUndo::LostFocus, [&] { focus << "lost"; });
+        w.selectWord(f);
+        focus.clear();
+
+        // The contextual menu: while it is open the field keeps its
+        // selection and its focus flag, and Copy copies the selection.
+        bool whileOpen = false;
+        QStringList focusWhileOpen;
+        ASSERT_TRUE(ChooseFromContextMenu(f, QPoint(20, f->height() / 2), { QStringLiteral("Copy") }, [&] {
+            whileOpen = f->HasFocus && f->selectedText() == QStringLiteral("spring");
+            focusWhileOpen = focus;
+        })) << older;
+        EXPECT_TRUE(whileOpen) << older;
+        EXPECT_TRUE(focusWhileOpen.isEmpty()) << older << ": " << focusWhileOpen.join(',').toStdString();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("spring")) << older;
+
+        // Edit > Cut from the menu bar, chosen with the mouse.
+        f->setSelection(2, 6);
+        QApplication::clipboard()->clear();
+        whileOpen = false;
+        ASSERT_TRUE(ChooseFromMenuBar(&w.window, QStringLiteral("Edit"), { QStringLiteral("Cut") }, [&] {
+            whileOpen = f->HasFocus && f->selectedText() == QStringLiteral("spring");
+        })) << older;
+        EXPECT_TRUE(whileOpen) << older;
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("spring")) << older;
+        EXPECT_EQ(f->text(), QStringLiteral("a  day")) << older;
+    }
+}
+
+TEST_F(ControlsTest, OlderFieldsUndoKeyStepsThroughItsOwnHistory)
+{
+    FieldsWindow w;
+    TextFieldUndo_OLD* f = w.older;
+    ClickThroughWindow(f, QPoint(5, f->height() / 2));
+    ASSERT_TRUE(RunUntil([&] { return f->HasFocus; }));
+    QTest::keyClicks(f, QStringLiteral("abcd"));
+    ASSERT_EQ(f->text(), QStringLiteral("abcd"));
+    // Ctrl+Z steps back one snapshot at a time, the way Edit > Undo does.
+    QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f->text(), QStringLiteral("abc"));
+    QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f->text(), QStringLiteral("ab"));
+    // The menu goes on from there, and never brings an undone text back.
+    ASSERT_TRUE(ChooseFromMenuBar(&w.window, QStringLiteral("Edit"), { QStringLiteral("Undo") }));
+    EXPECT_EQ(f->text(), QStringLiteral("a"));
+    ASSERT_TRUE(ChooseFromMenuBar(&w.window, QStringLiteral("Edit"), { QStringLiteral("Undo") }));
+    EXPECT_EQ(f->text(), QString());
+    QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f->text(), QString());
+    // Redo keys bring nothing back either: the field has no redo.
+    QTest::keyClick(f, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(f, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f->text(), QString());
 }
 
 TEST_F(ControlsTest, ContextMenuItemsFollowTheField)

@@ -3,8 +3,10 @@
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -74,4 +76,40 @@ TEST(FileDialogs, OpenReturnsAnExistingFile)
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     EXPECT_EQ(title, QStringLiteral("Choose a CSV File"));
     EXPECT_EQ(item.NativePath(), path);
+}
+
+TEST(FileDialogs, DialogsStartInTheDocumentsFolderThenInTheLastOneUsed)
+{
+    // The program was started from some other folder.
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QString started;
+    auto noteAndCancel = [&](QFileDialog* d) {
+        started = d->directory().absolutePath();
+        d->reject();
+    };
+    WhenDialogShows(noteAndCancel);
+    EXPECT_TRUE(AskForFile(QStringLiteral("Open Document"), QString(), QString()).IsNil());
+    EXPECT_EQ(started, QDir(documents).absolutePath());
+
+    // A file chosen in another folder: the next dialogs start there.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.qvb"));
+    qv::test::WriteAll(path, "x");
+    WhenDialogShows([&](QFileDialog* d) {
+        d->setDirectory(dir.path());
+        d->selectFile(path);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    EXPECT_EQ(AskForFile(QStringLiteral("Open Document"), QString(), QString()).NativePath(), path);
+    WhenDialogShows(noteAndCancel);
+    AskForSaveFile(QStringLiteral("Save Document"), QString(), QString(), QStringLiteral("b.qvb"));
+    EXPECT_EQ(started, QDir(dir.path()).absolutePath());
+    WhenDialogShows(noteAndCancel);
+    AskForFile(QStringLiteral("Open Document"), QString(), QString());
+    EXPECT_EQ(started, QDir(dir.path()).absolutePath());
+    QDir::setCurrent(before);
 }
