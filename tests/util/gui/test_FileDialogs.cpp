@@ -91,7 +91,7 @@ TEST(FileDialogs, DialogsStartInTheDocumentsFolderThenInTheLastOneUsed)
         started = d->directory().absolutePath();
         d->reject();
     };
-    WhenDialogShows(noteAndCancel);
+    WhenFileDialogShows(noteAndCancel);
     EXPECT_TRUE(AskForFile(QStringLiteral("Open Document"), QString(), QString()).IsNil());
     EXPECT_EQ(started, QDir(documents).absolutePath());
 
@@ -99,16 +99,16 @@ TEST(FileDialogs, DialogsStartInTheDocumentsFolderThenInTheLastOneUsed)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.qvb"));
     qv::test::WriteAll(path, "x");
-    WhenDialogShows([&](QFileDialog* d) {
+    WhenFileDialogShows([&](QFileDialog* d) {
         d->setDirectory(dir.path());
         d->selectFile(path);
         QMetaObject::invokeMethod(d, "accept");
     });
     EXPECT_EQ(AskForFile(QStringLiteral("Open Document"), QString(), QString()).NativePath(), path);
-    WhenDialogShows(noteAndCancel);
+    WhenFileDialogShows(noteAndCancel);
     AskForSaveFile(QStringLiteral("Save Document"), QString(), QString(), QStringLiteral("b.qvb"));
     EXPECT_EQ(started, QDir(dir.path()).absolutePath());
-    WhenDialogShows(noteAndCancel);
+    WhenFileDialogShows(noteAndCancel);
     AskForFile(QStringLiteral("Open Document"), QString(), QString());
     EXPECT_EQ(started, QDir(dir.path()).absolutePath());
     QDir::setCurrent(before);
