@@ -5,10 +5,16 @@
 // reports the longest time the event loop was kept waiting (the window's
 // responsiveness), and the time one of these messages takes to build (the
 // merge, the MIME source and the data as it goes after DATA).
-// Run: bench_SendWindow [--messages=N] (default 20000).
+// Also a mailing to 100,000 contacts with a 10 MB attachment (queue size 0,
+// so the whole list is one batch): the resident memory of the process while
+// its first messages go out (sampled every 5 ms), against a 300 MB target,
+// and its send rate in bytes.
+// Run: bench_SendWindow [--messages=N] [--attached=N] (defaults 20000, 300:
+// the messages of the attachment mailing that go out before it is stopped).
 
 #include "SmtpSinkBench.h"
 #include "document/MailingDocument.h"
+#include "framework/FolderItem.h"
 #include "framework/MessageBox.h"
 #include "framework/net/SMTPSecureSocket.h"
 #include "model/ContactList.h"
@@ -18,12 +24,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -35,6 +44,8 @@ namespace
 {
 
 int gMessages = 20000;
+int gAttached = 300;
+double gAttachedPeakMb = 0, gAttachedMbPerS = 0, gAttachedMsgsPerS = 0, gRssBeforeMb = 0;
 quint16 gPort = 0;
 double gOurs = 0, gSource = 0, gMaxGapMs = 0;
 
@@ -136,6 +147,82 @@ void SenderWindow(benchmark::State& state)
     }
 }
 
+// The process's resident memory in MB now.
+double ResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// 100,000 contacts, one batch, a 10 MB attachment: the first gAttached
+// messages go out, then the mailing is stopped. The peak resident memory
+// while it runs and the send rate.
+void AttachmentMailing(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("brochure.pdf"));
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < 10; ++i) {
+            for (int k = 0; k < chunk.size(); ++k)
+                chunk[k] = static_cast<char>((k * 7919 + i * 104729) >> 3);
+            f.write(chunk);
+        }
+    }
+    for (auto _ : state) {
+        Owner owner;
+        SetUpMailing(owner);
+        owner.doc.radAttach = 2;
+        owner.doc.attachments.push_back({ qv::FolderItem(file), file, false });
+        qv::ContactListRef list = MakeContacts(100000);
+        QPointer<qv::wndSendProgress> w = new qv::wndSendProgress;
+        w->wParent = &owner;
+        w->mToList = list;
+        w->mFromEmail = QStringLiteral("bench@example.test");
+        w->mFromName = QStringLiteral("Quillvane Bench");
+        w->SetupControls();
+        w->show();
+        gRssBeforeMb = ResidentMb();
+
+        int sent = 0;
+        double peak = gRssBeforeMb;
+        QElapsedTimer clock;
+        QTimer beat;
+        beat.setInterval(5);
+        QEventLoop loop;
+        QObject::connect(&beat, &QTimer::timeout, [&] { peak = std::max(peak, ResidentMb()); });
+        QObject::connect(w->sktSecureSMTP(), &qv::SMTPSecureSocket::MessageSent, [&] {
+            if (++sent == gAttached)
+                loop.quit();
+        });
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        clock.start();
+        beat.start();
+        w->btnSendAll()->click();
+        loop.exec();
+        const double secs = clock.nsecsElapsed() / 1e9;
+        beat.stop();
+        peak = std::max(peak, ResidentMb());
+        state.SetIterationTime(secs);
+        if (sent < gAttached)
+            state.SkipWithError("the mailing ended early");
+        gAttachedPeakMb = peak;
+        gAttachedMsgsPerS = sent / secs;
+        gAttachedMbPerS = sent * 10.0 * 4 / 3 / secs;
+        state.counters["peak_rss_mb"] = peak;
+        state.counters["msgs_per_s"] = gAttachedMsgsPerS;
+        state.counters["mb_per_s"] = gAttachedMbPerS;
+        delete w.data();
+    }
+}
+
 // Opening the window for a list of 100,000 mailable contacts: the
 // recipients, the Recipients page and the first preview.
 void SetUp100k(benchmark::State& state)
@@ -195,6 +282,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--messages=", 11) == 0)
             gMessages = std::atoi(argv[i] + 11);
+        else if (std::strncmp(argv[i], "--attached=", 11) == 0)
+            gAttached = std::atoi(argv[i] + 11);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -208,6 +297,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // First, so that the memory measured is this mailing's, not what the
+    // others left behind.
+    benchmark::RegisterBenchmark(
+        "wndSendProgress, 100,000 contacts, 10 MB attachment, one batch (target peak RSS < 300 MB)", AttachmentMailing)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("wndSendProgress SetupControls, 100,000 contacts (target well under 1 s)", SetUp100k)
         ->Iterations(3)
         ->UseManualTime()
@@ -231,5 +327,9 @@ int main(int argc, char** argv)
         std::printf("\n%d messages: sender window %.0f/s, smtp-source %.0f/s; window/smtp-source = %.2f (target >= 1); "
                     "longest event-loop wait %.0f ms\n",
             gMessages, gOurs, gSource, gOurs / gSource, gMaxGapMs);
+    if (gAttachedPeakMb > 0)
+        std::printf("100,000 contacts with a 10 MB attachment: peak resident %.0f MB (%.0f MB with the window open, "
+                    "before sending; target < 300 MB) over its first %d messages, %.1f messages/s, %.0f MB/s\n",
+            gAttachedPeakMb, gRssBeforeMb, gAttached, gAttachedMsgsPerS, gAttachedMbPerS);
     return 0;
 }

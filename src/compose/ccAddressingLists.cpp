@@ -184,11 +184,11 @@ void ccAddressing::headersDelete()
 
 bool ccAddressing::headerCellAcceptable(int, int column, const QString& text)
 {
-    if (column == 0 && !IsValidHeaderName(text)) {
-        ShowMessage(QStringLiteral("This header name cannot be used.\n\n"
-                                   "Header names are made of letters, digits and punctuation, without spaces "
-                                   "or colons."));
-        return false;
+    if (column == 0) {
+        if (const QString problem = HeaderNameProblem(text); !problem.isEmpty()) {
+            ShowMessage(QStringLiteral("This header name cannot be used.\n\n") + problem);
+            return false;
+        }
     }
     if (column == 1 && !IsSafeHeaderValue(text)) {
         ShowMessage(QStringLiteral("This header value cannot be used.\n\nHeader values must fit on one line."));

@@ -2,6 +2,7 @@
 
 #include "compose/PanelHost.h"
 #include "document/MailingDocument.h"
+#include "document/PrepareList.h"
 #include "filters/gui/EnhancedPopup.h"
 #include "ui/controls/AlertCanvas.h"
 #include "ui/controls/ComboBoxUndo.h"
@@ -61,18 +62,6 @@ private:
     int maxDigits_;
     int maxValue_;
 };
-
-const QStringList& requiredStatusRows()
-{
-    static const QStringList rows { QStringLiteral("(Any Status)"), QStringLiteral("OK"),
-        QStringLiteral("Sent Successfully"), QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
-        QStringLiteral("Connection Error"), QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"),
-        QStringLiteral("Flagged"), QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"),
-        QStringLiteral("Malformed Address"), QStringLiteral("Protocol Error "), QStringLiteral("Send Error"),
-        QStringLiteral("Send/Relay Denied"), QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"),
-        QStringLiteral("Timeout") };
-    return rows;
-}
 
 } // namespace
 
@@ -282,7 +271,7 @@ void ccSendMail::createFiltersAndLimits()
     cmbRequiredStatus_->setObjectName(QStringLiteral("cmbRequiredStatus"));
     cmbRequiredStatus_->setFont(layout::SystemFont());
     cmbRequiredStatus_->setCompleter(nullptr);
-    cmbRequiredStatus_->addItems(requiredStatusRows());
+    cmbRequiredStatus_->addItems(RequiredStatusChoices());
     cmbRequiredStatus_->setCurrentIndex(-1);
     cmbRequiredStatus_->setEditText(QString());
     place(cmbRequiredStatus_, 1, 122, 54, 201, std::max(22, cmbRequiredStatus_->sizeHint().height()), L | T);

@@ -39,9 +39,8 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
     MailingCheck result;
 
     for (const CustomHeader& h : document.headers) {
-        if (!IsValidHeaderName(h.name)) {
-            Tell(QStringLiteral("Cannot send this message as the headers are invalid!"),
-                QStringLiteral("Header names must not be empty, contain spaces, or contain colons."));
+        if (const QString problem = HeaderNameProblem(h.name); !problem.isEmpty()) {
+            Tell(QStringLiteral("Cannot send this message as the headers are invalid!"), problem);
             return result;
         }
         if (!IsValidHeaderValue(h.value)) {

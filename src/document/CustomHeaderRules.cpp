@@ -1,17 +1,25 @@
 #include "document/CustomHeaderRules.h"
 
+#include "framework/net/MailHeaderWriter.h"
+
 namespace qv
 {
 
-bool IsValidHeaderName(QStringView name)
+QString HeaderNameProblem(QStringView name)
 {
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name)
-        if (c.unicode() < 33 || c.unicode() > 126 || c == QLatin1Char(':'))
-            return false;
-    return true;
+    if (name.size() > MailHeaderWriter::kLongestName)
+        return QStringLiteral("Header names must not be longer than %1 characters.")
+            .arg(MailHeaderWriter::kLongestName);
+    if (!MailHeaderWriter::IsValidName(name))
+        return QStringLiteral("Header names must not be empty, contain spaces, or contain colons.");
+    if (MailHeaderWriter::IsMessageOwnName(name))
+        return QStringLiteral("The header \"%1\" is written by Quillvane itself for every message; "
+                              "it cannot be a custom header.")
+            .arg(name);
+    return QString();
 }
+
+bool IsValidHeaderName(QStringView name) { return HeaderNameProblem(name).isEmpty(); }
 
 bool IsSafeHeaderValue(QStringView value)
 {

@@ -368,36 +368,86 @@ void MailingDocument::readRoot(const XMLData& root)
 
 void MailingDocument::takeSecrets()
 {
-    if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty()) {
-        const QString key = SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername);
-        SecretStore::TakeSecret(txtSMTPPassword, key);
-        storedSecrets_.insert(key, txtSMTPPassword);
+    // One keyring round trip for everything the document needs: its SMTP
+    // password and the one item of every document list's password (a
+    // document may hold a thousand lists). Passwords an old file still
+    // holds move into the keyring, in one more round trip.
+    SecretStore& store = SecretStore::Instance();
+    const bool hasAccount = !cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty();
+    const QString smtpKey = SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername);
+    std::vector<ContactList*> webLists;
+    for (const ContactListRef& list : xContactLists)
+        if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
+            webLists.push_back(list.get());
+    QStringList reads;
+    if (hasAccount && txtSMTPPassword.isEmpty())
+        reads << smtpKey;
+    if (!webLists.empty())
+        reads << SecretStore::DocumentListsKey();
+    const QHash<QString, QString> found = reads.isEmpty() ? QHash<QString, QString>() : store.ReadMany(reads);
+
+    std::vector<std::pair<QString, QString>> moves;
+    if (hasAccount) {
+        if (txtSMTPPassword.isEmpty())
+            txtSMTPPassword = found.value(smtpKey);
+        else
+            moves.emplace_back(smtpKey, txtSMTPPassword);
+        storedSecrets_.insert(smtpKey, txtSMTPPassword);
     }
-    for (const ContactListRef& list : xContactLists) {
-        if (list->WebIDSecret.isEmpty() && list->UniqueWebID.isEmpty())
-            continue;
+    QHash<QString, QString> listSecrets = SecretStore::SecretsFromText(found.value(SecretStore::DocumentListsKey()));
+    bool listsMoved = false;
+    for (ContactList* list : webLists) {
         const QString key = SecretStore::ListSecretKey(*list);
-        SecretStore::TakeSecret(list->WebIDSecret, key);
+        if (list->WebIDSecret.isEmpty()) {
+            list->WebIDSecret = listSecrets.value(key);
+        } else if (listSecrets.value(key) != list->WebIDSecret) {
+            listSecrets.insert(key, list->WebIDSecret);
+            listsMoved = true;
+        }
         storedSecrets_.insert(key, list->WebIDSecret);
     }
+    if (listsMoved)
+        moves.emplace_back(SecretStore::DocumentListsKey(), SecretStore::SecretsText(listSecrets));
+    if (!moves.empty())
+        store.WriteMany(moves);
 }
 
 void MailingDocument::storeSecrets()
 {
-    SecretStore& store = SecretStore::Instance();
-    auto put = [&](const QString& key, const QString& secret) {
+    // What changed goes to the keyring in one round trip.
+    std::vector<std::pair<QString, QString>> changed;
+    auto differs = [&](const QString& key, const QString& secret) {
         const auto known = storedSecrets_.constFind(key);
-        if (known == storedSecrets_.constEnd() ? secret.isEmpty() : known.value() == secret)
-            return; // the keyring already holds it
-        store.Write(key, secret);
-        storedSecrets_.insert(key, secret);
+        return known == storedSecrets_.constEnd() ? !secret.isEmpty() : known.value() != secret;
     };
-    if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty())
-        put(SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername), txtSMTPPassword);
+    if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty()) {
+        const QString key = SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername);
+        if (differs(key, txtSMTPPassword)) {
+            changed.emplace_back(key, txtSMTPPassword);
+            storedSecrets_.insert(key, txtSMTPPassword);
+        }
+    }
     // Lists of the same web list keep its password while one of them has it.
     const QHash<QString, QString> listSecrets = SecretStore::ListSecrets(xContactLists);
+    QStringList changedLists;
     for (auto it = listSecrets.cbegin(); it != listSecrets.cend(); ++it)
-        put(it.key(), it.value());
+        if (differs(it.key(), it.value()))
+            changedLists << it.key();
+    if (!changedLists.isEmpty()) {
+        // The one item of every document's lists: this document's changes
+        // go into what it holds (known since it was read or written in this
+        // run, or read now).
+        SecretStore& store = SecretStore::Instance();
+        QHash<QString, QString> all
+            = SecretStore::SecretsFromText(store.Read(SecretStore::DocumentListsKey()).value_or(QString()));
+        for (const QString& key : changedLists) {
+            all.insert(key, listSecrets.value(key));
+            storedSecrets_.insert(key, listSecrets.value(key));
+        }
+        changed.emplace_back(SecretStore::DocumentListsKey(), SecretStore::SecretsText(all));
+    }
+    if (!changed.empty())
+        SecretStore::Instance().WriteMany(changed);
 }
 
 // ---- saving ----

@@ -6,6 +6,8 @@
 #include "util/ShowMessage.h"
 #include "util/ValueHelpers.h"
 
+#include <algorithm>
+
 namespace qv
 {
 
@@ -43,13 +45,32 @@ bool IsMalformedContactAddress(QStringView address)
     return false;
 }
 
+const QStringList& RequiredStatusChoices()
+{
+    static const QStringList rows { MailingDocument::AnyStatus(), QStringLiteral("OK"),
+        QStringLiteral("Sent Successfully"), QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
+        QStringLiteral("Connection Error"), QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"),
+        QStringLiteral("Flagged"), QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"),
+        QStringLiteral("Malformed Address"), QStringLiteral("Protocol Error "), QStringLiteral("Send Error"),
+        QStringLiteral("Send/Relay Denied"), QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"),
+        QStringLiteral("Timeout") };
+    return rows;
+}
+
 bool MatchesRequiredStatus(QStringView status, QStringView required)
 {
     if (TextEquals(status, required))
         return true;
-    // The sender writes "Protocol Error" and "Protocol Error: <reply>".
-    static const QString protocolError = QStringLiteral("Protocol Error");
-    return TextEquals(required.trimmed(), protocolError) && status.startsWith(protocolError, Qt::CaseInsensitive);
+    // "Protocol Error " is offered with a trailing blank.
+    const QStringView offered = required.trimmed();
+    const bool listed = std::any_of(RequiredStatusChoices().begin(), RequiredStatusChoices().end(),
+        [&](const QString& row) { return TextEquals(QStringView(row).trimmed(), offered); });
+    if (!listed)
+        return false;
+    const QStringView s = status.trimmed();
+    return TextEquals(s, offered)
+        || (s.size() > offered.size() && s.startsWith(offered, Qt::CaseInsensitive)
+            && s.at(offered.size()) == QLatin1Char(':'));
 }
 
 bool PrepareList(MailingDocument& document, const QString& listKind, const QString& listReference,

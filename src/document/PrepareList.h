@@ -38,7 +38,14 @@ bool PrepareList(MailingDocument& document, const QString& listKind, const QStri
 // a line break or white space.
 bool IsMalformedContactAddress(QStringView address);
 
-// True when a contact's status satisfies the required status.
+// The statuses the send settings offer as the required status, "(Any
+// Status)" first.
+const QStringList& RequiredStatusChoices();
+
+// True when a contact's status satisfies the required status. The sender
+// writes details after most statuses ("Send Error: Mailbox Unavailable"):
+// an offered status also matches itself followed by ":" and anything; a
+// typed status only matches itself.
 bool MatchesRequiredStatus(QStringView status, QStringView required);
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "framework/Resources.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,14 +8,25 @@
 #define QV_DATA_DIR "/usr/local/share/quillvane"
 #endif
 
-namespace qv {
+namespace qv
+{
+
+QString DataDirectoryFor(const QString& executableFolder)
+{
+    if (!executableFolder.isEmpty()) {
+        const QString beside = QDir::cleanPath(executableFolder + QStringLiteral("/../share/quillvane"));
+        if (QFileInfo(beside).isDir())
+            return beside;
+    }
+    return QStringLiteral(QV_DATA_DIR);
+}
 
 QString DataDirectory()
 {
     const QString over = qEnvironmentVariable("QV_DATA_DIR_OVERRIDE");
     if (!over.isEmpty())
         return QDir::cleanPath(over);
-    return QStringLiteral(QV_DATA_DIR);
+    return DataDirectoryFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
 }
 
 QString ResourcePath(const QString& relativePath)

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace qv
 {
@@ -74,6 +75,7 @@ std::unique_ptr<VelmorMessage> MessageBuilder::ParseMessageForRecipient(
     merge_.SetRecipientList(mToList);
     const bool utf8 = content.chkSupportUTF8;
     auto message = std::make_unique<VelmorMessage>();
+    message->HeaderTextEncoded(utf8);
     EmailHeaders& headers = message->Headers();
 
     for (const auto& [name, value] : content.lstHeaders) {
@@ -153,19 +155,44 @@ std::unique_ptr<VelmorMessage> MessageBuilder::ParseMessageForRecipient(
     return message;
 }
 
+const EmailAttachment& MessageBuilder::LoadAttachment(const QString& path)
+{
+    const QFileInfo info(path);
+    LoadedFile& file = files_[path];
+    if (file.size >= 0 && info.isFile() && info.size() == file.size && info.lastModified() == file.modified)
+        return file.attachment;
+    EmailAttachment a;
+    QString error;
+    if (!a.LoadFromFile(path, &error)) {
+        files_.remove(path);
+        throw IOException(QStringLiteral("Attachment File not found: %1").arg(info.fileName()));
+    }
+    a.MIMEType = QStringLiteral("application/octet-stream");
+    a.SetContentID(ContentIDForFileName(a.Name));
+    a.Encode();
+    file.size = a.Data.size();
+    file.modified = info.lastModified();
+    file.attachment = std::move(a);
+    return file.attachment;
+}
+
 void MessageBuilder::AddAttachmentToMsg(VelmorMessage& message, const MessageContent& content)
 {
     const int n = static_cast<int>(content.lstAttachments.size());
     if (n == 0)
         return;
     auto add = [&](int row) {
-        const QString& path = content.lstAttachments.at(row);
-        EmailAttachment a;
-        QString error;
-        if (!a.LoadFromFile(path, &error))
-            throw IOException(QStringLiteral("Attachment File not found: %1").arg(QFileInfo(path).fileName()));
-        a.MIMEType = QStringLiteral("application/octet-stream");
-        a.SetContentID(ContentIDForFileName(a.Name));
+        // A copy shares the file's data and its encoded form.
+        EmailAttachment a = LoadAttachment(content.lstAttachments.at(row));
+        // The same name twice in one message (two folders): the later ones
+        // get an ID of their own.
+        QString id = a.ContentID();
+        const qsizetype at = id.indexOf(u'@');
+        for (int k = 2; std::any_of(message.Attachments().begin(), message.Attachments().end(),
+                 [&](const EmailAttachment& other) { return other.ContentID() == id; });
+             ++k)
+            id = a.ContentID().left(at) + u'-' + QString::number(k) + a.ContentID().mid(at);
+        a.SetContentID(id);
         message.Attachments().push_back(std::move(a));
     };
     switch (content.radAttach) {

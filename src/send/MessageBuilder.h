@@ -1,11 +1,14 @@
 #pragma once
 
+#include "framework/net/EmailAttachment.h"
 #include "model/ContactList.h"
 #include "model/VariableList.h"
 #include "send/MailMerge.h"
 #include "send/MessageContent.h"
 #include "send/VelmorMessage.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -54,6 +57,9 @@ public:
     std::unique_ptr<VelmorMessage> ParseMessageForRecipient(const MessageContent& content, int position, bool mailing);
 
     // Adds the attachments the document's attach mode gives this message.
+    // Each file is read and encoded once, and its data shared by every
+    // message it goes with; it is read again only when it changed on disk.
+    // Content-IDs are unique in the message.
     void AddAttachmentToMsg(VelmorMessage& message, const MessageContent& content);
 
     // Sets the merge positions and the attachment index back to 0 (a
@@ -67,8 +73,16 @@ public:
     static QString StyledPage(const QString& styleSheet, const QString& body, uint32_t backColor);
 
 private:
+    struct LoadedFile {
+        qint64 size = -1;
+        QDateTime modified;
+        EmailAttachment attachment;
+    };
+    const EmailAttachment& LoadAttachment(const QString& path);
+
     QRandomGenerator* random_;
     MailMerge merge_;
+    QHash<QString, LoadedFile> files_;
 };
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "send/StyledLinksAndImages.h"
 
+#include <QCryptographicHash>
+
 #include "model/HTMLEntities.h"
 
 namespace qv
@@ -68,14 +70,29 @@ QString Replacement(int kind, QStringView tag)
 
 QString ContentIDForFileName(const QString& fileName)
 {
-    QString out;
+    QString local;
+    bool dropped = false;
     for (const QChar c : fileName) {
         const char16_t u = c.unicode();
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '-'
-            || u == '_' || u == '+')
-            out.append(c);
+        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.'
+            || u == '-' || u == '_' || u == '+';
+        // A dot-atom: no dot first, last or after another.
+        if (kept && u == '.' && (local.isEmpty() || local.endsWith(u'.')))
+            continue;
+        if (kept)
+            local.append(c);
+        else if (u != ' ')
+            dropped = true;
     }
-    return out.isEmpty() ? QStringLiteral("attachment") : out;
+    while (local.endsWith(u'.'))
+        local.chop(1);
+    if (local.isEmpty())
+        local = QStringLiteral("attachment");
+    if (dropped)
+        local += u'.'
+            + QString::fromLatin1(
+                QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    return local + QStringLiteral("@quillvane.invalid");
 }
 
 void UnifyWYSIWYGLinksAndImagesStyles(StyledText& text)

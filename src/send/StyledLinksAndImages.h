@@ -25,9 +25,12 @@ void UnifyWYSIWYGLinksAndImagesStyles(StyledText& text);
 void ParseWYSIWYGLinksAndImages(QString& body);
 
 // The Content-ID under which an attached file is sent and a local image
-// refers to it: the file name without spaces, kept to letters, digits and
-// ". - _ +" (other characters are left out); "attachment" when nothing is
-// left.
+// refers to it, an RFC 5322 msg-id without its angle brackets: the file
+// name kept to letters, digits and ". - _ +" (other characters left out,
+// no dot first, last or doubled; "attachment" when nothing is left), then,
+// when anything was left out, "." and eight hex digits of a hash of the
+// whole name, so that names in other scripts stay apart; then
+// "@quillvane.invalid".
 QString ContentIDForFileName(const QString& fileName);
 
 } // namespace qv

@@ -272,28 +272,9 @@ QString ListSecretName(const ContactList& list)
 bool HasWebSecret(const ContactList& list) { return !list.WebIDSecret.isEmpty() || !list.UniqueWebID.isEmpty(); }
 
 // The lists' web-service passwords are one keyring item, a JSON object of
-// list name to password: a thousand lists cost one keyring call, not a
-// thousand (each item the keyring stores rewrites its file).
-QHash<QString, QString> WebSecretsFromText(const QString& text)
-{
-    QHash<QString, QString> map;
-    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (it.value().isString() && !it.value().toString().isEmpty())
-            map.insert(it.key(), it.value().toString());
-    return map;
-}
-
-// Empty when no list has a password (the item is then removed).
-QString WebSecretsText(const QHash<QString, QString>& map)
-{
-    if (map.isEmpty())
-        return QString();
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
+// list name to password (SecretStore::SecretsText): a thousand lists cost
+// one keyring call, not a thousand (each item the keyring stores rewrites
+// its file).
 
 // The web-service passwords of the global lists. Lists sharing a web list
 // keep its password while any of them has one.
@@ -446,7 +427,7 @@ void LoadProgramSettings()
             *slot.value = found.value(slot.key);
     }
     if (listsHaveSecrets) {
-        QHash<QString, QString> web = WebSecretsFromText(found.value(SecretStore::WebListsKey()));
+        QHash<QString, QString> web = SecretStore::SecretsFromText(found.value(SecretStore::WebListsKey()));
         bool moved = false;
         for (const ContactListRef& list : GlobalContactLists) {
             if (!list->WebIDSecret.isEmpty()) {
@@ -458,7 +439,7 @@ void LoadProgramSettings()
             if (HasWebSecret(*list))
                 list->WebIDSecret = web.value(ListSecretName(*list));
         if (moved)
-            moves.emplace_back(SecretStore::WebListsKey(), WebSecretsText(web));
+            moves.emplace_back(SecretStore::WebListsKey(), SecretStore::SecretsText(web));
     }
     if (!moves.empty())
         store.WriteMany(moves);
@@ -549,7 +530,7 @@ bool saveProgramSettingsOnce()
         secrets.emplace_back(slot.key, *slot.value);
     // The lists' item is written once some list has had a password in this
     // run (a run that never had one has nothing to remove).
-    const QString webSecrets = WebSecretsText(CurrentWebSecrets());
+    const QString webSecrets = SecretStore::SecretsText(CurrentWebSecrets());
     g_webSecretsKept = g_webSecretsKept || !webSecrets.isEmpty();
     if (g_webSecretsKept)
         secrets.emplace_back(SecretStore::WebListsKey(), webSecrets);

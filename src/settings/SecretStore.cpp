@@ -3,7 +3,11 @@
 #include "util/ErrorTrail.h"
 #include "util/ShowMessage.h"
 
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -48,8 +52,15 @@ std::vector<bool> RunJobs(std::vector<std::unique_ptr<QKeychain::Job>>& jobs)
     for (const auto& job : jobs)
         job->start();
     // Menu commands wait until the keyring has answered; timers still run.
-    if (pending > 0)
+    // The wait shows as the busy pointer.
+    if (pending > 0) {
+        const bool showWait = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (showWait)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (showWait)
+            QGuiApplication::restoreOverrideCursor();
+    }
     for (size_t i = 0; i < jobs.size(); ++i)
         if (!done[i]) {
             QObject::disconnect(jobs[i].get(), nullptr, &loop, nullptr);
@@ -86,6 +97,29 @@ QString SecretStore::MailboxKey(const QString& server, int port, const QString& 
 QString SecretStore::WebListsKey() { return QStringLiteral("weblists"); }
 
 QString SecretStore::WebListKey(const QString& listShortName) { return QStringLiteral("weblist:") + listShortName; }
+
+QString SecretStore::DocumentListsKey() { return QStringLiteral("documentweblists"); }
+
+QHash<QString, QString> SecretStore::SecretsFromText(const QString& text)
+{
+    QHash<QString, QString> map;
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.value().isString() && !it.value().toString().isEmpty())
+            map.insert(it.key(), it.value().toString());
+    return map;
+}
+
+QString SecretStore::SecretsText(const QHash<QString, QString>& secrets)
+{
+    QJsonObject object;
+    for (auto it = secrets.begin(); it != secrets.end(); ++it)
+        if (!it.value().isEmpty())
+            object.insert(it.key(), it.value());
+    if (object.isEmpty())
+        return QString();
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 QString SecretStore::ListSecretKey(const ContactList& list)
 {
@@ -134,6 +168,7 @@ std::vector<bool> SecretStore::runBatch(std::vector<std::unique_ptr<QKeychain::J
 {
     ++busy_;
     calls_ += static_cast<int>(jobs.size());
+    ++roundTrips_;
     std::vector<bool> done = RunJobs(jobs);
     --busy_;
     return done;
@@ -276,6 +311,7 @@ void SecretStore::ResetForTests()
     reachable_ = true;
     told_ = false;
     calls_ = 0;
+    roundTrips_ = 0;
 }
 
 } // namespace qv

@@ -51,8 +51,17 @@ public:
     static QString MailboxKey(const QString& server, int port, const QString& user);
     // The one item holding every global list's web-service password.
     static QString WebListsKey();
-    // The item of one document list's web-service password.
+    // The name of one document list's web-service password (see
+    // DocumentListsKey).
     static QString WebListKey(const QString& listShortName);
+    // The one item holding every document list's web-service password, by
+    // WebListKey: a document of a thousand lists costs one keyring call.
+    static QString DocumentListsKey();
+
+    // Several secrets kept in one item: a JSON object of name to secret
+    // (empty secrets left out; an empty text when none is left).
+    static QHash<QString, QString> SecretsFromText(const QString& text);
+    static QString SecretsText(const QHash<QString, QString>& secrets);
 
     // The key of a document list's web-service password: its web list's
     // short name, or its own name when it has none. Lists of the same web
@@ -85,8 +94,10 @@ public:
     bool KeyringReachable() const { return reachable_; }
     // True while a call waits for the keyring.
     bool Busy() const { return busy_ > 0; }
-    // Keyring calls made in this run (for tests).
+    // Keyring calls made in this run, and the waits for them (the calls of
+    // one ReadMany or WriteMany share one wait) (for tests).
     int CallCount() const { return calls_; }
+    int RoundTrips() const { return roundTrips_; }
 
     // Forgets the in-memory secrets, what the keyring was known to hold and
     // the "told once" state (for tests).
@@ -107,6 +118,7 @@ private:
     bool told_ = false;
     int busy_ = 0;
     int calls_ = 0;
+    int roundTrips_ = 0;
 };
 
 } // namespace qv

@@ -5,7 +5,11 @@ documents handed to it, saves a typed message, mails a document's local list
 through the test SMTP server (fixture smtp), quits it with Ctrl+Q, and checks
 what the quit left on disk.
 
-usage: run_as_user.py <quillvane executable> <resources folder> <lsan suppressions>"""
+With the build folder as a fourth argument it also installs the program
+under a prefix of its own, moves the installed tree elsewhere, and checks
+that the moved program finds its data and opens its window.
+
+usage: run_as_user.py <quillvane executable> <resources folder> <lsan suppressions> [<build folder>]"""
 
 import email
 import email.policy
@@ -183,6 +187,44 @@ def check_mailing(exe, docs, env, failures):
         failures.append("the saved document lacks the contacts' statuses:\n%s" % open(target, encoding="utf-8").read())
 
 
+def check_installed_elsewhere(build, home, env, failures):
+    """Installed under a prefix chosen now (not the one configured) and then
+    moved as a whole, the program finds its data beside itself."""
+    prefix = os.path.join(home, "prefix")
+    r = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True, text=True,
+                       timeout=300)
+    if r.returncode != 0:
+        failures.append("cmake --install failed:\n%s" % (r.stdout + r.stderr)[-2000:])
+        return
+    moved = os.path.join(home, "moved", "tree")
+    os.makedirs(os.path.dirname(moved))
+    os.rename(prefix, moved)
+    own = dict(env)
+    own.pop("QV_DATA_DIR_OVERRIDE", None)
+    proc = subprocess.Popen([os.path.join(moved, "bin", "quillvane")], cwd=home, env=own, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    try:
+        win = wait_for_window("untitled", time.time() + 60, pattern="^untitled$|reinstall|Reinstall")
+        name = xdotool("getwindowname", win).stdout.strip() if win else ""
+        if not win or name != "untitled":
+            failures.append("the moved installation did not open its window (%r); visible: %r"
+                            % (name, visible_window_names(proc.pid)))
+        else:
+            xdotool("windowfocus", "--sync", win)
+            xdotool("key", "--clearmodifiers", "ctrl+q")
+        try:
+            proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            failures.append("the moved installation did not quit")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    out = proc.stdout.read()
+    if "reinstall" in out.lower():
+        failures.append("the moved installation did not find its data:\n%s" % out[:2000])
+
+
 def bounced_rows_shown(win):
     """Pixels of the window in the colour of a bounced contact's row
     (255, 180, 180): the editor shows that contact's row."""
@@ -325,6 +367,7 @@ def check_global_lists(win, failures):
 
 def main():
     exe, resources, supp = sys.argv[1:4]
+    build = sys.argv[4] if len(sys.argv) > 4 else None
     failures = []
     with tempfile.TemporaryDirectory() as home:
         runtime = os.path.join(home, "run")
@@ -437,6 +480,8 @@ def main():
             for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):
                 if "<%s>" % element not in text and "<%s/>" % element not in text:
                     failures.append("settings file lacks %s" % element)
+        if build:
+            check_installed_elsewhere(build, home, env, failures)
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

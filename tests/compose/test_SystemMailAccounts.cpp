@@ -64,7 +64,10 @@ TEST(SystemMailAccounts, NoMailProgramNoAccounts)
     test::TempHome home;
     EXPECT_TRUE(SystemMailAccounts::Read(home.Path(), home.Path() + QStringLiteral("/.config")).empty());
     // Damaged files give nothing either.
-    write(home.Path() + "/.thunderbird/profiles.ini", "\x00\x01garbage[[[");
+    static const char kGarbage[] = "\x00\x01garbage[[[\nPath=\x00\xff\n[Profile0\nPath";
+    const QByteArray garbage(kGarbage, sizeof kGarbage - 1);
+    write(home.Path() + "/.thunderbird/profiles.ini", garbage);
+    ASSERT_EQ(QFileInfo(home.Path() + "/.thunderbird/profiles.ini").size(), garbage.size());
     write(home.Path() + "/.config/evolution/sources/x.source", "[Mail Transport\nBackendName=smtp\n");
     EXPECT_TRUE(SystemMailAccounts::Read(home.Path(), home.Path() + QStringLiteral("/.config")).empty());
 }

@@ -479,7 +479,7 @@ TEST_F(Commands, TheImageSheetInsertsForItsChosenOptionOnlyAndKeepsValuesInsideT
     image->rdoAttachment->setChecked(true);
     image->popAttachments->setCurrentIndex(image->popAttachments->count() - 1);
     image->btnSet_Action();
-    EXPECT_EQ(w->RawHTMLText(), "y<img src=\"cid:mypic.png\" alt=\"\">");
+    EXPECT_EQ(w->RawHTMLText(), "y<img src=\"cid:mypic.png@quillvane.invalid\" alt=\"\">");
 }
 
 TEST_F(Commands, ARawHtmlLinkKeepsItsAddressInsideTheQuotes)

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -394,8 +396,10 @@ TEST_F(MailingDocumentTest, OldPasswordsMoveToTheKeyring)
     EXPECT_EQ(d.txtSMTPPassword, QStringLiteral("clear pw"));
     EXPECT_EQ(SecretStore::Instance().Read(SecretStore::SMTPKey("old.example", 465, "bob")),
         std::optional<QString>(QStringLiteral("clear pw")));
-    EXPECT_EQ(SecretStore::Instance().Read(SecretStore::WebListKey("old-web")),
-        std::optional<QString>(QStringLiteral("web secret")));
+    EXPECT_EQ(
+        SecretStore::SecretsFromText(SecretStore::Instance().Read(SecretStore::DocumentListsKey()).value_or(QString()))
+            .value(SecretStore::WebListKey("old-web")),
+        QStringLiteral("web secret"));
 
     FolderItem file(path);
     ASSERT_TRUE(d.SaveDocument(file));
@@ -412,7 +416,8 @@ TEST_F(MailingDocumentTest, OldPasswordsMoveToTheKeyring)
     EXPECT_EQ(back.txtSMTPPassword, QStringLiteral("new pw"));
     EXPECT_EQ(back.xContactLists.at(0)->WebIDSecret, QStringLiteral("web secret"));
     SecretStore::Instance().Remove(SecretStore::SMTPKey("old.example", 465, "bob"));
-    SecretStore::Instance().Remove(SecretStore::WebListKey("old-web"));
+    back.xContactLists.at(0)->WebIDSecret.clear();
+    ASSERT_TRUE(back.SaveDocument(file));
 }
 
 TEST_F(MailingDocumentTest, DamagedDocumentIsReportedAndNeverOverwritten)
@@ -460,15 +465,84 @@ TEST_F(MailingDocumentTest, FailedOrNilSavesChangeNothing)
     EXPECT_FALSE(d.SaveDocument(nil));
     EXPECT_TRUE(messages.Messages().empty());
 
-    FolderItem good(home.File(QStringLiteral("good.qvb")));
+    QDir(home.Path()).mkpath(QStringLiteral("docs"));
+    FolderItem good(home.File(QStringLiteral("docs/good.qvb")));
     ASSERT_TRUE(d.SaveDocument(good));
     const QByteArray before = ReadAll(good.NativePath());
-    // A folder that does not exist: the save fails, the old file and the
-    // document's file stay.
-    FolderItem blocked(home.File(QStringLiteral("no such folder/x.qvb")));
-    d.txtSubject = QStringLiteral("changed");
-    EXPECT_FALSE(d.SaveDocument(blocked));
-    EXPECT_EQ(d.File().NativePath(), good.NativePath());
-    EXPECT_FALSE(messages.Messages().empty());
-    EXPECT_EQ(ReadAll(good.NativePath()), before);
+    const QStringList listing = QDir(home.File(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden);
+    // Saves that fail in the document's own folder: into a folder that does
+    // not exist there, under a name no file system takes, and over a folder
+    // of that name. Each fails and is told; the old file, the document's
+    // file and the folder stay as they were (no temporary file is left).
+    QDir(home.Path()).mkpath(QStringLiteral("docs/taken.qvb"));
+    const QStringList withFolder = QDir(home.File(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden);
+    const QString failing[] = {
+        home.File(QStringLiteral("docs/no such folder/good.qvb")),
+        home.File(QStringLiteral("docs/") + QString(300, u'x') + QStringLiteral(".qvb")),
+        home.File(QStringLiteral("docs/taken.qvb")),
+    };
+    for (const QString& path : failing) {
+        messages.Clear();
+        d.txtSubject = QStringLiteral("changed");
+        FolderItem target(path);
+        EXPECT_FALSE(d.SaveDocument(target)) << path.toStdString();
+        EXPECT_EQ(d.File().NativePath(), good.NativePath());
+        EXPECT_FALSE(messages.Messages().empty());
+        EXPECT_EQ(ReadAll(good.NativePath()), before);
+        EXPECT_EQ(QDir(home.File(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden), withFolder);
+    }
+    EXPECT_TRUE(QFileInfo(home.File(QStringLiteral("docs/taken.qvb"))).isDir());
+    EXPECT_EQ(listing.size() + 1, withFolder.size());
+}
+
+// A document with many web lists: their passwords are written to the keyring
+// in one round trip when it is saved, and read in one when it is opened,
+// not one per list.
+TEST_F(MailingDocumentTest, ManyListPasswordsInOneKeyringRoundTrip)
+{
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    MailingDocument d;
+    constexpr int kLists = 300;
+    for (int i = 0; i < kLists; ++i) {
+        auto list = ContactList::Create();
+        list->Name = QStringLiteral("web %1").arg(i);
+        list->UniqueWebID = QStringLiteral("web-%1-%2").arg(tag).arg(i);
+        list->WebIDSecret = QStringLiteral("secret %1").arg(i);
+        list->UniqueID = d.generateNewContactListUID();
+        d.xContactLists.push_back(list);
+    }
+    const QString path = home.File(QStringLiteral("many.qvb"));
+    SecretStore& store = SecretStore::Instance();
+    int trips = store.RoundTrips();
+    FolderItem file(path);
+    ASSERT_TRUE(d.SaveDocument(file));
+    // The one item of the documents' lists is read first (nothing in this
+    // run has yet), then written.
+    EXPECT_LE(store.RoundTrips() - trips, 2);
+    EXPECT_TRUE(store.KeyringReachable());
+    EXPECT_FALSE(ReadAll(path).contains("secret 1"));
+
+    // Opened again in a fresh run: one round trip brings every password.
+    store.ResetForTests();
+    trips = store.RoundTrips();
+    MailingDocument back;
+    ASSERT_TRUE(back.LoadSettings(file));
+    EXPECT_EQ(store.RoundTrips() - trips, 1);
+    EXPECT_TRUE(store.KeyringReachable());
+    ASSERT_EQ(back.xContactLists.size(), static_cast<size_t>(kLists));
+    ASSERT_EQ(back.xContactLists[0]->UniqueWebID.isEmpty(), false);
+    for (const ContactListRef& list : back.xContactLists)
+        EXPECT_EQ(list->WebIDSecret, QStringLiteral("secret ") + list->Name.mid(4)) << list->Name.toStdString();
+
+    // Cleared passwords leave the keyring at the next save, in one round
+    // trip again.
+    for (const ContactListRef& list : back.xContactLists)
+        list->WebIDSecret.clear();
+    trips = store.RoundTrips();
+    ASSERT_TRUE(back.SaveDocument(file));
+    EXPECT_LE(store.RoundTrips() - trips, 1);
+    const QHash<QString, QString> left
+        = SecretStore::SecretsFromText(store.Read(SecretStore::DocumentListsKey()).value_or(QString()));
+    for (auto it = left.cbegin(); it != left.cend(); ++it)
+        EXPECT_FALSE(it.key().contains(tag)) << it.key().toStdString();
 }

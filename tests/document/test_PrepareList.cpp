@@ -128,6 +128,33 @@ TEST_F(PrepareListTest, StatusRulesAndTheSingularReport)
         EXPECT_EQ(Marks(*list), QString::fromUtf8(c.marks)) << c.required;
     }
 
+    // The sender's statuses carry details after the listed status: a listed
+    // status selects them, a typed one only itself.
+    auto failures = List(QStringLiteral("F"),
+        { { "a@x.com", "Connection Error: Lost Connection", "" }, { "b@x.com", "Send Error: Mailbox Unavailable", "" },
+            { "c@x.com", "Send/Relay Denied: 530 no (530)", "" },
+            { "d@x.com", "Timeout: No Reply From the Server", "" }, { "e@x.com", "Send Errors", "" },
+            { "f@x.com", "Connection Error", "" }, { "g@x.com", "Sent Successfully", "" } });
+    g::GlobalContactLists.push_back(failures);
+    const struct {
+        const char* required;
+        const char* marks;
+    } detailed[] = {
+        { "Connection Error", ".xxxx.x" },
+        { "connection error", ".xxxx.x" },
+        { "Send Error", "x.xxxxx" },
+        { "Send/Relay Denied", "xx.xxxx" },
+        { "Timeout", "xxx.xxx" },
+        { "Sent Successfully", "xxxxxx." },
+        { "Send Error: Mailbox Unavailable", "x.xxxxx" },
+    };
+    for (const auto& c : detailed) {
+        doc.cmbRequiredStatus = QString::fromUtf8(c.required);
+        ASSERT_TRUE(PrepareList(doc, QStringLiteral("Contacts"), QStringLiteral("Global:F"), resolved, true))
+            << c.required;
+        EXPECT_EQ(Marks(*failures), QString::fromUtf8(c.marks)) << c.required;
+    }
+
     // One skipped contact of 250.
     auto big = ContactList::Create();
     big->Name = QStringLiteral("Big");

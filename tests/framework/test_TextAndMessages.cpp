@@ -44,7 +44,8 @@ TEST(Localized, EnglishDefaultAndTableLookup)
     const QByteArray savedOverride = qgetenv("QV_DATA_DIR_OVERRIDE");
     QDir(home.Path()).mkpath(QStringLiteral("data/strings"));
     test::WriteAll(home.File(QStringLiteral("data/strings/fr.txt")),
-                   "# comment\ncDB.kDBError\tErreur de base\\nde donn\xc3\xa9" "es\n");
+        "# comment\ncDB.kDBError\tErreur de base\\nde donn\xc3\xa9"
+        "es\n");
     qputenv("QV_DATA_DIR_OVERRIDE", QFile::encodeName(home.File(QStringLiteral("data"))));
 
     LoadLocalizedTable(QStringLiteral("fr"));
@@ -70,5 +71,28 @@ TEST(Resources, StaysInsideDataDirectory)
     EXPECT_TRUE(ResourcePath(QStringLiteral("../secret.txt")).isEmpty());
     EXPECT_TRUE(ResourcePath(home.File(QStringLiteral("secret.txt"))).isEmpty());
 
+    qputenv("QV_DATA_DIR_OVERRIDE", savedOverride);
+}
+
+// An installed tree finds its data beside its executable, wherever it was
+// installed or moved to; without one, the prefix chosen at build time.
+TEST(Resources, DataBesideTheExecutableFirst)
+{
+    test::TempHome home;
+    for (const char* prefix : { "opt/qv", "moved/elsewhere/qv" }) {
+        const QString root = home.File(QString::fromLatin1(prefix));
+        QDir(root).mkpath(QStringLiteral("bin"));
+        QDir(root).mkpath(QStringLiteral("share/quillvane/imgGeneral"));
+        EXPECT_EQ(DataDirectoryFor(root + QStringLiteral("/bin")), root + QStringLiteral("/share/quillvane"));
+    }
+    QDir(home.Path()).mkpath(QStringLiteral("bare/bin"));
+    const QString configured = DataDirectoryFor(QString());
+    EXPECT_FALSE(configured.isEmpty());
+    EXPECT_EQ(DataDirectoryFor(home.File(QStringLiteral("bare/bin"))), configured);
+
+    // The override still comes first.
+    const QByteArray savedOverride = qgetenv("QV_DATA_DIR_OVERRIDE");
+    qputenv("QV_DATA_DIR_OVERRIDE", QFile::encodeName(home.File(QStringLiteral("opt/qv/share/quillvane"))));
+    EXPECT_EQ(DataDirectory(), home.File(QStringLiteral("opt/qv/share/quillvane")));
     qputenv("QV_DATA_DIR_OVERRIDE", savedOverride);
 }

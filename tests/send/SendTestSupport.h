@@ -1,6 +1,10 @@
 #pragma once
 
+#include "framework/net/SMTPSecureSocket.h"
 #include "support/TestSupport.h"
+
+#include <QDir>
+#include <QSslCertificate>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +63,47 @@ inline QStringList PythonHeaderNames(const QJsonObject& parsed)
     for (const QJsonValue& h : parsed[QStringLiteral("headers")].toArray())
         names << h.toArray().at(0).toString();
     return names;
+}
+
+// Sends the messages to the test SMTP server (its plain port, no login) in
+// one session and returns each as the server stored it, in order; an empty
+// source for a message the server did not take. The stored messages are
+// found by their recipient and Message-ID.
+inline std::vector<QByteArray> SendThroughTestServer(const std::vector<std::shared_ptr<EmailMessage>>& messages)
+{
+    SMTPSecureSocket socket;
+    socket.Address = QStringLiteral("127.0.0.1");
+    socket.Port = FixtureValue(QStringLiteral("smtp"), QStringLiteral("notls_port")).toInt();
+    socket.ReadTimeoutMs = 60000;
+    for (const auto& m : messages)
+        socket.AppendMessage(m);
+    bool ended = false;
+    QObject::connect(&socket, &SMTPSecureSocket::Error, [&] { ended = true; });
+    socket.SendMail();
+    EXPECT_TRUE(RunUntil([&] { return ended; }, 120000));
+    std::vector<QByteArray> stored;
+    const QDir dir(FixtureValue(QStringLiteral("smtp"), QStringLiteral("messages_dir")));
+    const QStringList envelopes = dir.entryList({ QStringLiteral("*.json") });
+    for (const auto& m : messages) {
+        QByteArray source;
+        const QByteArray to = m->EnvelopeRecipients().value(0);
+        // The Message-ID line as the message wrote it (fixed at its first
+        // Source).
+        const QByteArray own = m->Source();
+        const qsizetype at = own.indexOf("\r\nMessage-ID: ");
+        const QByteArray idLine = own.mid(at, own.indexOf("\r\n", at + 2) - at);
+        for (const QString& name : envelopes) {
+            const QJsonObject o = QJsonDocument::fromJson(ReadAll(dir.filePath(name))).object();
+            if (!o.value(QStringLiteral("rcpt_tos")).toVariant().toStringList().contains(QString::fromUtf8(to)))
+                continue;
+            const QByteArray candidate
+                = ReadAll(dir.filePath(o.value(QStringLiteral("id")).toString() + QStringLiteral(".eml")));
+            if (at >= 0 && candidate.contains(idLine))
+                source = candidate;
+        }
+        stored.push_back(source);
+    }
+    return stored;
 }
 
 } // namespace qv::test

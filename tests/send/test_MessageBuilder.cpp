@@ -3,7 +3,13 @@
 #include "send/HeaderWordEncoding.h"
 #include "send/MessageBuilder.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
 
 using namespace qv;
 
@@ -207,9 +213,9 @@ TEST_F(MessageBuilderTest, AttachmentModesAndInlineImages)
     };
     content.radAttach = 2;
     EXPECT_EQ(partsOf(0),
-        (QStringList { "My Photo.jpg|<MyPhoto.jpg>|application/octet-stream|data of My Photo.jpg",
-            "b.txt|<b.txt>|application/octet-stream|data of b.txt",
-            "c.pdf|<c.pdf>|application/octet-stream|data of c.pdf" }));
+        (QStringList { "My Photo.jpg|<MyPhoto.jpg@quillvane.invalid>|application/octet-stream|data of My Photo.jpg",
+            "b.txt|<b.txt@quillvane.invalid>|application/octet-stream|data of b.txt",
+            "c.pdf|<c.pdf@quillvane.invalid>|application/octet-stream|data of c.pdf" }));
     const QJsonObject p = test::PythonReadMessage(Source(0));
     QStringList structure;
     for (const QJsonValue& v : p["structure"].toArray())
@@ -362,3 +368,149 @@ TEST(MessageContent, FromMailingDocument)
 }
 
 } // namespace
+
+namespace
+{
+
+// The contacts of one wire test: addresses no other test uses.
+void GiveOwnAddresses(ContactList& list)
+{
+    const QString marker = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    for (int i = 0; i < list.MyContacts().Count(); ++i)
+        list.MyContacts()[i]->SetEMailAddress(QStringLiteral("wire%1-%2@example.test").arg(i).arg(marker));
+}
+
+} // namespace
+
+// Long encoded headers and text that only looks encoded, sent to a real
+// server and read back by python's email package, with the international
+// option off and on: every header reads back exactly as merged, with no
+// blank before it, and no line holding an encoded word is longer than 76.
+TEST_F(MessageBuilderTest, HeadersOnTheWireReadBackAsMerged)
+{
+    GiveOwnAddresses(*list);
+    list->MyContacts()[0]->SetFirstName(QStringLiteral("=?utf-8?b?QWRtaW4=?="));
+    content.popFormat = 0;
+    content.txtOrganization
+        = QStringLiteral("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale des Tr\u00e8s Longues Raisons Sociales et Compagnie");
+    content.lstHeaders = { { QStringLiteral("X-Campaign"),
+        QStringLiteral(
+            "Winterkampagne f\u00fcr alle Empf\u00e4nger, mit Umlauten \u00e4\u00f6\u00fc und mehr Text") } };
+    const QString templates[] = {
+        QStringLiteral("Gr\u00fc\u00dfe und beste W\u00fcnsche zum neuen Jahr, [--To:FirstName--]! Ihr Team"),
+        QStringLiteral("A plain subject that is long enough to need folding, for [--To:FirstName--]"),
+    };
+    std::vector<std::shared_ptr<EmailMessage>> sent;
+    QStringList subjects;
+    for (const bool utf8 : { false, true }) {
+        content.chkSupportUTF8 = utf8;
+        for (const QString& subject : templates) {
+            content.txtSubject = subject;
+            for (int position : { 0, 1 }) {
+                sent.push_back(
+                    std::shared_ptr<EmailMessage>(builder.ParseMessageForRecipient(content, position, true)));
+                subjects << QString(subject).replace(
+                    QStringLiteral("[--To:FirstName--]"), list->MyContacts()[position]->FirstName());
+            }
+        }
+    }
+    const std::vector<QByteArray> stored = test::SendThroughTestServer(sent);
+    ASSERT_EQ(stored.size(), sent.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray& source = stored[i];
+        ASSERT_FALSE(source.isEmpty());
+        const QByteArray head = source.left(source.indexOf("\r\n\r\n"));
+        for (const QByteArray& line : head.split('\n')) {
+            EXPECT_FALSE(line.endsWith(":\r")) << line.constData(); // nothing folded right after the colon
+            if (line.contains("=?")) {
+                EXPECT_LE(line.trimmed().size(), 76) << line.constData();
+            }
+        }
+        const QJsonObject p = test::PythonReadMessage(source);
+        EXPECT_TRUE(p["defects"].toArray().isEmpty()) << source.left(800).constData();
+        EXPECT_EQ(test::PythonHeaders(p, QStringLiteral("Subject")), QStringList { subjects[static_cast<int>(i)] });
+        EXPECT_EQ(test::PythonHeaders(p, QStringLiteral("Organization")), QStringList { content.txtOrganization });
+        EXPECT_EQ(test::PythonHeaders(p, QStringLiteral("X-Campaign")), QStringList { content.lstHeaders[0].second });
+        const QString to = test::PythonHeaders(p, QStringLiteral("To")).value(0);
+        if (i % 2 == 0) {
+            EXPECT_TRUE(to.contains(QStringLiteral("=?utf-8?b?QWRtaW4=?= Lee"))) << to.toStdString();
+            EXPECT_FALSE(to.contains(QStringLiteral("Admin"))) << to.toStdString();
+        }
+    }
+}
+
+// Custom headers named like the ones every message writes itself are not
+// sent: each message keeps its own valid Date and its own Message-ID.
+TEST_F(MessageBuilderTest, OwnDateAndMessageIdOnTheWire)
+{
+    GiveOwnAddresses(*list);
+    content.popFormat = 0;
+    content.lstHeaders = { { QStringLiteral("Date"), QStringLiteral("yesterday") },
+        { QStringLiteral("Message-ID"), QStringLiteral("<same@example.test>") },
+        { QStringLiteral("X-Kept"), QStringLiteral("yes") } };
+    std::vector<std::shared_ptr<EmailMessage>> sent;
+    for (int position : { 0, 1 })
+        sent.push_back(std::shared_ptr<EmailMessage>(builder.ParseMessageForRecipient(content, position, true)));
+    const std::vector<QByteArray> stored = test::SendThroughTestServer(sent);
+    QStringList ids;
+    for (const QByteArray& source : stored) {
+        const QJsonObject p = test::PythonReadMessage(source);
+        EXPECT_TRUE(p["defects"].toArray().isEmpty());
+        const QStringList dates = test::PythonHeaders(p, QStringLiteral("Date"));
+        ASSERT_EQ(dates.size(), 1);
+        EXPECT_TRUE(QDateTime::fromString(dates[0], Qt::RFC2822Date).isValid()) << dates[0].toStdString();
+        const QStringList id = test::PythonHeaders(p, QStringLiteral("Message-ID"));
+        ASSERT_EQ(id.size(), 1);
+        ids << id[0];
+        EXPECT_EQ(test::PythonHeaders(p, QStringLiteral("X-Kept")), QStringList { QStringLiteral("yes") });
+    }
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_FALSE(ids.contains(QStringLiteral("<same@example.test>")));
+}
+
+// Attachments whose names are in other scripts, or repeat: every Content-ID
+// on the wire is a msg-id of its own, and the styled body's inline image
+// refers to its own file's part.
+TEST_F(MessageBuilderTest, ContentIdsOnTheWire)
+{
+    GiveOwnAddresses(*list);
+    test::TempHome home;
+    QStringList files;
+    for (const QString& name : { QStringLiteral("\u65e5\u672c\u8a9e\u30d5\u30a1\u30a4\u30eb.txt"),
+             QStringLiteral("\u4e2d\u6587\u30d5\u30a1\u30a4\u30eb.txt"), QStringLiteral("r\u00e9sum\u00e9.pdf"),
+             QStringLiteral("sub/r\u00e9sum\u00e9.pdf") }) {
+        QDir().mkpath(QFileInfo(home.File(name)).absolutePath());
+        files << home.File(name);
+        test::WriteAll(files.back(), ("data of " + name).toUtf8());
+    }
+    content.popFormat = 2;
+    content.txtWYSIWYG.Runs.push_back(
+        R(QStringLiteral(" [LOCALIMAGE name=(\u4e2d\u6587\u30d5\u30a1\u30a4\u30eb.txt) description=(pic)]")));
+    content.lstAttachments = files;
+    content.radAttach = 2;
+    auto m = builder.ParseMessageForRecipient(content, 0, true);
+    builder.AddAttachmentToMsg(*m, content);
+    const std::vector<QByteArray> stored = test::SendThroughTestServer({ std::shared_ptr<EmailMessage>(std::move(m)) });
+    const QJsonObject p = test::PythonReadMessage(stored.at(0));
+    EXPECT_TRUE(p["defects"].toArray().isEmpty());
+    const QRegularExpression msgId(QStringLiteral("^<[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9.-]+>$"));
+    QStringList cids;
+    QString html, imageCid;
+    for (const QJsonValue& v : p["parts"].toArray()) {
+        if (v["type"].toString() == QLatin1String("text/html"))
+            html = v["text"].toString();
+        if (v["filename"].isNull())
+            continue;
+        const QString cid = v["cid"].toString();
+        EXPECT_TRUE(msgId.match(cid).hasMatch()) << cid.toStdString();
+        cids << cid;
+        if (v["filename"].toString() == QStringLiteral("\u4e2d\u6587\u30d5\u30a1\u30a4\u30eb.txt"))
+            imageCid = cid.mid(1, cid.size() - 2);
+    }
+    ASSERT_EQ(cids.size(), 4);
+    EXPECT_EQ(QSet<QString>(cids.begin(), cids.end()).size(), 4) << cids.join(u' ').toStdString();
+    ASSERT_FALSE(imageCid.isEmpty());
+    EXPECT_TRUE(html.contains(QStringLiteral("cid:") + imageCid)) << html.toStdString();
+}

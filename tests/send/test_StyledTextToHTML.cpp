@@ -101,7 +101,7 @@ TEST(StyledLinksAndImages, TagsBecomeSafeElements)
         { "[HYPERLINK url=(http://a.test&quot; onclick=&quot;x) text=(T)]",
             "<a href=\"http://a.test&quot;%20onclick=&quot;x\">T</a>" },
         { "[LOCALIMAGE name=(My Photo.jpg) description=(A &quot;pic&quot;)]",
-            "<img src=\"cid:MyPhoto.jpg\" alt=\"A &quot;pic&quot;\">" },
+            "<img src=\"cid:MyPhoto.jpg@quillvane.invalid\" alt=\"A &quot;pic&quot;\">" },
         { "[LOCALIMAGE name=() description=(x)]", "" },
         { "[REMOTEIMAGE name=(http://i.test/a b.png) description=()]",
             "<img src=\"http://i.test/a%20b.png\" alt=\"\">" },
@@ -119,9 +119,23 @@ TEST(StyledLinksAndImages, TagsBecomeSafeElements)
         ParseWYSIWYGLinksAndImages(body);
         EXPECT_EQ(body, c.out) << c.in.toStdString();
     }
-    EXPECT_EQ(ContentIDForFileName("My Photo.jpg"), "MyPhoto.jpg");
-    EXPECT_EQ(ContentIDForFileName("a\r\nX-Evil: <1>.png"), "aX-Evil1.png");
-    EXPECT_EQ(ContentIDForFileName("\u00e9\u00e9"), "attachment");
+    // A msg-id made from the name; names that lose characters keep a hash
+    // of the whole name, so that they stay apart.
+    const struct {
+        QString name;
+        QString id;
+    } ids[] = {
+        { QStringLiteral("My Photo.jpg"), QStringLiteral("MyPhoto.jpg@quillvane.invalid") },
+        { QStringLiteral("a\r\nX-Evil: <1>.png"), QStringLiteral("aX-Evil1.png.e76db5a4@quillvane.invalid") },
+        { QStringLiteral("\u00e9\u00e9"), QStringLiteral("attachment.81e28dd5@quillvane.invalid") },
+        { QStringLiteral("\u65e5\u672c\u8a9e\u30d5\u30a1\u30a4\u30eb.txt"),
+            QStringLiteral("txt.baf556e6@quillvane.invalid") },
+        { QStringLiteral("\u4e2d\u6587\u30d5\u30a1\u30a4\u30eb.txt"),
+            QStringLiteral("txt.aa9af399@quillvane.invalid") },
+        { QStringLiteral("..a..b.."), QStringLiteral("a.b@quillvane.invalid") },
+    };
+    for (const auto& c : ids)
+        EXPECT_EQ(ContentIDForFileName(c.name), c.id) << c.name.toStdString();
 }
 
 TEST(StyledLinksAndImages, UnifyGivesEachTagOneStyle)

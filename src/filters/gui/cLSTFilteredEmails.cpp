@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
+#include <algorithm>
 
 namespace qv
 {
@@ -92,14 +93,44 @@ void cLSTFilteredEmails::ShowFilterContacts(const ContactList& list)
     }
     const int first = ListCount();
     AddRows(rows);
-    for (size_t i = 0; i < contacts.size(); ++i)
-        rowOfContact_.emplace(contacts[i], first + static_cast<int>(i));
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const int number = static_cast<int>(rowOfNumber_.size());
+        const int row = first + static_cast<int>(i);
+        if (!numberOfContact_.emplace(contacts[i], number).second)
+            continue; // a contact listed twice keeps its first row
+        rowOfNumber_.push_back(row);
+        SetRowTag(row, number);
+    }
+}
+
+void cLSTFilteredEmails::RefreshRowsOfContacts() const
+{
+    std::fill(rowOfNumber_.begin(), rowOfNumber_.end(), -1);
+    for (int row = 0; row < ListCount(); ++row) {
+        bool ok = false;
+        const int number = RowTag(row).toInt(&ok);
+        if (ok && number >= 0 && number < static_cast<int>(rowOfNumber_.size()))
+            rowOfNumber_[static_cast<size_t>(number)] = row;
+    }
 }
 
 int cLSTFilteredEmails::RowOfContact(const QVBContact& contact) const
 {
-    const auto it = rowOfContact_.find(&contact);
-    return it == rowOfContact_.end() ? -1 : it->second;
+    const auto it = numberOfContact_.find(&contact);
+    if (it == numberOfContact_.end())
+        return -1;
+    const int number = it->second;
+    auto rowHolds = [&](int row) {
+        bool ok = false;
+        return row >= 0 && row < ListCount() && RowTag(row).toInt(&ok) == number && ok;
+    };
+    int row = rowOfNumber_[static_cast<size_t>(number)];
+    if (rowHolds(row))
+        return row;
+    // The rows were sorted (or removed) since: one pass finds them all again.
+    RefreshRowsOfContacts();
+    row = rowOfNumber_[static_cast<size_t>(number)];
+    return rowHolds(row) ? row : -1;
 }
 
 bool cLSTFilteredEmails::SetContactStatus(const QVBContact& contact, const QString& status)

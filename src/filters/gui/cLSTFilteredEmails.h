@@ -20,7 +20,9 @@ namespace qv
 // The sender finds a contact's row with RowOfContact (by the contact itself,
 // so two contacts with one address keep their own rows) and writes its status
 // with SetContactStatus. The list keeps no reference to the contacts: the
-// contact's address serves only as its identity while the mailing runs.
+// contact's address serves only as its identity while the mailing runs. Each
+// row carries its contact's number as its row tag, so a row is found by its
+// contact whatever order the user sorted the rows into.
 class cLSTFilteredEmails : public MegaListbox
 {
     Q_OBJECT
@@ -43,9 +45,13 @@ public:
 private:
     void Event_Open();
     bool paintCellText(ListCellGraphics& g, int row, int column, int x, int y);
+    void RefreshRowsOfContacts() const;
 
     QImage rowPicture_;
-    std::unordered_map<const QVBContact*, int> rowOfContact_;
+    // Contact numbers (the row tags) and where each contact's row was last
+    // seen; refreshed from the row tags when the rows have moved.
+    std::unordered_map<const QVBContact*, int> numberOfContact_;
+    mutable std::vector<int> rowOfNumber_;
 };
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "framework/net/EmailAttachment.h"
 
+#include "framework/net/MimeEncoding.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -38,6 +40,25 @@ void EmailAttachment::SetContentID(const QString& id)
             clean.append(c);
     }
     contentId_ = clean;
+}
+
+void EmailAttachment::Encode() const
+{
+    if (encoded_ && encoded_->data.isSharedWith(Data))
+        return;
+    auto e = std::make_shared<Encoded>();
+    e->data = Data;
+    e->lines = MimeEncoding::Base64Lines(Data);
+    encoded_ = std::move(e);
+}
+
+QByteArray EmailAttachment::Base64Lines() const
+{
+    if (encoded_ && encoded_->data.isSharedWith(Data))
+        return encoded_->lines;
+    // Not kept: a message made from a copy that is never encoded again
+    // would hold the data twice.
+    return MimeEncoding::Base64Lines(Data);
 }
 
 } // namespace qv

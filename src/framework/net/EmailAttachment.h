@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace qv
 {
@@ -29,8 +30,20 @@ public:
     QString ContentID() const { return contentId_; }
     void SetContentID(const QString& id);
 
+    // Data as base64 lines (76 characters, CRLF). Made once and shared by
+    // every copy of the attachment made after; made again when Data has
+    // been replaced since. Encode makes it now (before copies are made, so
+    // that they all share it).
+    QByteArray Base64Lines() const;
+    void Encode() const;
+
 private:
+    struct Encoded {
+        QByteArray data; // the Data it was made from (shares its bytes)
+        QByteArray lines;
+    };
     QString contentId_;
+    mutable std::shared_ptr<const Encoded> encoded_;
 };
 
 } // namespace qv

@@ -62,19 +62,6 @@ QByteArray RandomHex(int bytes)
     return raw.toHex();
 }
 
-// Headers the message writes itself from its own fields; an extra header of
-// one of these names is not written (the Content-Type charset is read as a
-// hint, see BuildBody).
-bool IsOwnHeader(const QString& name)
-{
-    static const char16_t* const kNames[] = { u"From", u"To", u"Cc", u"Bcc", u"Subject", u"Date", u"Message-ID",
-        u"MIME-Version", u"Content-Type", u"Content-Transfer-Encoding", u"Content-Disposition", u"Content-ID" };
-    for (const char16_t* n : kNames)
-        if (TextEquals(name, QStringView(n)))
-            return true;
-    return false;
-}
-
 struct TextPart {
     QByteArray headers;
     QByteArray body;
@@ -194,7 +181,7 @@ QByteArray AttachmentPart(const EmailAttachment& a, bool isInline)
     }
     out += MailHeaderWriter::RawField(QStringLiteral("Content-Disposition"), disposition);
     out += "\r\n";
-    out += MimeEncoding::Base64Lines(a.Data);
+    out += a.Base64Lines();
     return out;
 }
 
@@ -365,6 +352,16 @@ QByteArray EmailMessage::BuildBody(QByteArray* contentHeaders) const
     return body;
 }
 
+qint64 EmailMessage::EstimatedSize() const
+{
+    // Text may grow to three bytes a character (quoted-printable), base64 by
+    // 4/3 and its line ends.
+    qint64 size = 2048 + 3 * (static_cast<qint64>(plain_.size()) + html_.size() + subject_.size());
+    for (const EmailAttachment& a : attachments_)
+        size += 512 + (a.Data.size() + 2) / 3 * 4 * 78 / 76;
+    return size;
+}
+
 QByteArray EmailMessage::Source() const
 {
     if (boundarySeed_.isEmpty()) {
@@ -378,9 +375,11 @@ QByteArray EmailMessage::Source() const
     }
     QByteArray out;
     out.reserve(1024 + plain_.size() * 2 + html_.size() * 2);
-    const QString date = headers_.Value(QStringLiteral("Date"));
-    out += date.isEmpty() ? MailHeaderWriter::RawField(QStringLiteral("Date"), date_)
-                          : MailHeaderWriter::TextField(QStringLiteral("Date"), date);
+    // Date and Message-ID are always the message's own: a header of either
+    // name among the extra ones is not written (nor any other the message
+    // writes itself; the Content-Type charset is read as a hint, see
+    // BuildBody).
+    out += MailHeaderWriter::RawField(QStringLiteral("Date"), date_);
     if (!from_.isEmpty())
         out += MailHeaderWriter::AddressField(QStringLiteral("From"), from_);
     if (!to_.isEmpty())
@@ -388,19 +387,17 @@ QByteArray EmailMessage::Source() const
     if (!cc_.isEmpty())
         out += MailHeaderWriter::AddressField(QStringLiteral("Cc"), cc_);
     if (!subject_.isEmpty())
-        out += MailHeaderWriter::TextField(QStringLiteral("Subject"), subject_);
-    const QString id = headers_.Value(QStringLiteral("Message-ID"));
-    out += id.isEmpty() ? MailHeaderWriter::RawField(QStringLiteral("Message-ID"), messageId_)
-                        : MailHeaderWriter::TextField(QStringLiteral("Message-ID"), id);
+        out += MailHeaderWriter::TextField(QStringLiteral("Subject"), subject_, true, headerTextEncoded_);
+    out += MailHeaderWriter::RawField(QStringLiteral("Message-ID"), messageId_);
     for (int i = 0; i < headers_.Count(); ++i) {
         const QString name = headers_.Name(i);
-        if (IsOwnHeader(name))
+        if (MailHeaderWriter::IsMessageOwnName(name))
             continue;
         if (EmailHeaders::IsAddressHeader(name)) {
             if (auto list = MailAddress::ParseList(headers_.Value(i)))
                 out += MailHeaderWriter::AddressField(name, *list);
         } else {
-            out += MailHeaderWriter::TextField(name, headers_.Value(i));
+            out += MailHeaderWriter::TextField(name, headers_.Value(i), true, headerTextEncoded_);
         }
     }
     out += "MIME-Version: 1.0\r\n";

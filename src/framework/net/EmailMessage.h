@@ -46,6 +46,13 @@ public:
     QString Subject() const { return subject_; }
     void Subject(const QString& subject) { subject_ = subject; }
 
+    // True when the subject and the extra text headers are given as RFC
+    // 2047 encoded words already (the sender's international option): they
+    // are read back and written again in words that fit the header lines;
+    // otherwise a text is encoded when it needs it (see MailHeaderWriter).
+    bool HeaderTextEncoded() const { return headerTextEncoded_; }
+    void HeaderTextEncoded(bool encoded) { headerTextEncoded_ = encoded; }
+
     EmailHeaders& Headers() { return headers_; }
     const EmailHeaders& Headers() const { return headers_; }
 
@@ -72,6 +79,9 @@ public:
     // True when an address has a non-ASCII local part (SMTPUTF8 needed).
     bool NeedsUtf8() const;
 
+    // About the size of Source in bytes (at least it), without making it.
+    qint64 EstimatedSize() const;
+
 private:
     static QList<MailAddress> ParseOrThrow(const QString& text, const char* field);
     QByteArray BuildBody(QByteArray* contentHeaders) const;
@@ -81,6 +91,7 @@ private:
     QStringList toText_, ccText_, bccText_;
     QList<MailAddress> to_, cc_, bcc_;
     QString subject_;
+    bool headerTextEncoded_ = false;
     EmailHeaders headers_;
     QString plain_;
     QString html_;

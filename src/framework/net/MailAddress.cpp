@@ -170,7 +170,9 @@ std::optional<MailAddress> MailAddress::Parse(const QString& input, QString* err
                     return fail(QStringLiteral("The display name of \"%1\" is not quoted properly.").arg(text));
                 name.append(c);
             }
-            a.name_ = MimeEncoding::DecodeWords(name);
+            // RFC 2047 §5: no encoded word inside a quoted string; text that
+            // looks like one is the name itself.
+            a.name_ = name;
         } else {
             if (rawName.contains(u'"') || rawName.contains(u'>') || rawName.contains(u','))
                 return fail(QStringLiteral("The display name of \"%1\" needs quotation marks.").arg(text));
@@ -234,7 +236,7 @@ QByteArray MailAddress::EnvelopeForm() const
     return local_.toUtf8() + '@' + domain;
 }
 
-QByteArray MailAddress::HeaderForm(bool latin1Preferred) const
+QByteArray MailAddress::HeaderForm(bool latin1Preferred, qsizetype firstWordLength) const
 {
     const QByteArray addr = EnvelopeForm();
     if (name_.trimmed().isEmpty())
@@ -242,9 +244,12 @@ QByteArray MailAddress::HeaderForm(bool latin1Preferred) const
     QByteArray out;
     // A display name with a word too long for one header line is encoded
     // too: encoded words can be folded between them, a quoted string cannot.
-    if (!MimeEncoding::IsAscii(name_) || MailHeaderWriter::HasUnfoldableWord(name_)) {
-        out = MimeEncoding::EncodeWords(name_, MimeEncoding::WordContext::Phrase, latin1Preferred);
-    } else if (NameNeedsQuoting(name_) || name_.contains(QLatin1String("=?"))) {
+    // A name holding "=?" is encoded too, so that no reader takes it for an
+    // encoded word (RFC 2047 §7), quoted or not.
+    if (!MimeEncoding::IsAscii(name_) || MailHeaderWriter::HasUnfoldableWord(name_)
+        || name_.contains(QLatin1String("=?"))) {
+        out = MimeEncoding::EncodeWords(name_, MimeEncoding::WordContext::Phrase, latin1Preferred, firstWordLength);
+    } else if (NameNeedsQuoting(name_)) {
         out.append('"');
         for (const QChar c : name_) {
             if (c == u'"' || c == u'\\')

@@ -11,9 +11,10 @@ namespace qv
 // One mailbox of an outgoing message: an optional display name and one
 // bare address (RFC 5322 §3.4). Parsing is strict on the address itself: it is
 // refused unless it is exactly one bare address without white space or control
-// characters; the display name is taken from a quoted-string, from plain
-// words or from encoded words (which are decoded, and encoded again
-// correctly on output).
+// characters; the display name is taken from a quoted-string (as it
+// stands: RFC 2047 allows no encoded word inside one), from plain words or
+// from encoded words (which are decoded, and encoded again correctly on
+// output).
 class MailAddress
 {
 public:
@@ -44,7 +45,9 @@ public:
     // The mailbox as it is written in a header: an ASCII name as a quoted
     // string when it needs quoting, a non-ASCII name as RFC 2047 encoded
     // words, the address in angle brackets; the bare address without a name.
-    QByteArray HeaderForm(bool latin1Preferred = true) const;
+    // firstWordLength shortens the first encoded word of the name, so that
+    // it fits on a header line after the field's name.
+    QByteArray HeaderForm(bool latin1Preferred = true, qsizetype firstWordLength = 75) const;
 
 private:
     QString name_;

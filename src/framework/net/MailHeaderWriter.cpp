@@ -23,14 +23,24 @@ QByteArray SafeBytes(QByteArray value)
 
 } // namespace
 
-bool MailHeaderWriter::IsValidName(const QString& name)
+bool MailHeaderWriter::IsValidName(QStringView name)
 {
-    if (name.isEmpty() || name.size() > 76)
+    if (name.isEmpty() || name.size() > kLongestName)
         return false;
     for (const QChar c : name)
         if (c.unicode() < 33 || c.unicode() > 126 || c == u':')
             return false;
     return true;
+}
+
+bool MailHeaderWriter::IsMessageOwnName(QStringView name)
+{
+    static const char16_t* const kNames[]
+        = { u"From", u"To", u"Cc", u"Bcc", u"Subject", u"Date", u"Message-ID", u"MIME-Version" };
+    for (const char16_t* n : kNames)
+        if (name.compare(QStringView(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return name.startsWith(u"Content-", Qt::CaseInsensitive);
 }
 
 QString MailHeaderWriter::CleanText(const QString& text)
@@ -69,9 +79,10 @@ QByteArray MailHeaderWriter::Fold(const QByteArray& line)
     qsizetype lineStart = 0; // index in line where the current output line starts
     qsizetype lastBreak = -1; // a white space in the current output line after which nothing was folded
     qsizetype i = 0;
-    // The space after the colon may take a fold, when the first word is long.
+    // Never between the colon and the first word: readers would keep the
+    // fold's blank as the start of the value.
     const qsizetype colon = line.indexOf(':');
-    const qsizetype firstBreakable = colon < 0 ? 0 : colon;
+    const qsizetype firstBreakable = colon < 0 ? 0 : colon + 1;
     while (i < line.size()) {
         const char c = line[i];
         if ((c == ' ' || c == '\t') && i > firstBreakable && i > lineStart)
@@ -89,25 +100,38 @@ QByteArray MailHeaderWriter::Fold(const QByteArray& line)
     return out;
 }
 
-QByteArray MailHeaderWriter::TextField(const QString& name, const QString& value, bool latin1Preferred)
+QByteArray MailHeaderWriter::TextField(
+    const QString& name, const QString& value, bool latin1Preferred, bool valueEncoded)
 {
-    const QString clean = CleanText(value);
-    const bool encode = !MimeEncoding::IsAscii(clean) || HasUnfoldableWord(clean);
-    const QByteArray body = encode ? MimeEncoding::EncodeWords(clean, MimeEncoding::WordContext::Text, latin1Preferred)
-                                   : clean.toLatin1();
-    return Fold(name.toLatin1() + ": " + body) + "\r\n";
+    QString clean = CleanText(value);
+    const bool looksEncoded = clean.contains(QLatin1String("=?"));
+    bool encode = false;
+    if (valueEncoded && looksEncoded) {
+        clean = CleanText(MimeEncoding::DecodeWords(clean));
+        encode = true;
+    } else {
+        encode = !MimeEncoding::IsAscii(clean) || HasUnfoldableWord(clean) || looksEncoded;
+    }
+    const QByteArray head = name.toLatin1() + ": ";
+    const QByteArray body = encode
+        ? MimeEncoding::EncodeWords(clean, MimeEncoding::WordContext::Text, latin1Preferred, kFoldAt - head.size())
+        : clean.toLatin1();
+    return Fold(head + body) + "\r\n";
 }
 
 QByteArray MailHeaderWriter::AddressField(
     const QString& name, const QList<MailAddress>& addresses, bool latin1Preferred)
 {
+    const QByteArray head = name.toLatin1() + ": ";
     QByteArray body;
     for (const MailAddress& a : addresses) {
         if (!body.isEmpty())
             body.append(", ");
-        body.append(a.HeaderForm(latin1Preferred));
+        // The first name's first word shares its line with the field's name;
+        // the others start a folded line.
+        body.append(a.HeaderForm(latin1Preferred, body.isEmpty() ? kFoldAt - head.size() : kFoldAt - 1));
     }
-    return Fold(name.toLatin1() + ": " + SafeBytes(body)) + "\r\n";
+    return Fold(head + SafeBytes(body)) + "\r\n";
 }
 
 QByteArray MailHeaderWriter::RawField(const QString& name, const QByteArray& value)

@@ -19,18 +19,30 @@ namespace qv
 class MailHeaderWriter
 {
 public:
-    // A field name of printable ASCII (33-126) without ":" (RFC 5322 §3.6.8).
-    static bool IsValidName(const QString& name);
+    // A field name of printable ASCII (33-126) without ":" (RFC 5322 §3.6.8),
+    // at most 76 characters (so that the name and the start of its value
+    // fit on a folded line).
+    static bool IsValidName(QStringView name);
+    static constexpr qsizetype kLongestName = 76;
+    // The fields a message writes itself from its own data (From, To, Cc,
+    // Bcc, Subject, Date, Message-ID, MIME-Version and every Content-*
+    // field): an extra header of one of these names is never written.
+    static bool IsMessageOwnName(QStringView name);
 
     // The text with every CR, LF, NUL and other control character except
     // tab turned into a space (a CR LF pair into one).
     static QString CleanText(const QString& text);
 
     // "Name: value" CRLF for unstructured text: cleaned, encoded when it is
-    // not plain ASCII (or when a word is too long to fold), then folded.
+    // not plain ASCII, when a word is too long to fold, or when it holds
+    // "=?", which a reader could take for the start of an encoded word (RFC
+    // 2047 §7); then folded between words, never right after the colon.
     // latin1Preferred chooses ISO-8859-1 over UTF-8 for encoded words when
-    // the text fits it.
-    static QByteArray TextField(const QString& name, const QString& value, bool latin1Preferred = true);
+    // the text fits it. With valueEncoded the value was made of encoded
+    // words by the caller: they are read back and written again, in words
+    // that fit the field's lines.
+    static QByteArray TextField(
+        const QString& name, const QString& value, bool latin1Preferred = true, bool valueEncoded = false);
 
     // "Name: mailbox, mailbox" CRLF from parsed mailboxes.
     static QByteArray AddressField(

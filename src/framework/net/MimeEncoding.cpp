@@ -1,5 +1,7 @@
 #include "framework/net/MimeEncoding.h"
 
+#include <algorithm>
+
 #include <QList>
 #include <QStringDecoder>
 #include <cstring>
@@ -296,12 +298,16 @@ bool MimeEncoding::FitsLatin1(const QString& text)
     return true;
 }
 
-QByteArray MimeEncoding::EncodeWords(const QString& text, WordContext context, bool latin1Preferred)
+QByteArray MimeEncoding::EncodeWords(
+    const QString& text, WordContext context, bool latin1Preferred, qsizetype firstWordLength)
 {
     const bool latin1 = latin1Preferred && FitsLatin1(text);
     const QByteArray head = latin1 ? QByteArray("=?ISO-8859-1?Q?") : QByteArray("=?UTF-8?Q?");
     // RFC 2047 §2: an encoded word is at most 75 characters.
-    const qsizetype maxPayload = 75 - head.size() - 2;
+    const qsizetype fullPayload = 75 - head.size() - 2;
+    // The first word's room; one character (up to 4 octets, "=XX" each)
+    // always fits.
+    qsizetype maxPayload = std::clamp<qsizetype>(firstWordLength - head.size() - 2, 12, fullPayload);
     QByteArray out;
     QByteArray word;
     QByteArray piece;
@@ -310,6 +316,7 @@ QByteArray MimeEncoding::EncodeWords(const QString& text, WordContext context, b
             out.append(' ');
         out.append(head).append(word).append("?=");
         word.clear();
+        maxPayload = fullPayload;
     };
     const QList<uint> points = text.toUcs4();
     for (const uint cp : points) {

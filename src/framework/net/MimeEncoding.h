@@ -36,8 +36,11 @@ public:
     // single spaces, each word at most 75 characters (§2) and never splitting
     // a character. The charset is ISO-8859-1 when the text fits it and
     // latin1Preferred is true, otherwise UTF-8. An empty text gives one empty
-    // word (charset and encoding with nothing between).
-    static QByteArray EncodeWords(const QString& text, WordContext context, bool latin1Preferred = true);
+    // word (charset and encoding with nothing between). firstWordLength
+    // shortens the first word, so that it fits on the line after a field's
+    // name (it always holds at least one character).
+    static QByteArray EncodeWords(
+        const QString& text, WordContext context, bool latin1Preferred = true, qsizetype firstWordLength = 75);
 
     // Decodes every encoded word (Q or B; ISO-8859-1, US-ASCII, UTF-8 and the
     // other charsets Qt knows) in a header text, as the byte form below

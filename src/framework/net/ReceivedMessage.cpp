@@ -196,6 +196,43 @@ bool FirstDisplayName(const QByteArray& raw, const QString& address, QString* na
     return false;
 }
 
+// The display name of the old form "address (comment)" when address is the
+// one GMime found: the comment's text (nested comments kept as they stand,
+// quoted pairs unquoted), encoded words decoded. False for any other form.
+bool CommentDisplayName(const QByteArray& raw, const QString& address, QString* name)
+{
+    const qsizetype open = raw.indexOf('(');
+    if (open <= 0 || raw.left(open).contains('"') || raw.left(open).contains('<')
+        || QString::fromUtf8(raw.left(open).trimmed()) != address)
+        return false;
+    QByteArray text;
+    int depth = 1;
+    qsizetype i = open + 1;
+    for (; i < raw.size() && depth > 0; ++i) {
+        const char c = raw[i];
+        if (c == '\\' && i + 1 < raw.size()) {
+            text += raw[++i];
+            continue;
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            break;
+        text += c;
+    }
+    if (depth != 0)
+        return false;
+    const QByteArray rest = raw.mid(i + 1).trimmed();
+    if (!rest.isEmpty() && !rest.startsWith(','))
+        return false;
+    QString decoded = DecodeHeaderText(text.trimmed()).trimmed();
+    for (QChar& ch : decoded)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            ch = u' ';
+    *name = decoded;
+    return true;
+}
+
 QByteArray PartContent(GMimePart* part)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
@@ -314,7 +351,9 @@ void ReadFrom(GMimeMessage* mime, ReceivedMessage* message)
     GMimeHeaderList* list = g_mime_object_get_header_list(GMIME_OBJECT(mime));
     GMimeHeader* field = list ? g_mime_header_list_get_header(list, "From") : nullptr;
     QString name;
-    if (field && !message->FromAddress.isEmpty() && FirstDisplayName(UnfoldedValue(field), message->FromAddress, &name))
+    if (field && !message->FromAddress.isEmpty()
+        && (FirstDisplayName(UnfoldedValue(field), message->FromAddress, &name)
+            || CommentDisplayName(UnfoldedValue(field), message->FromAddress, &name)))
         message->FromName = name;
     if (message->FromAddress.isEmpty())
         message->FromAddress = message->Header(QStringLiteral("From")).trimmed();

@@ -153,6 +153,8 @@ void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message, bool
         });
     }
     prepared_.push_back(std::move(prepared));
+    sizes_.push_back(message->EstimatedSize());
+    queuedBytes_ += sizes_.back();
     queue_.push_back(std::move(message));
 }
 
@@ -175,6 +177,8 @@ void SMTPSecureSocket::DeleteAllMessages()
         preparer_->clear();
     queue_.clear();
     prepared_.clear();
+    sizes_.clear();
+    queuedBytes_ = 0;
     started_ = 0;
 }
 
@@ -182,12 +186,16 @@ void SMTPSecureSocket::PopQueueFront()
 {
     queue_.pop_front();
     prepared_.pop_front();
+    queuedBytes_ -= sizes_.front();
+    sizes_.pop_front();
 }
 
 void SMTPSecureSocket::EraseFromQueue(int index)
 {
     queue_.erase(queue_.begin() + index);
     prepared_.erase(prepared_.begin() + index);
+    queuedBytes_ -= sizes_.at(static_cast<size_t>(index));
+    sizes_.erase(sizes_.begin() + index);
 }
 
 bool SMTPSecureSocket::IsConnected() const { return socket_ && !finished_; }
@@ -197,7 +205,7 @@ bool SMTPSecureSocket::IsEncrypted() const { return socket_ && socket_->isEncryp
 void SMTPSecureSocket::SendMail()
 {
     if (!finished_) {
-        if (state_ == State::Quitting) {
+        if (state_ == State::Quitting || !refusal_.isEmpty()) {
             sendAgain_ = true; // a new session once this one has closed
         } else if (state_ == State::Ready) {
             // Maybe called from a handler in the middle of a reply: the
@@ -259,6 +267,7 @@ void SMTPSecureSocket::Connect()
     quitRequested_ = false;
     endedOnRequest_ = false;
     sendAgain_ = false;
+    refusal_.clear();
     tlsStarted_ = false;
     handshakeDone_ = false;
     lastError_ = NoError;
@@ -554,15 +563,18 @@ void SMTPSecureSocket::ReportSent(Transaction* t)
 
 void SMTPSecureSocket::ReportSessionFailure(const Reply& r)
 {
-    std::shared_ptr<EmailMessage> head;
-    if (!queue_.empty() && started_ == 0) {
-        head = queue_.front();
-        PopQueueFront();
-    }
+    // The session is refused, not a message: every message stays queued for
+    // a later session, and the end of this one is reported as the refusal.
+    refusal_ = r.text;
     const ConnectionTicket ticket(this, generation_);
-    emit ServerError(r.code, r.text, head);
-    if (ticket.Valid())
-        SendQuit();
+    emit ServerError(r.code, r.text, nullptr);
+    if (!ticket.Valid())
+        return;
+    if (state_ == State::Quitting)
+        return;
+    state_ = State::Quitting;
+    endedOnRequest_ = false;
+    Send("QUIT", Cmd::Quit);
 }
 
 QByteArray SMTPSecureSocket::HeloName() const
@@ -982,8 +994,13 @@ void SMTPSecureSocket::Finish(int code, const QString& why)
         socket_->deleteLater();
         socket_ = nullptr;
     }
+    if (!refusal_.isEmpty() && (code == LostConnection || code == TimedOut)) {
+        // However the refused session closed, its end is the refusal.
+        code = SessionRefused;
+        endedOnRequest_ = false;
+    }
     lastError_ = code;
-    lastErrorText_ = why;
+    lastErrorText_ = code == SessionRefused ? refusal_ : why;
     reporting_ = true;
     const ConnectionTicket ticket(this, generation_);
     // Messages whose data went out but were never confirmed are reported:

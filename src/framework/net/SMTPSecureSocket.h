@@ -45,10 +45,15 @@ namespace qv
 //   TimedOut), since the server never confirmed it. A message that cannot
 //   be sent at all (no sender or recipient, or a non-ASCII address for a
 //   server without SMTPUTF8) gets ServerError 553 with a text of our own.
-//   A failure before any message (greeting, EHLO/HELO, AUTH, e.g. 535) is
-//   reported with the message at the head of the queue (or none), and the
-//   client then ends the session.
-// - A 421 reply is reported like any other and ends the session.
+// - A refusal of the session itself (a greeting other than 220, a 421 or
+//   failure to EHLO and HELO, a refused AUTH such as 535, a 421 between
+//   commands) concerns no message: ServerError comes with a null message,
+//   every message stays queued, the client ends the session, and its Error
+//   then has LastErrorCode SessionRefused and the server's reply as
+//   LastErrorText. A SendMail from that ServerError or Error handler starts
+//   a new session for the messages queued.
+// - A 421 reply to a message's command is reported with that message and
+//   ends the session.
 // - MailSent when the queue has been worked through; the client then sends
 //   QUIT by itself.
 // - Error once when the connection ends, with LastErrorCode: LostConnection
@@ -93,6 +98,7 @@ public:
         StartTlsUnavailable = SocketError::kStartTlsUnavailable, // STARTTLS required but not offered or refused
         AuthenticationUnavailable
         = SocketError::kAuthenticationUnavailable, // no common mechanism, or AUTH refused on a plain connection
+        SessionRefused = SocketError::kSessionRefused, // greeting, EHLO/HELO or AUTH refused by the server
     };
     Q_ENUM(ErrorCode)
 
@@ -121,6 +127,8 @@ public:
     // when the message's turn comes.
     void AppendMessage(std::shared_ptr<EmailMessage> message, bool prepareNow = false);
     int MessageCount() const { return static_cast<int>(queue_.size()); }
+    // The estimated size of the queued messages (EmailMessage::EstimatedSize).
+    qint64 QueuedBytes() const { return queuedBytes_; }
     const std::deque<std::shared_ptr<EmailMessage>>& Messages() const { return queue_; }
     void DeleteAllMessages();
 
@@ -240,6 +248,8 @@ private:
     std::deque<std::shared_ptr<EmailMessage>> queue_;
     // Beside queue_: each message's data being made ahead, or null.
     std::deque<std::shared_ptr<Prepared>> prepared_;
+    std::deque<qint64> sizes_; // beside queue_: each message's estimated size
+    qint64 queuedBytes_ = 0;
     QThreadPool* preparer_ = nullptr; // one thread, made at the first prepareNow
     int started_ = 0; // queue entries at the front that have a transaction
 
@@ -254,6 +264,7 @@ private:
     bool finished_ = true;
     bool sendAgain_ = false; // SendMail asked for a new session while this one ended
     bool reporting_ = false; // Finish is reporting the end of a session
+    QString refusal_; // the server's reply that refused this session, or empty
     bool tlsStarted_ = false;
     bool handshakeDone_ = false; // the TLS handshake of this connection has finished
     bool transcriptWanted_ = false;

@@ -101,6 +101,10 @@ QString SocketErrorText(int code)
         return text("AuthenticationError (Code 119)",
             "The server offers no way to log in that the program can use, or the password would have gone "
             "over an unencrypted connection, which the account settings do not allow.");
+    case 120:
+        return text("SessionRefusedError (Code 120)",
+            "The server refused the session before any message could be sent (at its greeting, at EHLO or "
+            "at login).");
     default:
         return QStringLiteral("Unknown Socket Error") + nl + nl + QStringLiteral("Code: ") + QString::number(code);
     }

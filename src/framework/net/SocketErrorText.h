@@ -30,6 +30,7 @@ constexpr int kFileError = 117;
 // SMTP only.
 constexpr int kStartTlsUnavailable = 118;
 constexpr int kAuthenticationUnavailable = 119;
+constexpr int kSessionRefused = 120; // the server refused the session (greeting, EHLO/HELO, AUTH)
 } // namespace SocketError
 
 // The shared code of a failure a QAbstractSocket reports. A close by the

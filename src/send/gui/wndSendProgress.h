@@ -191,6 +191,8 @@ private:
     // Sending (wndSendProgressSending.cpp).
     void BuildNextMessages();
     void BuildMoreIfNeeded();
+    // The messages built ahead reach their count or byte limit.
+    bool QueueFull() const;
     void StopBuilding();
     void StartSending();
     void CompleteMailing();

@@ -40,8 +40,11 @@ namespace
 // replies are never kept waiting.
 constexpr qint64 kBuildSliceNs = 2'000'000;
 constexpr qint64 kSendingSliceNs = 100'000;
-// Messages built ahead of the connection.
+// Messages built ahead of the connection: at most this many, and no more
+// bytes than this (a message with a large attachment is large, and each one
+// queued holds its data as it goes after DATA).
 constexpr int kBuildAhead = 500;
+constexpr qint64 kBuildAheadBytes = 48LL * 1024 * 1024;
 // A server's reply line is kept to this length in a contact's status.
 constexpr int kMaxReplyInStatus = 300;
 
@@ -102,6 +105,8 @@ QString wndSendProgress::SocketErrorStatus(int code)
         return QStringLiteral("Connection Error: Secure Connection Failed");
     case SocketError::kStartTlsUnavailable:
         return QStringLiteral("Connection Error: STARTTLS Not Available");
+    case SocketError::kSessionRefused:
+        return QStringLiteral("Connection Error: Refused by the Server");
     default:
         return QStringLiteral("Protocol Error: ") + QString::number(code);
     }
@@ -397,11 +402,14 @@ void wndSendProgress::BuildNextMessages()
     }
     QElapsedTimer slice;
     slice.start();
-    const qint64 sliceNs
-        = batchSending_ && sktSecureSMTP_->MessageCount() >= kBuildAhead / 4 ? kSendingSliceNs : kBuildSliceNs;
+    const qint64 sliceNs = batchSending_
+            && (sktSecureSMTP_->MessageCount() >= kBuildAhead / 4
+                || sktSecureSMTP_->QueuedBytes() >= kBuildAheadBytes / 4)
+        ? kSendingSliceNs
+        : kBuildSliceNs;
     const int first = batchLast_ - xMsgsThisBatchCount + 1;
     bool appended = false;
-    while (iMailingValidRecipPos <= batchLast_ && sktSecureSMTP_->MessageCount() < kBuildAhead) {
+    while (iMailingValidRecipPos <= batchLast_ && !QueueFull()) {
         const int position = iMailingValidRecipPos;
         ShowSubStatus(QStringLiteral("Parsing Message ") + QString::number(position + 1));
         if (!batchSending_)
@@ -434,12 +442,12 @@ void wndSendProgress::BuildNextMessages()
         building_ = false;
         preview_->BatchBeingBuilt = false;
         SetPagingEnabled(true);
-    } else if (sktSecureSMTP_->MessageCount() >= kBuildAhead) {
+    } else if (QueueFull()) {
         // Enough waits in the queue: building goes on as messages leave it.
         buildTimer_->stop();
     }
     if (!batchSending_) {
-        if (built || sktSecureSMTP_->MessageCount() >= kBuildAhead)
+        if (built || QueueFull())
             StartSending();
     } else if (sessionEnded_ && appended) {
         // The connection had sent everything before the rest was built.
@@ -453,9 +461,17 @@ void wndSendProgress::BuildNextMessages()
     }
 }
 
+bool wndSendProgress::QueueFull() const
+{
+    // One message always fits, however large.
+    return sktSecureSMTP_->MessageCount() >= kBuildAhead
+        || (sktSecureSMTP_->MessageCount() > 0 && sktSecureSMTP_->QueuedBytes() >= kBuildAheadBytes);
+}
+
 void wndSendProgress::BuildMoreIfNeeded()
 {
-    if (building_ && !buildTimer_->isActive() && sktSecureSMTP_->MessageCount() < kBuildAhead / 2)
+    if (building_ && !buildTimer_->isActive() && sktSecureSMTP_->MessageCount() < kBuildAhead / 2
+        && sktSecureSMTP_->QueuedBytes() < kBuildAheadBytes / 2)
         buildTimer_->start();
 }
 
@@ -663,6 +679,19 @@ void wndSendProgress::sktSecureSMTP_Error()
     const int code = sktSecureSMTP_->LastErrorCode();
     iTotalBytes = 0;
     ShowSendProgress(0);
+    if (code == SocketError::kSessionRefused) {
+        // The server refused the session itself (its reply is already in the
+        // transcript): no recipient was tried, so none is marked for it.
+        AddTranscript(QStringLiteral("Disconnected"));
+        if (AskedToDisconnectFromCancel) {
+            CancelMailing(QStringLiteral("Mailing Cancelled"), QStringLiteral("Cancelled"));
+            return;
+        }
+        if (!mailingRunning_)
+            return;
+        CancelMailing(SocketErrorStatus(code), SocketErrorStatus(code));
+        return;
+    }
     if (code == SocketError::kLostConnection) {
         AddTranscript(QStringLiteral("Disconnected"));
         if (AskedToDisconnectFromCancel) {

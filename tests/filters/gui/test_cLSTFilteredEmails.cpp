@@ -77,7 +77,6 @@ TEST(cLSTFilteredEmails, OneRowPerMailedContactInListOrder)
     EXPECT_EQ(list.Cell(1, 0), QStringLiteral("C"));
     EXPECT_EQ(list.Cell(1, 4), QString()); // no subscription date: an empty cell
     EXPECT_FALSE(list.RowPicture().isNull());
-    EXPECT_FALSE(list.RowTag(0).isValid());
 
     // The sender's way: find the columns by heading and the row by address.
     const int mail = list.GetColumnFromHeader(QStringLiteral("E-mail Address"));
@@ -109,4 +108,15 @@ TEST(cLSTFilteredEmails, RowsAreFoundByContactNotByAddress)
     EXPECT_EQ(list.Cell(1, 3), QStringLiteral("Sent Successfully"));
     EXPECT_EQ(list.Cell(0, 3), QStringLiteral("OK"));
     EXPECT_FALSE(list.SetContactStatus(*stranger, QStringLiteral("Sent Successfully")));
+
+    // Sorted by first name, descending: each contact keeps its own row.
+    list.SetSortedColumn(0);
+    list.SetColumnSortDirection(0, -1);
+    list.Sort();
+    ASSERT_EQ(list.Cell(0, 0), QStringLiteral("B"));
+    EXPECT_EQ(list.RowOfContact(*first), 1);
+    EXPECT_EQ(list.RowOfContact(*second), 0);
+    EXPECT_TRUE(list.SetContactStatus(*first, QStringLiteral("Cancelled")));
+    EXPECT_EQ(list.Cell(1, 3), QStringLiteral("Cancelled"));
+    EXPECT_EQ(list.Cell(0, 3), QStringLiteral("Sent Successfully"));
 }

@@ -234,6 +234,12 @@ TEST(ReceivedMessage, FromDisplayNameForms)
         { "=?utf-8?Q?J=C3=BCrgen?= (work) <j@example.test>", "Jürgen", "j@example.test" },
         { "plain@example.test", "", "plain@example.test" },
         { "=?utf-8?Q?a=0D=0Ab?= <c@example.test>", "a  b", "c@example.test" },
+        // The old form: the name in a comment after the address.
+        { "bob@example.test (=?utf-8?b?SsM=?= =?utf-8?b?vHJnZW4gTcO8bGxlcg==?=)", "Jürgen Müller", "bob@example.test" },
+        { "bob@example.test (=?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?=)", "日本語", "bob@example.test" },
+        { "bob@example.test (Smith, Bob)", "Smith, Bob", "bob@example.test" },
+        { "bob@example.test (Bob (the builder) Smith)", "Bob (the builder) Smith", "bob@example.test" },
+        { "bob@example.test (Bob \\) Smith)", "Bob ) Smith", "bob@example.test" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);

@@ -318,7 +318,7 @@ TEST(SMTPSecureSocket, RefusesUntrustedTlsAndMissingStartTls)
     }
 }
 
-TEST(SMTPSecureSocket, WrongPasswordIsReportedWithTheFirstMessage)
+TEST(SMTPSecureSocket, WrongPasswordRefusesTheSessionNotAMessage)
 {
     SMTPSecureSocket s;
     s.Address = QStringLiteral("127.0.0.1");
@@ -333,8 +333,74 @@ TEST(SMTPSecureSocket, WrongPasswordIsReportedWithTheFirstMessage)
             MakeMessage(QStringLiteral("auth-fail-%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
     SessionRun run(s);
     ASSERT_EQ(run.events.size(), 3) << run.events.join(u'|').toStdString();
-    EXPECT_EQ(run.events.mid(1), QStringList({ "error 535 0 535", "end 102" }));
-    EXPECT_EQ(s.MessageCount(), 1);
+    EXPECT_EQ(run.events.mid(1), QStringList({ "error 535 - 535", "end 120" }));
+    EXPECT_EQ(s.MessageCount(), 2);
+    EXPECT_TRUE(s.LastErrorText().startsWith(QStringLiteral("535"))) << s.LastErrorText().toStdString();
+}
+
+// A server that refuses the session at its greeting or at EHLO: the refusal
+// is reported once, with no message; every message stays queued and the
+// end of the session says the server refused it, with its reply.
+TEST(SMTPSecureSocket, RefusedSessionConcernsNoMessage)
+{
+    const struct {
+        const char* port;
+        QStringList events;
+        const char* reply;
+    } cases[] = {
+        { "refuse_greeting_554_port", { "error 554 - 554", "end 120" }, "554 5.7.1 Test refusal" },
+        { "refuse_greeting_450_port", { "error 450 - 450", "end 120" }, "450 4.3.2 Test refusal" },
+        { "refuse_greeting_421_port", { "error 421 - 421", "end 120" }, "421 4.3.2 Test refusal" },
+        { "refuse_ehlo_421_port", { "established", "error 421 - 421", "end 120" }, "421 4.3.2 Test refusal at EHLO" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = Port(c.port);
+        for (int i = 0; i < 3; ++i)
+            s.AppendMessage(
+                MakeMessage(QStringLiteral("refused-%1@example.test").arg(i), QStringLiteral("s@example.test"), i));
+        SessionRun run(s);
+        EXPECT_EQ(Simplified(run.events), c.events);
+        EXPECT_EQ(run.reported, QList<Msg>({ Msg() }));
+        EXPECT_EQ(s.MessageCount(), 3);
+        EXPECT_EQ(s.LastErrorCode(), SMTPSecureSocket::SessionRefused);
+        EXPECT_TRUE(s.LastErrorText().startsWith(QString::fromLatin1(c.reply))) << s.LastErrorText().toStdString();
+        EXPECT_FALSE(s.DisconnectWasRequested());
+        EXPECT_FALSE(s.IsConnected());
+    }
+}
+
+// A retry asked for from the report of a refused session (here: to another
+// server) is made once the refused session has ended, with the messages
+// still queued.
+TEST(SMTPSecureSocket, RetryFromTheReportOfARefusedSession)
+{
+    for (const char* refusing : { "refuse_greeting_421_port", "refuse_ehlo_421_port", "refuse_greeting_554_port" }) {
+        SCOPED_TRACE(refusing);
+        SMTPSecureSocket s;
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = Port(refusing);
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
+        s.AppendMessage(
+            MakeMessage(QStringLiteral("retry-%1@example.test").arg(tag), QStringLiteral("s@example.test"), 0));
+        int retries = 0;
+        SessionRun run(
+            s,
+            [&](SMTPSecureSocket& sock, const QString& e) {
+                if (e.startsWith(QStringLiteral("error ")) && retries++ == 0) {
+                    sock.Port = Port("notls_port");
+                    sock.SendMail();
+                }
+            },
+            2);
+        QStringList events = Simplified(run.events);
+        events.removeAll(QStringLiteral("established"));
+        EXPECT_EQ(events.mid(1), QStringList({ "end 120", "sent 0", "mailsent", "end 102" }));
+        EXPECT_EQ(s.MessageCount(), 0);
+        EXPECT_FALSE(Stored(QStringLiteral("retry-%1@example.test").arg(tag)).isEmpty());
+    }
 }
 
 // Every chosen reply code at MAIL, RCPT and end of DATA, each between two

@@ -1,6 +1,8 @@
 #include "SenderTestSupport.h"
+#include "filters/gui/cLSTFilteredEmails.h"
 #include "framework/Date.h"
 #include "framework/FolderItem.h"
+#include "send/SendTestSupport.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "support/WindowTestSupport.h"
@@ -8,9 +10,11 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -401,4 +405,132 @@ TEST_F(Mailing, GlobalListIsSavedAtOnce)
     modGlobals::GlobalContactLists.clear();
     ASSERT_TRUE(reread);
     EXPECT_EQ(Statuses(*reread), QStringList(2, QStringLiteral("Sent Successfully")));
+}
+
+// The user sorts the Recipients page by a column heading before sending:
+// every status still lands in its own contact's row.
+TEST_F(Mailing, RecipientRowsFollowTheirContactsWhateverTheSort)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    const QString locals[]
+        = { QStringLiteral("abe"), QStringLiteral("rcpt-550-bea"), QStringLiteral("cara"), QStringLiteral("dan") };
+    auto list = MakeList(4, [&](int i) { return Local(locals[i]); });
+    const QString names[]
+        = { QStringLiteral("Abe"), QStringLiteral("Bea"), QStringLiteral("Cara"), QStringLiteral("Dan") };
+    for (int i = 0; i < 4; ++i)
+        list->MyContacts()[i]->SetFirstName(names[i]);
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    w->tabMailing()->setCurrentIndex(2);
+    cLSTFilteredEmails* rows = w->LSTFilteredEmails();
+    QHeaderView* heading = rows->header();
+    // "First Name" clicked twice: Dan, Cara, Bea, Abe.
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+            QPoint(heading->sectionViewportPosition(0) + 20, heading->height() / 2));
+    ASSERT_EQ(rows->Cell(0, 0), QStringLiteral("Dan"));
+    ASSERT_EQ(rows->Cell(3, 0), QStringLiteral("Abe"));
+
+    // The rows as they stand when the completion box is shown.
+    std::map<QString, QString> shown;
+    MessageBoxSink previous = SetMessageBoxSink([&](const MessageBoxRequest&) {
+        if (w)
+            for (int r = 0; r < rows->ListCount(); ++r)
+                shown[rows->Cell(r, 2)] = rows->Cell(r, 3);
+    });
+    w->btnSendAll()->click();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+    SetMessageBoxSink(previous);
+    ASSERT_EQ(shown.size(), 4u);
+    for (const QVBContactRef& c : list->MyContacts())
+        EXPECT_EQ(shown[c->EMailAddress()], c->Status()) << c->EMailAddress().toStdString();
+    EXPECT_EQ(list->MyContacts()[2]->Status(), QStringLiteral("Sent Successfully"));
+    EXPECT_EQ(list->MyContacts()[1]->Status(), QStringLiteral("Send Error: Mailbox Unavailable"));
+}
+
+// A server that refuses the session (at its greeting or at EHLO) refuses no
+// recipient: none is marked sent or refused, the server's reply is reported
+// once, and the mailing stops with the connection's status.
+TEST_F(Mailing, SessionRefusedByTheServer)
+{
+    const struct {
+        const char* port;
+        QString reply; // the start of the server's reply
+        QString statusLine;
+        QString recipients;
+    } cases[] = {
+        { "refuse_greeting_554_port", QStringLiteral("554 5.7.1 Test refusal"),
+            QStringLiteral("Connection Error: Refused by the Server"),
+            QStringLiteral("Connection Error: Refused by the Server") },
+        { "refuse_greeting_450_port", QStringLiteral("450 4.3.2 Test refusal"),
+            QStringLiteral("Connection Error: Refused by the Server"),
+            QStringLiteral("Connection Error: Refused by the Server") },
+        // 421 stops the mailing as a cancellation.
+        { "refuse_greeting_421_port", QStringLiteral("421 4.3.2 Test refusal"), QStringLiteral("Mailing Cancelled"),
+            QStringLiteral("Cancelled") },
+        { "refuse_ehlo_421_port", QStringLiteral("421 4.3.2 Test refusal at EHLO"), QStringLiteral("Mailing Cancelled"),
+            QStringLiteral("Cancelled") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        SetUpDocument(owner.doc, c.port);
+        owner.doc.txtQueueSize = QStringLiteral("2");
+        auto list = MakeList(3, [&](int i) { return Local(QStringLiteral("refused%1").arg(i)); });
+        QPointer<wndSendProgress> w = OpenSender(owner, list);
+        w->btnSendAll()->click();
+        ASSERT_TRUE(RunUntil([&] { return !w->MailingRunning(); }));
+        EXPECT_EQ(Statuses(*list), QStringList(3, c.recipients));
+        EXPECT_EQ(w->lblStatus()->text(), c.statusLine);
+        QStringList rows;
+        for (int i = 0; i < w->lstTranscript()->RowCount(); ++i)
+            rows << w->lstTranscript()->Cell(i, 0);
+        EXPECT_EQ(rows.filter(c.reply).size(), 1) << rows.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rows.filter(QStringLiteral("Server error: ") + c.reply).size(), 1);
+        EXPECT_TRUE(rows.filter(QStringLiteral("Server error on message")).isEmpty());
+        EXPECT_TRUE(w->btnSendAll()->isEnabled());
+        EXPECT_FALSE(w->TMRDelay()->isActive());
+        w->close();
+    }
+}
+
+// A mailing with a large attachment: the file is read and encoded once and
+// shared by every message, and what waits in the queue is bounded by its
+// size, not only by the number of messages; every recipient still gets the
+// whole file.
+TEST_F(Mailing, LargeAttachmentIsSharedAndBounded)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    const QString file = home.File(QStringLiteral("brochure.bin"));
+    QByteArray data(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7919) >> 5);
+    WriteAll(file, data);
+    owner.doc.attachments.push_back({ FolderItem(file), file, false });
+    constexpr int kRecipients = 20;
+    auto list = MakeList(kRecipients, [&](int i) { return Local(QStringLiteral("big%1").arg(i)); });
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    int mostQueued = 0;
+    QObject::connect(w->sktSecureSMTP(), &SMTPSecureSocket::ConnectionEstablished,
+        [&] { mostQueued = std::max(mostQueued, w->sktSecureSMTP()->MessageCount()); });
+    std::vector<const char*> shared;
+    QObject::connect(w->sktSecureSMTP(), &SMTPSecureSocket::MessageSent, [&](std::shared_ptr<EmailMessage> m) {
+        mostQueued = std::max(mostQueued, w->sktSecureSMTP()->MessageCount());
+        ASSERT_EQ(m->Attachments().size(), 1u);
+        shared.push_back(m->Attachments()[0].Data.constData());
+    });
+    w->btnSendAll()->click();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }, 600000));
+    EXPECT_EQ(Statuses(*list), QStringList(kRecipients, QStringLiteral("Sent Successfully")));
+    EXPECT_LE(mostQueued, 12);
+    ASSERT_EQ(shared.size(), static_cast<size_t>(kRecipients));
+    EXPECT_EQ(std::count(shared.begin(), shared.end(), shared.front()), kRecipients); // one copy of the file
+    const auto stored = StoredFor(marker);
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kRecipients));
+    for (size_t i : { size_t(0), stored.size() - 1 }) {
+        const QJsonObject p = PythonReadMessage(stored[i].source);
+        QByteArray got;
+        for (const QJsonValue& v : p[QStringLiteral("parts")].toArray())
+            if (v[QStringLiteral("filename")].toString() == QStringLiteral("brochure.bin"))
+                got = QByteArray::fromBase64(v[QStringLiteral("base64")].toString().toLatin1());
+        EXPECT_TRUE(got == data) << i;
+    }
 }
