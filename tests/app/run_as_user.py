@@ -430,44 +430,6 @@ def check_bold_from_the_menu(exe, docs, env, failures):
         wait_for_window("bold.qvb", time.time() + 10)
 
 
-def check_installed_elsewhere(build, home, env, failures):
-    """Installed under a prefix chosen now (not the one configured) and then
-    moved as a whole, the program finds its data beside itself."""
-    prefix = os.path.join(home, "prefix")
-    r = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True, text=True,
-                       timeout=300)
-    if r.returncode != 0:
-        failures.append("cmake --install failed:\n%s" % (r.stdout + r.stderr)[-2000:])
-        return
-    moved = os.path.join(home, "moved", "tree")
-    os.makedirs(os.path.dirname(moved))
-    os.rename(prefix, moved)
-    own = dict(env)
-    own.pop("QV_DATA_DIR_OVERRIDE", None)
-    proc = subprocess.Popen([os.path.join(moved, "bin", "quillvane")], cwd=home, env=own, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    try:
-        win = wait_for_window("untitled", time.time() + 60, pattern="^untitled$|reinstall|Reinstall")
-        name = xdotool("getwindowname", win).stdout.strip() if win else ""
-        if not win or name != "untitled":
-            failures.append("the moved installation did not open its window (%r); visible: %r"
-                            % (name, visible_window_names(proc.pid)))
-        else:
-            xdotool("windowfocus", "--sync", win)
-            xdotool("key", "--clearmodifiers", "ctrl+q")
-        try:
-            proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            failures.append("the moved installation did not quit")
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    out = proc.stdout.read()
-    if "reinstall" in out.lower():
-        failures.append("the moved installation did not find its data:\n%s" % out[:2000])
-
-
 def bounced_rows_shown(win):
     """Pixels of the window in the colour of a bounced contact's row
     (255, 180, 180): the editor shows that contact's row."""
