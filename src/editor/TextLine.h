@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/DataRange.h"
+#include "editor/SegmentWidths.h"
 #include "editor/TextSegment.h"
 
 #include <QImage>
@@ -45,6 +46,18 @@ public:
     // words in defaultColour and nullptr is returned (Context unchanged).
     std::shared_ptr<HighlightContext> Highlight(HighlightDefinition* definition, const GapBuffer& store,
         std::shared_ptr<HighlightContext> startContext, Colour defaultColour);
+    // What Highlight does with the result of highlighting the line's text
+    // (text: the line's text and a carriage return, as TextWithReturn makes
+    // it; segments: the definition's, that carriage return's last). With
+    // take the line takes the segment list itself (else a copy).
+    void ApplyHighlight(const HighlightDefinition& definition, QStringView text, SegmentList& segments,
+        std::vector<std::shared_ptr<TextPlaceholder>> found, std::shared_ptr<HighlightContext> startContext,
+        std::shared_ptr<HighlightContext> end, bool take = false);
+    // The characters [offset, offset + length) of store as UTF-16 in buffer
+    // (reused, grown as needed), followed by a carriage return. A surrogate
+    // code or a value past U+10FFFF becomes U+FFFD, as QString::fromUcs4
+    // makes it, so the text keeps as many characters as the store counts.
+    static QStringView TextWithReturn(const GapBuffer& store, CharPos offset, CharPos length, QString& buffer);
     // Splits the text into words, spaces, tabs and the line end.
     void ParseLine(const QString& text, Colour defaultColour);
     // Keeps the segments in step with an edit of the line made without
@@ -88,15 +101,21 @@ public:
         mLastFont = font;
         mLastSize = size;
     }
-    // Drawn width of words[i] as last painted; -1 when not measured (nothing
-    // is cached until the line is painted, and new segments forget it all).
+    // Drawn width of words[i] as last measured; -1 when not measured
+    // (nothing is cached until the line is measured; segments that a new
+    // highlighting makes anew forget theirs, unchanged ones keep them).
     double segmentWidth(size_t i) const
     {
-        return segmentWidths_.size() == words.size() && i < segmentWidths_.size() ? segmentWidths_[i] : -1;
+        const SegmentWidths* w = cachedWidths();
+        return w ? w->at(i) : -1;
     }
     void setSegmentWidth(size_t i, double w);
     // Forgets every cached segment width.
-    void forgetSegmentWidths() { segmentWidths_.clear(); }
+    void forgetSegmentWidths()
+    {
+        if (segmentWidths_)
+            segmentWidths_->clear();
+    }
     // Style the whole line is drawn with on top of its segments' own (the
     // control draws a folded block's closing line in italics).
     bool bold = false;
@@ -115,18 +134,26 @@ public:
     int32_t TotalWidth() const { return static_cast<int32_t>(width); }
     int32_t ScreenWidth() const { return TotalWidth(); }
     // Width of the first limit characters as displayed (the whole line for a
-    // negative limit) in g's font. Uses the widths painting cached where they
-    // are still valid and measures the rest; caches nothing itself. A space,
+    // negative limit) in g's font. Uses the cached widths where they are
+    // still valid and measures (and caches) the rest: on a line measured
+    // before it costs time in the logarithm of its segment count. A space,
     // tab, line end or placeholder reached by the limit counts whole.
     float TextWidth(const GapBuffer& store, EditorGraphics& g, bool showInvisible, CharPos limit);
+    // Measures (and caches) every segment not measured yet in g's font,
+    // with or without invisible characters: what Paint measures, for a
+    // caller that needs the widths before the paint.
+    void Measure(const GapBuffer& store, EditorGraphics& g, bool displayInvisible);
     // Draws the line with its left edge at x and its baseline at y, in g's
     // font: segments in their colours and styles (defaultColor for a line
     // not highlighted), placeholders on their capsules (inverted when wholly
     // inside the selection), invisible characters as glyphs when asked, the
     // trail marker behind a folded line. Measures what is not cached, and
-    // sets the segments' widths and the line's width. Without
-    // drawLeadingWhitespace, white space in front of the first text is
-    // skipped altogether.
+    // sets the segments' widths and the line's width; only the segments
+    // inside g's width are drawn (found by the cached widths, not by walking
+    // the line). Without drawLeadingWhitespace, white space in front of the
+    // first text is skipped altogether. With a style of the whole line
+    // (bold, italic, underline) or without leading white space, the line is
+    // measured afresh and its cache neither read nor changed.
     void Paint(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
         bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace);
 
@@ -145,8 +172,12 @@ public:
 
     // ---- Word backgrounds and placeholders ----
     // Appends one range per segment with a background colour (absolute
-    // offsets, on line `line`).
+    // offsets, on line `line`). With a pixel span [left, right) (from the
+    // line's left edge), only the segments reaching into it when the widths
+    // of all segments are cached.
     void AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>>& selections, LineIndex line) const;
+    void AppendHighlightedWords(
+        std::vector<std::shared_ptr<CharSelection>>& selections, LineIndex line, double left, double right) const;
     // The placeholder strictly containing the absolute offset (not at its
     // edges), or nullptr.
     std::shared_ptr<TextPlaceholder> PlaceholderForOffset(CharPos offset) const;
@@ -165,8 +196,31 @@ protected:
 private:
     QString mLastFont;
     int32_t mLastSize = 0;
-    // Parallel to words once painted; any other size means none measured.
-    std::vector<double> segmentWidths_;
+    // The cached widths, made or sized to words anew when they are not
+    // (then none is measured).
+    SegmentWidths& sizedWidths();
+    // The cached widths when they are sized to words, else nullptr.
+    const SegmentWidths* cachedWidths() const
+    {
+        return segmentWidths_ && segmentWidths_->size() == words.size() ? segmentWidths_.get() : nullptr;
+    }
+    // The text a segment shows: the one measured and (in place of spaces,
+    // tabs and line ends shown as glyphs) drawn.
+    QString shownText(const GapBuffer& store, const TextSegment& s, bool showInvisibleChars) const;
+    // Measures segment i in g's font, in its own style.
+    double measureSegment(const GapBuffer& store, EditorGraphics& g, size_t i, bool showInvisibleChars) const;
+    // Measures every segment before end not cached yet.
+    void measureUpTo(const GapBuffer& store, EditorGraphics& g, size_t end, bool showInvisibleChars);
+    float TextWidthUncached(const GapBuffer& store, EditorGraphics& g, bool showInvisibleChars, CharPos limit);
+    void PaintUncached(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
+        bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace);
+    void drawSegment(const GapBuffer& store, EditorGraphics& g, const TextSegment& s, double x, double y, double w,
+        Colour defaultColor, bool displayInvisible, CharPos selStart, CharPos selLength);
+
+    // Parallel to words once measured; any other size means none measured.
+    // Made at the first measuring: most lines of a large text are
+    // highlighted but never painted.
+    std::unique_ptr<SegmentWidths> segmentWidths_;
 };
 
 } // namespace qv
