@@ -130,7 +130,9 @@ QPushButton* wndCreateSubscribePage::MakeBevelButton(
     b->setFont(layout::SmallSystemFont());
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
-    Place(b, left, top, std::max(width, b->sizeHint().width()), std::max(22, b->sizeHint().height()));
+    // The designed width, grown only when the caption needs more.
+    const int need = b->fontMetrics().horizontalAdvance(caption) + 12;
+    Place(b, left, top, std::max(width, need), std::max(22, b->sizeHint().height()));
     return b;
 }
 
@@ -214,7 +216,16 @@ void wndCreateSubscribePage::_CreateControls0()
     const char* const headings[] = { " ", "Field Name", "Type", "Default Value", "Required" };
     for (int c = 0; c < 5; ++c)
         l->SetHeading(c, QString::fromLatin1(headings[c]));
-    l->SetColumnWidths(QStringLiteral("4%,30%,19%,35%,14%"));
+    // Shares of 4, 30, 19, 35 and 14 (of 102) of the list's inner width, the
+    // last column taking what is left, so no heading is cut off.
+    {
+        const int inner = 505 - 2;
+        QStringList widths;
+        for (const int share : { 4, 30, 19, 35 })
+            widths << QString::number(inner * share / 102);
+        widths << QStringLiteral("*");
+        l->SetColumnWidths(widths.join(QLatin1Char(',')));
+    }
     l->header()->setSectionResizeMode(QHeaderView::Fixed);
     l->SetDefaultRowHeight(20);
     l->SetSelectionType(0);
