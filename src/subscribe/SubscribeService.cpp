@@ -1,6 +1,7 @@
 #include "subscribe/SubscribeService.h"
 
 #include "settings/Preferences.h"
+#include "subscribe/SubscribeRequests.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -11,14 +12,6 @@ namespace qv::SubscribeService
 namespace
 {
 QString Encoded(const QString& shortName) { return QString::fromLatin1(QUrl::toPercentEncoding(shortName)); }
-
-// Text made safe inside HTML text and double-quoted attributes.
-QString Escaped(const QString& text)
-{
-    QString out = text.toHtmlEscaped();
-    out.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
-    return out;
-}
 } // namespace
 
 QString DefaultAddress() { return QStringLiteral("https://www.orvintasoft.com"); }
@@ -67,7 +60,7 @@ QString SignupPage(const QString& shortName) { return Address() + QStringLiteral
 
 QString EmbedSnippet(const QString& subscribeLink)
 {
-    const QString link = Escaped(subscribeLink);
+    const QString link = SubscribeRequests::EncodeEntities(subscribeLink);
     return QStringLiteral("<IFRAME SRC=\"") + link
         + QStringLiteral("\" WIDTH=\"600\" HEIGHT=\"475\" FRAMEBORDER=\"0\" MARGINWIDTH=\"0\" MARGINHEIGHT=\"0\" "
                          "SCROLLING=\"no\">   <a href=\"")

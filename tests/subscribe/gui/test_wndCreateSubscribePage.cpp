@@ -161,6 +161,17 @@ protected:
         return w;
     }
 
+    // A service that finds every short name free and takes every list, and
+    // the publisher for an unregistered list.
+    wndCreateSubscribePage* OpenOnAServiceThatAcceptsEverything()
+    {
+        Reply("le", kCheckFree);
+        Reply("c", kDone);
+        Reply("cf", kDone);
+        wndContactListEditor* editor = OpenEditor();
+        return editor ? OpenPublisher(editor) : nullptr;
+    }
+
     static bool Idle(wndCreateSubscribePage* w) { return !w->PWStatus()->isVisible(); }
 
     // Types into a field as the user does, then leaves it with Tab.
@@ -342,12 +353,7 @@ TEST_F(PublisherTest, OpensForAnUnregisteredListWithTheDesignedLayoutAndSendsNot
 
 TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsIdentity)
 {
-    Reply("le", kCheckFree);
-    Reply("c", kDone);
-    Reply("cf", kDone);
-    wndContactListEditor* editor = OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    wndCreateSubscribePage* w = OpenPublisher(editor);
+    wndCreateSubscribePage* w = OpenOnAServiceThatAcceptsEverything();
     ASSERT_NE(w, nullptr);
     FillDetails(w, QStringLiteral("Tom & Jerry's <News>"), QStringLiteral("abc"));
     w->TabPanel1()->setCurrentIndex(2);
@@ -620,12 +626,7 @@ TEST_F(PublisherTest, AHostileShortNameFromAFileIsNeverUsed)
 
 TEST_F(PublisherTest, AListNameWithMarkupGivesASnippetHtmlParsersReadBack)
 {
-    Reply("le", kCheckFree);
-    Reply("c", kDone);
-    Reply("cf", kDone);
-    wndContactListEditor* editor = OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    wndCreateSubscribePage* w = OpenPublisher(editor);
+    wndCreateSubscribePage* w = OpenOnAServiceThatAcceptsEverything();
     ASSERT_NE(w, nullptr);
     const QString name = QStringLiteral("News <script>alert(\"x\")</script> & 'quotes' \"here\"");
     // The short name comes from the list name.
