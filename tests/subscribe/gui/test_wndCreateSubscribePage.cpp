@@ -2,6 +2,7 @@
 // to a canned subscription web service on the test HTTP server over TLS.
 #include "../../lists/ListEditorTestSupport.h"
 #include "../../support/UserInput.h"
+#include "framework/net/HTTPSocketVRX.h"
 #include "lists/wndContactListEditor.h"
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -681,6 +683,71 @@ print(json.dumps({"tags": p.tags, "texts": p.texts, "ln": html.unescape(data["ln
     EXPECT_EQ(tags[1].toArray()[1].toObject()["href"].toString(), link);
     EXPECT_EQ(result["texts"].toArray(), QJsonArray({ "Click here to subscribe" }));
     EXPECT_EQ(result["ln"].toString(), name);
+}
+
+TEST_F(PublisherTest, KeyboardOrderReturnAndTheTypeMenu)
+{
+    wndCreateSubscribePage* w = OpenOnAServiceThatAcceptsEverything();
+    ASSERT_NE(w, nullptr);
+    // Tab walks the List Details page's fields; the small buttons are skipped.
+    w->txtListName()->setFocus();
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, QStringList({ "txtListName", "txtListShortName", "txtListSecret", "txtListDescription" }));
+
+    // The type menu: dismissed, nothing changes; checkbox and back to text
+    // make the value cell a check box and then editable text again, keeping
+    // its text; a menu keeps a value already there.
+    MegaListbox* l = w->LSTCustomFields();
+    l->SetCell(0, 3, QStringLiteral("kept"));
+    PickType(w, 0, -1);
+    EXPECT_EQ(l->Cell(0, 2), QStringLiteral("Text"));
+    PickType(w, 0, 2);
+    EXPECT_EQ(l->CellType(0, 3), 2);
+    PickType(w, 0, 0);
+    EXPECT_EQ(l->Cell(0, 2), QStringLiteral("text"));
+    EXPECT_EQ(l->CellType(0, 3), 3);
+    EXPECT_EQ(l->Cell(0, 3), QStringLiteral("kept"));
+    PickType(w, 0, 3);
+    EXPECT_EQ(l->Cell(0, 3), QStringLiteral("kept"));
+    // A heading click never sorts.
+    const QString first = l->Cell(0, 1);
+    QTest::mouseClick(l->header()->viewport(), Qt::LeftButton, {},
+        QPoint(l->header()->sectionViewportPosition(1) + 5, l->header()->height() / 2));
+    EXPECT_EQ(l->Cell(0, 1), first);
+
+    // Return presses Publish: with everything filled, the list is published.
+    FillDetails(w, QStringLiteral("Keyboard List"), QStringLiteral("kbd"));
+    AnswerUpdated(false);
+    w->txtListName()->setFocus();
+    QTest::keyClick(w->txtListName(), Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return updatedShown.size() == 1 && Idle(w); }, 60000))
+        << MessageTexts().join("\n").toStdString();
+    EXPECT_EQ(Functions(), QStringList({ "le", "c", "cf" }));
+    EXPECT_EQ(working->UniqueWebID, QStringLiteral("kbd"));
+}
+
+TEST_F(PublisherTest, AnUnreachableServiceIsReportedWithItsErrorText)
+{
+    wndContactListEditor* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    wndCreateSubscribePage* w = OpenPublisher(editor);
+    ASSERT_NE(w, nullptr);
+    // A host name that cannot be found.
+    Preferences::SetString(QStringLiteral("SubscribeServiceURL"), QStringLiteral("https://no-such-host.invalid"));
+    Type(w->txtListShortName(), QStringLiteral("abc"));
+    QTest::mouseClick(w->BBCheckAvailability(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !messages.Messages().empty() && Idle(w); }, 60000));
+    const QString text = mServer::ErrorText(HTTPSocketVRX::kNameResolutionError);
+    EXPECT_EQ(MessageTexts(),
+        QStringList(
+            { "An error occured while trying to connect to the server to get your mailing list details.\n\n" + text }));
+    EXPECT_EQ(w->txtStatus()->text(), text);
+    EXPECT_TRUE(w->txtStatus()->isVisible());
+    EXPECT_FALSE(w->txtListIDAvailable()->isVisible());
 }
 
 } // namespace
