@@ -71,7 +71,7 @@ bool TextLine::FollowEdit(CharPos at, CharPos removed, CharPos inserted)
     for (size_t j = k + 1; j < words.size(); ++j)
         words[j].setOffset(words[j].offset() + inserted - removed);
     if (cachedWidths()) {
-        segmentWidths_->forget(k);
+        measured_->widths.forget(k);
         width = 0;
     }
     return true;
@@ -79,11 +79,11 @@ bool TextLine::FollowEdit(CharPos at, CharPos removed, CharPos inserted)
 
 SegmentWidths& TextLine::sizedWidths()
 {
-    if (!segmentWidths_)
-        segmentWidths_ = std::make_unique<SegmentWidths>();
-    if (segmentWidths_->size() != words.size())
-        segmentWidths_->reset(words.size());
-    return *segmentWidths_;
+    if (!measured_)
+        measured_ = std::make_unique<Measured>();
+    if (measured_->widths.size() != words.size())
+        measured_->widths.reset(words.size());
+    return measured_->widths;
 }
 
 void TextLine::setSegmentWidth(size_t i, double w) { sizedWidths().set(i, w); }
@@ -183,8 +183,9 @@ void TextLine::ApplyHighlight(const HighlightDefinition& definition, QStringView
         words.assign(segments.begin(), segments.end());
     }
     if (measured) {
-        segmentWidths_->assign(KeptWidths(before, *segmentWidths_, words));
-        width = segmentWidths_->complete() ? segmentWidths_->total() : 0;
+        SegmentWidths& widths = measured_->widths;
+        widths.assign(KeptWidths(before, widths, words));
+        width = widths.complete() ? widths.total() : 0;
     } else {
         forgetSegmentWidths();
     }

@@ -68,7 +68,6 @@ public:
     // changed) when the edit does not lie inside one segment.
     bool FollowEdit(CharPos at, CharPos removed, CharPos inserted);
 
-    int32_t delimiterLength = 0;
     // The context in which the line ended at its last highlighting (compared
     // by identity), none before its first one.
     std::shared_ptr<HighlightContext> Context;
@@ -76,6 +75,7 @@ public:
     // is false until the line was highlighted once. A line whose start
     // context is still the one it was highlighted from needs no new pass.
     std::shared_ptr<HighlightContext> StartContext;
+    int32_t delimiterLength = 0;
     bool startKnown = false;
     bool isBlockStart = false;
     bool isBlockEnd = false;
@@ -84,6 +84,13 @@ public:
     // Set whenever the length changes; cleared by LineManager::clearDirtyLines.
     bool isDirty = false;
     bool highlighted = false;
+    // Style the whole line is drawn with on top of its segments' own (the
+    // control draws a folded block's closing line in italics).
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    // The invisible-character setting the cached widths were taken with.
+    bool showInvisible = false;
     // Document symbols found on the line, by name; empty when none.
     QMap<QString, std::shared_ptr<DocumentSymbol>> LineSymbols;
     SegmentList words;
@@ -94,12 +101,14 @@ public:
     // The line's width as last painted (0 before), and the font and size key
     // it and the cached segment widths were measured with.
     double width = 0;
-    QString lastFont() const { return mLastFont; }
-    int32_t lastSize() const { return mLastSize; }
+    QString lastFont() const { return measured_ ? measured_->font : QString(); }
+    int32_t lastSize() const { return measured_ ? measured_->size : 0; }
     void setMeasuredWith(const QString& font, int32_t size)
     {
-        mLastFont = font;
-        mLastSize = size;
+        if (!measured_)
+            measured_ = std::make_unique<Measured>();
+        measured_->font = font;
+        measured_->size = size;
     }
     // Drawn width of words[i] as last measured; -1 when not measured
     // (nothing is cached until the line is measured; segments that a new
@@ -113,15 +122,9 @@ public:
     // Forgets every cached segment width.
     void forgetSegmentWidths()
     {
-        if (segmentWidths_)
-            segmentWidths_->clear();
+        if (measured_)
+            measured_->widths.clear();
     }
-    // Style the whole line is drawn with on top of its segments' own (the
-    // control draws a folded block's closing line in italics).
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-
     // The text shown for the character at index (counted from the line's
     // start): " " for a space, TABCHAR for a tab, "¶" for CR or LF when
     // invisible characters are shown (else nothing), else the character.
@@ -187,22 +190,27 @@ public:
 
     // Shown in the gutter in place of the line number; set by the control.
     std::shared_ptr<QImage> icon;
-    // The invisible-character setting the cached widths were taken with.
-    bool showInvisible = false;
 
 protected:
     void LengthChanged() override { isDirty = true; }
 
 private:
-    QString mLastFont;
-    int32_t mLastSize = 0;
+    // What measuring a line keeps: its segments' widths and the font and
+    // size key they were taken in. Made at the first measuring: most lines
+    // of a large text are highlighted but never painted, and a small line
+    // object keeps highlighting off fresh memory.
+    struct Measured {
+        SegmentWidths widths;
+        QString font;
+        int32_t size = 0;
+    };
     // The cached widths, made or sized to words anew when they are not
     // (then none is measured).
     SegmentWidths& sizedWidths();
     // The cached widths when they are sized to words, else nullptr.
     const SegmentWidths* cachedWidths() const
     {
-        return segmentWidths_ && segmentWidths_->size() == words.size() ? segmentWidths_.get() : nullptr;
+        return measured_ && measured_->widths.size() == words.size() ? &measured_->widths : nullptr;
     }
     // The text a segment shows: the one measured and (in place of spaces,
     // tabs and line ends shown as glyphs) drawn.
@@ -217,10 +225,9 @@ private:
     void drawSegment(const GapBuffer& store, EditorGraphics& g, const TextSegment& s, double x, double y, double w,
         Colour defaultColor, bool displayInvisible, CharPos selStart, CharPos selLength);
 
-    // Parallel to words once measured; any other size means none measured.
-    // Made at the first measuring: most lines of a large text are
-    // highlighted but never painted.
-    std::unique_ptr<SegmentWidths> segmentWidths_;
+    // The widths are parallel to words once measured; any other size means
+    // none measured.
+    std::unique_ptr<Measured> measured_;
 };
 
 } // namespace qv
