@@ -2,6 +2,7 @@
 
 #include "framework/UrlCoding.h"
 #include "settings/Preferences.h"
+#include "util/HttpsServer.h"
 
 #include <QSysInfo>
 #include <QUrl>
@@ -19,19 +20,6 @@ QString& serverOverride()
     return server;
 }
 
-// An https URL without trailing "/", or an empty text.
-QString usableServer(const QString& server)
-{
-    QString s = server.trimmed();
-    while (s.endsWith(u'/'))
-        s.chop(1);
-    const QUrl url(s, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || url.hasQuery()
-        || url.hasFragment())
-        return QString();
-    return s;
-}
-
 const QString kLB = QStringLiteral("\n");
 constexpr qsizetype kMaximumResultCharacters = 768;
 } // namespace
@@ -40,11 +28,12 @@ QString Server()
 {
     if (!serverOverride().isEmpty())
         return serverOverride();
-    const QString configured = usableServer(Preferences::GetString(QString::fromLatin1(kServerPreference), QString()));
+    const QString configured
+        = UsableHttpsServer(Preferences::GetString(QString::fromLatin1(kServerPreference), QString()));
     return configured.isEmpty() ? QString::fromLatin1(kDefaultServer) : configured;
 }
 
-void SetServer(const QString& server) { serverOverride() = usableServer(server); }
+void SetServer(const QString& server) { serverOverride() = UsableHttpsServer(server); }
 
 QString LogForSending(const QString& crashLog)
 {
