@@ -1,8 +1,7 @@
 #include "app/CrashReport.h"
 
 #include "framework/UrlCoding.h"
-#include "settings/Preferences.h"
-#include "util/HttpsServer.h"
+#include "settings/HttpsServerSetting.h"
 
 #include <QSysInfo>
 #include <QUrl>
@@ -14,9 +13,9 @@ namespace qv::CrashReport
 
 namespace
 {
-QString& serverOverride()
+HttpsServerSetting& setting()
 {
-    static QString server;
+    static HttpsServerSetting server(kServerPreference, kDefaultServer);
     return server;
 }
 
@@ -24,16 +23,9 @@ const QString kLB = QStringLiteral("\n");
 constexpr qsizetype kMaximumResultCharacters = 768;
 } // namespace
 
-QString Server()
-{
-    if (!serverOverride().isEmpty())
-        return serverOverride();
-    const QString configured
-        = UsableHttpsServer(Preferences::GetString(QString::fromLatin1(kServerPreference), QString()));
-    return configured.isEmpty() ? QString::fromLatin1(kDefaultServer) : configured;
-}
+QString Server() { return setting().Server(); }
 
-void SetServer(const QString& server) { serverOverride() = UsableHttpsServer(server); }
+void SetServer(const QString& server) { setting().SetOverride(server); }
 
 QString LogForSending(const QString& crashLog)
 {

@@ -1,31 +1,23 @@
 #include "settings/SubscriptionService.h"
 
+#include "settings/HttpsServerSetting.h"
 #include "settings/Preferences.h"
-#include "util/HttpsServer.h"
 
 namespace qv::SubscriptionService
 {
 
 namespace
 {
-QString& serverOverride()
+HttpsServerSetting& setting()
 {
-    static QString server;
+    static HttpsServerSetting server(kServerPreference, kDefaultServer);
     return server;
 }
-
 } // namespace
 
-QString Server()
-{
-    if (!serverOverride().isEmpty())
-        return serverOverride();
-    const QString configured
-        = UsableHttpsServer(Preferences::GetString(QString::fromLatin1(kServerPreference), QString()));
-    return configured.isEmpty() ? QString::fromLatin1(kDefaultServer) : configured;
-}
+QString Server() { return setting().Server(); }
 
-void SetServer(const QString& server) { serverOverride() = UsableHttpsServer(server); }
+void SetServer(const QString& server) { setting().SetOverride(server); }
 
 QString RequestURL() { return Server() + QStringLiteral("/appfunctions.php"); }
 
