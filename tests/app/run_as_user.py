@@ -630,6 +630,78 @@ def check_global_lists(win, failures):
         failures.append("the Delete Global Lists window did not close with Escape")
 
 
+def open_preferences(win):
+    """Edit > Preferences... (its key, Ctrl+,) from the window win; the
+    preferences window (titled after its General pane), or None."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "ctrl+comma")
+    return wait_for_window("General", time.time() + 30)
+
+
+def settings_port(config):
+    path = os.path.join(config, "com.orvintasoft.quillvane.xml")
+    if not os.path.isfile(path):
+        return None
+    m = re.search(r"<mSMTPPort>(\d*)</mSMTPPort>", open(path, encoding="utf-8").read())
+    return m.group(1) if m else None
+
+
+def check_preferences(win, config, failures):
+    """Edit > Preferences... opens the preferences window on its General
+    pane with the server box focused; the port typed after one Tab is in the
+    settings file as soon as the window is closed (Ctrl+W)."""
+    prefs = open_preferences(win)
+    if not prefs:
+        failures.append("Edit > Preferences... showed no preferences window")
+        return
+    subprocess.run(["import", "-window", prefs, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
+                                                             "preferences-window.png")], capture_output=True)
+    xdotool("windowfocus", "--sync", prefs)
+    xdotool("key", "--clearmodifiers", "Tab")
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    xdotool("type", "--delay", "20", "2626")
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    if not wait_until(lambda: wait_for_window("General", time.time()) is None, time.time() + 20):
+        failures.append("Ctrl+W did not close the preferences window")
+    if not wait_until(lambda: settings_port(config) == "2626", time.time() + 20):
+        failures.append("the SMTP port typed in the preferences is not in the settings file once the window "
+                        "closed (mSMTPPort %r)" % settings_port(config))
+
+
+def check_preferences_after_restart(exe, home, env, config, failures):
+    """Started again, the program's preferences window shows the port of the
+    last run: with its last digit taken away it stores 262."""
+    proc = subprocess.Popen([exe], cwd=home, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        win = wait_for_window("untitled", time.time() + 60)
+        if not win:
+            failures.append("the program started again showed no untitled window; visible: %r"
+                            % visible_window_names(proc.pid))
+            return
+        prefs = open_preferences(win)
+        if not prefs:
+            failures.append("after a restart Edit > Preferences... showed no preferences window")
+            return
+        xdotool("windowfocus", "--sync", prefs)
+        xdotool("key", "--clearmodifiers", "Tab")
+        xdotool("key", "--clearmodifiers", "End")
+        xdotool("key", "--clearmodifiers", "BackSpace")
+        xdotool("key", "--clearmodifiers", "ctrl+w")
+        if not wait_until(lambda: settings_port(config) == "262", time.time() + 20):
+            failures.append("after a restart the preferences did not show the port 2626 (the settings file "
+                            "holds %r after its last digit was deleted)" % settings_port(config))
+        xdotool("windowfocus", "--sync", win)
+        xdotool("key", "--clearmodifiers", "ctrl+q")
+        try:
+            proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            failures.append("the restarted program did not quit")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def main():
     exe, resources, supp = sys.argv[1:4]
     build = sys.argv[4] if len(sys.argv) > 4 else None
@@ -705,6 +777,7 @@ def main():
                     check_local_list_editor(doc, failures)
                 else:
                     failures.append("the document with a local list did not open")
+                check_preferences(win, os.path.join(home, "config", "Quillvane"), failures)
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
@@ -755,6 +828,9 @@ def main():
             for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):
                 if "<%s>" % element not in text and "<%s/>" % element not in text:
                     failures.append("settings file lacks %s" % element)
+            if settings_port(config) != "2626":
+                failures.append("the settings file written at quit lacks the SMTP port 2626 (%r)" % settings_port(config))
+        check_preferences_after_restart(exe, home, env, config, failures)
         if build:
             check_installed_elsewhere(build, home, env, failures)
     for f in failures:
