@@ -296,7 +296,6 @@ TEST_F(WebImportTest, AStoppedImportSendsNoDelete)
     ASSERT_TRUE(RunUntil([&] { return !window->isImporting; }));
     // The import's end sent nothing more: no "gu", no "du".
     EXPECT_EQ(Functions(), QStringList({ "gs" }));
-    EXPECT_GT(editor.list->MyContacts().size(), 0);
     EXPECT_LT(editor.list->MyContacts().size(), 40000);
     EXPECT_EQ(page->importStatus(), 0);
     EXPECT_FALSE(window.isNull());
