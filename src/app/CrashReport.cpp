@@ -1,7 +1,7 @@
 #include "app/CrashReport.h"
 
 #include "framework/UrlCoding.h"
-#include "settings/HttpsServerSetting.h"
+#include "settings/Preferences.h"
 
 #include <QSysInfo>
 #include <QUrl>
@@ -13,19 +13,38 @@ namespace qv::CrashReport
 
 namespace
 {
-HttpsServerSetting& setting()
+QString& serverOverride()
 {
-    static HttpsServerSetting server(kServerPreference, kDefaultServer);
+    static QString server;
     return server;
+}
+
+// An https URL without trailing "/", or an empty text.
+QString usableServer(const QString& server)
+{
+    QString s = server.trimmed();
+    while (s.endsWith(u'/'))
+        s.chop(1);
+    const QUrl url(s, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() || url.hasQuery()
+        || url.hasFragment())
+        return QString();
+    return s;
 }
 
 const QString kLB = QStringLiteral("\n");
 constexpr qsizetype kMaximumResultCharacters = 768;
 } // namespace
 
-QString Server() { return setting().Server(); }
+QString Server()
+{
+    if (!serverOverride().isEmpty())
+        return serverOverride();
+    const QString configured = usableServer(Preferences::GetString(QString::fromLatin1(kServerPreference), QString()));
+    return configured.isEmpty() ? QString::fromLatin1(kDefaultServer) : configured;
+}
 
-void SetServer(const QString& server) { setting().SetOverride(server); }
+void SetServer(const QString& server) { serverOverride() = usableServer(server); }
 
 QString LogForSending(const QString& crashLog)
 {

@@ -7,6 +7,7 @@
 #include "prefs/wndPreferences.h"
 #include "support/UserInput.h"
 #include "ui/base/WindowVRX.h"
+#include "update/VelmorUpdates.h"
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 
@@ -34,6 +35,10 @@ TEST_F(AppTest, OpenEventRunsItsStepsInOrder)
     // No help book here: the Help item stays visible.
     EXPECT_TRUE(menuMain::HelpHelp()->isVisible());
     EXPECT_TRUE(messages.Messages().empty());
+    // The update-feed client is made, and asks no feed.
+    ASSERT_TRUE(SharedGlobals::SharedUpdateFeedClient);
+    EXPECT_FALSE(SharedGlobals::SharedUpdateFeedClient->IsConnected());
+    EXPECT_TRUE(SharedGlobals::SharedUpdateFeedClient->Url().isEmpty());
 }
 
 TEST_F(AppTest, RequestsDuringStartupAreQueuedAndOpenInOrderWithoutAnUntitledWindow)

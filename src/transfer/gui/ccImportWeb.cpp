@@ -3,7 +3,7 @@
 #include "framework/addressbook/ABPerson.h"
 #include "framework/net/HTTPSocketVRX.h"
 #include "model/HTMLEntities.h"
-#include "settings/SubscriptionService.h"
+#include "subscribe/SubscribeService.h"
 #include "transfer/ThreadImporter.h"
 #include "transfer/gui/wndImport.h"
 #include "util/ShowMessage.h"
@@ -172,7 +172,7 @@ void ccImportWeb::Initialize()
 {
     importStatus_ = 0;
     xFieldAssignedDestinations = D::Nowhere();
-    HTTPImporter_->AddCACertificates(SubscriptionService::ExtraCaCertificates());
+    HTTPImporter_->AddCACertificates(SubscribeService::ExtraCaCertificates());
 }
 
 void ccImportWeb::PushButton1_Action()
@@ -185,9 +185,16 @@ void ccImportWeb::PushButton1_Action()
         QApplication::beep();
         return;
     }
-    if (ShortListName.isEmpty()) {
+    if (!SubscribeService::IsWellFormedShortName(ShortListName)) {
         ShowMessage(QStringLiteral("This contact list has no subscription page.") + kLB2
             + QStringLiteral("Publish one with the Subscribe Page dialog within your Contact List manager first."));
+        return;
+    }
+    // The list password travels with every request: never in the clear.
+    if (!SubscribeService::IsSecure()) {
+        ShowMessage(QStringLiteral("The subscription service cannot be reached safely.") + kLB2
+            + QStringLiteral("Its address must begin with https:// so that your list password is sent encrypted: ")
+            + SubscribeService::Address());
         return;
     }
     importStatus_ = 0;
@@ -205,7 +212,7 @@ void ccImportWeb::post(const QString& function, bool withPassword)
     InternetHeaders headers;
     headers.AppendHeader(QStringLiteral("User-Agent"), kUserAgent);
     HTTPImporter_->requestHeaders = headers;
-    HTTPImporter_->Post(SubscriptionService::RequestURL());
+    HTTPImporter_->Post(SubscribeService::FunctionsURL());
 }
 
 void ccImportWeb::GetUsers() { post(importStatus_ == 0 ? QStringLiteral("gs") : QStringLiteral("gu"), true); }

@@ -2,7 +2,6 @@
 
 #include "framework/net/HTTPSocketVRX.h"
 #include "settings/Preferences.h"
-#include "settings/SubscriptionService.h"
 #include "transfer/gui/ccImportWeb.h"
 
 #include <QDir>
@@ -30,11 +29,10 @@ protected:
     void SetUp() override
     {
         name = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        folder = QDir(FixtureValue("http", "canned_dir")).filePath(QStringLiteral("service/") + name);
+        folder = QDir(FixtureValue("http", "canned_dir")).filePath(name);
         QDir().mkpath(folder);
-        SubscriptionService::SetServer(FixtureValue("http", "tls_base_url") + QStringLiteral("/service/") + name);
-        Preferences::SetString(
-            QString::fromLatin1(SubscriptionService::kCACertificatesPreference), FixtureValue("ca", "ca_cert"));
+        UseService(FixtureValue("http", "tls_base_url"));
+        Preferences::SetString(QStringLiteral("SubscribeServiceCACertificates"), FixtureValue("ca", "ca_cert"));
         editor.list->UniqueWebID = QStringLiteral("news-letter");
         editor.list->WebIDSecret = QStringLiteral("p&ss word=1");
         editor.show();
@@ -42,8 +40,14 @@ protected:
     void TearDown() override
     {
         CloseAllWindows();
-        SubscriptionService::SetServer(QString());
-        Preferences::SetString(QString::fromLatin1(SubscriptionService::kCACertificatesPreference), QString());
+        Preferences::SetString(QStringLiteral("SubscribeServiceURL"), QString());
+        Preferences::SetString(QStringLiteral("SubscribeServiceCACertificates"), QString());
+    }
+
+    // The service at one of the test server's addresses.
+    void UseService(const QString& baseUrl)
+    {
+        Preferences::SetString(QStringLiteral("SubscribeServiceURL"), baseUrl + QStringLiteral("/forms/") + name);
     }
 
     // The reply to function f: its body and, when given, its Content-Type.
@@ -83,7 +87,7 @@ protected:
         QByteArray err;
         const int rc = RunProgram(QStringLiteral("python3"),
             { QStringLiteral("-c"), QString::fromLatin1(script), FixtureValue("http", "request_log"),
-                QStringLiteral("/service/%1/appfunctions.php").arg(name) },
+                QStringLiteral("/forms/%1/appfunctions.php").arg(name) },
             &out, &err);
         EXPECT_EQ(rc, 0) << err.constData();
         return QJsonDocument::fromJson(out).array();
@@ -255,19 +259,26 @@ TEST_F(WebImportTest, BadRepliesAndConnectionsAreReportedAndStopTheSequence)
 
     // A server whose certificate is not trusted: no request reaches it.
     messages.Clear();
-    SubscriptionService::SetServer(FixtureValue("http", "untrusted_base_url") + QStringLiteral("/service/") + name);
+    UseService(FixtureValue("http", "untrusted_base_url"));
     QTest::mouseClick(page->PushButton1(), Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return !messages.Messages().empty(); }));
     EXPECT_TRUE(
         messages.Messages()[0].message.startsWith("An error occured while trying to connect to the server.\n\n"));
     EXPECT_EQ(Functions().size(), sent);
 
-    // A list without a subscription page sends nothing.
+    // Plain http never carries the password; a list without a subscription
+    // page sends nothing either.
+    messages.Clear();
+    UseService(FixtureValue("http", "base_url"));
+    QTest::mouseClick(page->PushButton1(), Qt::LeftButton);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.startsWith("The subscription service cannot be reached safely."));
     messages.Clear();
     page->ShortListName.clear();
     QTest::mouseClick(page->PushButton1(), Qt::LeftButton);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(messages.Messages()[0].message.startsWith("This contact list has no subscription page."));
+    EXPECT_EQ(Functions().size(), sent);
     EXPECT_FALSE(window.isNull());
 }
 
