@@ -750,5 +750,23 @@ TEST_F(PublisherTest, AnUnreachableServiceIsReportedWithItsErrorText)
     EXPECT_FALSE(w->txtListIDAvailable()->isVisible());
 }
 
+TEST_F(PublisherTest, ARegisteredListIsNeverLoadedFromAServiceWithoutTLS)
+{
+    Reply("gd", QStringLiteral("<result><listDetails><listName>N</listName></listDetails></result>"));
+    Preferences::SetString(
+        QStringLiteral("SubscribeServiceURL"), FixtureValue("http", "base_url") + QStringLiteral("/forms/") + service_);
+    wndContactListEditor* editor = OpenEditor(QStringLiteral("abc"), QStringLiteral("pw"));
+    ASSERT_NE(editor, nullptr);
+    wndCreateSubscribePage* w = OpenPublisher(editor);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(MessageTexts()[0].startsWith("The subscription service cannot be reached safely."));
+    EXPECT_TRUE(w->TabPanel1()->isEnabled());
+    EXPECT_TRUE(w->BBRetrieveDetails()->isEnabled());
+    EXPECT_FALSE(w->PBPublish()->isEnabled());
+    EXPECT_FALSE(w->PWStatus()->isVisible());
+    EXPECT_TRUE(Requests().empty());
+}
+
 } // namespace
 } // namespace qv::test
