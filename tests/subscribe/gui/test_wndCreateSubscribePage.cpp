@@ -440,6 +440,15 @@ TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsI
     EXPECT_EQ(stored->UniqueWebID, QStringLiteral("abc"));
     EXPECT_EQ(stored->WebIDSecret, QStringLiteral("Pass word&1"));
     EXPECT_TRUE(doc->GetWindowModifiedVRX());
+
+    // Saved with its document, the list keeps its short name in the file;
+    // its password never goes there.
+    const QString path = home.File(QStringLiteral("published.qvb"));
+    ASSERT_TRUE(doc->SaveDocument(FolderItem(path)));
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.contains("<mWebID>abc</mWebID>"));
+    EXPECT_FALSE(saved.contains("Pass word")) << "the password in the file";
+    EXPECT_FALSE(saved.contains("Pass%20word")) << "the password in the file";
 }
 
 TEST_F(PublisherTest, AFailedCreationIsNotReportedAsSuccessAndSavesNothing)
