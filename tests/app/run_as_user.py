@@ -4,7 +4,9 @@ xvfb-run), in a private home: checks that it shows its window, opens
 documents handed to it, saves a typed message, mails a document's local list
 through the test SMTP server (fixture smtp), makes a selected word bold with
 Format > Bold chosen with the mouse and finds it bold in the message the
-server got, quits it with Ctrl+Q, and checks what the quit left on disk.
+server got, publishes a global list's subscription page through a test
+subscription service (fixture http), quits it with Ctrl+Q, and checks what
+the quit left on disk.
 
 With the build folder as a fourth argument it also installs the program
 under a prefix of its own, moves the installed tree elsewhere, and checks
@@ -526,10 +528,105 @@ def prepare_update_check(config):
         f.write('<?xml version="1.0"?><TransportableItem><dictionary>'
                 "<item><key>UpdateVersionListURL</key><string>%s</string></item>"
                 "<item><key>UpdateCACertificates</key><string>%s</string></item>"
-                "<item><key>Last_Update_Check</key><double>%r</double></item>"
-                "</dictionary></TransportableItem>\n" % (url, ca["ca_cert"], now))
+                "<item><key>Last_Update_Check</key><double>%r</double></item>%s"
+                "</dictionary></TransportableItem>\n"
+                % (url, ca["ca_cert"], now, prepare_subscribe_service(http, ca, name)))
     os.chmod(prefs, 0o600)
     return "/files/%s/list.plist" % name
+
+
+def prepare_subscribe_service(http, ca, name):
+    """A subscription web service on the test HTTP server (TLS with the test
+    CA) that finds every short name free and accepts every list. Returns
+    the Preferences items that point the program at it."""
+    folder = os.path.join(http["canned_dir"], name + "-service")
+    os.makedirs(folder, exist_ok=True)
+    replies = {"le": "<response><success>TRUE</success><code>0</code></response>",
+               "c": "<response><success>TRUE</success></response>",
+               "cf": "<response><success>TRUE</success></response>"}
+    for function, reply in replies.items():
+        with open(os.path.join(folder, function), "w", encoding="utf-8") as f:
+            f.write(reply)
+    return ("<item><key>SubscribeServiceURL</key><string>%s/forms/%s-service</string></item>"
+            "<item><key>SubscribeServiceCACertificates</key><string>%s</string></item>"
+            % (http["tls_base_url"], name, ca["ca_cert"]))
+
+
+def service_functions(name):
+    """The functions ("f") of the requests the subscription service got."""
+    log = fixture_values("http")["request_log"]
+    functions = []
+    with open(log, encoding="utf-8") as f:
+        for line in f:
+            entry = json.loads(line)
+            if "/forms/%s-service/" % name in entry["path"]:
+                functions.append(urllib.parse.parse_qs(entry["body"]).get("f", [""])[0])
+    return functions
+
+
+def check_subscribe_page(win, config, failures):
+    """The global list's editor opens the publisher from its toolbar's
+    "Subscribe Page"; a list published there is checked, created and given
+    its custom fields by the (test) service, shows its links, and is stored
+    with its short name but never its password."""
+    open_global_lists_menu(win)
+    xdotool("key", "Up", "Return")
+    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    if not editor:
+        failures.append("the Global Lists menu did not open the global list's editor")
+        return
+    # Wide enough for every toolbar button; "Subscribe Page" is the last.
+    xdotool("windowsize", "--sync", editor, "1000", "403")
+    xdotool("mousemove", "--window", editor, "655", "50", "click", "1")
+    page = wait_for_window("Create Subscribe Page", time.time() + 20)
+    if not page:
+        failures.append('the editor\'s "Subscribe Page" opened no publisher')
+        close_editor(editor, "Customers (Global)", failures)
+        return
+    # List Details: the name (the short name follows it), the password, the
+    # description; then the Owner Details page.
+    xdotool("mousemove", "--window", page, "400", "166", "click", "1")
+    xdotool("type", "--delay", "20", "Run As User List")
+    xdotool("key", "Tab", "Tab")
+    xdotool("type", "--delay", "20", "Secret pw")
+    xdotool("key", "Tab")
+    xdotool("type", "--delay", "20", "About the list")
+    xdotool("mousemove", "--window", page, "250", "114", "click", "1")
+    time.sleep(0.3)
+    xdotool("mousemove", "--window", page, "450", "164", "click", "1")
+    for text in ("Owner Ltd", "owner@example.test", "Example", "https://example.test/"):
+        xdotool("type", "--delay", "15", text)
+        xdotool("key", "Tab")
+    xdotool("mousemove", "--window", page, "588", "466", "click", "1")  # Publish
+    name = "run-as-user-%d" % os.getpid()
+    if not wait_until(lambda: service_functions(name) == ["le", "c", "cf"], time.time() + 30):
+        failures.append("publishing sent %r, not a check, a creation and the custom fields" % service_functions(name))
+    # The "updated" dialog (OK is its default), and on this desktop without a
+    # keyring the notice that the password is kept for this run only.
+    # The newest box is the one in front that takes the keys.
+    wait_for_window("Quillvane", time.time() + 10)
+    for _ in range(4):
+        boxes = [w for w in xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()
+                 if xdotool("getwindowname", w).stdout.rstrip("\n") == "Quillvane"]
+        if not boxes:
+            break
+        xdotool("windowfocus", "--sync", max(boxes, key=int))
+        xdotool("key", "Return")
+        time.sleep(0.5)
+    xdotool("mousemove", "--window", page, "524", "114", "click", "1")  # the Links page
+    time.sleep(0.5)
+    shot = os.environ.get("QV_RUN_AS_USER_SHOTS")
+    if shot:
+        subprocess.run(["import", "-window", page, os.path.join(shot, "subscribe-page.png")], timeout=30)
+    settings = os.path.join(config, "com.orvintasoft.quillvane.xml")
+    text = open(settings, encoding="utf-8").read() if os.path.isfile(settings) else ""
+    if "<mWebID>run-as-user-list</mWebID>" not in text:
+        failures.append("the published list was not stored with its short name")
+    if "Secret pw" in text:
+        failures.append("the list password was written into the settings file")
+    if not close_with_ctrl_w("Create Subscribe Page"):
+        failures.append("File > Close did not close the publisher")
+    close_editor(editor, "Customers (Global)", failures)
 
 
 def check_update(win, list_path, failures):
@@ -761,6 +858,7 @@ def main():
             if win:
                 check_composer(win, docs, failures)
                 check_global_list_editor(win, failures)
+                check_subscribe_page(win, os.path.join(home, "config", "Quillvane"), failures)
                 check_mailing(exe, docs, env, failures)
                 check_update(win, list_path, failures)
                 check_bold_from_the_menu(exe, docs, env, failures)
