@@ -200,6 +200,13 @@ private:
     // mailing wrote it) and not in the editor is kept at the next save.
     void rememberStatuses(const ContactList& list);
     std::unordered_map<int32_t, QString> baseline_;
+    // The row showing the contact with that UniqueID, or -1. The rows are
+    // indexed by UniqueID once, and again after rows were added, removed or
+    // moved, so that the mailbox checker's many updates stay linear.
+    int rowOfUniqueID(int32_t uniqueID);
+    std::unordered_map<int32_t, int> rowOfUID_;
+    bool rowsMoved_ = true;
+    int rowOfUIDCount_ = -1;
     // Columns whose heading is "Date Subscribed": sorted as dates.
     std::vector<bool> dateColumns_;
 };
