@@ -29,6 +29,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace qv;
 using qv::bench::BestOf;
@@ -122,20 +123,44 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void flagRows(int n, double& sameMs, double& malformedMs)
+// Pushes the list out of the processor caches, as it is when the user
+// picks a command: a small list otherwise stays cached between runs and a
+// large one cannot, which no algorithm's growth would show.
+void EvictCaches()
+{
+    static std::vector<char> junk(64 << 20, 1);
+    for (size_t i = 0; i < junk.size(); i += 64)
+        junk[i] = static_cast<char>(junk[i] + 1);
+}
+
+// Best times of the two flag commands on n contacts, with the list cached
+// (warm) and not (cold).
+struct FlagTimes {
+    double same = 1e300, malformed = 1e300, sameCold = 1e300, malformedCold = 1e300;
+};
+
+FlagTimes flagRows(int n)
 {
     ContactListRef list = MakeList(n, 10);
     int same = 0;
     int malformed = 0;
-    sameMs = malformedMs = 1e300;
-    for (int run = 0; run < 5; ++run) {
+    FlagTimes t;
+    for (int run = 0; run < 10; ++run) {
+        const bool cold = run % 2 == 1;
         ContactListRef copy = list->duplicateMe();
-        sameMs = std::min(sameMs, 1e3 * seconds([&] { same = wndContactListEditor::FlagDuplicates(*copy, false); }));
-        malformedMs = std::min(
-            malformedMs, 1e3 * seconds([&] { malformed = wndContactListEditor::FlagMalformedAddresses(*copy); }));
+        if (cold)
+            EvictCaches();
+        const double s = 1e3 * seconds([&] { same = wndContactListEditor::FlagDuplicates(*copy, false); });
+        if (cold)
+            EvictCaches();
+        const double m = 1e3 * seconds([&] { malformed = wndContactListEditor::FlagMalformedAddresses(*copy); });
+        (cold ? t.sameCold : t.same) = std::min(cold ? t.sameCold : t.same, s);
+        (cold ? t.malformedCold : t.malformed) = std::min(cold ? t.malformedCold : t.malformed, m);
     }
-    std::printf("  %7d contacts: Flag Same E-Mails %8.2f ms (%d flagged), Flag Malformed Addresses %8.2f ms (%d)\n", n,
-        sameMs, same, malformedMs, malformed);
+    std::printf("  %7d contacts: Flag Same E-Mails %8.2f ms (%d flagged; list not cached %.2f ms), Flag Malformed "
+                "Addresses %8.2f ms (%d; not cached %.2f ms)\n",
+        n, t.same, same, t.sameCold, t.malformed, malformed, t.malformedCold);
+    return t;
 }
 
 } // namespace
@@ -269,11 +294,14 @@ int main(int argc, char** argv)
 
     // Flag Same E-Mails and Flag Malformed Addresses: linear, against python.
     std::printf("Flags, 10%% duplicates, every 50th address malformed:\n");
-    double same10 = 0, mal10 = 0, same100 = 0, mal100 = 0;
-    flagRows(10000, same10, mal10);
-    flagRows(100000, same100, mal100);
-    std::printf("  growth for 10x contacts: Flag Same E-Mails x%.1f, Flag Malformed Addresses x%.1f (target <= 12x)\n",
-        same100 / same10, mal100 / mal10);
+    const FlagTimes small = flagRows(10000);
+    const FlagTimes large = flagRows(100000);
+    const double same100 = large.same;
+    const double mal100 = large.malformed;
+    std::printf("  growth for 10x contacts: Flag Same E-Mails x%.1f, Flag Malformed Addresses x%.1f (target <= 12x); "
+                "list not cached: x%.1f and x%.1f\n",
+        large.same / small.same, large.malformed / small.malformed, large.sameCold / small.sameCold,
+        large.malformedCold / small.malformedCold);
     const QString emails = home.filePath(QStringLiteral("emails.txt"));
     {
         QFile f(emails);

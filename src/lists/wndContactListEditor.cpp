@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -267,6 +268,19 @@ void wndContactListEditor::CreateControls()
     list->KeyDown = [this](const QString& key) { return lstContacts_KeyDown(key); };
     list->CompareRows
         = [this](int a, int b, int column, int& result) { return lstContacts_CompareRows(a, b, column, result); };
+    // Dates sort by the day the loader kept beside each row's date text;
+    // contacts without a date come after the dated ones.
+    list->NumericSortKeys = [this, list](int column, std::vector<double>& keys) {
+        if (column != ColDate || !dateColumns_[ColDate])
+            return false;
+        keys.resize(static_cast<size_t>(list->RowCount()));
+        for (int row = 0; row < list->RowCount(); ++row) {
+            const QVariant day = list->CellTag(row, ColDate);
+            keys[static_cast<size_t>(row)]
+                = day.isValid() ? static_cast<double>(day.toLongLong()) : std::numeric_limits<double>::infinity();
+        }
+        return true;
+    };
     list->CellBackgroundPaint = [list](ListCellGraphics& g, int row, int) {
         if (row >= list->RowCount() || list->Selected(row))
             return;
@@ -943,7 +957,7 @@ int wndContactListEditor::FlagMalformedAddresses(ContactList& list)
     int count = 0;
     const QString pattern = QString::fromLatin1(kMalformedPattern);
     for (const QVBContactRef& c : list.MyContacts())
-        if (modGlobals::IsMalformedEMail(pattern, c->EMailAddress())) {
+        if (modGlobals::IsMalformedEMail(pattern, c->EMailAddressView())) {
             c->SetStatus(u"Malformed Address");
             ++count;
         }

@@ -109,7 +109,7 @@ void OpenGlobalListEditor(bool isContactList, int32_t uniqueID)
     }
 }
 
-bool IsMalformedEMail(const QString& pattern, const QString& address)
+bool IsMalformedEMail(const QString& pattern, QStringView address)
 {
     // An address with a line break, NUL or white space can never be sent
     // safely, whatever the pattern says.
@@ -119,7 +119,7 @@ bool IsMalformedEMail(const QString& pattern, const QString& address)
     // The editor passes the same pattern every time: compile it once.
     static QString lastPattern;
     static QRegularExpression compiled;
-    if (pattern != lastPattern || !compiled.isValid() || compiled.pattern() != pattern) {
+    if (pattern != lastPattern || !compiled.isValid()) {
         lastPattern = pattern;
         compiled = QRegularExpression(pattern);
     }

@@ -112,7 +112,7 @@ void OpenGlobalListEditor(bool isContactList, int32_t uniqueID);
 // expression searched anywhere in the address), and always true when the
 // address holds CR, LF, NUL or white space. A pattern that does not compile
 // flags nothing else.
-bool IsMalformedEMail(const QString& pattern, const QString& address);
+bool IsMalformedEMail(const QString& pattern, QStringView address);
 
 // Loads the 26 pictures from the program's data folder, in order, stopping
 // at the first that is missing or not a PNG image (logged). On success sets

@@ -444,6 +444,19 @@ void ListBoxStriped::Sort()
     // loop. The order is Event_CompareRows's: two numbers by value, then
     // the owner's CompareRows, then the text ignoring letter case.
     const int rows = RowCount();
+    const int direction = sortDirection_;
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<double> numbers;
+    if (NumericSortKeys && NumericSortKeys(column, numbers) && numbers.size() == static_cast<size_t>(rows)) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const double x = numbers[static_cast<size_t>(a)];
+            const double y = numbers[static_cast<size_t>(b)];
+            return direction > 0 ? x < y : x > y;
+        });
+        model_->Reorder(order);
+        return;
+    }
     struct Key {
         QString folded;
         double value = 0;
@@ -456,9 +469,6 @@ void ListBoxStriped::Sort()
         k.numeric = UseEnhancedSorting && numericValue(text, k.value);
         k.folded = text.toCaseFolded();
     }
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    const int direction = sortDirection_;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const Key& ka = keys[static_cast<size_t>(a)];
         const Key& kb = keys[static_cast<size_t>(b)];

@@ -72,6 +72,11 @@ public:
     std::function<bool(const QString& key)> KeyDown;
     // True when the owner set result (-1, 0 or 1) for row1 against row2.
     std::function<bool(int row1, int row2, int column, int& result)> CompareRows;
+    // Optional: fills keys with one number per row for column and answers
+    // true when that column sorts by those numbers alone (in place of
+    // CompareRows and the texts), so a sort asks once per row, not once per
+    // comparison. Equal numbers keep their rows' order.
+    std::function<bool(int column, std::vector<double>& keys)> NumericSortKeys;
 
     // --- Rows and cells ---
     ListBoxModel* Model() const { return model_; }
