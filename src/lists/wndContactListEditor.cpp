@@ -501,15 +501,30 @@ void wndContactListEditor::UpdateCount()
     cvsStatusBar_->SetCaption(caption);
 }
 
+int wndContactListEditor::RowOfUID(int32_t uniqueID)
+{
+    ListBoxStriped* list = lstContacts();
+    const auto shows = [&](int row) {
+        return row >= 0 && row < list->RowCount() && list->CellTag(row, ColNumber).toInt() == uniqueID;
+    };
+    if (const auto known = rowOfUID_.constFind(uniqueID); known != rowOfUID_.cend() && shows(*known))
+        return *known;
+    // Unknown, or the rows changed since: map them as they stand now (a
+    // check flagging many contacts of a large list looks each up at once).
+    rowOfUID_.clear();
+    rowOfUID_.reserve(list->RowCount());
+    for (int row = 0; row < list->RowCount(); ++row)
+        rowOfUID_.insert(list->CellTag(row, ColNumber).toInt(), row);
+    const int row = rowOfUID_.value(uniqueID, -1);
+    return shows(row) ? row : -1;
+}
+
 void wndContactListEditor::UpdateRowStatusFromUID(int32_t uniqueID, const QString& status)
 {
     ListBoxStriped* list = lstContacts();
-    for (int row = 0; row < list->RowCount(); ++row) {
-        if (list->CellTag(row, ColNumber).toInt() != uniqueID)
-            continue;
+    if (const int row = RowOfUID(uniqueID); row >= 0) {
         list->SetCell(row, ColStatus, status);
         list->viewport()->update();
-        break;
     }
     SetWindowModifiedVRX(true);
 }

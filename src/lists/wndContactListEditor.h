@@ -4,6 +4,7 @@
 #include "model/ContactList.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -175,6 +176,8 @@ private:
     // editor modified.
     void removeContacts(const std::vector<int>& rows);
     void appendRow(int position);
+    // The row showing the contact with that UniqueID, or -1.
+    int RowOfUID(int32_t uniqueID);
     // Asks the question through toolbarQuestions, holding wMsg meanwhile.
     bool confirm(const QString& message);
     QString chooseFromMenu(
@@ -195,6 +198,9 @@ private:
     QTimer tmSearch_;
     QTimer tmLoadContacts_;
     threadLoadContacts* myLoadContactsThread = nullptr;
+    // Rows by UniqueID, made at need and checked at each use (a sort, a
+    // search or an edit of the rows makes it again at the next miss).
+    QHash<int32_t, int> rowOfUID_;
     // Statuses of the stored list when the editor opened or last saved, by
     // UniqueID: a status that changed in the stored list meanwhile (a
     // mailing wrote it) and not in the editor is kept at the next save.
