@@ -196,13 +196,17 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     });
     // A timer that should fire every 10 ms: the longest gap between two
     // ticks is how long the event loop was held.
+    // The first tick after the check counts too: it measures the hold of
+    // the check's last step (keeping the statuses in the settings file).
     QElapsedTimer gap;
     double longest = 0;
+    int ticks = 0;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longest = std::max(longest, gap.nsecsElapsed() / 1e6);
         gap.restart();
+        ++ticks;
     });
     QElapsedTimer clock;
     double firstMessage = 0, lastMessage = 0, deletedAt = 0;
@@ -221,6 +225,8 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     while (!(w->btnCheck()->isEnabled() && w->tabMailboxViewer()->isEnabled()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     result.seconds = clock.nsecsElapsed() / 1e9;
+    for (const int seen = ticks; ticks == seen;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ticker.stop();
     rusage after {};
     getrusage(RUSAGE_SELF, &after);
