@@ -7,6 +7,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Localized.h"
 #include "framework/Resources.h"
+#include "prefs/wndPreferences.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
 #include "ui/base/WindowMenuWindow.h"
@@ -61,6 +62,11 @@ App::App()
     updates.SetSoftwareUpdateLastCheck = [](double when) { SharedGlobals::softwareUpdateLastCheck = when; };
     updates.OpenUrl = [](const QUrl& url) { return Services().OpenUrl && Services().OpenUrl(url); };
     updates.Quit = [this] { Quit(); };
+    SharedGlobals::PreferencesWindowHooks prefs;
+    prefs.findOpen = [] { return static_cast<QWidget*>(wndPreferences::FindOpen()); };
+    prefs.panelCount = [] { return wndPreferences::kPanelCount; };
+    prefs.open = [](int pane) { wndPreferences::Open(pane); };
+    SharedGlobals::SetPreferencesWindowHooks(std::move(prefs));
 
     struct Binding {
         const char* name;

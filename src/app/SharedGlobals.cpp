@@ -1,6 +1,7 @@
 #include "app/SharedGlobals.h"
 
 #include "ui/base/WindowList.h"
+#include "update/VelmorUpdates.h"
 #include "util/ShowMessage.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ bool bAcceptNewDocuments = false;
 bool bHelpBookRegistered = false;
 std::shared_ptr<QRandomGenerator> SharedRandom;
 bool bHandlingCrash = false;
+QPointer<VelmorUpdates> SharedUpdateFeedClient;
 
 bool CheckUpdatesAtStartup = false;
 bool CompletedInitialSetup = false;

@@ -4,12 +4,18 @@
 #include "framework/FolderItem.h"
 #include "ui/shell/SharedState.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace qv
+{
+class VelmorUpdates;
+}
 
 namespace qv::SharedGlobals
 {
@@ -27,6 +33,10 @@ extern bool bHelpBookRegistered;
 extern std::shared_ptr<QRandomGenerator> SharedRandom;
 // The crash handler is at work.
 extern bool bHandlingCrash;
+// The update-feed client, made by RunStartupChecks and owned by the
+// application. The program holds no feed address: it asks no feed
+// on its own.
+extern QPointer<VelmorUpdates> SharedUpdateFeedClient;
 
 // Program settings stored in the program-settings file (values at launch;
 // the settings loader sets them from the file, with its own defaults for

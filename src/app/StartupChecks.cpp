@@ -2,8 +2,11 @@
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
 #include "ui/shell/menuMain.h"
+#include "update/VelmorUpdates.h"
 #include "util/ErrorTrail.h"
 #include "util/ShowMessage.h"
+
+#include <QCoreApplication>
 
 namespace qv::SharedGlobals
 {
@@ -33,6 +36,10 @@ bool RunStartupChecks()
     }
 
     SharedRandom = std::make_shared<QRandomGenerator>(QRandomGenerator::securelySeeded());
+
+    // The update-feed client lives as long as the application.
+    delete SharedUpdateFeedClient.data();
+    SharedUpdateFeedClient = new VelmorUpdates(QCoreApplication::instance());
 
     const FolderItem exe = s.ExecutableFile ? s.ExecutableFile() : FolderItem();
     if (exe.IsNil() || !exe.Exists())

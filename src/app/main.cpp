@@ -7,6 +7,7 @@
 #include "lists/wndWarnXMLSize.h"
 #include "mailbox/wndMailboxViewer.h"
 #include "settings/DBReports.h"
+#include "subscribe/gui/wndCreateSubscribePage.h"
 #include "transfer/gui/InstallImportWindow.h"
 #include "transfer/gui/wndExport.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     qv::InstallImportWindow();
     qv::InstallExportWindows();
     qv::InstallMailboxChecker();
+    qv::InstallSubscribePage();
     qv::App application;
     qv::BindProgramSettings();
     application.SetQuitWhenLastWindowCloses(true);

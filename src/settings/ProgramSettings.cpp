@@ -332,6 +332,23 @@ bool BindSharedSetting(const char* element, QString* variable)
     return true;
 }
 
+namespace
+{
+template <class T> T* sharedSetting(const char* element)
+{
+    const auto& t = SharedTargets();
+    const auto it = t.constFind(element);
+    if (it == t.constEnd() || !std::holds_alternative<T*>(it.value()))
+        return nullptr;
+    return std::get<T*>(it.value());
+}
+} // namespace
+
+bool* SharedBoolSetting(const char* element) { return sharedSetting<bool>(element); }
+int* SharedIntSetting(const char* element) { return sharedSetting<int>(element); }
+double* SharedDoubleSetting(const char* element) { return sharedSetting<double>(element); }
+QString* SharedStringSetting(const char* element) { return sharedSetting<QString>(element); }
+
 QString SharedSettingText(const char* element)
 {
     const auto& t = SharedTargets();

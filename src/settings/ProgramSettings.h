@@ -53,6 +53,14 @@ bool BindSharedSetting(const char* element, double* variable);
 bool BindSharedSetting(const char* element, QString* variable);
 // The current value of a shell setting, whether bound or not (for tests).
 QString SharedSettingText(const char* element);
+// The variable that holds a shell setting now: the one the shell bound, or
+// this module's own storage until then. nullptr for an unknown name or a
+// variable of another type. For the windows that edit these settings
+// without reaching up into the shell (the preferences window).
+bool* SharedBoolSetting(const char* element);
+int* SharedIntSetting(const char* element);
+double* SharedDoubleSetting(const char* element);
+QString* SharedStringSetting(const char* element);
 
 // The application shell's recent-documents list. Without hooks the stored
 // documents are kept here and written back as they were read.

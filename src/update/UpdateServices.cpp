@@ -1,5 +1,6 @@
 #include "update/UpdateServices.h"
 
+#include "settings/ProgramSettings.h"
 #include "util/FileCommands.h"
 
 #include <QApplication>
@@ -41,7 +42,10 @@ UpdateServices makeDefaults()
     };
     s.Reveal = [](const FolderItem& item) { FileCommands::RevealInFinder(item); };
     s.ApplicationFolder = [] { return FileCommands::ApplicationBundle(); };
-    s.SetSoftwareUpdateLastCheck = [](double) {};
+    s.SetSoftwareUpdateLastCheck = [](double when) {
+        if (double* last = modGlobals::SharedDoubleSetting("softwareUpdateLastCheck"))
+            *last = when;
+    };
     s.Quit = [] { QCoreApplication::quit(); };
     return s;
 }

@@ -4,9 +4,11 @@ xvfb-run), in a private home: checks that it shows its window, opens
 documents handed to it, saves a typed message, mails a document's local list
 through the test SMTP server (fixture smtp), makes a selected word bold with
 Format > Bold chosen with the mouse and finds it bold in the message the
-server got, checks a mailbox on the test POP3 server with the mailbox checker of a
-global list's editor, imports a CSV file into that list through its import
-window, quits it with Ctrl+Q, and checks what the quit left on disk.
+server got, publishes a global list's subscription page through a test
+subscription service (fixture http), checks a mailbox on the test POP3 server
+with the mailbox checker of a global list's editor, imports a CSV file into
+that list through its import window, quits it with Ctrl+Q, and checks what
+the quit left on disk.
 
 With the build folder as a fourth argument it also installs the program
 under a prefix of its own, moves the installed tree elsewhere, and checks
@@ -702,10 +704,105 @@ def prepare_update_check(config):
         f.write('<?xml version="1.0"?><TransportableItem><dictionary>'
                 "<item><key>UpdateVersionListURL</key><string>%s</string></item>"
                 "<item><key>UpdateCACertificates</key><string>%s</string></item>"
-                "<item><key>Last_Update_Check</key><double>%r</double></item>"
-                "</dictionary></TransportableItem>\n" % (url, ca["ca_cert"], now))
+                "<item><key>Last_Update_Check</key><double>%r</double></item>%s"
+                "</dictionary></TransportableItem>\n"
+                % (url, ca["ca_cert"], now, prepare_subscribe_service(http, ca, name)))
     os.chmod(prefs, 0o600)
     return "/files/%s/list.plist" % name
+
+
+def prepare_subscribe_service(http, ca, name):
+    """A subscription web service on the test HTTP server (TLS with the test
+    CA) that finds every short name free and accepts every list. Returns
+    the Preferences items that point the program at it."""
+    folder = os.path.join(http["canned_dir"], name + "-service")
+    os.makedirs(folder, exist_ok=True)
+    replies = {"le": "<response><success>TRUE</success><code>0</code></response>",
+               "c": "<response><success>TRUE</success></response>",
+               "cf": "<response><success>TRUE</success></response>"}
+    for function, reply in replies.items():
+        with open(os.path.join(folder, function), "w", encoding="utf-8") as f:
+            f.write(reply)
+    return ("<item><key>SubscribeServiceURL</key><string>%s/forms/%s-service</string></item>"
+            "<item><key>SubscribeServiceCACertificates</key><string>%s</string></item>"
+            % (http["tls_base_url"], name, ca["ca_cert"]))
+
+
+def service_functions(name):
+    """The functions ("f") of the requests the subscription service got."""
+    log = fixture_values("http")["request_log"]
+    functions = []
+    with open(log, encoding="utf-8") as f:
+        for line in f:
+            entry = json.loads(line)
+            if "/forms/%s-service/" % name in entry["path"]:
+                functions.append(urllib.parse.parse_qs(entry["body"]).get("f", [""])[0])
+    return functions
+
+
+def check_subscribe_page(win, config, failures):
+    """The global list's editor opens the publisher from its toolbar's
+    "Subscribe Page"; a list published there is checked, created and given
+    its custom fields by the (test) service, shows its links, and is stored
+    with its short name but never its password."""
+    open_global_lists_menu(win)
+    xdotool("key", "Up", "Return")
+    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    if not editor:
+        failures.append("the Global Lists menu did not open the global list's editor")
+        return
+    # Wide enough for every toolbar button; "Subscribe Page" is the last.
+    xdotool("windowsize", "--sync", editor, "1000", "403")
+    xdotool("mousemove", "--window", editor, "655", "50", "click", "1")
+    page = wait_for_window("Create Subscribe Page", time.time() + 20)
+    if not page:
+        failures.append('the editor\'s "Subscribe Page" opened no publisher')
+        close_editor(editor, "Customers (Global)", failures)
+        return
+    # List Details: the name (the short name follows it), the password, the
+    # description; then the Owner Details page.
+    xdotool("mousemove", "--window", page, "400", "166", "click", "1")
+    xdotool("type", "--delay", "20", "Run As User List")
+    xdotool("key", "Tab", "Tab")
+    xdotool("type", "--delay", "20", "Secret pw")
+    xdotool("key", "Tab")
+    xdotool("type", "--delay", "20", "About the list")
+    xdotool("mousemove", "--window", page, "250", "114", "click", "1")
+    time.sleep(0.3)
+    xdotool("mousemove", "--window", page, "450", "164", "click", "1")
+    for text in ("Owner Ltd", "owner@example.test", "Example", "https://example.test/"):
+        xdotool("type", "--delay", "15", text)
+        xdotool("key", "Tab")
+    xdotool("mousemove", "--window", page, "588", "466", "click", "1")  # Publish
+    name = "run-as-user-%d" % os.getpid()
+    if not wait_until(lambda: service_functions(name) == ["le", "c", "cf"], time.time() + 30):
+        failures.append("publishing sent %r, not a check, a creation and the custom fields" % service_functions(name))
+    # The "updated" dialog (OK is its default), and on this desktop without a
+    # keyring the notice that the password is kept for this run only.
+    # The newest box is the one in front that takes the keys.
+    wait_for_window("Quillvane", time.time() + 10)
+    for _ in range(4):
+        boxes = [w for w in xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()
+                 if xdotool("getwindowname", w).stdout.rstrip("\n") == "Quillvane"]
+        if not boxes:
+            break
+        xdotool("windowfocus", "--sync", max(boxes, key=int))
+        xdotool("key", "Return")
+        time.sleep(0.5)
+    xdotool("mousemove", "--window", page, "524", "114", "click", "1")  # the Links page
+    time.sleep(0.5)
+    shot = os.environ.get("QV_RUN_AS_USER_SHOTS")
+    if shot:
+        subprocess.run(["import", "-window", page, os.path.join(shot, "subscribe-page.png")], timeout=30)
+    settings = os.path.join(config, "com.orvintasoft.quillvane.xml")
+    text = open(settings, encoding="utf-8").read() if os.path.isfile(settings) else ""
+    if "<mWebID>run-as-user-list</mWebID>" not in text:
+        failures.append("the published list was not stored with its short name")
+    if "Secret pw" in text:
+        failures.append("the list password was written into the settings file")
+    if not close_with_ctrl_w("Create Subscribe Page"):
+        failures.append("File > Close did not close the publisher")
+    close_editor(editor, "Customers (Global)", failures)
 
 
 def check_update(win, list_path, failures):
@@ -806,6 +903,78 @@ def check_global_lists(win, failures):
         failures.append("the Delete Global Lists window did not close with Escape")
 
 
+def open_preferences(win):
+    """Edit > Preferences... (its key, Ctrl+,) from the window win; the
+    preferences window (titled after its General pane), or None."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "ctrl+comma")
+    return wait_for_window("General", time.time() + 30)
+
+
+def settings_port(config):
+    path = os.path.join(config, "com.orvintasoft.quillvane.xml")
+    if not os.path.isfile(path):
+        return None
+    m = re.search(r"<mSMTPPort>(\d*)</mSMTPPort>", open(path, encoding="utf-8").read())
+    return m.group(1) if m else None
+
+
+def check_preferences(win, config, failures):
+    """Edit > Preferences... opens the preferences window on its General
+    pane with the server box focused; the port typed after one Tab is in the
+    settings file as soon as the window is closed (Ctrl+W)."""
+    prefs = open_preferences(win)
+    if not prefs:
+        failures.append("Edit > Preferences... showed no preferences window")
+        return
+    subprocess.run(["import", "-window", prefs, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
+                                                             "preferences-window.png")], capture_output=True)
+    xdotool("windowfocus", "--sync", prefs)
+    xdotool("key", "--clearmodifiers", "Tab")
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    xdotool("type", "--delay", "20", "2626")
+    xdotool("key", "--clearmodifiers", "ctrl+w")
+    if not wait_until(lambda: wait_for_window("General", time.time()) is None, time.time() + 20):
+        failures.append("Ctrl+W did not close the preferences window")
+    if not wait_until(lambda: settings_port(config) == "2626", time.time() + 20):
+        failures.append("the SMTP port typed in the preferences is not in the settings file once the window "
+                        "closed (mSMTPPort %r)" % settings_port(config))
+
+
+def check_preferences_after_restart(exe, home, env, config, failures):
+    """Started again, the program's preferences window shows the port of the
+    last run: with its last digit taken away it stores 262."""
+    proc = subprocess.Popen([exe], cwd=home, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        win = wait_for_window("untitled", time.time() + 60)
+        if not win:
+            failures.append("the program started again showed no untitled window; visible: %r"
+                            % visible_window_names(proc.pid))
+            return
+        prefs = open_preferences(win)
+        if not prefs:
+            failures.append("after a restart Edit > Preferences... showed no preferences window")
+            return
+        xdotool("windowfocus", "--sync", prefs)
+        xdotool("key", "--clearmodifiers", "Tab")
+        xdotool("key", "--clearmodifiers", "End")
+        xdotool("key", "--clearmodifiers", "BackSpace")
+        xdotool("key", "--clearmodifiers", "ctrl+w")
+        if not wait_until(lambda: settings_port(config) == "262", time.time() + 20):
+            failures.append("after a restart the preferences did not show the port 2626 (the settings file "
+                            "holds %r after its last digit was deleted)" % settings_port(config))
+        xdotool("windowfocus", "--sync", win)
+        xdotool("key", "--clearmodifiers", "ctrl+q")
+        try:
+            proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            failures.append("the restarted program did not quit")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def main():
     exe, resources, supp = sys.argv[1:4]
     build = sys.argv[4] if len(sys.argv) > 4 else None
@@ -867,6 +1036,7 @@ def main():
                 check_global_list_editor(win, failures)
                 check_mailbox_checker(win, failures)
                 check_csv_import(win, docs, failures)
+                check_subscribe_page(win, os.path.join(home, "config", "Quillvane"), failures)
                 check_mailing(exe, docs, env, failures)
                 check_update(win, list_path, failures)
                 check_bold_from_the_menu(exe, docs, env, failures)
@@ -883,6 +1053,7 @@ def main():
                     check_local_list_editor(doc, failures)
                 else:
                     failures.append("the document with a local list did not open")
+                check_preferences(win, os.path.join(home, "config", "Quillvane"), failures)
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
@@ -933,6 +1104,9 @@ def main():
             for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):
                 if "<%s>" % element not in text and "<%s/>" % element not in text:
                     failures.append("settings file lacks %s" % element)
+            if settings_port(config) != "2626":
+                failures.append("the settings file written at quit lacks the SMTP port 2626 (%r)" % settings_port(config))
+        check_preferences_after_restart(exe, home, env, config, failures)
         if build:
             check_installed_elsewhere(build, home, env, failures)
     for f in failures:

@@ -4,7 +4,10 @@
 
 #include "app/GuiMessageBox.h"
 #include "compose/wndMain.h"
+#include "prefs/wndPreferences.h"
+#include "support/UserInput.h"
 #include "ui/base/WindowVRX.h"
+#include "update/VelmorUpdates.h"
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 
@@ -32,6 +35,10 @@ TEST_F(AppTest, OpenEventRunsItsStepsInOrder)
     // No help book here: the Help item stays visible.
     EXPECT_TRUE(menuMain::HelpHelp()->isVisible());
     EXPECT_TRUE(messages.Messages().empty());
+    // The update-feed client is made, and asks no feed.
+    ASSERT_TRUE(SharedGlobals::SharedUpdateFeedClient);
+    EXPECT_FALSE(SharedGlobals::SharedUpdateFeedClient->IsConnected());
+    EXPECT_TRUE(SharedGlobals::SharedUpdateFeedClient->Url().isEmpty());
 }
 
 TEST_F(AppTest, RequestsDuringStartupAreQueuedAndOpenInOrderWithoutAnUntitledWindow)
@@ -470,6 +477,27 @@ TEST_F(AppTest, OnlyHttpsDownloadsFromTheUpdateHostAreAccepted)
     for (const Case& c : cases)
         EXPECT_EQ(app->OKToDownloadUpdate(QString::fromUtf8(c.url)), c.ok) << c.url;
     EXPECT_EQ(app->ApplicationIdentifier(), QStringLiteral("com.orvintasoft.quillvanedata"));
+}
+
+TEST_F(AppTest, EditPreferencesOpensOnePreferencesWindowAndBringsItForward)
+{
+    Start();
+    QWidget* doc = WindowList::Window(0);
+    ASSERT_TRUE(qobject_cast<wndMain*>(doc));
+    ASSERT_TRUE(ChooseFromMenuBar(doc, QStringLiteral("Edit"), { QStringLiteral("Preferences...") }));
+    ASSERT_TRUE(RunUntil([] { return wndPreferences::FindOpen() && wndPreferences::FindOpen()->isVisible(); }));
+    QPointer<wndPreferences> prefs = wndPreferences::FindOpen();
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(WindowList::Window(0), prefs.data());
+    // Asked for again from the document: the same window comes forward.
+    WindowList::BringToFront(doc);
+    ASSERT_EQ(WindowList::Window(0), doc);
+    ASSERT_TRUE(ChooseFromMenuBar(doc, QStringLiteral("Edit"), { QStringLiteral("Preferences...") }));
+    ASSERT_TRUE(RunUntil([&] { return WindowList::Window(0) == prefs.data(); }));
+    int open = 0;
+    for (QWidget* w : WindowList::AllWindows())
+        open += qobject_cast<wndPreferences*>(w) != nullptr;
+    EXPECT_EQ(open, 1);
 }
 
 } // namespace
