@@ -7,7 +7,6 @@
 // number of rows and for ten times as many.
 // Run: bench_CSVImport [rows]   (default 100000)
 
-#include "BenchTiming.h"
 #include "transfer/CSVRecordSet.h"
 #include "transfer/ImportRecordArray.h"
 #include "transfer/ThreadImporter.h"
@@ -18,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace qv;
@@ -133,8 +133,12 @@ int main(int argc, char** argv)
     for (int n : { rows, rows * 10 }) {
         const QString path = dir.filePath(QStringLiteral("import%1.csv").arg(n));
         WriteCSV(path, n);
-        const int runs = n > rows ? 1 : 3;
-        const double ours = bench::BestOf(runs, [&] { ImportOnce(path, n); });
+        const int runs = n > rows ? 2 : 3;
+        // The import alone (indexing the file and importing its rows), as
+        // python's time is: building the list before it is not counted.
+        double ours = 1e300;
+        for (int i = 0; i < runs; ++i)
+            ours = std::min(ours, ImportOnce(path, n));
         double python = 1e300;
         for (int i = 0; i < runs; ++i)
             python = std::min(python, Python(path));

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -46,17 +47,31 @@ ContactListRef MakeList(int n, int duplicateEvery)
     for (int i = 0; i < n; ++i) {
         auto c = QVBContact::Create();
         QVBContact::Texts t;
-        // Every duplicateEvery-th contact repeats an earlier address in
-        // other letter case; every 50th address is malformed.
-        const int who = duplicateEvery > 0 && i % duplicateEvery == duplicateEvery - 1 ? i / 2 : i;
-        t.EMailAddress = i % 50 == 7 ? QStringLiteral("user %1@example").arg(who)
-            : who != i               ? QStringLiteral("User%1@Example.org").arg(who)
-                                     : QStringLiteral("user%1@example.org").arg(who);
-        t.FirstName = QStringLiteral("First%1").arg(i % 5000);
-        t.LastName = QStringLiteral("Last%1").arg(i % 977);
-        t.Status = i % 13 == 0 ? QStringLiteral("Bounced") : QStringLiteral("OK");
+        // Every duplicateEvery-th contact repeats the address of an earlier
+        // contact that is itself neither a repeat nor malformed, in other
+        // letter case; every 50th address is malformed.
+        int who = i;
+        if (duplicateEvery > 0 && i % duplicateEvery == duplicateEvery - 1) {
+            who = i / 2;
+            while (who % duplicateEvery == duplicateEvery - 1 || who % 50 == 7)
+                --who;
+        }
+        // The texts live here: Texts only refers to them.
+        const QString email = i % 50 == 7 ? QStringLiteral("user %1@example").arg(who)
+            : who != i                    ? QStringLiteral("User%1@Example.org").arg(who)
+                                          : QStringLiteral("user%1@example.org").arg(who);
+        const QString first = QStringLiteral("First%1").arg(i % 5000);
+        const QString last = QStringLiteral("Last%1").arg(i % 977);
+        const QString status = i % 13 == 0 ? QStringLiteral("Bounced") : QStringLiteral("OK");
+        std::array<QString, 12> custom;
         for (int j = 0; j < 12; ++j)
-            t.CustomFieldValues[static_cast<size_t>(j)] = QStringLiteral("value %1-%2").arg(j).arg(i % 3001);
+            custom[static_cast<size_t>(j)] = QStringLiteral("value %1-%2").arg(j).arg(i % 3001);
+        t.EMailAddress = email;
+        t.FirstName = first;
+        t.LastName = last;
+        t.Status = status;
+        for (int j = 0; j < 12; ++j)
+            t.CustomFieldValues[static_cast<size_t>(j)] = custom[static_cast<size_t>(j)];
         c->SetTexts(t);
         c->SetDateSubscribed(Date::FromDateTime(QDateTime::fromSecsSinceEpoch(start + qint64(i % 2000) * 86400 / 3)));
         c->SetUniqueID(list->generateNewContactUID());
@@ -131,110 +146,126 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+    // A second argument runs one part alone: "editor" or "flags".
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
     SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
     SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, false);
 
-    const QString path = home.filePath(QStringLiteral("list.xml"));
-    ContactListRef list = MakeList(n, 10);
-    {
-        pugi::xml_document doc;
-        list->WriteToXML(doc.append_child("lists"));
-        FolderItem dest(path);
-        if (!SaveXMLFile(&doc, dest, true))
-            std::abort();
-    }
-
-    // Reference: the list's XML load alone.
-    const double xmlLoad = BestOf(3, [&] {
-        const XMLData root = ReadXMLFile(FolderItem(path), false);
-        ContactList back;
-        back.SetupFromXML(root.GetXMLData(QStringLiteral("recipient-list")));
-        if (back.MyContacts().Count() != n)
-            std::abort();
-    });
-
-    LoopWatch watch;
-    double open = 1e300;
-    double openWorst = 0;
-    wndContactListEditor* editor = nullptr;
-    for (int run = 0; run < 3; ++run) {
-        delete editor;
-        QCoreApplication::processEvents();
-        watch.reset();
-        const double t = seconds([&] {
-            editor = new wndContactListEditor(nullptr, list->duplicateMe());
-            editor->show();
-            runUntil([&] { return !editor->IsLoading(); });
-        });
-        if (editor->lstContacts()->RowCount() != n)
-            std::abort();
-        if (t < open) {
-            open = t;
-            openWorst = watch.worstMs();
+    if (only != "flags") {
+        const QString path = home.filePath(QStringLiteral("list.xml"));
+        ContactListRef list = MakeList(n, 10);
+        {
+            pugi::xml_document doc;
+            list->WriteToXML(doc.append_child("lists"));
+            FolderItem dest(path);
+            if (!SaveXMLFile(&doc, dest, true))
+                std::abort();
         }
-    }
 
-    // One search typed into the field (Return), until its rows are shown.
-    const QString text = QStringLiteral("user1234");
-    editor->iCurrentSearchProvider = -3;
-    editor->txtSearch()->setText(text);
-    double search = 1e300;
-    double searchWorst = 0;
-    int found = 0;
-    for (int run = 0; run < 3; ++run) {
+        // Reference: the list's XML load alone.
+        const double xmlLoad = BestOf(3, [&] {
+            const XMLData root = ReadXMLFile(FolderItem(path), false);
+            ContactList back;
+            back.SetupFromXML(root.GetXMLData(QStringLiteral("recipient-list")));
+            if (back.MyContacts().Count() != n)
+                std::abort();
+        });
+
+        LoopWatch watch;
+        double open = 1e300;
+        double openWorst = 0;
+        wndContactListEditor* editor = nullptr;
+        for (int run = 0; run < 3; ++run) {
+            delete editor;
+            QCoreApplication::processEvents();
+            watch.reset();
+            const double t = seconds([&] {
+                editor = new wndContactListEditor(nullptr, list->duplicateMe());
+                editor->show();
+                runUntil([&] { return !editor->IsLoading(); });
+            });
+            if (editor->lstContacts()->RowCount() != n)
+                std::abort();
+            if (t < open) {
+                open = t;
+                openWorst = watch.worstMs();
+            }
+        }
+
+        // One search typed into the field (Return), until its rows are shown.
+        const QString text = QStringLiteral("user1234");
+        editor->iCurrentSearchProvider = -3;
+        editor->txtSearch()->setText(text);
+        double search = 1e300;
+        double searchWorst = 0;
+        int found = 0;
+        for (int run = 0; run < 3; ++run) {
+            editor->txtSearch()->setText(QString());
+            editor->ReloadList();
+            runUntil([&] { return !editor->IsLoading(); });
+            editor->txtSearch()->setText(text);
+            watch.reset();
+            const double t = seconds([&] {
+                emit editor->txtSearch()->Action();
+                runUntil([&] { return !editor->IsLoading(); });
+            });
+            found = editor->lstContacts()->RowCount();
+            if (t < search) {
+                search = t;
+                searchWorst = watch.worstMs();
+            }
+        }
+        QProcess grep;
+        double grepTime = 1e300;
+        QByteArray grepOut;
+        for (int run = 0; run < 3; ++run) {
+            grepTime = std::min(grepTime, seconds([&] {
+                grep.start(QStringLiteral("grep"), { QStringLiteral("-ci"), text, path });
+                grep.waitForFinished(-1);
+                grepOut = grep.readAllStandardOutput().trimmed();
+            }));
+        }
+
+        // Sorting every row by last name, then by date (the heading clicks).
         editor->txtSearch()->setText(QString());
         editor->ReloadList();
         runUntil([&] { return !editor->IsLoading(); });
-        editor->txtSearch()->setText(text);
-        watch.reset();
-        const double t = seconds([&] {
-            emit editor->txtSearch()->Action();
-            runUntil([&] { return !editor->IsLoading(); });
+        ListBoxStriped* rows = editor->lstContacts();
+        rows->SetSortedColumn(wndContactListEditor::ColLast);
+        const double sortName = seconds([&] { rows->Sort(); });
+        rows->SetSortedColumn(wndContactListEditor::ColDate);
+        const double sortDate = seconds([&] { rows->Sort(); });
+        rows->SetSortedColumn(wndContactListEditor::ColNumber);
+        const double sortNumber = seconds([&] { rows->Sort(); });
+
+        // The mailbox checker's status updates: 2,000 contacts spread over the
+        // list, found by UniqueID among the sorted rows.
+        const int updates = std::min(2000, n);
+        const double statusUpdates = seconds([&] {
+            for (int k = 0; k < updates; ++k)
+                editor->UpdateRowStatusFromUID(1 + int(qint64(k) * n / updates), QStringLiteral("Bounced"));
         });
-        found = editor->lstContacts()->RowCount();
-        if (t < search) {
-            search = t;
-            searchWorst = watch.worstMs();
-        }
-    }
-    QProcess grep;
-    double grepTime = 1e300;
-    QByteArray grepOut;
-    for (int run = 0; run < 3; ++run) {
-        grepTime = std::min(grepTime, seconds([&] {
-            grep.start(QStringLiteral("grep"), { QStringLiteral("-ci"), text, path });
-            grep.waitForFinished(-1);
-            grepOut = grep.readAllStandardOutput().trimmed();
-        }));
-    }
 
-    // Sorting every row by last name, then by date (the heading clicks).
-    editor->txtSearch()->setText(QString());
-    editor->ReloadList();
-    runUntil([&] { return !editor->IsLoading(); });
-    ListBoxStriped* rows = editor->lstContacts();
-    rows->SetSortedColumn(wndContactListEditor::ColLast);
-    const double sortName = seconds([&] { rows->Sort(); });
-    rows->SetSortedColumn(wndContactListEditor::ColDate);
-    const double sortDate = seconds([&] { rows->Sort(); });
-    rows->SetSortedColumn(wndContactListEditor::ColNumber);
-    const double sortNumber = seconds([&] { rows->Sort(); });
-
-    std::printf("Contact list editor, %d contacts (12 custom fields each), list XML %.1f MB\n", n,
-        double(QFile(path).size()) / 1e6);
-    std::printf("%-52s %8.3f s\n", "reference: XML load (ReadXMLFile + SetupFromXML)", xmlLoad);
-    std::printf("%-52s %8.3f s   ratio %.2fx (target <= 2x)   event loop waited at most %.0f ms\n",
-        "open the editor until all rows are shown", open, open / xmlLoad, openWorst);
-    std::printf("%-52s %8.3f s   (grep counted %s lines)\n", "reference: grep -ci over the XML file", grepTime,
-        grepOut.constData());
-    std::printf("%-52s %8.3f s   ratio %.2fx (target <= 2x)   event loop waited at most %.0f ms   %d rows\n",
-        "one search in the editor until its rows are shown", search, search / grepTime, searchWorst, found);
-    std::printf("%-52s %8.0f ms by last name, %.0f ms by date, %.0f ms by position (one event-loop turn each)\n",
-        "sort all rows", sortName * 1e3, sortDate * 1e3, sortNumber * 1e3);
-    delete editor;
+        std::printf("Contact list editor, %d contacts (12 custom fields each), list XML %.1f MB\n", n,
+            double(QFile(path).size()) / 1e6);
+        std::printf("%-52s %8.3f s\n", "reference: XML load (ReadXMLFile + SetupFromXML)", xmlLoad);
+        std::printf("%-52s %8.3f s   ratio %.2fx (target <= 2x)   event loop waited at most %.0f ms\n",
+            "open the editor until all rows are shown", open, open / xmlLoad, openWorst);
+        std::printf("%-52s %8.3f s   (grep counted %s lines)\n", "reference: grep -ci over the XML file", grepTime,
+            grepOut.constData());
+        std::printf("%-52s %8.3f s   ratio %.2fx (target <= 2x)   event loop waited at most %.0f ms   %d rows\n",
+            "one search in the editor until its rows are shown", search, search / grepTime, searchWorst, found);
+        std::printf("%-52s %8.0f ms by last name, %.0f ms by date, %.0f ms by position (one event-loop turn each)\n",
+            "sort all rows", sortName * 1e3, sortDate * 1e3, sortNumber * 1e3);
+        std::printf("%-52s %8.1f ms for %d rows\n", "status of rows by UniqueID (the mailbox checker)",
+            statusUpdates * 1e3, updates);
+        delete editor;
+    }
+    if (only == "editor")
+        return 0;
 
     // Flag Same E-Mails and Flag Malformed Addresses: linear, against python.
     std::printf("Flags, 10%% duplicates, every 50th address malformed:\n");

@@ -49,6 +49,9 @@ CooperativeThread::StepResult threadLoadContacts::Step()
     }
     if (next_ > upper_) {
         Finished = true;
+        // The editor shows the last rows and ends the load at its next turn,
+        // not a whole timer period later.
+        editor->tmLoadContacts_.start(0);
         return StepResult::Done;
     }
     const int pos = next_++;
@@ -57,8 +60,10 @@ CooperativeThread::StepResult threadLoadContacts::Step()
     if (pos < count
         && (SearchString.isEmpty() || Matches(*editor, pos, SearchString, editor->iCurrentSearchProvider))) {
         indexToShow.push_back(pos);
-        if (!editor->tmLoadContacts_.isActive())
-            editor->tmLoadContacts_.start();
+        // Rows found after a quiet spell are shown at the editor's next turn.
+        QTimer& timer = editor->tmLoadContacts_;
+        if (!timer.isActive() || timer.interval() != 0)
+            timer.start(0);
     }
     return StepResult::Continue;
 }

@@ -10,6 +10,7 @@
 #include "settings/modGlobals.h"
 #include "ui/base/TBContactList.h"
 #include "ui/controls/BluebarVRX.h"
+#include "ui/controls/ListBoxModel.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -255,6 +256,13 @@ void wndContactListEditor::CreateControls()
     });
 
     connect(list, &ListBoxStriped::Change, this, [this] { lstContacts_Change(); });
+    // Rows inserted, removed, reset or reordered make the row index stale.
+    const auto rowsMoved = [this] { rowsMoved_ = true; };
+    ListBoxModel* model = list->Model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(model, &QAbstractItemModel::modelReset, this, rowsMoved);
+    connect(model, &QAbstractItemModel::layoutChanged, this, rowsMoved);
     connect(list, &ListBoxStriped::DoubleClick, this, [this] { lstContacts_DoubleClick(); });
     list->KeyDown = [this](const QString& key) { return lstContacts_KeyDown(key); };
     list->CompareRows
@@ -501,32 +509,38 @@ void wndContactListEditor::UpdateCount()
     cvsStatusBar_->SetCaption(caption);
 }
 
-int wndContactListEditor::RowOfUID(int32_t uniqueID)
-{
-    ListBoxStriped* list = lstContacts();
-    const auto shows = [&](int row) {
-        return row >= 0 && row < list->RowCount() && list->CellTag(row, ColNumber).toInt() == uniqueID;
-    };
-    if (const auto known = rowOfUID_.constFind(uniqueID); known != rowOfUID_.cend() && shows(*known))
-        return *known;
-    // Unknown, or the rows changed since: map them as they stand now (a
-    // check flagging many contacts of a large list looks each up at once).
-    rowOfUID_.clear();
-    rowOfUID_.reserve(list->RowCount());
-    for (int row = 0; row < list->RowCount(); ++row)
-        rowOfUID_.insert(list->CellTag(row, ColNumber).toInt(), row);
-    const int row = rowOfUID_.value(uniqueID, -1);
-    return shows(row) ? row : -1;
-}
-
 void wndContactListEditor::UpdateRowStatusFromUID(int32_t uniqueID, const QString& status)
 {
-    ListBoxStriped* list = lstContacts();
-    if (const int row = RowOfUID(uniqueID); row >= 0) {
+    const int row = rowOfUniqueID(uniqueID);
+    if (row >= 0) {
+        ListBoxStriped* list = lstContacts();
         list->SetCell(row, ColStatus, status);
         list->viewport()->update();
     }
     SetWindowModifiedVRX(true);
+}
+
+int wndContactListEditor::rowOfUniqueID(int32_t uniqueID)
+{
+    const ListBoxStriped* list = lstContacts();
+    const int rows = list->RowCount();
+    const auto shownAt
+        = [&](int row) { return row >= 0 && row < rows && list->CellTag(row, ColNumber).toInt() == uniqueID; };
+    const auto known = rowOfUID_.find(uniqueID);
+    if (known != rowOfUID_.end() && shownAt(known->second))
+        return known->second;
+    // Not known and the rows are as they were when the index was built:
+    // the contact is not shown.
+    if (known == rowOfUID_.end() && !rowsMoved_ && rowOfUIDCount_ == rows)
+        return -1;
+    rowOfUID_.clear();
+    rowOfUID_.reserve(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row)
+        rowOfUID_.emplace(list->CellTag(row, ColNumber).toInt(), row);
+    rowsMoved_ = false;
+    rowOfUIDCount_ = rows;
+    const auto found = rowOfUID_.find(uniqueID);
+    return found == rowOfUID_.end() ? -1 : found->second;
 }
 
 void wndContactListEditor::FixArrayPosColumn()
@@ -900,12 +914,12 @@ int wndContactListEditor::FlagDuplicates(ContactList& list, bool byName)
     int count = 0;
     const RecordArray<QVBContact>& contacts = list.MyContacts();
     if (!byName) {
-        // The list's address index gives the first contact with an address.
-        for (int i = 0; i < contacts.Count(); ++i)
-            if (list.returnContactArrayPosFromEMail(contacts[i]->EMailAddressView()) != i) {
-                contacts[i]->SetStatus(u"Duplicate E-Mail");
-                ++count;
-            }
+        // The list's address index finds every contact whose address an
+        // earlier one has.
+        for (const int i : contacts.RepeatedEMails()) {
+            contacts[i]->SetStatus(u"Duplicate E-Mail");
+            ++count;
+        }
         return count;
     }
     QSet<QString> seen;

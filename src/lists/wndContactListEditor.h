@@ -4,7 +4,6 @@
 #include "model/ContactList.h"
 
 #include <QColor>
-#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -176,8 +175,6 @@ private:
     // editor modified.
     void removeContacts(const std::vector<int>& rows);
     void appendRow(int position);
-    // The row showing the contact with that UniqueID, or -1.
-    int RowOfUID(int32_t uniqueID);
     // Asks the question through toolbarQuestions, holding wMsg meanwhile.
     bool confirm(const QString& message);
     QString chooseFromMenu(
@@ -198,14 +195,18 @@ private:
     QTimer tmSearch_;
     QTimer tmLoadContacts_;
     threadLoadContacts* myLoadContactsThread = nullptr;
-    // Rows by UniqueID, made at need and checked at each use (a sort, a
-    // search or an edit of the rows makes it again at the next miss).
-    QHash<int32_t, int> rowOfUID_;
     // Statuses of the stored list when the editor opened or last saved, by
     // UniqueID: a status that changed in the stored list meanwhile (a
     // mailing wrote it) and not in the editor is kept at the next save.
     void rememberStatuses(const ContactList& list);
     std::unordered_map<int32_t, QString> baseline_;
+    // The row showing the contact with that UniqueID, or -1. The rows are
+    // indexed by UniqueID once, and again after rows were added, removed or
+    // moved, so that the mailbox checker's many updates stay linear.
+    int rowOfUniqueID(int32_t uniqueID);
+    std::unordered_map<int32_t, int> rowOfUID_;
+    bool rowsMoved_ = true;
+    int rowOfUIDCount_ = -1;
     // Columns whose heading is "Date Subscribed": sorted as dates.
     std::vector<bool> dateColumns_;
 };

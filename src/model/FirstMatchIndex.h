@@ -11,8 +11,11 @@ namespace qv
 
 // An open-addressing hash table of array positions that answers "the lowest
 // position whose key equals this one" without scanning the array. It stores
-// positions only: the keys are read from the array through the callers'
-// functions, so the table costs a few bytes per record.
+// positions and the low 32 bits of their keys' hashes only: the keys are
+// read from the array through the callers' functions, and only for an entry
+// whose hash bits match, so a lookup rarely reads a record other than the
+// one it finds (on a large list, reading records is what costs). The table
+// costs a few bytes per record.
 //
 // Only the first position of every key is kept, with a mark when a later
 // position has the same key. A rebuild adds the positions in ascending order;
@@ -20,6 +23,8 @@ namespace qv
 // kept position is always the lowest added. Take removes a record's entry
 // when its key is about to change (the caller then adds it under the new
 // key), which keeps the table true through key edits without a rebuild.
+//
+// Keys that are equal must hash equal (see TextKeyHash, IntKeyHash).
 class FirstMatchIndex
 {
 public:
@@ -36,34 +41,36 @@ public:
         if (slots_.empty())
             return -1;
         const size_t mask = slots_.size() - 1;
+        const uint32_t bits = static_cast<uint32_t>(hash);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const int32_t v = slots_[i];
-            if (v == kEmpty)
+            const Slot s = slots_[i];
+            if (s.v == kEmpty)
                 return -1;
-            if (isMatch(posOf(v)))
-                return posOf(v);
+            if (s.bits == bits && isMatch(posOf(s.v)))
+                return posOf(s.v);
         }
     }
 
-    // Adds pos: kept when no record with the same key is, or in place of a
-    // higher position with that key. sameKey(a, b) compares the keys of two
-    // positions; hashAt(p) hashes the key of position p (used when the table
-    // grows).
-    template <class SameKey, class HashAt> void Add(int32_t pos, uint64_t hash, SameKey sameKey, HashAt hashAt)
+    // Adds pos, whose key hashes to hash: kept when no record with the same
+    // key is, or in place of a higher position with that key. sameKey(a, b)
+    // compares the keys of two positions. True when a record with the same
+    // key was there already.
+    template <class SameKey> bool Add(int32_t pos, uint64_t hash, SameKey sameKey)
     {
         if ((used_ + 1) * 2 > slots_.size())
-            grow(hashAt);
+            grow();
         const size_t mask = slots_.size() - 1;
+        const uint32_t bits = static_cast<uint32_t>(hash);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const int32_t v = slots_[i];
-            if (v == kEmpty) {
-                slots_[i] = pos;
+            const Slot s = slots_[i];
+            if (s.v == kEmpty) {
+                slots_[i] = { pos, bits };
                 ++used_;
-                return;
+                return false;
             }
-            if (sameKey(posOf(v), pos)) {
-                slots_[i] = std::min(posOf(v), pos) | kMoreWithKey;
-                return;
+            if (s.bits == bits && sameKey(posOf(s.v), pos)) {
+                slots_[i].v = std::min(posOf(s.v), pos) | kMoreWithKey;
+                return true;
             }
         }
     }
@@ -73,36 +80,46 @@ public:
     // be taken out alone: it is not kept (an earlier record has its key), or
     // a later record shares its key and would have to be found by a scan.
     // The table is then unchanged; the caller rebuilds it.
-    template <class IsThis, class HashAt> int32_t Take(uint64_t hash, IsThis isThis, HashAt hashAt)
+    template <class IsThis> int32_t Take(uint64_t hash, IsThis isThis)
     {
         if (slots_.empty())
             return -1;
         const size_t mask = slots_.size() - 1;
+        const uint32_t bits = static_cast<uint32_t>(hash);
         size_t i = hash & mask;
         for (;; i = (i + 1) & mask) {
-            const int32_t v = slots_[i];
-            if (v == kEmpty)
+            const Slot s = slots_[i];
+            if (s.v == kEmpty)
                 return -1;
-            if (isThis(posOf(v))) {
-                if (v != posOf(v))
+            if (s.bits == bits && isThis(posOf(s.v))) {
+                if (s.v != posOf(s.v))
                     return -1;
                 break;
             }
         }
-        const int32_t pos = slots_[i];
+        const int32_t pos = slots_[i].v;
         // Linear probing: close the gap by moving back every later entry of
         // the cluster whose home slot does not lie between the gap and it.
-        for (size_t j = (i + 1) & mask; slots_[j] != kEmpty; j = (j + 1) & mask) {
-            const size_t home = hashAt(posOf(slots_[j])) & mask;
+        for (size_t j = (i + 1) & mask; slots_[j].v != kEmpty; j = (j + 1) & mask) {
+            const size_t home = slots_[j].bits & mask;
             const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
             if (!stays) {
                 slots_[i] = slots_[j];
                 i = j;
             }
         }
-        slots_[i] = kEmpty;
+        slots_[i] = { kEmpty, 0 };
         --used_;
         return pos;
+    }
+
+    // Asks the processor to fetch the home slot of hash ahead of a Find or
+    // Add: a loop over many keys hashes a few, prefetches, then looks them
+    // up, so the table's cache misses overlap instead of adding up.
+    void Prefetch(uint64_t hash) const
+    {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
 
     // Makes room for records positions; only on an empty table.
@@ -112,38 +129,43 @@ public:
         while (cap < records * 2)
             cap *= 2;
         if (cap > slots_.size() && used_ == 0)
-            slots_.assign(cap, kEmpty);
+            slots_.assign(cap, Slot {});
     }
 
     size_t Count() const { return used_; }
 
-    size_t MemoryBytes() const { return slots_.capacity() * sizeof(int32_t); }
+    size_t MemoryBytes() const { return slots_.capacity() * sizeof(Slot); }
 
 private:
-    // A slot holds kEmpty or a position, with the top bit set when a later
+    // v holds kEmpty or a position, with the top bit set when a later
     // position shares its key (positions stay below 2^31 - 1, so a marked
-    // position never equals kEmpty).
+    // position never equals kEmpty); bits, the low bits of its key's hash
+    // (the table never has 2^32 slots, so they give the home slot too).
     static constexpr int32_t kEmpty = -1;
     static constexpr int32_t kMoreWithKey = INT32_MIN;
+    struct Slot {
+        int32_t v = kEmpty;
+        uint32_t bits = 0;
+    };
     static int32_t posOf(int32_t v) { return v & INT32_MAX; }
 
-    template <class HashAt> void grow(HashAt hashAt)
+    void grow()
     {
-        std::vector<int32_t> old;
+        std::vector<Slot> old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
+        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot {});
         const size_t mask = slots_.size() - 1;
-        for (const int32_t v : old) {
-            if (v == kEmpty)
+        for (const Slot s : old) {
+            if (s.v == kEmpty)
                 continue;
-            size_t i = hashAt(posOf(v)) & mask;
-            while (slots_[i] != kEmpty)
+            size_t i = s.bits & mask;
+            while (slots_[i].v != kEmpty)
                 i = (i + 1) & mask;
-            slots_[i] = v;
+            slots_[i] = s;
         }
     }
 
-    std::vector<int32_t> slots_;
+    std::vector<Slot> slots_;
     size_t used_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -134,6 +135,28 @@ public:
             [&](int32_t p) { return TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address); });
     }
 
+    // Positions, ascending, of the contacts whose address an earlier contact
+    // has (letter case ignored, as IndexOfEMail compares): one pass over the
+    // list through the address index. Only for records with an address.
+    std::vector<int> RepeatedEMails() const requires(requires(const T& t) { t.EMailAddressView(); })
+    {
+        std::vector<int> repeats;
+        if (!mailCurrent()) {
+            rebuildMail(&repeats);
+            return repeats;
+        }
+        forEachMailBatch([&](int32_t pos, uint64_t hash) {
+            const QStringView address = items_[static_cast<size_t>(pos)]->EMailAddressView();
+            if (mails_.Find(hash,
+                    [&](int32_t p) {
+                        return p == pos || TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address);
+                    })
+                != pos)
+                repeats.push_back(pos);
+        });
+        return repeats;
+    }
+
     // Which key of a record changes.
     enum class Key { UniqueID, EMail };
 
@@ -251,11 +274,9 @@ private:
             (mail ? mailValid_ : idValid_) = false;
             return -1;
         }
-        const int32_t pos
-            = (mail ? mails_ : ids_)
-                  .Take(
-                      keyHash(r, key), [&](int32_t p) { return items_[static_cast<size_t>(p)].get() == &r; },
-                      [&](int32_t p) { return keyHash(*items_[static_cast<size_t>(p)], key); });
+        const int32_t pos = (mail ? mails_ : ids_).Take(keyHash(r, key), [&](int32_t p) {
+            return items_[static_cast<size_t>(p)].get() == &r;
+        });
         if (pos < 0)
             (mail ? mailValid_ : idValid_) = false;
         return pos;
@@ -275,19 +296,34 @@ private:
 
     void addId(int32_t pos) const
     {
-        ids_.Add(
-            pos, IntKeyHash(items_[static_cast<size_t>(pos)]->UniqueID()),
-            [&](int32_t a, int32_t b) {
-                return items_[static_cast<size_t>(a)]->UniqueID() == items_[static_cast<size_t>(b)]->UniqueID();
-            },
-            [&](int32_t p) { return IntKeyHash(items_[static_cast<size_t>(p)]->UniqueID()); });
+        ids_.Add(pos, IntKeyHash(items_[static_cast<size_t>(pos)]->UniqueID()), [&](int32_t a, int32_t b) {
+            return items_[static_cast<size_t>(a)]->UniqueID() == items_[static_cast<size_t>(b)]->UniqueID();
+        });
     }
-    void addMail(int32_t pos) const
+    bool addMail(int32_t pos) const
+    {
+        return addMail(pos, TextKeyHash(items_[static_cast<size_t>(pos)]->EMailAddressView()));
+    }
+    bool addMail(int32_t pos, uint64_t hash) const
     {
         auto key = [&](int32_t p) { return items_[static_cast<size_t>(p)]->EMailAddressView(); };
-        mails_.Add(
-            pos, TextKeyHash(key(pos)), [&](int32_t a, int32_t b) { return TextEquals(key(a), key(b)); },
-            [&](int32_t p) { return TextKeyHash(key(p)); });
+        return mails_.Add(pos, hash, [&](int32_t a, int32_t b) { return TextEquals(key(a), key(b)); });
+    }
+    // Calls f(position, hash of its address) for every record in order,
+    // hashing a few records ahead and prefetching their slots.
+    template <class F> void forEachMailBatch(F f) const
+    {
+        constexpr size_t kBatch = 16;
+        uint64_t hashes[kBatch];
+        for (size_t base = 0; base < items_.size(); base += kBatch) {
+            const size_t n = std::min(kBatch, items_.size() - base);
+            for (size_t k = 0; k < n; ++k) {
+                hashes[k] = TextKeyHash(items_[base + k]->EMailAddressView());
+                mails_.Prefetch(hashes[k]);
+            }
+            for (size_t k = 0; k < n; ++k)
+                f(static_cast<int32_t>(base + k), hashes[k]);
+        }
     }
     void rebuildIds() const
     {
@@ -299,13 +335,17 @@ private:
         idEpoch_ = T::KeyEpoch();
         ++rebuilds_;
     }
-    void rebuildMail() const
+    // Rebuilds the address index; repeats, when given, gets the positions
+    // whose address an earlier record has.
+    void rebuildMail(std::vector<int>* repeats = nullptr) const
     {
         if constexpr (kHasEMail) {
             mails_.Clear();
             mails_.Reserve(items_.size());
-            for (size_t i = 0; i < items_.size(); ++i)
-                addMail(static_cast<int32_t>(i));
+            forEachMailBatch([&](int32_t pos, uint64_t hash) {
+                if (addMail(pos, hash) && repeats)
+                    repeats->push_back(pos);
+            });
         }
         mailValid_ = true;
         mailEpoch_ = T::KeyEpoch();

@@ -56,15 +56,15 @@ bool CSVRecordSet::EndOfFile() const
 {
     if (!file_.isOpen())
         return true;
-    return Position() >= size_ && currentRow_.empty() && bufPos_ >= buf_.size();
+    return Position() >= size_ && fieldEnds_.empty() && bufPos_ >= buf_.size();
 }
 
 void CSVRecordSet::Close()
 {
     if (file_.isOpen())
         file_.close();
-    currentRow_.clear();
-    fieldBuffer_.clear();
+    fieldEnds_.clear();
+    record_.clear();
     buf_.clear();
     bufStart_ = 0;
     bufPos_ = 0;
@@ -78,35 +78,67 @@ std::optional<CSVField> CSVRecordSet::IdxField(int position) const
     return CSVField(FieldText(position - 1));
 }
 
-QString CSVRecordSet::FieldText(int index) const { return DecodeField(currentRow_[static_cast<size_t>(index)]); }
+QByteArrayView CSVRecordSet::FieldBytes(int index) const
+{
+    const auto i = static_cast<size_t>(index);
+    const qsizetype start = i == 0 ? 0 : fieldEnds_[i - 1];
+    return QByteArrayView(record_.constData() + start, fieldEnds_[i] - start);
+}
+
+QString CSVRecordSet::FieldText(int index) const { return DecodeField(FieldBytes(index)); }
 
 QStringList CSVRecordSet::Fields() const
 {
     QStringList fields;
     fields.reserve(FieldCount());
-    for (const QByteArray& bytes : currentRow_)
-        fields.append(DecodeField(bytes));
+    for (int i = 0; i < FieldCount(); ++i)
+        fields.append(FieldText(i));
     return fields;
 }
 
-QString CSVRecordSet::DecodeField(const QByteArray& bytes)
+void CSVRecordSet::DecodeFields(QString& text, std::vector<qsizetype>& ends) const
 {
-    bool ascii = true;
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
+    text.truncate(0);
+    ends.clear();
+    for (int i = 0; i < FieldCount(); ++i) {
+        AppendDecodedField(text, FieldBytes(i));
+        ends.push_back(text.size());
     }
-    if (ascii)
-        return QString::fromLatin1(bytes);
+}
+
+namespace
+{
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+} // namespace
+
+QString CSVRecordSet::DecodeField(QByteArrayView bytes)
+{
+    QString text;
+    AppendDecodedField(text, bytes);
+    return text;
+}
+
+void CSVRecordSet::AppendDecodedField(QString& text, QByteArrayView bytes)
+{
+    if (isAscii(bytes)) {
+        text.append(QLatin1StringView(bytes.data(), bytes.size()));
+        return;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+    const QString decoded = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        text.append(decoded);
+        return;
+    }
     // Spreadsheets on Windows still write their CSV in the ANSI code page.
     static const TextConverter windowsLatin1(QStringLiteral("CP1252"));
-    return windowsLatin1.ToUnicode(bytes);
+    text.append(windowsLatin1.ToUnicode(bytes.toByteArray()));
 }
 
 void CSVRecordSet::MoveFirst()
@@ -177,8 +209,7 @@ void CSVRecordSet::addField()
         skippedLength_ = 0;
         return;
     }
-    currentRow_.push_back(fieldBuffer_);
-    fieldBuffer_.clear();
+    fieldEnds_.push_back(record_.size());
 }
 
 void CSVRecordSet::keep(const char* bytes, qsizetype n)
@@ -186,7 +217,7 @@ void CSVRecordSet::keep(const char* bytes, qsizetype n)
     if (skipping_)
         skippedLength_ += n;
     else
-        fieldBuffer_.append(bytes, n);
+        record_.append(bytes, n);
 }
 
 qint64 CSVRecordSet::SkipRecord()
@@ -199,15 +230,16 @@ qint64 CSVRecordSet::SkipRecord()
 
 void CSVRecordSet::Rewind()
 {
-    currentRow_.clear();
+    fieldEnds_.clear();
+    record_.truncate(0);
     if (file_.isOpen())
         seek(0);
 }
 
 void CSVRecordSet::MoveNext()
 {
-    currentRow_.clear();
-    fieldBuffer_.clear();
+    fieldEnds_.clear();
+    record_.truncate(0);
     state_ = kStartOfField;
     unterminatedQuote_ = false;
     skippedFields_ = 0;
@@ -289,7 +321,7 @@ void CSVRecordSet::MoveNext()
             continue;
         if (c == kCR && fill() && buf_.at(bufPos_) == kLF)
             ++bufPos_;
-        if (state_ == kStartOfField && currentRow_.empty() && skippedFields_ == 0) {
+        if (state_ == kStartOfField && fieldEnds_.empty() && skippedFields_ == 0) {
             // An empty line: no record; the next one starts after it.
             recordStart_ = Position();
             continue;
@@ -301,7 +333,7 @@ void CSVRecordSet::MoveNext()
     if (state_ == kQuoted) {
         unterminatedQuote_ = true;
         addField();
-    } else if (!fieldBuffer_.isEmpty() || skippedLength_ > 0) {
+    } else if (record_.size() > (fieldEnds_.empty() ? 0 : fieldEnds_.back()) || skippedLength_ > 0) {
         addField();
     }
 }

@@ -56,7 +56,7 @@ public:
     // True when no stream is open, or the file is exhausted and the current
     // record has no fields. (EOF itself is the C library's macro.)
     bool EndOfFile() const;
-    int FieldCount() const { return static_cast<int>(currentRow_.size()); }
+    int FieldCount() const { return static_cast<int>(fieldEnds_.size()); }
     // Always -1: the reader never counts records.
     int RecordCount() const { return -1; }
     void Close();
@@ -76,11 +76,16 @@ public:
     // The file given to the constructor.
     FolderItem myFile;
 
-    // Field i (from 0) of the current record as text, and as the bytes read.
+    // Field i (from 0) of the current record as text, and as the bytes read
+    // (valid until the reader moves).
     QString FieldText(int index) const;
-    const QByteArray& FieldBytes(int index) const { return currentRow_[static_cast<size_t>(index)]; }
+    QByteArrayView FieldBytes(int index) const;
     // The fields of the current record as text.
     QStringList Fields() const;
+    // The fields of the current record decoded one after another into text,
+    // and where each ends in it (FieldCount entries); for readers of many
+    // records, which reuse both.
+    void DecodeFields(QString& text, std::vector<qsizetype>& ends) const;
     // Byte offset at which the current record starts (empty lines before it
     // skipped), and just after its end.
     qint64 RecordStart() const { return recordStart_; }
@@ -96,7 +101,9 @@ public:
 
     // Bytes of a field taken as text: UTF-8, or Windows Latin 1 when they
     // are not valid UTF-8.
-    static QString DecodeField(const QByteArray& bytes);
+    static QString DecodeField(QByteArrayView bytes);
+    // The same, appended to text.
+    static void AppendDecodedField(QString& text, QByteArrayView bytes);
 
 private:
     void open();
@@ -112,8 +119,10 @@ private:
     qint64 bufStart_ = 0; // file offset of buf_[0]
     int bufPos_ = 0;
     qint64 size_ = 0;
-    QByteArray fieldBuffer_;
-    std::vector<QByteArray> currentRow_;
+    // The current record's field bytes, one after another, and where each
+    // field ends in them; reused from record to record.
+    QByteArray record_;
+    std::vector<qsizetype> fieldEnds_;
     int state_ = 0;
     qint64 recordStart_ = 0;
     bool unterminatedQuote_ = false;

@@ -27,6 +27,30 @@ myImportRecord ImportRecordArray::At(int i) const
     return record;
 }
 
+void ImportRecordArray::ReadRow(int i, RowView& row) const
+{
+    row.fields.clear();
+    if (i < 0 || i >= Count())
+        return;
+    if (!reader_) {
+        for (const QString& field : records_[static_cast<size_t>(i)].myFields)
+            row.fields.emplace_back(field);
+        return;
+    }
+    const qint64 offset = offsets_[static_cast<size_t>(i)];
+    if (reader_->RecordStart() != offset || reader_->EndOfFile())
+        reader_->MoveTo(offset);
+    if (reader_->RecordStart() == offset) {
+        reader_->DecodeFields(row.text, row.ends);
+        qsizetype start = 0;
+        for (const qsizetype end : row.ends) {
+            row.fields.emplace_back(row.text.constData() + start, end - start);
+            start = end;
+        }
+    }
+    reader_->MoveNext();
+}
+
 void ImportRecordArray::Clear()
 {
     records_.clear();

@@ -3,6 +3,7 @@
 #include "transfer/myImportRecord.h"
 
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,17 @@ public:
     int LastIndex() const { return Count() - 1; }
     // Row i (0 to LastIndex()); an empty record for any other index.
     myImportRecord At(int i) const;
+
+    // Row i's fields as views, for readers of many rows: no text is copied
+    // for rows held in memory, and a file's row is decoded into the row's
+    // own buffer, reused from row to row. The views stay valid until the
+    // next read into the same RowView or a change of the array.
+    struct RowView {
+        std::vector<QStringView> fields;
+        QString text;
+        std::vector<qsizetype> ends;
+    };
+    void ReadRow(int i, RowView& row) const;
 
     void Clear();
     // Appends an in-memory row (the array must not refer to a file).

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringEncoder>
+#include <algorithm>
 #include <cmath>
+#include <sys/mman.h>
 
 namespace qv::ListExportWriter
 {
@@ -18,10 +21,11 @@ const QString kAnyStatus = QStringLiteral("(Any Status)");
 class LongDates
 {
 public:
-    QString Text(const std::optional<Date>& date)
+    const QString& Text(const std::optional<Date>& date)
     {
+        static const QString unknown = QStringLiteral("unknown");
         if (!date)
-            return QStringLiteral("unknown");
+            return unknown;
         const auto day = static_cast<qint64>(std::floor(date->TotalSeconds() / 86400.0));
         auto it = byDay_.constFind(day);
         if (it == byDay_.cend())
@@ -43,39 +47,101 @@ bool needsQuotes(QStringView value)
     return false;
 }
 
-// Appends text as UTF-8; most values are ASCII and go byte for byte.
-void put(QByteArray& out, QStringView text)
+// The file's bytes as they are built: UTF-8 written straight into one
+// buffer, which grows only when the estimate given was short.
+class Utf8Out
 {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* to = out.data() + start;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u >= 0x80) {
-            out.truncate(start + i);
-            out += text.mid(i).toUtf8();
-            return;
-        }
-        to[i] = static_cast<char>(u);
+public:
+    explicit Utf8Out(qsizetype estimate)
+    {
+        bytes_.resize(std::max<qsizetype>(estimate, 256));
+        at_ = bytes_.data();
+        end_ = at_ + bytes_.size();
+        useLargePages();
     }
-}
+    // Appends text; most values are ASCII and go byte for byte.
+    void put(QStringView text)
+    {
+        const char16_t* from = text.utf16();
+        const qsizetype n = text.size();
+        char* to = room(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = from[i];
+            if (u >= 0x80) {
+                at_ = to + i;
+                putEncoded(text.mid(i));
+                return;
+            }
+            to[i] = static_cast<char>(u);
+        }
+        at_ = to + n;
+    }
+    void byte(char c)
+    {
+        *room(1) = c;
+        ++at_;
+    }
+    qsizetype size() const { return at_ - bytes_.constData(); }
+    void truncate(qsizetype n) { at_ = bytes_.data() + n; }
+    QByteArray take()
+    {
+        bytes_.truncate(size());
+        return std::move(bytes_);
+    }
 
-void appendValue(QByteArray& out, QStringView value, bool csv)
+private:
+    // Room for n more bytes at at_ (which it does not move).
+    char* room(qsizetype n)
+    {
+        if (end_ - at_ < n) {
+            const qsizetype used = size();
+            bytes_.resize(std::max(used + n, bytes_.size() + bytes_.size() / 2));
+            at_ = bytes_.data() + used;
+            end_ = bytes_.data() + bytes_.size();
+            useLargePages();
+        }
+        return at_;
+    }
+    // A large file's buffer is touched page by page as it fills; in 2 MB
+    // pages that costs a few hundred times fewer page faults.
+    void useLargePages()
+    {
+        constexpr quintptr kPage = 4096;
+        if (bytes_.size() < (4 << 20))
+            return;
+        const auto from = (reinterpret_cast<quintptr>(bytes_.data()) + kPage - 1) & ~(kPage - 1);
+        const auto to = (reinterpret_cast<quintptr>(bytes_.data()) + bytes_.size()) & ~(kPage - 1);
+        // Only advice: without large pages the buffer works the same.
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+    void putEncoded(QStringView text)
+    {
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        char* to = room(utf8.requiredSpace(text.size()));
+        at_ = utf8.appendToBuffer(to, text);
+    }
+
+    QByteArray bytes_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+void appendValue(Utf8Out& out, QStringView value, bool csv)
 {
     if (!csv || !needsQuotes(value)) {
-        put(out, value);
+        out.put(value);
         return;
     }
-    out += '"';
+    out.byte('"');
     qsizetype from = 0;
     for (qsizetype i = 0; i < value.size(); ++i)
         if (value[i] == u'"') {
-            put(out, value.mid(from, i + 1 - from));
-            out += '"';
+            out.put(value.mid(from, i + 1 - from));
+            out.byte('"');
             from = i + 1;
         }
-    put(out, value.mid(from));
-    out += '"';
+    out.put(value.mid(from));
+    out.byte('"');
 }
 
 // Appends the lines of count elements; line(i, out) appends the fields of
@@ -83,13 +149,12 @@ void appendValue(QByteArray& out, QStringView value, bool csv)
 // once: no second copy of the whole text.
 template <class Line> QByteArray build(const ListExportOptions& o, qsizetype count, qsizetype perLine, const Line& line)
 {
-    QByteArray out;
-    out.reserve(count * perLine);
+    Utf8Out out(count * perLine);
     bool first = true;
     if (o.headerRow) {
         for (size_t f = 0; f < o.fields.size(); ++f) {
             if (f > 0)
-                put(out, o.fieldDelimiter);
+                out.put(o.fieldDelimiter);
             appendValue(out, o.fields[f].caption, o.csv);
         }
         first = false;
@@ -97,21 +162,21 @@ template <class Line> QByteArray build(const ListExportOptions& o, qsizetype cou
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype before = out.size();
         if (!first)
-            put(out, o.recordDelimiter);
+            out.put(o.recordDelimiter);
         if (!line(i, out))
             out.truncate(before);
         else
             first = false;
     }
-    return out;
+    return out.take();
 }
 } // namespace
 
 QString QuoteCSV(const QString& value)
 {
-    QByteArray out;
+    Utf8Out out(value.size() + 2);
     appendValue(out, value, true);
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(out.take());
 }
 
 bool StatusMatches(QStringView status, const QString& filter)
@@ -132,7 +197,7 @@ QByteArray ContactsText(const ContactList& list, const std::vector<int32_t>* ids
     const qsizetype count = ids ? static_cast<qsizetype>(ids->size()) : contacts.Count();
     LongDates dates;
     const bool filtered = !StatusMatches(u"", o.statusFilter);
-    return build(o, count, 40 + 16 * static_cast<qsizetype>(o.fields.size()), [&](qsizetype i, QByteArray& out) {
+    return build(o, count, 40 + 16 * static_cast<qsizetype>(o.fields.size()), [&](qsizetype i, Utf8Out& out) {
         const int32_t pos
             = ids ? list.returnContactArrayPosFromUniqueID((*ids)[static_cast<size_t>(i)]) : static_cast<int32_t>(i);
         if (pos < 0)
@@ -142,7 +207,7 @@ QByteArray ContactsText(const ContactList& list, const std::vector<int32_t>* ids
             return false;
         for (size_t f = 0; f < o.fields.size(); ++f) {
             if (f > 0)
-                put(out, o.fieldDelimiter);
+                out.put(o.fieldDelimiter);
             switch (const int tag = o.fields[f].tag) {
             case ExportFieldTag::FirstName:
                 appendValue(out, c.FirstNameView(), o.csv);
@@ -161,9 +226,9 @@ QByteArray ContactsText(const ContactList& list, const std::vector<int32_t>* ids
                                                           : first,
                         o.csv);
                 } else if (!o.csv || !(needsQuotes(first) || needsQuotes(last))) {
-                    put(out, first);
-                    out += ' ';
-                    put(out, last);
+                    out.put(first);
+                    out.byte(' ');
+                    out.put(last);
                 } else {
                     appendValue(out, c.GetContactName(), o.csv);
                 }
@@ -198,14 +263,14 @@ QByteArray VariablesText(const VariableList& list, const std::vector<int32_t>* i
     for (const ListExportOptions::Field& f : o.fields)
         if (f.tag == ExportFieldTag::Value)
             valueOnly.fields.push_back(f);
-    return build(valueOnly, count, 32, [&](qsizetype i, QByteArray& out) {
+    return build(valueOnly, count, 32, [&](qsizetype i, Utf8Out& out) {
         const int32_t pos
             = ids ? list.returnVariableArrayPosFromUniqueID((*ids)[static_cast<size_t>(i)]) : static_cast<int32_t>(i);
         if (pos < 0)
             return false;
         for (size_t f = 0; f < valueOnly.fields.size(); ++f) {
             if (f > 0)
-                put(out, o.fieldDelimiter);
+                out.put(o.fieldDelimiter);
             appendValue(out, values[pos]->Value(), o.csv);
         }
         return true;

@@ -96,17 +96,18 @@ CooperativeThread::StepResult ThreadImporter::Step()
         return StepResult::Done;
     }
     importValue = row_;
-    const myImportRecord record = passedRecords->At(row_);
-    const int lastColumn = std::min<int>(static_cast<int>(record.myFields.size()) - 1, D::kColumnCount - 1);
+    passedRecords->ReadRow(row_, rowView_);
+    const std::vector<QStringView>& fields = rowView_.fields;
+    const int lastColumn = std::min<int>(static_cast<int>(fields.size()) - 1, D::kColumnCount - 1);
     if (wParentWin.contacts)
-        importContact(record.myFields, lastColumn);
+        importContact(fields, lastColumn);
     else if (wParentWin.variables)
-        importVariable(record.myFields, lastColumn);
+        importVariable(fields, lastColumn);
     ++row_;
     return StepResult::Continue;
 }
 
-void ThreadImporter::importContact(const QStringList& fields, int lastColumn)
+void ThreadImporter::importContact(const std::vector<QStringView>& fields, int lastColumn)
 {
     ContactList& list = *wParentWin.contacts;
     const D::Array& codes = *passedFieldDestinations;
@@ -126,7 +127,7 @@ void ThreadImporter::importContact(const QStringList& fields, int lastColumn)
         const int32_t code = codes[static_cast<size_t>(c)];
         if (!D::IsContactDestination(code))
             continue;
-        const QString& text = fields.at(c);
+        const QStringView text = fields[static_cast<size_t>(c)];
         switch (code) {
         case D::kEMailAddress:
             texts.EMailAddress = text;
@@ -168,27 +169,30 @@ void ThreadImporter::importContact(const QStringList& fields, int lastColumn)
     list.MyContacts().Append(std::move(made));
 }
 
-std::optional<Date> ThreadImporter::cachedDate(const QString& text)
+std::optional<Date> ThreadImporter::cachedDate(QStringView text)
 {
     // The dates of one file repeat; parsing one costs a time-zone lookup.
-    auto it = dates_.constFind(text);
+    // The text is looked up in place, without a copy.
+    const QString key = QString::fromRawData(text.data(), text.size());
+    auto it = dates_.constFind(key);
     if (it != dates_.constEnd())
         return *it;
     if (dates_.size() > 50000)
         dates_.clear();
-    const std::optional<Date> date = parseDate(text);
-    dates_.insert(text, date);
+    const QString owned = text.toString();
+    const std::optional<Date> date = parseDate(owned);
+    dates_.insert(owned, date);
     return date;
 }
 
-void ThreadImporter::importVariable(const QStringList& fields, int lastColumn)
+void ThreadImporter::importVariable(const std::vector<QStringView>& fields, int lastColumn)
 {
     VariableList& list = *wParentWin.variables;
     const D::Array& codes = *passedFieldDestinations;
     QString value;
     for (int c = 0; c <= lastColumn; ++c) {
         if (codes[static_cast<size_t>(c)] != D::kNowhere)
-            value = fields.at(c);
+            value = fields[static_cast<size_t>(c)].toString();
     }
     QVBVariableRef variable = QVBVariable::Create(value);
     variable->SetUniqueID(list.generateNewVariableUID());

@@ -4,6 +4,7 @@
 #include "model/ContactList.h"
 #include "model/VariableList.h"
 #include "transfer/ImportDestinations.h"
+#include "transfer/ImportRecordArray.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,8 +13,6 @@
 
 namespace qv
 {
-
-class ImportRecordArray;
 
 // What an import window gives the import workers: the two flags an import's
 // state lives in, and the window's answers to the end of an import.
@@ -108,11 +107,11 @@ protected:
     StepResult Step() override;
 
 private:
-    void importContact(const QStringList& fields, int lastColumn);
-    void importVariable(const QStringList& fields, int lastColumn);
+    void importContact(const std::vector<QStringView>& fields, int lastColumn);
+    void importVariable(const std::vector<QStringView>& fields, int lastColumn);
     void StopRunning(bool completed);
     void finishImport();
-    std::optional<Date> cachedDate(const QString& text);
+    std::optional<Date> cachedDate(QStringView text);
     // Whether the first record is the file's header row (see
     // SetUpControls), skipped when every record is imported.
     bool StartsWithHeaderRow() const;
@@ -126,6 +125,8 @@ private:
     Date now_;
     QElapsedTimer nowClock_;
     QHash<QString, std::optional<Date>> dates_;
+    // The row being imported, reused from row to row.
+    ImportRecordArray::RowView rowView_;
 };
 
 } // namespace qv

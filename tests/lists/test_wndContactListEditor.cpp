@@ -16,8 +16,8 @@
 #include "ui/controls/UtilityButtonBar.h"
 
 #include <QHeaderView>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -556,6 +556,71 @@ TEST_F(ContactListEditorTest, TheCountLineCountsShownAndSelectedRows)
     Search(e, QStringLiteral("nobody"));
     EXPECT_EQ(e->cvsStatusBar()->Caption(), QStringLiteral("0 contacts"));
     EXPECT_FALSE(e->TBContactList1()->TbDelete->isEnabled());
+}
+
+// The mailbox checker shows a contact's new status in its row, found by
+// UniqueID whatever the rows went through: sorted, searched, deleted.
+TEST_F(ContactListEditorTest, AStatusUpdateFindsItsRowAfterSortsSearchesAndDeletions)
+{
+    ContactListRef l = MakeList(QStringLiteral("Statuses"), {});
+    for (int i = 0; i < 40; ++i) {
+        QVBContactRef c = QVBContact::Create();
+        c->SetUniqueID(l->generateNewContactUID());
+        c->SetFirstName(QStringLiteral("p%1").arg(39 - i, 2, 10, QLatin1Char('0')));
+        c->SetEMailAddress(QStringLiteral("p%1@example.com").arg(i));
+        c->SetStatus(u"OK");
+        l->MyContacts().Append(c);
+    }
+    wndContactListEditor* e = OpenEditor(l);
+    ASSERT_NE(e, nullptr);
+    ListBoxStriped* list = e->lstContacts();
+    // The status each row shows, by the UniqueID in its tag.
+    const auto shown = [&](int32_t id) {
+        QStringList statuses;
+        for (int r = 0; r < list->RowCount(); ++r)
+            if (list->CellTag(r, Col::ColNumber).toInt() == id)
+                statuses << list->Cell(r, Col::ColStatus);
+        return statuses;
+    };
+    const auto idAt = [&](int position) { return e->TempContactList->MyContacts()[position]->UniqueID(); };
+
+    e->UpdateRowStatusFromUID(idAt(3), QStringLiteral("Bounced"));
+    EXPECT_EQ(shown(idAt(3)), QStringList({ "Bounced" }));
+
+    // Sorted by first name the rows run the other way.
+    QHeaderView* h = list->horizontalHeader();
+    const int x = h->sectionViewportPosition(Col::ColFirst) + h->sectionSize(Col::ColFirst) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    ASSERT_EQ(list->CellTag(0, Col::ColNumber).toInt(), idAt(39));
+    e->UpdateRowStatusFromUID(idAt(0), QStringLiteral("Unsubscribe"));
+    e->UpdateRowStatusFromUID(idAt(39), QStringLiteral("Bounced"));
+    EXPECT_EQ(shown(idAt(0)), QStringList({ "Unsubscribe" }));
+    EXPECT_EQ(shown(idAt(39)), QStringList({ "Bounced" }));
+    EXPECT_EQ(list->Cell(list->RowCount() - 1, Col::ColStatus), QStringLiteral("Unsubscribe"));
+
+    // A contact the search hides changes no row; a shown one still does.
+    Search(e, QStringLiteral("p07"));
+    ASSERT_EQ(list->RowCount(), 1);
+    e->UpdateRowStatusFromUID(idAt(5), QStringLiteral("Bounced"));
+    EXPECT_EQ(list->Cell(0, Col::ColStatus), QStringLiteral("OK"));
+    e->UpdateRowStatusFromUID(list->CellTag(0, Col::ColNumber).toInt(), QStringLiteral("Bounced"));
+    EXPECT_EQ(list->Cell(0, Col::ColStatus), QStringLiteral("Bounced"));
+
+    // After a row is deleted the rows below it move up.
+    Search(e, QString());
+    ASSERT_EQ(list->RowCount(), 40);
+    skipConfirmation = true;
+    const int32_t gone = list->CellTag(0, Col::ColNumber).toInt();
+    ClickRow(e, 0);
+    QTest::keyClick(list, Qt::Key_Backspace);
+    ASSERT_EQ(list->RowCount(), 39);
+    for (int r = 0; r < list->RowCount(); r += 9) {
+        const int32_t id = list->CellTag(r, Col::ColNumber).toInt();
+        e->UpdateRowStatusFromUID(id, QStringLiteral("Timeout"));
+        EXPECT_EQ(list->Cell(r, Col::ColStatus), QStringLiteral("Timeout")) << "row " << r;
+    }
+    e->UpdateRowStatusFromUID(gone, QStringLiteral("Bounced"));
+    EXPECT_TRUE(shown(gone).isEmpty());
 }
 
 TEST_F(ContactListEditorTest, AReloadWhileLoadingShowsOnlyTheNewSearch)

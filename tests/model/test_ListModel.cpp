@@ -259,6 +259,15 @@ TEST(ListModel, IndexesMatchScanThroughRandomEdits)
         ASSERT_TRUE(other.MyContacts().checkInvariants()) << "step " << step;
         for (const QString& q : pool)
             ASSERT_EQ(list.returnContactArrayPosFromEMail(q), ScanEMail(list, q)) << "step " << step;
+        // The contacts whose address an earlier one has, through the index
+        // (rebuilt on the way or not), as a scan finds them.
+        if (step % 7 == 0) {
+            std::vector<int> repeats;
+            for (int i = 0; i < list.MyContacts().Count(); ++i)
+                if (ScanEMail(list, list.MyContacts()[i]->EMailAddress()) != i)
+                    repeats.push_back(i);
+            ASSERT_EQ(list.MyContacts().RepeatedEMails(), repeats) << "step " << step;
+        }
     }
 }
 

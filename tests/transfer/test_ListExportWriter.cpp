@@ -2,7 +2,10 @@
 // text read back by awk, the status filter, fields told apart by their tags,
 // and a write that fails on a full disk without leaving anything behind.
 #include "../support/TestSupport.h"
+#include "transfer/CSVRecordSet.h"
+#include "transfer/ImportRecordArray.h"
 #include "transfer/ListExportWriter.h"
+#include "transfer/ThreadImporter.h"
 #include "util/TempFiles.h"
 
 #include <QDir>
@@ -95,6 +98,72 @@ TEST_F(ListExportWriterTest, CsvValuesReadBackExactlyThroughPython)
     EXPECT_EQ(rows[0], QStringList({ "First Name", "Note, \"quoted\"", "E-Mail Address" }));
     for (qsizetype i = 0; i < tricky.size(); ++i)
         EXPECT_EQ(rows[i + 1], QStringList({ tricky[i], tricky[i], "x@example.com" })) << tricky[i].toStdString();
+}
+
+// What the export writes, the import reads back: the same values through
+// the import's CSV reader, and the same contacts through the import thread.
+TEST_F(ListExportWriterTest, CsvValuesReImportEqualThroughTheImportReader)
+{
+    const QStringList tricky = { QStringLiteral("plain"), QStringLiteral("a, b"), QStringLiteral("say \"hi\""),
+        QStringLiteral("\""), QStringLiteral("line\nbreak"), QStringLiteral("lone\rcr"), QStringLiteral("pc\r\nend"),
+        QStringLiteral(" spaced "), QString(), QStringLiteral("tab\there"), QStringLiteral("Zoë Ærø 東京 ✓ 😀"),
+        QStringLiteral("\"\"\n,\r"), QStringLiteral("=1+2") };
+    ContactList list;
+    for (qsizetype i = 0; i < tricky.size(); ++i)
+        contact(list, tricky[i], tricky[tricky.size() - 1 - i], QStringLiteral("r%1@example.com").arg(i),
+            QStringLiteral("OK"), tricky[i]);
+    ListExportOptions o;
+    o.fields = { { QStringLiteral("First Name"), ExportFieldTag::FirstName },
+        { QStringLiteral("Last Name"), ExportFieldTag::LastName }, { QStringLiteral("Tier"), 0 },
+        { QStringLiteral("E-Mail Address"), ExportFieldTag::EMailAddress } };
+    const QString path = Write(QStringLiteral("round.csv"), ListExportWriter::ContactsText(list, nullptr, o));
+
+    CSVRecordSet reader(path);
+    ASSERT_TRUE(reader.IsOpen()) << reader.OpenError().toStdString();
+    for (qsizetype i = 0; i < tricky.size(); ++i) {
+        ASSERT_FALSE(reader.EndOfFile()) << "record " << i;
+        EXPECT_EQ(reader.Fields(),
+            QStringList(
+                { tricky[i], tricky[tricky.size() - 1 - i], tricky[i], QStringLiteral("r%1@example.com").arg(i) }))
+            << tricky[i].toStdString();
+        reader.MoveNext();
+    }
+    EXPECT_TRUE(reader.EndOfFile());
+    EXPECT_FALSE(reader.UnterminatedQuote());
+
+    // Imported into a list as the import window does it.
+    struct Window : ImportWindowLink {
+        void FinishedImport(bool) override { }
+        void CloseImportWindow() override { }
+    } window;
+    QObject editor;
+    ContactListRef back = ContactList::Create();
+    ImportRecordArray rows;
+    rows.LoadCSV(std::make_unique<CSVRecordSet>(path));
+    ASSERT_EQ(rows.Count(), tricky.size());
+    ImportDestinations::Array codes = ImportDestinations::Nowhere();
+    codes[0] = ImportDestinations::kFirstName;
+    codes[1] = ImportDestinations::kLastName;
+    codes[2] = 0;
+    codes[3] = ImportDestinations::kEMailAddress;
+    auto* thread = new ThreadImporter;
+    thread->wParentImport = &window;
+    thread->wParentWin.editor = &editor;
+    thread->wParentWin.contacts = back;
+    thread->passedRecords = &rows;
+    thread->passedFieldDestinations = &codes;
+    ASSERT_TRUE(thread->Start());
+    ASSERT_TRUE(RunUntil([&] { return !window.isImporting; }));
+    ASSERT_EQ(back->MyContacts().Count(), list.MyContacts().Count());
+    for (int i = 0; i < back->MyContacts().Count(); ++i) {
+        const QVBContact& original = *list.MyContacts()[i];
+        const QVBContact& imported = *back->MyContacts()[i];
+        EXPECT_EQ(imported.FirstName(), original.FirstName()) << i;
+        EXPECT_EQ(imported.LastName(), original.LastName()) << i;
+        EXPECT_EQ(imported.CustomFieldValue(0), original.CustomFieldValue(0)) << i;
+        EXPECT_EQ(imported.EMailAddress(), original.EMailAddress()) << i;
+        EXPECT_EQ(imported.Status(), QStringLiteral("Imported")) << i;
+    }
 }
 
 TEST_F(ListExportWriterTest, TabDelimitedTextKeepsTheFieldOrderForAwk)

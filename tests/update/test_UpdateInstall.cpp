@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
@@ -315,7 +316,18 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedSkippedAndReminded)
 
 TEST_F(UpdateRoad, AVerifiedDownloadIsInstalledThroughARedirectChain)
 {
-    const QByteArray zip = PythonZip(home, NewProgramEntries("quillvane-2.1"));
+    // With a file that does not compress to nothing, so the download takes
+    // several pieces.
+    QList<QPair<QString, QByteArray>> entries = NewProgramEntries("quillvane-2.1");
+    QByteArray noise;
+    quint32 seed = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += char('!' + (seed >> 16) % 90);
+    }
+    entries.append(qMakePair(QStringLiteral("quillvane-2.1/share/quillvane/noise.txt"), noise));
+    const QByteArray zip = PythonZip(home, entries);
+    ASSERT_GT(zip.size(), 50 * 1024);
     const QString file = served.Put("quillvane-2.1.zip", zip);
     // The list names a .zip address that redirects twice.
     served.Put("hop2.zip", "", "302\nLocation: " + file.toUtf8() + "\n");
@@ -325,14 +337,29 @@ TEST_F(UpdateRoad, AVerifiedDownloadIsInstalledThroughARedirectChain)
     OfferVersion("2.1", start, key.Sha256(zip), key.SignatureOf(zip));
     CheckForUpdatesFromMenu();
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+    // The download window Install Update uses, watched from the start: the
+    // bar (in KiB) while the file arrives.
+    QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
+    QList<int> downloadValues;
+    int downloadMaximum = -1;
+    QObject::connect(w->PBTransfer, &QProgressBar::valueChanged, w, [&](int value) {
+        // (At the end the bar is set full, as 1 of 1.)
+        if (w->TXTLabel->text() == CheckVersionStrings_kDownloadingUpdate() && w->PBTransfer->maximum() > 1) {
+            downloadValues << value;
+            downloadMaximum = w->PBTransfer->maximum();
+        }
+    });
     QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([] { return WNDDownloadUpdate::OpenInstance() != nullptr; }));
-    QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::OpenInstance();
+    ASSERT_EQ(WNDDownloadUpdate::OpenInstance(), w.data());
     EXPECT_EQ(w->windowTitle(), "Updating Quillvane");
     ASSERT_TRUE(RunUntil([&] { return !w || w->TXTLabel->text() == CheckVersionStrings_kReadytoInstall(); }))
         << asked.join('|').toStdString();
     ASSERT_TRUE(w);
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    ASSERT_FALSE(downloadValues.isEmpty());
+    EXPECT_EQ(downloadMaximum, int(zip.size() / 1024 + 1));
+    EXPECT_TRUE(std::is_sorted(downloadValues.begin(), downloadValues.end()));
+    EXPECT_EQ(downloadValues.last(), int(zip.size() / 1024));
     EXPECT_EQ(RunProgramIn(installed), "2.1");
     EXPECT_EQ(QFileInfo(installed + "/share/link").symLinkTarget(), installed + "/share/quillvane/data.txt");
     EXPECT_EQ(w->PBMainButton->text(), "Install and Relaunch");

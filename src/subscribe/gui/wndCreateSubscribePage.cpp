@@ -290,6 +290,7 @@ void wndCreateSubscribePage::SendForm(const SubscribeRequests::Form& form)
     if (!SubscribeService::IsSecure()) {
         PWStatus_->hide();
         txtStatus_->hide();
+        LeaveFailedLoadUsable();
         ShowPublisherMessage(QStringLiteral("The subscription service cannot be reached safely."),
             QStringLiteral("Its address must begin with https:// so that your list password is sent encrypted: ")
                 + SubscribeService::Address());
@@ -408,8 +409,7 @@ void wndCreateSubscribePage::HSSendSocket_PageReceived(
         ShowPublisherMessage(QStringLiteral("Your list could not be published."),
             QStringLiteral("Please make sure your list password is set correctly for your List Short Name."));
         BBRetrieveDetails_->setEnabled(true);
-        if (TextEquals(state, wndCreateSubscribePage_kGetListDetails()))
-            TabPanel1_->setEnabled(true);
+        LeaveFailedLoadUsable();
     } else if (TextEquals(state, wndCreateSubscribePage_kCreatingList())
         || TextEquals(state, wndCreateSubscribePage_kModifyList())) {
         // The service has the list now: it counts as registered here, and
@@ -456,12 +456,7 @@ void wndCreateSubscribePage::HSSendSocket_PageReceived(
 
 void wndCreateSubscribePage::ReadFailedReply(int code)
 {
-    // A refused details request at the opening leaves the fields usable
-    // again, so the user can retry with Retrieve Details.
-    if (TextEquals(mpStatus, wndCreateSubscribePage_kGetListDetails())) {
-        TabPanel1_->setEnabled(true);
-        BBRetrieveDetails_->setEnabled(true);
-    }
+    LeaveFailedLoadUsable();
     PWStatus_->hide();
     txtStatus_->show();
     QApplication::beep();
@@ -470,6 +465,17 @@ void wndCreateSubscribePage::ReadFailedReply(int code)
     ShowPublisherMessage(
         QStringLiteral("An error occured while trying to connect to the server to get your mailing list details."),
         text);
+}
+
+void wndCreateSubscribePage::LeaveFailedLoadUsable()
+{
+    // A details request that failed (at the opening too) leaves the fields
+    // usable again, so the user can retry with Retrieve Details; Publish
+    // stays as it was.
+    if (TextEquals(mpStatus, wndCreateSubscribePage_kGetListDetails())) {
+        TabPanel1_->setEnabled(true);
+        BBRetrieveDetails_->setEnabled(true);
+    }
 }
 
 void wndCreateSubscribePage::HSSendSocket_Error(int code) { ReadFailedReply(code); }

@@ -173,6 +173,7 @@ private:
     bool AskVisitSubscribePage();
     void ShowPublisherMessage(const QString& message, const QString& explanation);
     void ReadFailedReply(int code);
+    void LeaveFailedLoadUsable();
 
     ContactListRef myContactList;
     ListEditorHost* myParentWindow = nullptr;

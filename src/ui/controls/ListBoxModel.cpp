@@ -1,11 +1,20 @@
 #include "ui/controls/ListBoxModel.h"
 
+#include <QElapsedTimer>
 #include <QMimeData>
-
 #include <QTimer>
+#include <algorithm>
 
 namespace qv
 {
+
+namespace
+{
+// Rows freed at once; more are freed in slices of this many rows, for at
+// most kFreeSliceMs milliseconds per turn of the event loop.
+constexpr size_t kRowsFreedAtOnce = 2000;
+constexpr qint64 kFreeSliceMs = 4;
+} // namespace
 
 ListBoxModel::ListBoxModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -164,9 +173,34 @@ void ListBoxModel::RemoveRow(int row)
 void ListBoxModel::RemoveAllRows()
 {
     beginResetModel();
-    rows_.clear();
+    if (rows_.size() > kRowsFreedAtOnce) {
+        discarded_.push_back(std::move(rows_));
+        rows_ = {};
+        if (!freeTimer_) {
+            freeTimer_ = new QTimer(this);
+            freeTimer_->setInterval(0);
+            connect(freeTimer_, &QTimer::timeout, this, &ListBoxModel::freeDiscarded);
+        }
+        freeTimer_->start();
+    } else {
+        rows_.clear();
+    }
     announced_ = 0;
     endResetModel();
+}
+
+void ListBoxModel::freeDiscarded()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!discarded_.empty() && clock.elapsed() < kFreeSliceMs) {
+        std::vector<Row>& rows = discarded_.back();
+        rows.resize(rows.size() - std::min(rows.size(), kRowsFreedAtOnce));
+        if (rows.empty())
+            discarded_.pop_back();
+    }
+    if (discarded_.empty())
+        freeTimer_->stop();
 }
 
 bool ListBoxModel::valid(int row, int column) const

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <vector>
@@ -101,7 +102,15 @@ private:
     const Cell* cell(int row, int column) const;
     void changed(int row, int column);
 
+    // Frees a slice of the rows RemoveAllRows let go of.
+    void freeDiscarded();
+
     std::vector<Row> rows_;
+    // Rows of many cells take long to free (a hundred thousand rows, tens of
+    // milliseconds): RemoveAllRows hands them here, and they are freed a
+    // slice at a time between events, so the window never waits for it.
+    std::vector<std::vector<Row>> discarded_;
+    QTimer* freeTimer_ = nullptr;
     QStringList headings_;
     int columns_ = 1;
     std::vector<bool> editable_;

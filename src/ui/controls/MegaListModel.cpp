@@ -371,8 +371,7 @@ void MegaListModel::addToIndex(int column, int row) const
     auto sameKey = [&](int32_t a, int32_t b) {
         return TextEquals(rows_[static_cast<size_t>(a)].View(column), rows_[static_cast<size_t>(b)].View(column));
     };
-    auto hashAt = [&](int32_t p) { return TextKeyHash(rows_[static_cast<size_t>(p)].View(column)); };
-    indexes_[static_cast<size_t>(column)].Add(row, hashAt(row), sameKey, hashAt);
+    indexes_[static_cast<size_t>(column)].Add(row, TextKeyHash(rows_[static_cast<size_t>(row)].View(column)), sameKey);
 }
 
 const FirstMatchIndex& MegaListModel::indexFor(int column) const

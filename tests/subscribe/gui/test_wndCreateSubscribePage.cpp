@@ -440,6 +440,15 @@ TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsI
     EXPECT_EQ(stored->UniqueWebID, QStringLiteral("abc"));
     EXPECT_EQ(stored->WebIDSecret, QStringLiteral("Pass word&1"));
     EXPECT_TRUE(doc->GetWindowModifiedVRX());
+
+    // Saved with its document, the list keeps its short name in the file;
+    // its password never goes there.
+    const QString path = home.File(QStringLiteral("published.qvb"));
+    ASSERT_TRUE(doc->SaveDocument(FolderItem(path)));
+    const QByteArray saved = ReadAll(path);
+    EXPECT_TRUE(saved.contains("<mWebID>abc</mWebID>"));
+    EXPECT_FALSE(saved.contains("Pass word")) << "the password in the file";
+    EXPECT_FALSE(saved.contains("Pass%20word")) << "the password in the file";
 }
 
 TEST_F(PublisherTest, AFailedCreationIsNotReportedAsSuccessAndSavesNothing)
@@ -748,6 +757,24 @@ TEST_F(PublisherTest, AnUnreachableServiceIsReportedWithItsErrorText)
     EXPECT_EQ(w->txtStatus()->text(), text);
     EXPECT_TRUE(w->txtStatus()->isVisible());
     EXPECT_FALSE(w->txtListIDAvailable()->isVisible());
+}
+
+TEST_F(PublisherTest, ARegisteredListIsNeverLoadedFromAServiceWithoutTLS)
+{
+    Reply("gd", QStringLiteral("<result><listDetails><listName>N</listName></listDetails></result>"));
+    Preferences::SetString(
+        QStringLiteral("SubscribeServiceURL"), FixtureValue("http", "base_url") + QStringLiteral("/forms/") + service_);
+    wndContactListEditor* editor = OpenEditor(QStringLiteral("abc"), QStringLiteral("pw"));
+    ASSERT_NE(editor, nullptr);
+    wndCreateSubscribePage* w = OpenPublisher(editor);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(MessageTexts()[0].startsWith("The subscription service cannot be reached safely."));
+    EXPECT_TRUE(w->TabPanel1()->isEnabled());
+    EXPECT_TRUE(w->BBRetrieveDetails()->isEnabled());
+    EXPECT_FALSE(w->PBPublish()->isEnabled());
+    EXPECT_FALSE(w->PWStatus()->isVisible());
+    EXPECT_TRUE(Requests().empty());
 }
 
 } // namespace

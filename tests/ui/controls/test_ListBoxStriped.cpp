@@ -425,3 +425,33 @@ TEST_F(ListBoxTest, ManyRowsFillScrollAndSelect)
     EXPECT_TRUE(list->Selected(99999));
     EXPECT_EQ(list->model()->rowCount(), 100000);
 }
+
+// Emptying a long list is immediate; the old rows are freed between events,
+// and the list fills again meanwhile, or is destroyed, without harm.
+TEST_F(ListBoxTest, EmptyingManyRowsIsImmediateAndTheListStaysUsable)
+{
+    QStringList cells;
+    for (int c = 0; c < 18; ++c)
+        cells << QStringLiteral("cell %1").arg(c);
+    list->SetColumnCount(18);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 20000; ++i)
+            list->AddRow(cells);
+        list->SetListIndex(19999);
+        list->DeleteAllRows();
+        EXPECT_EQ(list->RowCount(), 0);
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        EXPECT_EQ(list->ListIndex(), -1);
+        list->AddRow(QStringLiteral("fresh"));
+        EXPECT_EQ(list->Cell(0, 0), QStringLiteral("fresh"));
+        EXPECT_EQ(list->Cell(0, 5), QString());
+        if (round == 1) {
+            // Some of the old rows freed, then the list emptied again.
+            QCoreApplication::processEvents();
+            list->DeleteAllRows();
+        }
+    }
+    // The list (and what it has not freed yet) goes with its window.
+    delete list;
+    list = nullptr;
+}
