@@ -237,14 +237,17 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
 {
     TestListEditor editor;
     editor.show();
+    // Enough rows that the import is still running when its progress first
+    // shows (every half second), however fast the machine.
+    constexpr int kRows = 300000;
     QByteArray bytes;
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < kRows; ++i)
         bytes += "user" + QByteArray::number(i) + "@example.com,Name " + QByteArray::number(i) + "\n";
     const QString path = CsvFile(bytes);
     wndImport* w = OpenImport(editor);
     ccImportCSV* csv = w->myImportCSV();
     ASSERT_TRUE(OpenCsv(w, path));
-    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 60000");
+    EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record 1 of %1").arg(kRows));
     MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
     QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
     EXPECT_TRUE(w->isImporting);
@@ -252,7 +255,7 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     EXPECT_FALSE(csv->cvsTop->isEnabled());
     EXPECT_FALSE(csv->cvsBottom->isEnabled());
     EXPECT_TRUE(csv->progCSVImport()->isVisible());
-    EXPECT_EQ(csv->progCSVImport()->maximum(), 59999);
+    EXPECT_EQ(csv->progCSVImport()->maximum(), kRows - 1);
     EXPECT_TRUE(editor.IsImportRunning());
 
     // A second Import, and the editor's close, are refused meanwhile.
@@ -265,7 +268,7 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     ASSERT_TRUE(RunUntil([&] { return !w->isImporting; }));
     const int imported = editor.list->MyContacts().size();
     EXPECT_GT(imported, 100);
-    EXPECT_LT(imported, 60000);
+    EXPECT_LT(imported, kRows);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(csv->btnCancel->text(), "Cancel");
     EXPECT_TRUE(csv->cvsTop->isEnabled());
