@@ -10,11 +10,17 @@
 // Then three more cases, each with its verdict:
 // - one line of about 1 MB of minified HTML (a pasted mail): key presses at
 //   its end and in its middle, ours against QPlainTextEdit (the target: our
-//   median and 99th percentile at most its) and QScintilla;
+//   median and 99th percentile at most its) and QScintilla; then how long
+//   the event loop is held up at most while our background highlighting
+//   colours the line again after the typing (it works in parts);
 // - typing right after a load, while our background highlighting of the
 //   whole text still runs (target: 99th percentile under 2 ms);
-// - folding on and the <body> block of the 100,000 lines folded: a caret
-//   blink and a key press (target: 99th percentile under 2 ms each).
+// - folding on and the <body> block of the 100,000 lines folded (checked:
+//   the fold must hide the whole body, else no verdict): a caret blink and a
+//   key press (target: 99th percentile under 2 ms each).
+// For the last two the processor time of our thread is shown beside the
+// wall-clock time: on a loaded machine the latter also holds the time other
+// programs ran.
 //
 // Run (offscreen): bench_EditorTyping [lines] [ours|plain|scintilla]
 // (default: 100000 lines, all cases)
@@ -23,6 +29,7 @@
 #include "editor/HighlightDefinition.h"
 #include "editor/LineHighlighter.h"
 #include "editor/LineManager.h"
+#include "editor/TextLine.h"
 #include "editor/gui/CustomEditField.h"
 
 #include <QApplication>
@@ -33,10 +40,12 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTimer>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -113,6 +122,18 @@ Stats Percentiles(std::vector<double> v)
     return s;
 }
 
+// The time this thread has run on a processor, in ms: on a loaded machine
+// the wall-clock time of a key also holds the time other programs ran.
+double ThreadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The processor time of each key press (or blink) timed last.
+std::vector<double> gCpuTimes;
+
 // One key press through the widget's own key handling, the work the event
 // loop has queued for it, then a repaint of the view.
 std::vector<double> Type(QWidget* target, QWidget* painted, int keys = kKeys)
@@ -125,11 +146,13 @@ std::vector<double> Type(QWidget* target, QWidget* painted, int keys = kKeys)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, QString(c));
         t.start();
+        const double cpu = ThreadCpuMs();
         QApplication::sendEvent(target, &press);
         QApplication::sendEvent(target, &release);
         QCoreApplication::processEvents();
         painted->repaint();
         times.push_back(Ms(t.nsecsElapsed()));
+        gCpuTimes.push_back(ThreadCpuMs() - cpu);
     }
     return times;
 }
@@ -179,11 +202,23 @@ void PrepareOurs(BenchEditField& editor)
     QCoreApplication::processEvents();
 }
 
-// Runs the event loop until the background highlighter has finished.
-void WaitForBackground(BenchEditField& editor)
+// Runs the event loop until the background highlighter has finished; the
+// longest time the loop was held up meanwhile (ms), as a timer that fires
+// whenever the loop is free sees it.
+double WaitForBackground(BenchEditField& editor)
 {
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    double longest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, Ms(sinceLast.nsecsElapsed()));
+        sinceLast.start();
+    });
+    probe.start(0);
     while (editor.hasHighlighter() && editor.highlighter().IsRunning())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return longest;
 }
 
 Row RunOurs(const QString& html)
@@ -263,7 +298,6 @@ Row RunScintilla(const QString& html)
     return row;
 }
 
-
 // ---- One long line ----
 
 constexpr int kLongKeys = 200;
@@ -298,6 +332,13 @@ void RunOursLong(const QString& text)
     const Stats middle = Percentiles(Type(&editor, &editor, kLongKeys));
     PrintLong("Quillvane editor (HTML highlighting)", setText, end, middle);
     Result("long-ours", end, middle);
+    // The typing paused: the line is highlighted again in the background,
+    // in parts, while the event loop stays free.
+    t.start();
+    const double heldUp = WaitForBackground(editor);
+    std::printf("  highlighting the line again after the typing: %.1f ms, event loop held up at most %.2f ms\n",
+        Ms(t.nsecsElapsed()), heldUp);
+    std::printf("#result long-yield %.4f %.4f %.4f %.4f\n", heldUp, heldUp, heldUp, heldUp);
 }
 
 void RunPlainLong(const QString& text)
@@ -360,10 +401,12 @@ void RunOursDuring(const QString& html)
     const bool running = editor.hasHighlighter() && editor.highlighter().IsRunning();
     editor.setSelStart(0);
     editor.repaint();
+    gCpuTimes.clear();
     const Stats keys = Percentiles(Type(&editor, &editor));
+    const Stats cpu = Percentiles(gCpuTimes);
     const bool stillRunning = editor.hasHighlighter() && editor.highlighter().IsRunning();
-    std::printf("%-52s %9.3f %9.3f  (highlighting running: %s before, %s after)\n",
-        "key press during background highlighting", keys.median, keys.p99, running ? "yes" : "no",
+    std::printf("%-52s %9.3f %9.3f  (processor time %.3f / %.3f; highlighting running: %s before, %s after)\n",
+        "key press during background highlighting", keys.median, keys.p99, cpu.median, cpu.p99, running ? "yes" : "no",
         stillRunning ? "yes" : "no");
     Result("during", keys, keys);
 }
@@ -375,26 +418,45 @@ void RunOursFolded(const QString& html)
     BenchEditField editor;
     editor.setEnableLineFoldings(true);
     PrepareOurs(editor);
-    editor.setText(QStringLiteral("<html>\r<body>\r") + html + QStringLiteral("</body>\r</html>\r<p>after</p>"));
+    // The generated rows open one <div> more than they close unless their
+    // count is a multiple of six: closed here, so <body> is a whole block.
+    const qsizetype opened = html.count(QStringLiteral("<div ")) - html.count(QStringLiteral("</div>"));
+    QString body = html;
+    for (qsizetype i = 0; i < opened; ++i)
+        body += QStringLiteral("</div>\r");
+    editor.setText(QStringLiteral("<html>\r<body>\r") + body + QStringLiteral("</body>\r</html>\r<p>after</p>"));
     WaitForBackground(editor);
     editor.ToggleLineFold(1);
+    const int hidden = static_cast<int>(editor.lines().invisibleLines());
+    const int bodyLines = editor.LineCount() - 5;
     editor.setSelStart(editor.TextLength());
     editor.repaint();
     std::vector<double> blinks;
     QElapsedTimer t;
+    gCpuTimes.clear();
     for (int i = 0; i < kKeys; ++i) {
         t.start();
+        const double cpu = ThreadCpuMs();
         editor.Redraw(true);
         QCoreApplication::processEvents();
         editor.repaint();
         blinks.push_back(Ms(t.nsecsElapsed()));
+        gCpuTimes.push_back(ThreadCpuMs() - cpu);
     }
     const Stats blink = Percentiles(blinks);
+    const Stats blinkCpu = Percentiles(gCpuTimes);
+    gCpuTimes.clear();
     const Stats keys = Percentiles(Type(&editor, &editor));
-    std::printf("%-52s %9.3f %9.3f\n", "caret blink, <body> folded", blink.median, blink.p99);
-    std::printf("%-52s %9.3f %9.3f  (%d lines hidden)\n", "key press, <body> folded", keys.median, keys.p99,
-        static_cast<int>(editor.lines().invisibleLines()));
-    Result("folded", blink, keys);
+    const Stats keysCpu = Percentiles(gCpuTimes);
+    std::printf("%-52s %9.3f %9.3f  (processor time %.3f / %.3f)\n", "caret blink, <body> folded", blink.median,
+        blink.p99, blinkCpu.median, blinkCpu.p99);
+    std::printf("%-52s %9.3f %9.3f  (processor time %.3f / %.3f; %d lines hidden by the fold, %d after the keys; "
+                "%d in <body>)\n",
+        "key press, <body> folded", keys.median, keys.p99, keysCpu.median, keysCpu.p99, hidden,
+        static_cast<int>(editor.lines().invisibleLines()), bodyLines);
+    // The figures count only when the fold really hid the body.
+    std::printf("#result folded %.4f %.4f %.4f %.4f\n", blink.median, blink.p99, keys.median,
+        hidden >= bodyLines ? keys.p99 : 1e9);
 }
 
 } // namespace
@@ -443,7 +505,8 @@ int main(int argc, char** argv)
         for (const char* which : { "ours", "plain", "scintilla" })
             run(which);
 
-        std::printf("\nOne line of %lld characters of minified HTML; %d key presses at its end, then %d in its middle\n",
+        std::printf(
+            "\nOne line of %lld characters of minified HTML; %d key presses at its end, then %d in its middle\n",
             static_cast<long long>(MakeMinified(kLongLine).size()), kLongKeys, kLongKeys);
         std::printf("%-36s %10s %12s %9s %9s %9s %9s\n", "editor", "setText ms", "", "end med", "end p99", "mid med",
             "mid p99");
@@ -457,6 +520,10 @@ int main(int argc, char** argv)
             std::printf("Verdict (long line: our median and p99 at most QPlainTextEdit's, end and middle): %s\n",
                 met ? "MET" : "NOT MET");
         }
+        const QList<double> y = results.value(QStringLiteral("long-yield"));
+        if (y.size() == 4)
+            std::printf("Verdict (the line's background highlighting yields: event loop held up under 20 ms): %s\n",
+                y[0] < 20 ? "MET" : "NOT MET");
 
         std::printf("\n%-52s %9s %9s\n", "case (ours)", "median", "p99");
         std::fflush(stdout);
@@ -465,10 +532,13 @@ int main(int argc, char** argv)
         const QList<double> d = results.value(QStringLiteral("during"));
         const QList<double> f = results.value(QStringLiteral("folded"));
         if (d.size() == 4)
-            std::printf("Verdict (typing during background highlighting, p99 < 2 ms): %s\n", d[1] < 2 ? "MET" : "NOT MET");
+            std::printf(
+                "Verdict (typing during background highlighting, p99 < 2 ms): %s\n", d[1] < 2 ? "MET" : "NOT MET");
         if (f.size() == 4)
             std::printf("Verdict (<body> folded: blink p99 and key p99 < 2 ms): %s\n",
-                f[1] < 2 && f[3] < 2 ? "MET" : "NOT MET");
+                f[3] >= 1e9                ? "NOT MEASURED (the fold hid too few lines)"
+                    : f[1] < 2 && f[3] < 2 ? "MET"
+                                           : "NOT MET");
         return 0;
     }
     if (only == QLatin1String("ours"))

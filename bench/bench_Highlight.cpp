@@ -5,8 +5,11 @@
 // python3-pygments' HTML lexer on the same file; then one 1 MB line of
 // minified HTML. Also re-highlighting after random edits on a 10 MB text.
 // KDE's tool is timed as a whole program and again without its start-up;
-// the target (faster than both, the 1 MB line under a second) is checked
-// against its time without start-up, and the verdict printed.
+// ours runs in a process of its own too, and the two take turns for three
+// rounds, each judged by its best (the machine may be busy with a build).
+// The targets (faster than both; at least 1.5 times KDE's rate; the 1 MB
+// line under a second) are checked against KDE's time without start-up,
+// and the verdicts printed along with the machine's load.
 // Run: bench_Highlight [file.html ...]   Without files it gathers about 5 MB
 // of HTML from the documentation installed on the machine (the Rust book
 // when present), else it makes a synthetic page.
@@ -99,12 +102,34 @@ double RunTimed(const QString& program, const QStringList& args, bool* ok)
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
+// Child mode (--ours FILE): highlights the file's text once in a process of
+// its own, so the memory it takes is as fresh as KDE's tool's, and prints
+// the seconds.
+int RunOurs(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    const QString html = QString::fromUtf8(f.readAll());
+    HighlightDefinition def;
+    if (!def.loadFromXml(BuiltInHtmlDefinition()))
+        return 1;
+    GapBuffer store;
+    LineManager table(store, 4);
+    store.setText(html);
+    table.setText(store.Length());
+    std::printf("%.6f\n", HighlightAll(def, store, table));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList files = app.arguments().mid(1);
+    if (files.size() == 2 && files[0] == QLatin1String("--ours"))
+        return RunOurs(files[1]);
     const QString html = GatherHtml(files);
     const double mb = static_cast<double>(html.toUtf8().size()) / 1e6;
 
@@ -121,42 +146,70 @@ int main(int argc, char** argv)
     if (loadavg.open(QIODevice::ReadOnly))
         std::printf("machine load (1, 5, 15 min): %s\n", loadavg.readLine().trimmed().constData());
     std::printf("HTML text: %.1f MB, %d lines\n", mb, table.Count());
-    const double ours = HighlightAll(def, store, table);
-    std::printf("  Quillvane, built-in HTML definition  %8.2f s  %7.1f MB/s\n", ours, mb / ours);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.html"));
+    const QString empty = dir.filePath(QStringLiteral("empty.html"));
     {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+        QFile e(empty);
+        if (!f.open(QIODevice::WriteOnly) || !e.open(QIODevice::WriteOnly))
             return 1;
         f.write(html.toUtf8());
     }
-    // The other two, on the same file. KDE's tool is a program of its own:
-    // its start-up (timed on an empty file) is also taken off its time, so
-    // the comparison does not flatter us.
-    double kateRate = 0;
+    // Ours and KDE's tool, each in a fresh process, taking turns for three
+    // rounds: on a loaded machine one run of either can be slowed by what
+    // else runs, so each side is judged by its best round. KDE's tool is a
+    // program of its own: its start-up (timed on an empty file, in the same
+    // round) is taken off its time, so the comparison does not flatter us.
+    constexpr int kRounds = 3;
     const QString kate = QStandardPaths::findExecutable(QStringLiteral("kate-syntax-highlighter"));
-    if (!kate.isEmpty()) {
-        const QString empty = dir.filePath(QStringLiteral("empty.html"));
-        {
-            QFile f(empty);
-            if (!f.open(QIODevice::WriteOnly))
-                return 1;
+    const QStringList options { QStringLiteral("-s"), QStringLiteral("HTML"), QStringLiteral("-f"),
+        QStringLiteral("ansi") };
+    double ours = 1e300;
+    QStringList oursRounds;
+    double kateNet = 1e300;
+    double kateGross = 0;
+    double kateStart = 0;
+    bool kateOk = !kate.isEmpty();
+    for (int round = 0; round < kRounds; ++round) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--ours"), path });
+        const double s = child.waitForFinished(600000) && child.exitCode() == 0
+            ? QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble()
+            : 0;
+        if (s <= 0) {
+            std::printf("  our highlighting failed\n");
+            return 1;
         }
-        const QStringList options { QStringLiteral("-s"), QStringLiteral("HTML"), QStringLiteral("-f"),
-            QStringLiteral("ansi") };
+        ours = std::min(ours, s);
+        oursRounds << QString::number(s, 'f', 2);
+        if (!kateOk)
+            continue;
         bool ok = false;
         bool startOk = false;
-        const double s = RunTimed(kate, options + QStringList { path }, &ok);
+        const double gross = RunTimed(kate, options + QStringList { path }, &ok);
         const double start = RunTimed(kate, options + QStringList { empty }, &startOk);
-        const double net = startOk && start < s ? s - start : s;
-        kateRate = ok ? mb / net : 0;
-        std::printf("  KDE kate-syntax-highlighter (HTML)   %8.2f s  %7.1f MB/s%s;  without its %.2f s start-up "
-                    "%7.1f MB/s\n",
-            s, mb / s, ok ? "" : "  (failed)", start, mb / net);
-    } else {
+        kateOk = ok;
+        const double net = startOk && start < gross ? gross - start : gross;
+        if (net < kateNet) {
+            kateNet = net;
+            kateGross = gross;
+            kateStart = start;
+        }
+    }
+    std::printf("  Quillvane, built-in HTML definition  %8.2f s  %7.1f MB/s  (best of %s s)\n", ours, mb / ours,
+        qPrintable(oursRounds.join(QStringLiteral(", "))));
+    double kateRate = 0;
+    if (kateOk) {
+        kateRate = mb / kateNet;
+        std::printf("  KDE kate-syntax-highlighter (HTML)   %8.2f s  %7.1f MB/s;  without its %.2f s start-up "
+                    "%7.1f MB/s  (best of %d)\n",
+            kateGross, mb / kateGross, kateStart, kateRate, kRounds);
+    } else if (kate.isEmpty()) {
         std::printf("  KDE kate-syntax-highlighter          not installed (libkf5syntaxhighlighting-tools)\n");
+    } else {
+        std::printf("  KDE kate-syntax-highlighter          failed\n");
     }
     bool ok = false;
     const QString script = QStringLiteral("import sys, time\n"
@@ -195,11 +248,14 @@ int main(int argc, char** argv)
         QString line;
         while (line.size() < sizes[k])
             line += QStringLiteral("<a ");
-        GapBuffer s;
-        LineManager t(s, 4);
-        s.setText(line);
-        t.setText(s.Length());
-        unclosed[k] = HighlightAll(def, s, t);
+        unclosed[k] = 1e300;
+        for (int round = 0; round < 3; ++round) {
+            GapBuffer s;
+            LineManager t(s, 4);
+            s.setText(line);
+            t.setText(s.Length());
+            unclosed[k] = std::min(unclosed[k], HighlightAll(def, s, t));
+        }
     }
     std::printf("A line of \"<a \" without \">\": 100k chars %8.4f s, 400k chars %8.4f s (x%.1f for 4x the line)\n",
         unclosed[0], unclosed[1], unclosed[1] / std::max(unclosed[0], 1e-6));

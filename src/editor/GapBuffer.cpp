@@ -99,6 +99,7 @@ void GapBuffer::replace(CharPos offset, CharPos length, const QString& text)
     length = std::min(length, Length() - offset);
     const std::u32string chars = ToChars(text);
     const CharPos k = static_cast<CharPos>(chars.size());
+    ++revision_;
     placeGap(offset);
     ensureBufferSize(k);
     setGapEnd(gapEnd() + length);
@@ -123,6 +124,7 @@ void GapBuffer::setText(const QString& text)
     // made it too long. Blocks without surrogates (nearly all text) are
     // widened as a whole, which the compiler turns into vector code.
     const auto units = static_cast<CharPos>(text.size());
+    ++revision_;
     buffer = getBufferStorage(units);
     char32_t* out = buffer->data();
     const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());

@@ -46,6 +46,8 @@ public:
     virtual int getByteAt(CharPos offset) const;
 
     CharPos Length() const;
+    // Counts the changes of the text: equal numbers, the same text.
+    uint64_t Revision() const { return revision_; }
     CharPos GapLength() const { return gapEnd() - gapStart; }
     QString Stats() const;
 
@@ -69,6 +71,7 @@ protected:
 
 private:
     CharPos mgapEnd = 0;
+    uint64_t revision_ = 0;
 };
 
 } // namespace qv

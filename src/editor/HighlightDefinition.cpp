@@ -95,17 +95,36 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
     QStringView text, SegmentList& segments, PlaceholderList& placeholders, std::shared_ptr<HighlightContext> open)
 {
     const LineText line(text);
+    Progress progress(std::move(open));
+    highlightPart(line, segments, placeholders, progress, line.size() + 1);
+    return progress.result;
+}
+
+bool HighlightDefinition::highlightPart(
+    const LineText& line, SegmentList& segments, PlaceholderList& placeholders, Progress& progress, qsizetype budget)
+{
+    if (progress.done)
+        return true;
     const qsizetype size = line.size();
     auto appendDefault = [&](qsizetype from, qsizetype to) {
         const CharPos at = line.toChar(from);
         segments.emplace_back(at, line.toChar(to) - at, TextSegment::kText, DefaultColor, 0, false, false, false);
     };
     const Regex& re = searchRegex();
-    std::shared_ptr<HighlightContext> result;
-    qsizetype last = 0;
-    scanner.setTarget(line.text(), 0, size);
+    std::shared_ptr<HighlightContext>& result = progress.result;
+    std::shared_ptr<HighlightContext>& open = progress.open;
+    qsizetype last = progress.last;
+    const qsizetype stop = budget < size - last ? last + budget : size + 1;
+    scanner.resume(line.text(), 0, size, progress.searchFrom, progress.lastEmptyAt);
     pruning_.reset(line.text(), 0, size);
     for (;;) {
+        if (last >= stop) {
+            // Put aside between two matches, to go on from here.
+            progress.last = last;
+            progress.searchFrom = scanner.SearchStartPosition;
+            progress.lastEmptyAt = scanner.lastEmptyAt();
+            return false;
+        }
         RegexMatch m;
         // The context found, held by the list (or by `open`, for the one
         // the previous line left open).
@@ -145,7 +164,9 @@ std::shared_ptr<HighlightContext> HighlightDefinition::highlight(
     }
     if (size > last)
         appendDefault(last, size);
-    return result;
+    progress.last = size;
+    progress.done = true;
+    return true;
 }
 
 int HighlightDefinition::isBlockStart(QStringView line) const

@@ -15,6 +15,7 @@ namespace qv
 {
 
 class DocumentSymbol;
+class LineText;
 
 using SymbolTable = QMap<QString, std::shared_ptr<DocumentSymbol>>;
 
@@ -41,6 +42,29 @@ public:
     // result is the context still open at the end of text, or nullptr.
     std::shared_ptr<HighlightContext> highlight(QStringView text, SegmentList& segments, PlaceholderList& placeholders,
         std::shared_ptr<HighlightContext> open = nullptr);
+    // Highlighting of one line in parts, for a line so long that doing it
+    // at once would hold up the user interface: highlightPart goes on from
+    // where the last part stopped until about `budget` more UTF-16 units
+    // are covered (or the line ends), appending to the same lists. Other
+    // lines may be highlighted between the parts. The line's text must
+    // stay as it was from the first part to the last.
+    struct Progress {
+        explicit Progress(std::shared_ptr<HighlightContext> open_ = nullptr)
+            : open(std::move(open_))
+        {
+        }
+        // The context the previous line left open, until the first part.
+        std::shared_ptr<HighlightContext> open;
+        // The context open at the end of the text covered so far.
+        std::shared_ptr<HighlightContext> result;
+        qsizetype last = 0;
+        qsizetype searchFrom = 0;
+        qsizetype lastEmptyAt = -1;
+        bool done = false;
+    };
+    // True when the line is done (progress.result is then its end context).
+    bool highlightPart(const LineText& line, SegmentList& segments, PlaceholderList& placeholders, Progress& progress,
+        qsizetype budget);
     // Indent value of the first block-opening marker when the line matches
     // it, else 0. Only the first marker counts; only the first
     // kMarkerScanLimit characters of a line are looked at.

@@ -5,6 +5,7 @@
 #include "editor/Message.h"
 #include "editor/MessageRouter.h"
 #include "editor/ModifiedLineRangeManager.h"
+#include "editor/PartialLineHighlight.h"
 #include "editor/TextLine.h"
 
 namespace qv
@@ -18,7 +19,8 @@ LineHighlighter::LineHighlighter(IEditorControl& owner, std::shared_ptr<Highligh
     , buffer(buffer_)
     , lines(lines_)
 {
-    SetPriority(5);
+    // Short slices: a key pressed while one runs waits for its end.
+    SetPriority(2);
     connect(this, &CooperativeThread::Started, this, &LineHighlighter::startRun);
     Run();
 }
@@ -31,6 +33,8 @@ void LineHighlighter::startRun()
     done_.clear();
     screenFlag_ = false;
     carryLine_ = -1;
+    partial_.reset();
+    partialLine_ = -1;
 }
 
 void LineHighlighter::PauseForTyping(int ms)
@@ -52,6 +56,10 @@ CooperativeThread::StepResult LineHighlighter::Step()
         }
         typingPause_ = 0;
     }
+    if (partial_) {
+        partStep();
+        return StepResult::Continue;
+    }
     if (carryLine_ >= 0 && carryStep(*owner))
         return StepResult::Continue;
     if (!current_) {
@@ -69,7 +77,15 @@ CooperativeThread::StepResult LineHighlighter::Step()
     }
     ModifiedLineRange& visible = owner->VisibleLineRange();
     if (visible.NextIndex()) {
-        HighlightLine(visible.CurrentIndex(), &done_);
+        const LineIndex shown = visible.CurrentIndex();
+        if (const auto line = lines.getLine(shown); line && !line->visible) {
+            // The screen's range spans folded lines that take no row: they
+            // are left to their own ranges, the walk goes on below them.
+            const LineIndex next = lines.nextVisibleLine(shown);
+            visible.SkipTo(next > shown ? next : visible.offset() + visible.length());
+            return StepResult::Continue;
+        }
+        HighlightLine(shown, &done_);
         screenFlag_ = true;
         return StepResult::Continue;
     }
@@ -87,6 +103,8 @@ void LineHighlighter::LinesMoved(LineIndex from, LineIndex delta)
         ModifiedLineRangeManager::MoveRange(*current_, from, delta);
     // The lines done in this pass are no longer known by number.
     done_.clear();
+    if (partialLine_ >= from)
+        partialLine_ += delta;
     if (carryLine_ >= from)
         carryLine_ += delta;
     else if (carryLine_ >= 0)
@@ -95,10 +113,8 @@ void LineHighlighter::LinesMoved(LineIndex from, LineIndex delta)
 
 void LineHighlighter::HighlightLine(LineIndex lineIndex, QSet<LineIndex>* done)
 {
-    IEditorControl* owner = Reference.get();
-    if (!owner)
+    if (!Reference.get())
         return;
-    const bool foldings = owner->EnableLineFoldings();
     const auto line = lines.getLine(lineIndex);
     if (!line)
         return;
@@ -106,9 +122,77 @@ void LineHighlighter::HighlightLine(LineIndex lineIndex, QSet<LineIndex>* done)
         return;
     const auto previous = lines.getLine(lineIndex - 1);
     const std::shared_ptr<HighlightContext> start = previous ? previous->Context : nullptr;
+    if (done && definition && line->length() >= kLineInParts) {
+        // Goes on in the next steps, a part at a time.
+        partial_ = std::make_unique<PartialLineHighlight>(line, buffer, start);
+        partialLine_ = lineIndex;
+        partialCarry_ = false;
+        return;
+    }
     const bool wasHighlighted = line->highlighted;
     const std::shared_ptr<HighlightContext> endBefore = line->Context;
     line->Highlight(definition.get(), buffer, start, 0);
+    lineDone(lineIndex, *line, wasHighlighted, endBefore, done);
+}
+
+void LineHighlighter::partStep()
+{
+    const auto line = lines.getLine(partialLine_);
+    const auto previous = lines.getLine(partialLine_ - 1);
+    // The work holds while the line is the one it began on, from the same
+    // start context; otherwise it is dropped and the line queued again.
+    const auto drop = [&] {
+        partial_.reset();
+        if (line)
+            changedLines.AddRange(std::make_shared<ModifiedLineRange>(partialLine_, 1));
+    };
+    if (!line || line != partial_->line() || !definition
+        || partial_->startContext() != (previous ? previous->Context : nullptr)) {
+        drop();
+        return;
+    }
+    if (!partial_->step(*definition, kPartLength))
+        return;
+    if (!partial_->stillValid(buffer)) {
+        drop();
+        return;
+    }
+    const bool wasHighlighted = line->highlighted;
+    const std::shared_ptr<HighlightContext> endBefore = line->Context;
+    partial_->apply(*definition);
+    partial_.reset();
+    if (!partialCarry_) {
+        lineDone(partialLine_, *line, wasHighlighted, endBefore, &done_);
+        return;
+    }
+    if (IEditorControl* owner = Reference.get())
+        carried(*owner, partialLine_, line->StartContext, line->Context);
+}
+
+void LineHighlighter::carried(IEditorControl& owner, LineIndex i, const std::shared_ptr<HighlightContext>& flowing,
+    const std::shared_ptr<HighlightContext>& end)
+{
+    LineHighlighted(i);
+    done_.insert(i);
+    if (flowing && !end && lines.getLine(i + 1)) {
+        // This line closed the context: the next one starts afresh and is
+        // queued, as a range of its own.
+        owner.InvalidateLine(i + 1);
+        changedLines.AddRange(std::make_shared<ModifiedLineRange>(i + 1, 1));
+        carryLine_ = -1;
+        return;
+    }
+    carryLine_ = i + 1;
+}
+
+void LineHighlighter::lineDone(LineIndex lineIndex, TextLine& lineRef, bool wasHighlighted,
+    const std::shared_ptr<HighlightContext>& endBefore, QSet<LineIndex>* done)
+{
+    IEditorControl* owner = Reference.get();
+    if (!owner)
+        return;
+    const bool foldings = owner->EnableLineFoldings();
+    TextLine* const line = &lineRef;
     if (done)
         done->insert(lineIndex);
     // Coloured directly (the caret line as it is edited): a changed end
@@ -148,18 +232,16 @@ bool LineHighlighter::carryStep(IEditorControl& owner)
         carryLine_ = -1;
         return false;
     }
-    const auto end = line->Highlight(definition.get(), buffer, flowing, 0);
-    LineHighlighted(i);
-    done_.insert(i);
-    if (flowing && !end && lines.getLine(i + 1)) {
-        // This line closed the context: the next one starts afresh and is
-        // queued, as a range of its own.
-        owner.InvalidateLine(i + 1);
-        changedLines.AddRange(std::make_shared<ModifiedLineRange>(i + 1, 1));
+    if (definition && line->length() >= kLineInParts) {
+        // A long line on the way: in parts, then the carry goes on.
+        partial_ = std::make_unique<PartialLineHighlight>(line, buffer, flowing);
+        partialLine_ = i;
+        partialCarry_ = true;
         carryLine_ = -1;
         return true;
     }
-    carryLine_ = i + 1;
+    const auto end = line->Highlight(definition.get(), buffer, flowing, 0);
+    carried(owner, i, flowing, end);
     return true;
 }
 

@@ -17,6 +17,8 @@ class HighlightDefinition;
 class LineManager;
 class ModifiedLineRange;
 class ModifiedLineRangeManager;
+class PartialLineHighlight;
+class TextLine;
 
 // Re-highlights an editor's changed lines in the background: a cooperative
 // thread on the user-interface thread (one line per step, so the editor
@@ -26,7 +28,9 @@ class ModifiedLineRangeManager;
 // what the user sees is coloured first. When a line's end context changes,
 // the following lines are highlighted again from the new context, step by
 // step, until a line is reached that was already highlighted from that
-// context. Folds whose marks no longer match are repaired.
+// context. Folds whose marks no longer match are repaired. A very long
+// line is highlighted in parts, one part per step, so even a megabyte on
+// one line never holds up the event loop for long.
 //
 // Messages (routing key and sender: the highlighter): kind 1 (key 2 = line)
 // per highlighted line, delivered; kind 2 after each batch of on-screen
@@ -67,6 +71,12 @@ public:
     // Test support: runs one step as the event loop would.
     StepResult runStep() { return Step(); }
 
+    // Lines of at least this many characters are highlighted in parts of
+    // about kPartLength characters by the thread (a direct call does the
+    // line at once).
+    static constexpr CharPos kLineInParts = 32768;
+    static constexpr qsizetype kPartLength = 8192;
+
 protected:
     StepResult Step() override;
 
@@ -74,6 +84,15 @@ private:
     void startRun();
     // One line of carrying a context forward; false when the carry ended.
     bool carryStep(IEditorControl& owner);
+    // The rest of HighlightLine once the line has its new highlighting.
+    void lineDone(LineIndex lineIndex, TextLine& line, bool wasHighlighted,
+        const std::shared_ptr<HighlightContext>& endBefore, QSet<LineIndex>* done);
+    // One part of the long line under way.
+    void partStep();
+    // After line i of a carry was highlighted from `flowing` and ended in
+    // `end`: where the carry goes on.
+    void carried(IEditorControl& owner, LineIndex i, const std::shared_ptr<HighlightContext>& flowing,
+        const std::shared_ptr<HighlightContext>& end);
     void HighlightingDone();
     void LineHighlighted(LineIndex line);
     void DoneWithScreenLines();
@@ -91,6 +110,11 @@ private:
     // The next line whose start context may have changed; -1 when no carry
     // is under way.
     LineIndex carryLine_ = -1;
+    // The long line being highlighted in parts, and its index.
+    std::unique_ptr<PartialLineHighlight> partial_;
+    LineIndex partialLine_ = -1;
+    // Whether it is a line of a carry (else of a range or the screen).
+    bool partialCarry_ = false;
 };
 
 } // namespace qv

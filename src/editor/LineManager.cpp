@@ -50,11 +50,25 @@ CharPos LineManager::lengthOf(LineIndex i) const
     return lineStart(i + 1) - lineStart(i);
 }
 
+namespace
+{
+
+// Lines live in the segment pool's blocks too: a table of a hundred thousand
+// lines, made as the highlighter first reaches them, then reuses warm memory
+// (and fresh memory comes in huge pages) instead of faulting in page after
+// page of the general heap.
+std::shared_ptr<TextLine> NewLine(CharPos start, CharPos length, int32_t delimiter, int32_t tabWidth)
+{
+    return std::allocate_shared<TextLine>(SegmentAllocator<TextLine>(), start, length, delimiter, tabWidth);
+}
+
+} // namespace
+
 TextLine& LineManager::made(LineIndex i) const
 {
     auto& line = lines[static_cast<size_t>(i)];
     if (!line)
-        line = std::make_shared<TextLine>(lineStart(i), lengthOf(i), delimiters_[static_cast<size_t>(i)], mTabwidth);
+        line = NewLine(lineStart(i), lengthOf(i), delimiters_[static_cast<size_t>(i)], mTabwidth);
     return *line;
 }
 
@@ -182,7 +196,7 @@ LineIndex LineManager::createLines(LineIndex at, CharPos offset, CharPos length,
     // be, and inside the table the lines after it have not moved yet): the
     // others' lengths are told by the start of the line after them.
     if (count > 0)
-        made.back() = std::make_shared<TextLine>(
+        made.back() = NewLine(
             starts.back(), offset + std::max<CharPos>(length, 0) - starts.back(), delimiters.back(), mTabwidth);
     insertLines(at, std::move(made), starts, delimiters);
     if (replaced >= 0 && count != replaced)
@@ -405,7 +419,10 @@ void DeliverLineMessage(LineManager* table, int kind, LineIndex first, LineIndex
 }
 } // namespace
 
-void LineManager::NotifyLineChangedRange(LineIndex first, LineIndex count) { DeliverLineMessage(this, 2, first, count); }
+void LineManager::NotifyLineChangedRange(LineIndex first, LineIndex count)
+{
+    DeliverLineMessage(this, 2, first, count);
+}
 
 void LineManager::NotifyLinesMoved(LineIndex from, LineIndex delta) { DeliverLineMessage(this, 5, from, delta); }
 

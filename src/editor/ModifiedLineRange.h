@@ -24,6 +24,13 @@ public:
     // range of length 0 still hands out its offset once.
     LineIndex CurrentIndex();
     void ResetIndex() { ++NeedsReset; }
+    // Passes over the lines before `next`: the walk goes on from there (and
+    // is finished past the range's end). Ignored while a restart is due.
+    void SkipTo(LineIndex next)
+    {
+        if (NeedsReset == 0 && mCurrentIndex >= 0 && next > mCurrentIndex)
+            mCurrentIndex = next < offset() + length() ? next : -1;
+    }
     // How this range (A) lies against other (B): 7 same lines, 3 A is B's
     // tail, 6 A is a shorter head of B, 1 B starts inside A and ends at or
     // after A's end, 4 A starts inside B and ends at or after B's end, 2 A

@@ -47,6 +47,15 @@ public:
     void setTarget(QStringView line, qsizetype from, qsizetype to);
     // The next match in the same part, from SearchStartPosition.
     RegexMatch searchNext(const Regex& re);
+    // Where an empty match was last found (-1: the last match was not
+    // empty); with resume, a search put aside goes on where it stood.
+    qsizetype lastEmptyAt() const { return lastEmptyAt_; }
+    void resume(QStringView line, qsizetype from, qsizetype to, qsizetype position, qsizetype lastEmptyAt)
+    {
+        setTarget(line, from, to);
+        SearchStartPosition = position;
+        lastEmptyAt_ = lastEmptyAt;
+    }
 
     // Where the next search starts (UTF-16 position in the line).
     qsizetype SearchStartPosition = 0;

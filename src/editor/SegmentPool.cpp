@@ -19,8 +19,10 @@ namespace
 
 constexpr std::size_t kMinShift = 6; // 64 bytes
 constexpr std::size_t kMaxShift = 16; // 64 KB
-constexpr std::size_t kClasses = kMaxShift - kMinShift + 1;
-constexpr std::size_t kSlab = std::size_t(4) << 20; // two huge pages
+// Four classes per power of two (64, 80, 96, 112, 128, 160, ...), so a
+// list or a line wastes at most a fifth of its block.
+constexpr std::size_t kClasses = (kMaxShift - kMinShift) * 4 + 1;
+constexpr std::size_t kSlab = std::size_t(4) << 20; // 4 MB
 
 struct FreeBlock {
     FreeBlock* next;
@@ -57,23 +59,37 @@ Pool& pool()
     return *p;
 }
 
-// The class of a request: the smallest power of two that holds it.
+// The size of the blocks of class c.
+std::size_t sizeOfClass(std::size_t c)
+{
+    if (c == 0)
+        return std::size_t(1) << kMinShift;
+    const std::size_t p = kMinShift + (c - 1) / 4;
+    const std::size_t q = (c - 1) % 4 + 1;
+    return (std::size_t(1) << p) + q * (std::size_t(1) << (p - 2));
+}
+
+// The class of a request: the smallest block that holds it.
 std::size_t classOf(std::size_t bytes)
 {
-    std::size_t shift = kMinShift;
-    while ((std::size_t(1) << shift) < bytes)
-        ++shift;
-    return shift - kMinShift;
+    if (bytes <= (std::size_t(1) << kMinShift))
+        return 0;
+    std::size_t p = kMinShift;
+    while ((std::size_t(1) << (p + 1)) < bytes)
+        ++p;
+    const std::size_t step = std::size_t(1) << (p - 2);
+    const std::size_t q = (bytes - (std::size_t(1) << p) + step - 1) / step;
+    return (p - kMinShift) * 4 + q;
 }
 
 char* newSlab()
 {
-    void* p = mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Mapped with its pages at once: one call into the kernel for the slab
+    // instead of a fault per page. No huge pages: on a busy machine the
+    // kernel compacts memory to find one, which costs far more than it saves.
+    void* p = mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(p, kSlab, MADV_HUGEPAGE);
-#endif
     return static_cast<char*>(p);
 }
 
@@ -84,7 +100,7 @@ void* SegmentPool::Allocate(std::size_t bytes)
     Pool& p = pool();
     if (bytes > 0 && bytes <= (std::size_t(1) << kMaxShift)) {
         const std::size_t c = classOf(bytes);
-        const std::size_t size = std::size_t(1) << (c + kMinShift);
+        const std::size_t size = sizeOfClass(c);
         std::lock_guard<std::mutex> guard(p.lock);
         if (!p.enabled)
             return ::operator new(bytes);
@@ -95,15 +111,15 @@ void* SegmentPool::Allocate(std::size_t bytes)
         if (p.slabLeft < size) {
             // The rest of the old slab goes to the free lists, largest
             // blocks first, so nothing of it is lost.
-            while (p.slabLeft >= (std::size_t(1) << kMinShift)) {
+            while (p.slabLeft >= sizeOfClass(0)) {
                 std::size_t k = kClasses - 1;
-                while ((std::size_t(1) << (k + kMinShift)) > p.slabLeft)
+                while (sizeOfClass(k) > p.slabLeft)
                     --k;
                 auto* b = reinterpret_cast<FreeBlock*>(p.slab);
                 b->next = p.free[k];
                 p.free[k] = b;
-                p.slab += std::size_t(1) << (k + kMinShift);
-                p.slabLeft -= std::size_t(1) << (k + kMinShift);
+                p.slab += sizeOfClass(k);
+                p.slabLeft -= sizeOfClass(k);
             }
             char* slab = newSlab();
             if (!slab)

@@ -11,13 +11,14 @@ namespace qv
 // Highlighting a large text makes one segment list per line, millions of
 // segments in all. Taken from the general heap, every list lands on fresh
 // memory whose first touch costs a page fault, and on a loaded machine those
-// faults are most of what highlighting costs. The pool carves lists out of
-// large slabs (advised to the kernel for huge pages, so one fault maps 2 MB)
-// and keeps every freed list on a free list of its size class for the next
-// line: re-highlighting reuses warm memory and a new text touches few pages.
+// faults are most of what highlighting costs. The pool carves lists (and
+// the lines themselves) out of large slabs, mapped with all their pages in
+// one call, and keeps every freed block on a free list of its size class
+// for the next line: re-highlighting reuses warm memory and a new text
+// takes no page fault of its own.
 //
-// Size classes are powers of two from 64 bytes to 64 KB; a larger list (a
-// long minified line) comes from the general heap. Memory taken into the
+// Size classes go from 64 bytes to 64 KB, four to each power of two; a
+// larger list (a long minified line) comes from the general heap. Memory taken into the
 // pool stays there for the run. Safe to use from any thread. Builds with
 // AddressSanitizer use the general heap unless the pool is switched on, so
 // every list stays checked there.

@@ -14,11 +14,9 @@ namespace
 // Capacity (UTF-16 units) of the highlighting buffer kept between lines.
 constexpr qsizetype kKeptBuffer = 1 << 16;
 
-// The characters [offset, offset + length) of store as UTF-16 in buffer
-// (reused, grown as needed), followed by a carriage return. A surrogate code
-// or a value past U+10FFFF becomes U+FFFD, as QString::fromUcs4 makes it, so
-// the text keeps as many characters as the store counts.
-QStringView LineTextWithReturn(const GapBuffer& store, CharPos offset, CharPos length, QString& buffer)
+} // namespace
+
+QStringView TextLine::TextWithReturn(const GapBuffer& store, CharPos offset, CharPos length, QString& buffer)
 {
     std::u32string_view first;
     std::u32string_view second;
@@ -43,8 +41,6 @@ QStringView LineTextWithReturn(const GapBuffer& store, CharPos offset, CharPos l
     *out++ = u'\r';
     return QStringView(start, out - start);
 }
-
-} // namespace
 
 TextLine::TextLine(int32_t offset, int32_t length, int32_t delimiterLength_, int32_t tabWidth)
     : DataRange(offset, length)
@@ -74,18 +70,23 @@ bool TextLine::FollowEdit(CharPos at, CharPos removed, CharPos inserted)
     s.setLength(s.length() - removed + inserted);
     for (size_t j = k + 1; j < words.size(); ++j)
         words[j].setOffset(words[j].offset() + inserted - removed);
-    if (segmentWidths_.size() == words.size())
-        segmentWidths_[k] = -1;
+    if (cachedWidths()) {
+        measured_->widths.forget(k);
+        width = 0;
+    }
     return true;
 }
 
-void TextLine::setSegmentWidth(size_t i, double w)
+SegmentWidths& TextLine::sizedWidths()
 {
-    if (segmentWidths_.size() != words.size())
-        segmentWidths_.assign(words.size(), -1);
-    if (i < segmentWidths_.size())
-        segmentWidths_[i] = w;
+    if (!measured_)
+        measured_ = std::make_unique<Measured>();
+    if (measured_->widths.size() != words.size())
+        measured_->widths.reset(words.size());
+    return measured_->widths;
 }
+
+void TextLine::setSegmentWidth(size_t i, double w) { sizedWidths().set(i, w); }
 
 void TextLine::TabWidth(int32_t count)
 {
@@ -102,20 +103,45 @@ void TextLine::TabWidth(int32_t count)
     forgetSegmentWidths();
 }
 
+namespace
+{
+
+// The widths of the old segments that the new ones repeat (same place,
+// kind and style), -1 for the others: a line highlighted again after a key
+// measures only what the key changed. Both lists are in text order.
+std::vector<double> KeptWidths(const SegmentList& before, const SegmentWidths& widths, const SegmentList& after)
+{
+    std::vector<double> kept(after.size(), -1);
+    size_t a = 0;
+    for (size_t b = 0; b < after.size(); ++b) {
+        const TextSegment& s = after[b];
+        while (a < before.size() && before[a].offset() < s.offset())
+            ++a;
+        if (a == before.size())
+            break;
+        const TextSegment& old = before[a];
+        if (old.offset() == s.offset() && old.length() == s.length() && old.Type == s.Type && old.bold == s.bold
+            && old.italic == s.italic && old.underline == s.underline && s.Type != TextSegment::kPlaceholder)
+            kept[b] = widths.at(a);
+    }
+    return kept;
+}
+
+} // namespace
+
 std::shared_ptr<HighlightContext> TextLine::Highlight(HighlightDefinition* definition, const GapBuffer& store,
     std::shared_ptr<HighlightContext> startContext, Colour defaultColour)
 {
-    words.clear();
-    forgetSegmentWidths();
-    placeholders.clear();
-    LineSymbols.clear();
-    highlighted = false;
-    StartContext = startContext;
-    startKnown = true;
-    if (length() <= 0)
-        return nullptr;
-    if (!definition) {
-        ParseLine(store.getText(offset(), length()), defaultColour);
+    if (length() <= 0 || !definition) {
+        words.clear();
+        forgetSegmentWidths();
+        placeholders.clear();
+        LineSymbols.clear();
+        highlighted = false;
+        StartContext = startContext;
+        startKnown = true;
+        if (length() > 0)
+            ParseLine(store.getText(offset(), length()), defaultColour);
         return nullptr;
     }
     // The text goes into one buffer kept from line to line, and the segments
@@ -123,31 +149,58 @@ std::shared_ptr<HighlightContext> TextLine::Highlight(HighlightDefinition* defin
     // then filled once (in the capacity it has, when enough).
     static QString buffer;
     static SegmentList scratch;
-    const QStringView text = LineTextWithReturn(store, offset(), length(), buffer);
+    const QStringView text = TextWithReturn(store, offset(), length(), buffer);
     scratch.clear();
-    // The carriage return appended makes the last piece of text always end
-    // in a line end; its segment is dropped again.
-    auto end = definition->highlight(text, scratch, placeholders, std::move(startContext));
-    if (!scratch.empty())
-        scratch.pop_back();
-    if (words.capacity() > 2 * scratch.size() + 64)
-        SegmentList().swap(words);
-    words.assign(scratch.begin(), scratch.end());
-    // Block marks and symbols look at the text without its line end, so "$"
-    // anchors the end of the text.
-    const QStringView content = text.left(text.size() - 1 - delimiterLength);
-    const HighlightDefinition::BlockMarks marks = definition->blockMarks(content);
-    isBlockStart = marks.start;
-    isBlockEnd = marks.end;
-    LineSymbols = definition->ScanSymbols(content);
+    PlaceholderList found;
+    auto end = definition->highlight(text, scratch, found, startContext);
+    ApplyHighlight(*definition, text, scratch, std::move(found), std::move(startContext), end);
     // A very long line does not keep its buffers for good.
     if (buffer.capacity() > kKeptBuffer) {
         buffer = QString();
         SegmentList().swap(scratch);
     }
-    highlighted = true;
-    Context = end;
     return end;
+}
+
+void TextLine::ApplyHighlight(const HighlightDefinition& definition, QStringView text, SegmentList& segments,
+    PlaceholderList found, std::shared_ptr<HighlightContext> startContext, std::shared_ptr<HighlightContext> end,
+    bool take)
+{
+    // The carriage return appended makes the last piece of text always end
+    // in a line end; its segment is dropped again.
+    if (!segments.empty())
+        segments.pop_back();
+    // The widths measured for the segments so far, for those that stay.
+    SegmentList before;
+    const bool measured = !words.empty() && cachedWidths();
+    if (measured)
+        before.swap(words);
+    if (take) {
+        words.swap(segments);
+    } else {
+        if (words.capacity() > 2 * segments.size() + 64)
+            SegmentList().swap(words);
+        words.assign(segments.begin(), segments.end());
+    }
+    if (measured) {
+        SegmentWidths& widths = measured_->widths;
+        widths.assign(KeptWidths(before, widths, words));
+        width = widths.complete() ? widths.total() : 0;
+    } else {
+        forgetSegmentWidths();
+    }
+    placeholders = std::move(found);
+    // Block marks and symbols look at the text without its line end, so "$"
+    // anchors the end of the text.
+    const QStringView content = text.left(text.size() - 1 - delimiterLength);
+    const HighlightDefinition::BlockMarks marks = definition.blockMarks(content);
+    isBlockStart = marks.start;
+    isBlockEnd = marks.end;
+    LineSymbols = definition.ScanSymbols(content);
+    StartContext = std::move(startContext);
+    startKnown = true;
+    highlighted = true;
+    Context = std::move(end);
 }
 
 void TextLine::ParseLine(const QString& text, Colour defaultColour)

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 #include <cmath>
 
 namespace qv
@@ -86,6 +87,10 @@ const TextSegment* TextLine::LocalSegmentForXPos(double x) const
 {
     if (words.empty())
         return nullptr;
+    if (const SegmentWidths* widths = cachedWidths(); widths && widths->complete()) {
+        const size_t i = x < 0 ? words.size() : widths->indexAtX(x);
+        return i < words.size() ? &words[i] : &words.back();
+    }
     double left = 0;
     for (size_t i = 0; i < words.size(); ++i) {
         const double w = segmentWidth(i);
@@ -94,6 +99,44 @@ const TextSegment* TextLine::LocalSegmentForXPos(double x) const
         left += w;
     }
     return &words.back();
+}
+
+QString TextLine::shownText(const GapBuffer& store, const TextSegment& s, bool showInvisibleChars) const
+{
+    switch (s.Type) {
+    case TextSegment::kSpace:
+        return kSpaceText;
+    case TextSegment::kTab:
+        return TABCHAR;
+    case TextSegment::kLineEnd:
+        // The glyph painting draws, so the caret lands where the drawing
+        // ends.
+        return showInvisibleChars ? kPilcrow : QString();
+    case TextSegment::kPlaceholder: {
+        size_t next = 0;
+        const TextPlaceholder* p = FindPlaceholder(placeholders, next, s.offset());
+        const QString label = p ? store.getText(offset() + p->textRange.offset(), p->textRange.length()) : QString();
+        return kTwoSpaces + label + kTwoSpaces;
+    }
+    default:
+        return store.getText(offset() + s.offset(), s.length());
+    }
+}
+
+double TextLine::measureSegment(const GapBuffer& store, EditorGraphics& g, size_t i, bool showInvisibleChars) const
+{
+    const TextSegment& s = words[i];
+    g.setBold(s.bold);
+    g.setItalic(s.italic);
+    g.setUnderline(s.underline);
+    return g.StringWidth(shownText(store, s, showInvisibleChars));
+}
+
+void TextLine::measureUpTo(const GapBuffer& store, EditorGraphics& g, size_t end, bool showInvisibleChars)
+{
+    SegmentWidths& widths = sizedWidths();
+    for (size_t i = widths.unknownBefore(end); i < widths.size(); i = widths.unknownBefore(end))
+        widths.set(i, measureSegment(store, g, i, showInvisibleChars));
 }
 
 float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showInvisibleChars, CharPos limit)
@@ -117,65 +160,109 @@ float TextLine::TextWidth(const GapBuffer& store, EditorGraphics& g, bool showIn
         if (words.empty())
             return static_cast<float>(g.StringWidth(text));
     }
-
     // Widths cached under the other invisible-character setting measured a
-    // line end differently. Only what is measured is read from the store:
-    // for a long line (a minified page) the caret's x costs no copy of it.
-    const bool cacheUsable = showInvisibleChars == showInvisible;
-    const auto slice = [&](CharPos from, CharPos count) { return store.getText(offset() + from, count); };
-    size_t nextPlaceholder = 0;
+    // line end differently.
+    if (showInvisibleChars != showInvisible)
+        return TextWidthUncached(store, g, showInvisibleChars, limit);
+
+    // The segment the limit reaches: the first one ending at or after it.
+    const auto reached = std::lower_bound(
+        words.begin(), words.end(), limit, [](const TextSegment& s, CharPos at) { return s.EndOffset() < at; });
+    const size_t j = reached == words.end() ? words.size() - 1 : static_cast<size_t>(reached - words.begin());
+    const TextSegment& s = words[j];
+    // Text cut by the limit is measured up to it; the rest counts whole.
+    const bool cut = s.Type == TextSegment::kText && limit > s.offset() && limit < s.EndOffset();
+    const size_t whole = cut ? j : j + 1;
+    measureUpTo(store, g, whole, showInvisibleChars);
+    double sum = sizedWidths().prefix(whole);
+    if (cut) {
+        g.setBold(s.bold);
+        g.setItalic(s.italic);
+        g.setUnderline(s.underline);
+        sum += g.StringWidth(store.getText(offset() + s.offset(), limit - s.offset()));
+    }
+    return static_cast<float>(sum);
+}
+
+float TextLine::TextWidthUncached(const GapBuffer& store, EditorGraphics& g, bool showInvisibleChars, CharPos limit)
+{
     double sum = 0;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const TextSegment& s = words[i];
-        if (const double known = cacheUsable ? segmentWidth(i) : -1;
-            known >= 0 && s.Type != TextSegment::kPlaceholder && s.offset() + s.length() <= limit) {
-            sum += known;
-            if (s.offset() + s.length() >= limit)
-                break;
-            continue;
-        }
-        CharPos count = s.length();
-        bool cut = false;
-        QString shown;
-        switch (s.Type) {
-        case TextSegment::kSpace:
-            shown = kSpaceText;
-            break;
-        case TextSegment::kTab:
-            shown = TABCHAR;
-            break;
-        case TextSegment::kLineEnd:
-            // The glyph painting draws, so the caret lands where the drawing
-            // ends.
-            shown = showInvisibleChars ? kPilcrow : QString();
-            break;
-        case TextSegment::kPlaceholder: {
-            const TextPlaceholder* p = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
-            const QString label = p ? slice(p->textRange.offset(), p->textRange.length()) : QString();
-            shown = kTwoSpaces + label + kTwoSpaces;
-            break;
-        }
-        default:
-            if (limit < s.offset() + s.length()) {
-                count = limit - s.offset();
-                cut = true;
-            }
-            shown = slice(s.offset(), count);
-            break;
-        }
-        const double cached = cacheUsable ? segmentWidth(i) : -1;
-        if (cached < 0 || cut) {
-            g.setBold(s.bold);
-            g.setItalic(s.italic);
-            g.setUnderline(s.underline);
-            sum += g.StringWidth(shown);
-        } else {
-            sum += cached;
-        }
-        if (s.offset() + s.length() >= limit)
+    for (const TextSegment& s : words) {
+        g.setBold(s.bold);
+        g.setItalic(s.italic);
+        g.setUnderline(s.underline);
+        if (s.Type == TextSegment::kText && limit < s.EndOffset())
+            sum += g.StringWidth(store.getText(offset() + s.offset(), limit - s.offset()));
+        else
+            sum += g.StringWidth(shownText(store, s, showInvisibleChars));
+        if (s.EndOffset() >= limit)
             break;
     }
     return static_cast<float>(sum);
+}
+
+void TextLine::drawSegment(const GapBuffer& store, EditorGraphics& g, const TextSegment& s, double x, double y,
+    double w, Colour defaultColor, bool displayInvisible, CharPos selStart, CharPos selLength)
+{
+    const bool glyph = s.Type == TextSegment::kText || s.Type == TextSegment::kPlaceholder || displayInvisible;
+    if (!glyph || x + w < 0 || x >= g.Width())
+        return;
+    QString shown;
+    switch (s.Type) {
+    case TextSegment::kSpace:
+        shown = kMiddleDot;
+        break;
+    case TextSegment::kTab:
+        shown = kTabArrow;
+        break;
+    case TextSegment::kLineEnd:
+        shown = kPilcrow;
+        break;
+    default:
+        shown = shownText(store, s, displayInvisible);
+        break;
+    }
+    if (s.Type == TextSegment::kText || s.Type == TextSegment::kPlaceholder) {
+        g.setForeColor(highlighted ? s.textColor() : defaultColor);
+    } else {
+        g.setForeColor(EditorPaintUtils::DarkenColor(
+            static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50));
+    }
+    g.setBold(s.bold || bold);
+    g.setUnderline(s.underline || underline);
+    g.setItalic(s.italic || italic);
+    if (s.Type == TextSegment::kPlaceholder) {
+        size_t next = 0;
+        const TextPlaceholder* placeholder = FindPlaceholder(placeholders, next, s.offset());
+        const Colour textColour = g.ForeColor();
+        const CharPos start = offset() + s.offset();
+        const CharPos end = start + s.length();
+        const bool selected = selStart <= start && end <= selStart + selLength;
+        const int amount = selected ? 50 : 0;
+        const Colour fill = placeholder ? placeholder->placeholderBackgroundColor : TextPlaceholder::kDefaultBackground;
+        const int textHeight = g.TextHeight();
+        const double top = y - g.TextAscent();
+        g.setForeColor(EditorPaintUtils::DarkenColor(fill, amount));
+        g.FillRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
+        g.setForeColor(EditorPaintUtils::DarkenColor(EditorPaintUtils::DarkenColor(fill, 30), amount));
+        g.DrawRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
+        g.setForeColor(selected ? EditorPaintUtils::InvertColor(textColour) : textColour);
+    }
+    g.DrawString(shown, x, y);
+}
+
+void TextLine::Measure(const GapBuffer& store, EditorGraphics& g, bool displayInvisible)
+{
+    if (words.empty() && length() > 0)
+        ParseLine(store.getText(offset(), length()), 0);
+    // The cached widths hold for one font, size and invisible-character
+    // setting.
+    if (lastFont() != g.TextFont() || lastSize() != g.SizeKey() || displayInvisible != showInvisible)
+        forgetSegmentWidths();
+    showInvisible = displayInvisible;
+    setMeasuredWith(g.TextFont(), g.SizeKey());
+    measureUpTo(store, g, words.size(), displayInvisible);
+    width = sizedWidths().total();
 }
 
 void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
@@ -183,110 +270,55 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
 {
     if (words.empty() && length() > 0)
         ParseLine(store.getText(offset(), length()), defaultColor);
+    if (bold || italic || underline || !drawLeadingWhitespace) {
+        PaintUncached(store, g, x, y, defaultColor, displayInvisible, selStart, selLength, drawLeadingWhitespace);
+        return;
+    }
+    // Measured once; after that a paint reads only the segments on screen.
+    Measure(store, g, displayInvisible);
+
+    const bool rowVisible = y >= 0 && y <= g.Height() + g.TextHeight();
+    if (rowVisible && !words.empty()) {
+        const SegmentWidths& widths = sizedWidths();
+        size_t i = x < 0 ? widths.indexAtX(-x) : 0;
+        for (double left = x + widths.prefix(i); i < words.size() && left < g.Width(); ++i) {
+            const double w = widths.at(i);
+            drawSegment(store, g, words[i], left, y, w, defaultColor, displayInvisible, selStart, selLength);
+            left += w;
+        }
+    }
+    if (folded) {
+        if (const auto marker = EditorPaintUtils::FoldedTrailMarkerImage()) {
+            const double top = y - g.TextAscent() + (g.TextHeight() - marker->height()) / 2.0 + 1;
+            g.DrawPicture(*marker, x + width + 3, top);
+        }
+    }
+}
+
+void TextLine::PaintUncached(const GapBuffer& store, EditorGraphics& g, double x, double y, Colour defaultColor,
+    bool displayInvisible, CharPos selStart, CharPos selLength, bool drawLeadingWhitespace)
+{
     width = 0;
     bool textSeen = false;
-    // What is drawn or measured is read from the store piece by piece: a
-    // long line (a minified page) is not copied whole for every paint.
-    const auto slice = [&](CharPos from, CharPos count) { return store.getText(offset() + from, count); };
-    size_t nextPlaceholder = 0;
-    const Colour glyphColour = EditorPaintUtils::DarkenColor(
-        static_cast<Colour>(QGuiApplication::palette().color(QPalette::Highlight).rgb() & 0xFFFFFF), 50);
-    const QString& font = g.TextFont();
-    const int32_t size = g.SizeKey();
-    const int textHeight = g.TextHeight();
-    const bool rowVisible = y >= 0 && y <= g.Height() + textHeight;
-    // The cached widths hold for one font, size and invisible-character
-    // setting.
-    if (lastFont() != font || lastSize() != size || displayInvisible != showInvisible)
-        forgetSegmentWidths();
-
-    for (size_t i = 0; i < words.size(); ++i) {
-        const TextSegment& s = words[i];
-        // A segment off the view whose width is known only moves on: a long
-        // line (a minified page) is not read and measured in whole for the
-        // part of it on screen.
-        if (const double known = segmentWidth(i); known >= 0 && s.Type != TextSegment::kPlaceholder
-            && (!rowVisible || x + known < 0 || x >= g.Width())) {
-            const bool whitespace = s.Type != TextSegment::kText;
-            if (whitespace && !drawLeadingWhitespace && !textSeen)
-                continue;
-            textSeen = textSeen || !whitespace;
-            width += known;
-            x += known;
+    for (const TextSegment& s : words) {
+        if (s.Type != TextSegment::kText && s.Type != TextSegment::kPlaceholder && !drawLeadingWhitespace && !textSeen)
             continue;
-        }
-        g.setForeColor(glyphColour);
-        QString shown;
-        const TextPlaceholder* placeholder = nullptr;
-        switch (s.Type) {
-        case TextSegment::kSpace:
-        case TextSegment::kTab:
-        case TextSegment::kLineEnd:
-            if (!drawLeadingWhitespace && !textSeen)
-                continue;
-            shown = s.Type == TextSegment::kSpace ? kSpaceText
-                : s.Type == TextSegment::kTab     ? TABCHAR
-                                                  : (displayInvisible ? kPilcrow : QString());
-            break;
-        case TextSegment::kPlaceholder:
-            g.setForeColor(highlighted ? s.textColor() : defaultColor);
-            placeholder = FindPlaceholder(placeholders, nextPlaceholder, s.offset());
-            shown = kTwoSpaces
-                + (placeholder ? slice(placeholder->textRange.offset(), placeholder->textRange.length())
-                               : QString())
-                + kTwoSpaces;
-            textSeen = true;
-            break;
-        default:
-            g.setForeColor(highlighted ? s.textColor() : defaultColor);
-            shown = slice(s.offset(), s.length());
-            textSeen = true;
-            break;
-        }
+        textSeen = true;
         g.setBold(s.bold || bold);
         g.setUnderline(s.underline || underline);
         g.setItalic(s.italic || italic);
-        double w = segmentWidth(i);
-        if (w < 0) {
-            w = g.StringWidth(shown);
-            setSegmentWidth(i, w);
-        }
-
-        const bool drawn = (s.Type == TextSegment::kText || s.Type == TextSegment::kPlaceholder || displayInvisible)
-            && rowVisible && x + w >= 0 && x < g.Width();
-        if (drawn) {
-            if (s.Type == TextSegment::kTab)
-                shown = kTabArrow;
-            else if (s.Type == TextSegment::kSpace)
-                shown = kMiddleDot;
-            if (s.Type == TextSegment::kPlaceholder) {
-                const Colour textColour = g.ForeColor();
-                const CharPos start = offset() + s.offset();
-                const CharPos end = start + s.length();
-                const bool selected = selStart <= start && end <= selStart + selLength;
-                const int amount = selected ? 50 : 0;
-                const Colour fill
-                    = placeholder ? placeholder->placeholderBackgroundColor : TextPlaceholder::kDefaultBackground;
-                const double top = y - g.TextAscent();
-                g.setForeColor(EditorPaintUtils::DarkenColor(fill, amount));
-                g.FillRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
-                g.setForeColor(EditorPaintUtils::DarkenColor(EditorPaintUtils::DarkenColor(fill, 30), amount));
-                g.DrawRoundRect(x, top, w, textHeight + 1, textHeight, textHeight);
-                g.setForeColor(selected ? EditorPaintUtils::InvertColor(textColour) : textColour);
-            }
-            g.DrawString(shown, x, y);
-        }
+        const double w = g.StringWidth(shownText(store, s, displayInvisible));
+        if (y >= 0 && y <= g.Height() + g.TextHeight())
+            drawSegment(store, g, s, x, y, w, defaultColor, displayInvisible, selStart, selLength);
         width += w;
         x += w;
     }
     if (folded) {
         if (const auto marker = EditorPaintUtils::FoldedTrailMarkerImage()) {
-            const double top = y - g.TextAscent() + (textHeight - marker->height()) / 2.0 + 1;
+            const double top = y - g.TextAscent() + (g.TextHeight() - marker->height()) / 2.0 + 1;
             g.DrawPicture(*marker, x + 3, top);
         }
     }
-    showInvisible = displayInvisible;
-    setMeasuredWith(font, size);
 }
 
 int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double x, double y, int32_t rowWidth,
@@ -424,7 +456,20 @@ int32_t TextLine::PrinterPaint(const GapBuffer& store, EditorGraphics& g, double
 
 void TextLine::AppendHighlightedWords(std::vector<std::shared_ptr<CharSelection>>& selections, LineIndex line) const
 {
-    for (const TextSegment& s : words) {
+    AppendHighlightedWords(selections, line, -1, -1);
+}
+
+void TextLine::AppendHighlightedWords(
+    std::vector<std::shared_ptr<CharSelection>>& selections, LineIndex line, double left, double right) const
+{
+    size_t first = 0;
+    size_t end = words.size();
+    if (const SegmentWidths* widths = cachedWidths(); right > left && widths && widths->complete()) {
+        first = widths->indexAtX(std::max(left, 0.0));
+        end = std::min(words.size(), widths->indexAtX(right) + 1);
+    }
+    for (size_t i = first; i < end; ++i) {
+        const TextSegment& s = words[i];
         if (s.hasBackgroundColor())
             selections.push_back(
                 std::make_shared<CharSelection>(offset() + s.offset(), s.length(), line, line, s.backgroundColor()));

@@ -681,6 +681,67 @@ def check_local_list_editor(doc, failures):
     close_editor(editor, "Friends (Local)", failures)
 
 
+def write_thunderbird_book(home):
+    """A Thunderbird profile in the user's home whose address book holds Zoe
+    with two addresses (Thunderbird's own schema, written by sqlite3)."""
+    profile = os.path.join(home, ".thunderbird", "rau1.default")
+    os.makedirs(profile)
+    with open(os.path.join(home, ".thunderbird", "profiles.ini"), "w", encoding="utf-8") as f:
+        f.write("[Profile0]\nName=default\nIsRelative=1\nPath=rau1.default\nDefault=1\n")
+    subprocess.run(["sqlite3", os.path.join(profile, "abook.sqlite"),
+                    "CREATE TABLE cards (uid TEXT PRIMARY KEY, localId INTEGER);"
+                    "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
+                    "CREATE TABLE lists (uid TEXT PRIMARY KEY, localId INTEGER, name TEXT, nickName TEXT, "
+                    "description TEXT);"
+                    "CREATE TABLE list_cards (list TEXT, card TEXT, PRIMARY KEY(list, card));"
+                    "INSERT INTO cards VALUES ('zoe', 1);"
+                    "INSERT INTO properties VALUES ('zoe', 'FirstName', 'Zoe'), ('zoe', 'LastName', 'Book'),"
+                    " ('zoe', 'PrimaryEmail', 'zoe@abook.test'), ('zoe', 'SecondEmail', 'zoe@home.abook.test');"],
+                   check=True, capture_output=True)
+
+
+def check_address_book_import(win, failures):
+    """The global list's editor: Import, the import window's Address Book
+    page, "Import all contact e-mails", Import: the window closes and the
+    editor holds Zoe's two addresses (saved with Ctrl+S, so they reach the
+    settings file at quit)."""
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "--clearmodifiers", "alt+f")
+    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 2,
+                      time.time() + 10):
+        failures.append("alt+F opened no File menu")
+        return
+    xdotool("key", "Right", "Right", "Right", "Right", "Up", "Return")
+    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    if not editor:
+        failures.append("the Global Lists menu did not open the global list's editor")
+        return
+    xdotool("mousemove", "--window", editor, "347", "45", "click", "1")  # the toolbar's Import
+    window = wait_for_window("CSV Import", time.time() + 20)
+    if not window:
+        failures.append("the editor's Import opened no import window")
+        return
+    xdotool("mousemove", "--window", window, "137", "50", "click", "1")  # the toolbar's Address Book
+    if not wait_for_window("Address Book Import", time.time() + 20):
+        failures.append("the import window's Address Book button did not show the address-book page")
+        return
+    xdotool("mousemove", "--window", window, "30", "219", "click", "1")  # "Import all contact e-mails"
+    xdotool("mousemove", "--window", window, "381", "341", "click", "1")  # Import
+    if not wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "^Address Book Import$").stdout.strip(),
+                      time.time() + 30):
+        failures.append("the address-book import did not end and close its window")
+        return
+    modified = wait_for_window("Customers (Global)*", time.time() + 20)
+    if not modified:
+        failures.append("the editor was not marked modified by the address-book import")
+        return
+    xdotool("windowfocus", "--sync", modified)
+    xdotool("key", "--clearmodifiers", "ctrl+s")
+    if not wait_for_window("Customers (Global)", time.time() + 20):
+        failures.append("Ctrl+S did not save the global list after the address-book import")
+    close_editor(editor, "Customers (Global)", failures)
+
+
 def prepare_update_check(config):
     """Points the program's update addresses at the test HTTP server (TLS with
     the test CA), which offers version 99.0, and marks the last automatic
@@ -1000,6 +1061,7 @@ def main():
         docs = os.path.join(home, "docs")
         os.mkdir(docs)
         write_global_list(os.path.join(home, "config", "Quillvane"))
+        write_thunderbird_book(home)
         for name in ("first.qvb", "second.qvb"):
             with open(os.path.join(docs, name), "w", encoding="utf-8") as f:
                 f.write("<qvb-document/>\n")
@@ -1036,6 +1098,7 @@ def main():
                 check_global_list_editor(win, failures)
                 check_mailbox_checker(win, failures)
                 check_csv_import(win, docs, failures)
+                check_address_book_import(win, failures)
                 check_subscribe_page(win, os.path.join(home, "config", "Quillvane"), failures)
                 check_mailing(exe, docs, env, failures)
                 check_update(win, list_path, failures)
@@ -1099,6 +1162,9 @@ def main():
             for doc in ("first.qvb", "second.qvb"):
                 if doc not in text:
                     failures.append("recent documents in the settings file lack %s" % doc)
+            for address in ("zoe%40abook.test", "zoe%40home.abook.test"):
+                if address not in text:
+                    failures.append("the address-book import's %s is not in the saved global list" % address)
             if "RunAsUserList" in text:
                 failures.append("the deleted global list is still in the settings file")
             for element in ("CheckUpdatesAtStartup", "showUnsupportedWarning", "softwareUpdateLastMsg"):

@@ -186,3 +186,87 @@ TEST_F(Highlighter, WithoutADefinitionLinesAreSplitIntoWords)
     EXPECT_EQ(line->words[0].length(), 7); // "<p>line"
     EXPECT_EQ(line->Context, nullptr);
 }
+
+namespace
+{
+
+// A minified page on one line: tags, strings, entities and comments, with a
+// comment left open at its end.
+QString LongLine(qsizetype size)
+{
+    QString s;
+    for (int i = 0; s.size() < size; ++i)
+        s += QStringLiteral("<div class=\"c%1\"><a href='/p/%1'>Item %1</a> &amp; <!-- note %1 --> text</div>").arg(i);
+    return s + QStringLiteral("<!-- open");
+}
+
+// The segments of line i of text highlighted line by line at once.
+struct Expected {
+    SegmentList words;
+    std::shared_ptr<HighlightContext> end;
+};
+Expected HighlightedAtOnce(HighlightDefinition& def, const QString& text, LineIndex i)
+{
+    GapBuffer store;
+    LineManager table(store, 4);
+    store.setText(text);
+    table.setText(store.Length());
+    std::shared_ptr<HighlightContext> context;
+    for (LineIndex k = 0; k <= i; ++k)
+        context = table.getLine(k)->Highlight(&def, store, context, 0);
+    return { table.getLine(i)->words, context };
+}
+
+bool SameSegments(const SegmentList& a, const SegmentList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].offset() != b[k].offset() || a[k].length() != b[k].length() || a[k].Type != b[k].Type
+            || a[k].textColor() != b[k].textColor() || a[k].backgroundColor() != b[k].backgroundColor())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(Highlighter, ALongLineIsHighlightedInPartsWithTheSameResult)
+{
+    auto c = make(3, html);
+    const QString text = QStringLiteral("<p>a</p>\r") + LongLine(200000) + QStringLiteral("\r<b>x</b>");
+    const Expected expected = HighlightedAtOnce(*html, text, 1);
+    c->setText(text);
+    const auto longLine = c->lines.getLine(1);
+    // Each step does a part: the line keeps its old state (here: none)
+    // until the last part, and other lines may be highlighted in between.
+    int steps = 0;
+    while (c->highlighter().IsRunning() && !longLine->highlighted && steps < 1000) {
+        c->highlighter().runStep();
+        if (++steps % 3 == 0)
+            c->highlighter().HighlightLine(0, nullptr);
+    }
+    EXPECT_GE(steps, 200000 / LineHighlighter::kPartLength);
+    EXPECT_TRUE(longLine->highlighted);
+    EXPECT_TRUE(SameSegments(longLine->words, expected.words));
+    EXPECT_EQ(longLine->Context, expected.end);
+    EXPECT_EQ(longLine->Context, html->Contexts()[0]); // the comment left open
+    c->drain();
+    EXPECT_EQ(c->lines.getLine(2)->Context, html->Contexts()[0]);
+}
+
+TEST_F(Highlighter, AnEditOfALongLineHalfDoneStartsItAfresh)
+{
+    auto c = make(3, html);
+    c->setText(QStringLiteral("<p>a</p>\r") + LongLine(120000) + QStringLiteral("\r<b>x</b>"));
+    for (int i = 0; i < 5; ++i)
+        c->highlighter().runStep();
+    ASSERT_FALSE(c->lines.getLine(1)->highlighted);
+    // Typed into the line while its parts are under way: the result of the
+    // old text is never applied, and the new text ends highlighted.
+    c->Insert(c->lines.getLine(1)->offset() + 10, QStringLiteral("<!--"));
+    c->drain();
+    const Expected expected = HighlightedAtOnce(*html, c->text(), 1);
+    EXPECT_TRUE(SameSegments(c->lines.getLine(1)->words, expected.words));
+    EXPECT_EQ(c->lines.getLine(1)->Context, expected.end);
+}

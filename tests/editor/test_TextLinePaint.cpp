@@ -35,6 +35,17 @@ protected:
         table.setText(store.Length());
     }
     std::shared_ptr<TextLine> line(LineIndex i) { return table.getLine(i); }
+    // Line i of text, highlighted with the program's HTML definition.
+    std::shared_ptr<TextLine> highlighted(const QString& text, LineIndex i)
+    {
+        if (!html)
+            html = std::make_unique<HighlightDefinition>();
+        EXPECT_TRUE(html->loadFromXml(BuiltInHtmlDefinition()));
+        load(text);
+        auto l = line(i);
+        l->Highlight(html.get(), store, nullptr, 0);
+        return l;
+    }
 
     // A fresh white canvas and a graphics on it with a 20-pixel font.
     void canvas(int w = 400, int h = 60)
@@ -56,6 +67,7 @@ protected:
 
     GapBuffer store;
     LineManager table { store, 4 };
+    std::unique_ptr<HighlightDefinition> html;
     QImage image;
     std::unique_ptr<QPainter> painter;
     std::unique_ptr<EditorGraphics> g;
@@ -140,11 +152,45 @@ TEST_F(TextLinePaint, TextWidthMeasuresWhatTheLimitReaches)
     EXPECT_NEAR(l->TextWidth(store, m, false, 8), 1000 + widthOf(QStringLiteral(" g")), 0.01);
     // A cache taken under another size is not used.
     m.setTextSize(30);
-    EXPECT_LT(l->TextWidth(store, m, false, 7), 1000);
-    // TextWidth never stores a width, and forgets those of another size.
-    for (size_t i = 0; i < l->words.size(); ++i)
-        EXPECT_LT(l->segmentWidth(i), 0) << i;
+    const float at30 = l->TextWidth(store, m, false, 7);
+    EXPECT_LT(at30, 1000);
+    // The whole segments in front of the limit are cached in the new size;
+    // the cut one and those after the limit are not measured.
+    EXPECT_EQ(l->segmentWidth(0) + l->segmentWidth(1), at30);
+    EXPECT_LT(l->segmentWidth(2), 0);
+    EXPECT_LT(l->segmentWidth(3), 0);
     EXPECT_EQ(l->width, 0);
+}
+
+TEST_F(TextLinePaint, HighlightingAgainKeepsTheWidthsOfUnchangedSegments)
+{
+    auto l = highlighted(QStringLiteral("<b>bold</b> text &amp; more <i>x</i>"), 0);
+    canvas();
+    l->Paint(store, *g, 0, 20, 0, false, -1, 0, true);
+    finish();
+    const double before = l->width;
+    // A key typed into "more" (the segments after it move along), then the
+    // line highlighted again: only the segment the key went into is
+    // measured anew.
+    const CharPos at = static_cast<CharPos>(store.getText(0, store.Length()).indexOf(QStringLiteral("more")) + 2);
+    store.insert(at, QStringLiteral("Z"));
+    table.replace(at, 0, QStringLiteral("Z"));
+    l = line(0);
+    ASSERT_TRUE(l->FollowEdit(at, 0, 1));
+    l->Highlight(html.get(), store, nullptr, 0);
+    size_t unknown = 0;
+    for (size_t i = 0; i < l->words.size(); ++i)
+        unknown += l->segmentWidth(i) < 0 ? 1 : 0;
+    EXPECT_EQ(unknown, 1u);
+    EditorGraphics m;
+    m.setTextSize(20);
+    const float after = l->TextWidth(store, m, false, -1);
+    EXPECT_NEAR(after, widthOf(QStringLiteral("<b>bold</b> text &amp; moZre <i>x</i>")), 0.01);
+    EXPECT_GT(after, before);
+    // Many segments: the caret's x is the same by the cached sums as by
+    // measuring the text in front of it.
+    for (const CharPos limit : { 1, 5, 12, 20, 27, l->length() })
+        EXPECT_NEAR(l->TextWidth(store, m, false, limit), widthOf(store.getText(0, limit)), 0.01) << limit;
 }
 
 TEST_F(TextLinePaint, WholeLineWidthComesFromThePaintedCache)
@@ -374,11 +420,7 @@ TEST_F(TextLinePaint, FoldedLineShowsItsTrailMarker)
 
 TEST_F(TextLinePaint, WordBackgroundsBecomeRanges)
 {
-    HighlightDefinition html;
-    ASSERT_TRUE(html.loadFromXml(BuiltInHtmlDefinition()));
-    load(QStringLiteral("x\ra &amp; b\r"));
-    auto l = line(1);
-    l->Highlight(&html, store, nullptr, 0);
+    auto l = highlighted(QStringLiteral("x\ra &amp; b\r"), 1);
     std::vector<std::shared_ptr<CharSelection>> ranges;
     l->AppendHighlightedWords(ranges, 1);
     ASSERT_EQ(ranges.size(), 1u);
@@ -390,7 +432,7 @@ TEST_F(TextLinePaint, WordBackgroundsBecomeRanges)
     EXPECT_TRUE(ranges[0]->LosesFocus);
 
     ranges.clear();
-    line(0)->Highlight(&html, store, nullptr, 0);
+    line(0)->Highlight(html.get(), store, nullptr, 0);
     line(0)->AppendHighlightedWords(ranges, 0);
     EXPECT_TRUE(ranges.empty());
 }

@@ -149,6 +149,9 @@ void CustomEditField::DrawContents(QPainter& g)
             buffer.setForeColor(background);
             buffer.FillRect(gutterW, row.top, bufferW - gutterW, lineHeight);
 
+            // Measured first: the coloured ranges are placed by the widths.
+            if (!line->bold && !line->italic && !line->underline)
+                line->Measure(text, buffer, DisplayInvisibleCharacters());
             PaintCharacterRanges(buffer, i, *line, *current, row.top, lineHeight);
             if (owner)
                 owner->PaintBelowLine(
@@ -376,9 +379,11 @@ void CustomEditField::PaintCharacterRanges(
     EditorGraphics& g, LineIndex i, TextLine& line, const CharSelection& selection, double top, int lineHeight)
 {
     std::vector<std::shared_ptr<CharSelection>> ranges = HighlightedRanges().SelectionsForLine(i);
-    line.AppendHighlightedWords(ranges, i);
     const int32_t gutterW = LineNumOffset();
     const int bufferW = g.Width();
+    // Of a long line's coloured words only those on screen are looked at.
+    const double lineLeft = static_cast<double>(LeftMarginOffset()) + gutterW - ScrollPositionX();
+    line.AppendHighlightedWords(ranges, i, gutterW - lineLeft, bufferW - lineLeft);
     const Colour unfocused = DarkenColor(BackColor(), 30);
 
     auto paint = [&](const CharSelection& r) {

@@ -171,6 +171,10 @@ bool CustomEditField::dispatchKey(const QString& key, const QString& typed, bool
         }
         break;
     }
+    // A pass the key itself started (the first key after highlighting
+    // finished) waits for the typing to pause too.
+    if (hasHighlighter() && highlighter().IsRunning())
+        highlighter().PauseForTyping(kTypingPauseMs);
     // The block framed for the gutter follows the caret.
     if (refreshMouseOverBlock && MouseOverBlock)
         CreateMouseOverBlockHighlight(CaretLine());

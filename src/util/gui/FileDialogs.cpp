@@ -76,4 +76,15 @@ FolderItem AskForFile(const QString& title, const QString& prompt, const QString
     return runDialog(dialog, title, prompt, filter);
 }
 
+FolderItem AskForFolder(const QString& title, QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("AskForFolder"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setDirectory(startFolder());
+    return runDialog(dialog, title, QString(), QString());
+}
+
 } // namespace qv

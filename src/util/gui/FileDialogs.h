@@ -23,4 +23,7 @@ FolderItem AskForSaveFile(const QString& title, const QString& prompt, const QSt
 // Shows the open dialog (one existing file) and returns the chosen file.
 FolderItem AskForFile(const QString& title, const QString& prompt, const QString& filter, QWidget* parent = nullptr);
 
+// Shows the open dialog for one existing folder and returns it.
+FolderItem AskForFolder(const QString& title, QWidget* parent = nullptr);
+
 } // namespace qv

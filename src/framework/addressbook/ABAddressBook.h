@@ -1,0 +1,52 @@
+#pragma once
+
+#include "framework/addressbook/AddressBookSource.h"
+
+#include <QHash>
+#include <memory>
+#include <vector>
+
+namespace qv
+{
+
+// The user's address book: the desktop's address books offered together
+// (every Thunderbird address book, every Evolution book, and the vCard
+// file or folder the user chose), read once, when the object is made, into
+// a snapshot of persons and groups. Nothing is written to any of them.
+//
+// Handle() is 0 when the desktop has no address book at all. A source that
+// could not be read whole (a locked, damaged or forbidden file) leaves what
+// it read and a line in Refusals(); Complete() is then false.
+class ABAddressBook
+{
+public:
+    // The user's own books (under HOME and the XDG data folder) plus
+    // vCardPath when it is not empty.
+    explicit ABAddressBook(const QString& vCardPath = QString());
+    // The given sources (for tests and for callers that pick them).
+    explicit ABAddressBook(std::vector<std::unique_ptr<AddressBookSource>> sources);
+
+    static std::vector<std::unique_ptr<AddressBookSource>> UserSources(const QString& vCardPath);
+
+    int Handle() const { return sourceCount_ > 0 ? 1 : 0; }
+    bool Complete() const { return contents_.refusals.isEmpty(); }
+    const QStringList& Refusals() const { return contents_.refusals; }
+
+    const std::vector<ABPerson>& people() const { return contents_.people; }
+    const std::vector<ABGroup>& groups() const { return contents_.groups; }
+    // A group's members that the book holds, in the group's order.
+    std::vector<const ABPerson*> members(const ABGroup& group) const;
+
+    // The text under which a label is shown: the sources give shown labels
+    // already, so this is the label itself.
+    static QString LocalizedPropertyOrLabel(const QString& label) { return label; }
+
+private:
+    void load(const std::vector<std::unique_ptr<AddressBookSource>>& sources);
+
+    int sourceCount_ = 0;
+    AddressBookContents contents_;
+    QHash<QString, size_t> byId_;
+};
+
+} // namespace qv

@@ -1,0 +1,24 @@
+#include "framework/addressbook/ABPerson.h"
+
+namespace qv
+{
+
+QString SingleLineText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            // A CR LF pair is one break.
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            out.append(u' ');
+        } else if (c != QChar(0)) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qv
+{
+
+// One e-mail address of a person with its label as the user sees it
+// ("Work", "Home", "Other", or a label of the user's own).
+struct ABEmail {
+    QString address;
+    QString label;
+};
+
+// One person (or company) of an address book, as read. uniqueId identifies
+// the person across reads of the same book (the source's own identifier,
+// prefixed by the kind of source). flags is 1 for a card that stands for a
+// company, 0 otherwise. Every text has lost CR, LF and NUL.
+struct ABPerson {
+    QString uniqueId;
+    QString firstName;
+    QString lastName;
+    QString organization;
+    int flags = 0;
+    std::vector<ABEmail> emails;
+};
+
+// A group of an address book (a Thunderbird mailing list, a category of
+// Evolution or of a vCard file): its name and its members' uniqueIds, in
+// the source's order.
+struct ABGroup {
+    QString name;
+    QStringList memberIds;
+};
+
+// Text from an address book or a web service made safe for one-line
+// fields: line breaks become spaces, NUL is dropped.
+QString SingleLineText(const QString& text);
+
+} // namespace qv

@@ -1,0 +1,74 @@
+#include "framework/addressbook/EvolutionAddressBook.h"
+
+#include "framework/addressbook/CategoryGroups.h"
+#include "framework/addressbook/ReadOnlyDatabase.h"
+#include "framework/addressbook/VCardParser.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv
+{
+
+QStringList EvolutionAddressBook::Files(const QString& dataHome)
+{
+    const QDir root(QDir(dataHome).filePath(QStringLiteral("evolution/addressbook")));
+    QStringList books = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    if (books.removeOne(QStringLiteral("system")))
+        books.prepend(QStringLiteral("system"));
+    QStringList files;
+    for (const QString& book : books) {
+        const QString file = QDir(root.filePath(book)).filePath(QStringLiteral("contacts.db"));
+        if (QFileInfo::exists(file))
+            files.append(file);
+    }
+    return files;
+}
+
+void EvolutionAddressBook::Read(AddressBookContents& contents) const
+{
+    ReadOnlyDatabase db(file_);
+    // The book's contacts live in a table named after its folder, listed in
+    // table folders ("folder_id" for a local book).
+    QStringList tables;
+    if (db.IsOpen() && db.HasTable(QStringLiteral("folders")))
+        db.Query(QStringLiteral("SELECT folder_id FROM folders"), {}, [&](const QStringList& row) {
+            if (!row.value(0).isEmpty())
+                tables.append(row.value(0));
+        });
+    if (tables.isEmpty() && db.IsOpen() && db.HasTable(QStringLiteral("folder_id")))
+        tables.append(QStringLiteral("folder_id"));
+    if (!db.IsOpen()) {
+        contents.refusals.append(file_ + QStringLiteral(": ") + db.Error());
+        return;
+    }
+    if (tables.isEmpty()) {
+        contents.refusals.append(file_ + QStringLiteral(": It is not an address book database."));
+        return;
+    }
+
+    CategoryGroups groups;
+    for (const QString& table : tables) {
+        if (!db.HasTable(table))
+            continue;
+        const bool ok = db.Query(
+            QStringLiteral("SELECT uid, vcard FROM %1 ORDER BY rowid").arg(ReadOnlyDatabase::QuotedIdentifier(table)),
+            {}, [&](const QStringList& row) {
+                const std::vector<VCard> cards = VCardParser::Parse(row.value(1).toUtf8());
+                if (cards.empty())
+                    return;
+                VCardPerson card = VCardParser::Person(cards.front());
+                const QString uid = row.value(0).isEmpty() ? card.uid : row.value(0);
+                card.person.uniqueId = QStringLiteral("evolution:") + SingleLineText(uid);
+                groups.Add(card.person.uniqueId, card.categories);
+                contents.people.push_back(std::move(card.person));
+            });
+        if (!ok) {
+            contents.refusals.append(file_ + QStringLiteral(": ") + db.Error());
+            break;
+        }
+    }
+    groups.MoveInto(contents.groups);
+}
+
+} // namespace qv

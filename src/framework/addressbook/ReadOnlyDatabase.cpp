@@ -1,0 +1,126 @@
+#include "framework/addressbook/ReadOnlyDatabase.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace qv
+{
+
+ReadOnlyDatabase::ReadOnlyDatabase(const QString& path, int busyTimeoutMs)
+    : path_(path)
+{
+    if (!QFileInfo(path).isFile()) {
+        error_ = QStringLiteral("The file does not exist.");
+        return;
+    }
+    if (!QFileInfo(path).isReadable()) {
+        error_ = QStringLiteral("You do not have permission to read it.");
+        return;
+    }
+    // A URI so the file is opened read-only whatever its permissions.
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+    const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return;
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // The snapshot starts with the first read inside the transaction.
+    const int begin = sqlite3_exec(db_, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
+    if (begin != SQLITE_OK) {
+        fail(begin);
+        return;
+    }
+    inTransaction_ = true;
+    // Reading the schema takes the read lock: a locked or foreign file
+    // fails here.
+    Query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, [](const QStringList&) {});
+}
+
+ReadOnlyDatabase::~ReadOnlyDatabase()
+{
+    if (db_) {
+        if (inTransaction_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+}
+
+void ReadOnlyDatabase::fail(int code)
+{
+    if (!error_.isEmpty())
+        return;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        error_ = QStringLiteral("It is in use by its program. Quit that program and try again.");
+        break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+        error_ = QStringLiteral("You do not have permission to read it.");
+        break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        error_ = QStringLiteral("It is damaged or not an address book database.");
+        break;
+    default:
+        error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+        break;
+    }
+}
+
+bool ReadOnlyDatabase::Query(
+    const QString& sql, const QStringList& values, const std::function<void(const QStringList& row)>& row)
+{
+    if (!db_ || !error_.isEmpty())
+        return false;
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        sqlite3_finalize(statement);
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray v = values.at(i).toUtf8();
+        sqlite3_bind_text(statement, i + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    const int columns = sqlite3_column_count(statement);
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+            cells.append(bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(statement, c)) : QString());
+        }
+        row(cells);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        fail(rc);
+        return false;
+    }
+    return true;
+}
+
+bool ReadOnlyDatabase::HasTable(const QString& name)
+{
+    bool found = false;
+    Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { name },
+        [&](const QStringList&) { found = true; });
+    return found;
+}
+
+QString ReadOnlyDatabase::QuotedIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace qv

@@ -1,0 +1,331 @@
+#include "framework/addressbook/VCardParser.h"
+
+#include <QStringDecoder>
+
+namespace qv
+{
+
+namespace
+{
+
+// Index of the first ':' outside double quotes, -1 when none.
+qsizetype valueColon(const QByteArray& line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ':' && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+bool isQuotedPrintable(const QByteArray& line)
+{
+    const qsizetype colon = valueColon(line);
+    return colon > 0 && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+}
+
+// Splits at separator outside double quotes.
+QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char separator)
+{
+    QList<QByteArray> parts;
+    QByteArray current;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == separator && !quoted) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    parts.append(current);
+    return parts;
+}
+
+QByteArray unquote(QByteArray value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray& in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '=' && i + 2 < in.size()) {
+            bool ok = false;
+            const int byte = in.mid(i + 1, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(static_cast<char>(byte));
+                i += 2;
+                continue;
+            }
+        }
+        if (c == '=' && i == in.size() - 1)
+            break; // a soft break left at the very end
+        out.append(c);
+    }
+    return out;
+}
+
+QString decodeText(const QByteArray& bytes, const QStringList& charsets)
+{
+    for (const QString& name : charsets) {
+        QStringDecoder decoder(name.toLatin1().constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(bytes);
+            if (!decoder.hasError())
+                return text;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+VCardProperty parseLine(const QByteArray& line)
+{
+    VCardProperty p;
+    const qsizetype colon = valueColon(line);
+    if (colon <= 0)
+        return p;
+    const QList<QByteArray> head = splitOutsideQuotes(line.left(colon), ';');
+    QByteArray name = head.first().trimmed();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot >= 0) {
+        p.group = QString::fromLatin1(name.left(dot)).toUpper();
+        name = name.mid(dot + 1);
+    }
+    p.name = QString::fromLatin1(name).toUpper();
+    for (qsizetype i = 1; i < head.size(); ++i) {
+        const QByteArray& param = head.at(i);
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0) {
+            const QString bare = QString::fromLatin1(param.trimmed());
+            const QString upper = bare.toUpper();
+            const bool encoding = upper == u"QUOTED-PRINTABLE" || upper == u"BASE64" || upper == u"B"
+                || upper == u"8BIT" || upper == u"7BIT";
+            if (!bare.isEmpty())
+                p.params.append({ encoding ? QStringLiteral("ENCODING") : QStringLiteral("TYPE"), bare });
+            continue;
+        }
+        const QString key = QString::fromLatin1(param.left(eq).trimmed()).toUpper();
+        for (const QByteArray& v : splitOutsideQuotes(param.mid(eq + 1), ','))
+            p.params.append({ key, QString::fromUtf8(unquote(v)) });
+    }
+
+    QByteArray value = line.mid(colon + 1);
+    const QStringList encodings = p.ParamValues(QStringLiteral("ENCODING"));
+    bool binary = false;
+    for (const QString& e : encodings) {
+        if (e.compare(u"QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0)
+            value = decodeQuotedPrintable(value);
+        else if (e.compare(u"BASE64", Qt::CaseInsensitive) == 0 || e.compare(u"B", Qt::CaseInsensitive) == 0)
+            binary = true;
+    }
+    if (!binary)
+        p.value = decodeText(value, p.ParamValues(QStringLiteral("CHARSET")));
+    return p;
+}
+
+// "_$!<Work>!$_", the way some programs store a standard label, as "Work".
+QString plainLabel(QString label)
+{
+    label = label.trimmed();
+    if (label.startsWith(u"_$!<") && label.endsWith(u">!$_"))
+        label = label.mid(4, label.size() - 8);
+    return label;
+}
+
+QString labelOfType(const QString& type)
+{
+    const QString lower = type.trimmed().toLower();
+    if (lower == u"work")
+        return QStringLiteral("Work");
+    if (lower == u"home")
+        return QStringLiteral("Home");
+    if (lower == u"other")
+        return QStringLiteral("Other");
+    QString label = plainLabel(type);
+    if (!label.isEmpty())
+        label[0] = label.at(0).toUpper();
+    return label;
+}
+
+} // namespace
+
+QStringList VCardProperty::ParamValues(const QString& paramName) const
+{
+    QStringList values;
+    for (const auto& [key, value] : params) {
+        if (key == paramName)
+            values.append(value);
+    }
+    return values;
+}
+
+std::vector<VCard> VCardParser::Parse(const QByteArray& data)
+{
+    // Physical lines, then logical ones: folding and soft line breaks undone.
+    std::vector<QByteArray> lines;
+    QByteArray current;
+    bool haveCurrent = false;
+    bool softBreak = false;
+    qsizetype start = 0;
+    while (start <= data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        QByteArray physical = data.mid(start, end - start);
+        start = end + 1;
+        if (physical.endsWith('\r'))
+            physical.chop(1);
+        if (haveCurrent && softBreak) {
+            current.chop(1); // the '=' of the soft break
+            current += physical;
+        } else if (haveCurrent && !physical.isEmpty() && (physical.at(0) == ' ' || physical.at(0) == '\t')) {
+            current += physical.mid(1);
+        } else {
+            if (haveCurrent)
+                lines.push_back(current);
+            current = physical;
+            haveCurrent = true;
+        }
+        softBreak = current.endsWith('=') && isQuotedPrintable(current);
+        if (end == data.size())
+            break;
+    }
+    if (haveCurrent)
+        lines.push_back(current);
+
+    std::vector<VCard> cards;
+    VCard card;
+    int depth = 0;
+    for (const QByteArray& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        VCardProperty p = parseLine(line);
+        if (p.name.isEmpty())
+            continue;
+        const bool vcard = p.value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0;
+        if (p.name == u"BEGIN" && vcard) {
+            if (depth++ == 0)
+                card.clear();
+            continue;
+        }
+        if (p.name == u"END" && vcard) {
+            if (depth > 0 && --depth == 0)
+                cards.push_back(std::move(card));
+            card = VCard();
+            continue;
+        }
+        if (depth == 1)
+            card.push_back(std::move(p));
+    }
+    if (depth > 0)
+        cards.push_back(std::move(card));
+    return cards;
+}
+
+QStringList VCardParser::Components(const QString& value, QChar separator)
+{
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\\' && i + 1 < value.size()) {
+            const QChar next = value.at(++i);
+            current.append(next == u'n' || next == u'N' ? QChar(u'\n') : next);
+        } else if (!separator.isNull() && c == separator) {
+            parts.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    parts.append(current);
+    return parts;
+}
+
+QString VCardParser::Text(const QString& value) { return Components(value, QChar()).constFirst(); }
+
+VCardPerson VCardParser::Person(const VCard& card)
+{
+    VCardPerson out;
+    ABPerson& person = out.person;
+    QString formatted;
+    for (const VCardProperty& p : card) {
+        if (p.name == u"N") {
+            const QStringList parts = Components(p.value, u';');
+            person.lastName = parts.value(0).trimmed();
+            person.firstName = parts.value(1).trimmed();
+        } else if (p.name == u"FN") {
+            formatted = Text(p.value).trimmed();
+        } else if (p.name == u"ORG") {
+            person.organization = Components(p.value, u';').value(0).trimmed();
+        } else if (p.name == u"KIND") {
+            const QString kind = Text(p.value).trimmed();
+            if (kind.compare(u"org", Qt::CaseInsensitive) == 0
+                || kind.compare(u"organization", Qt::CaseInsensitive) == 0)
+                person.flags = 1;
+        } else if (p.name == u"X-ABSHOWAS") {
+            if (Text(p.value).trimmed().compare(u"COMPANY", Qt::CaseInsensitive) == 0)
+                person.flags = 1;
+        } else if (p.name == u"UID") {
+            out.uid = Text(p.value).trimmed();
+        } else if (p.name == u"CATEGORIES") {
+            for (const QString& c : Components(p.value, u',')) {
+                const QString name = SingleLineText(c.trimmed());
+                if (!name.isEmpty() && !out.categories.contains(name))
+                    out.categories.append(name);
+            }
+        } else if (p.name == u"EMAIL") {
+            ABEmail email;
+            email.address = SingleLineText(Text(p.value).trimmed());
+            if (email.address.isEmpty())
+                continue;
+            if (!p.group.isEmpty()) {
+                for (const VCardProperty& q : card) {
+                    if (q.group == p.group && q.name == u"X-ABLABEL")
+                        email.label = labelOfType(Text(q.value));
+                }
+            }
+            if (email.label.isEmpty()) {
+                for (const QString& type : p.ParamValues(QStringLiteral("TYPE"))) {
+                    const QString lower = type.trimmed().toLower();
+                    if (lower.isEmpty() || lower == u"internet" || lower == u"pref" || lower == u"x400")
+                        continue;
+                    email.label = labelOfType(type);
+                    break;
+                }
+            }
+            if (email.label.isEmpty())
+                email.label = QStringLiteral("Other");
+            email.label = SingleLineText(email.label);
+            person.emails.push_back(email);
+        }
+    }
+    if (person.firstName.isEmpty() && person.lastName.isEmpty() && person.flags != 1)
+        person.firstName = formatted;
+    if (person.flags == 1 && person.organization.isEmpty())
+        person.organization = formatted;
+    person.firstName = SingleLineText(person.firstName);
+    person.lastName = SingleLineText(person.lastName);
+    person.organization = SingleLineText(person.organization);
+    out.uid = SingleLineText(out.uid);
+    return out;
+}
+
+} // namespace qv

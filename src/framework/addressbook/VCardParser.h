@@ -1,0 +1,64 @@
+#pragma once
+
+#include "framework/addressbook/ABPerson.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qv
+{
+
+// One content line of a vCard. group is the "item1" of "item1.EMAIL"; name
+// and parameter names are upper-case; a parameter written as a
+// comma-separated list gives one entry per value, and a bare vCard 2.1
+// parameter ("WORK", "QUOTED-PRINTABLE") is filed under TYPE or ENCODING.
+// value is the line's text after transfer decoding (quoted-printable) and
+// character decoding (CHARSET, else UTF-8, else Latin-1), with vCard
+// escapes still in place.
+struct VCardProperty {
+    QString group;
+    QString name;
+    QList<QPair<QString, QString>> params;
+    QString value;
+
+    QStringList ParamValues(const QString& paramName) const;
+};
+using VCard = std::vector<VCardProperty>;
+
+// A card read as a person of an address book, with its CATEGORIES.
+struct VCardPerson {
+    ABPerson person;
+    QStringList categories;
+    // The card's UID ("" when it has none).
+    QString uid;
+};
+
+// Reads vCard 2.1, 3.0 and 4.0 text: folded lines (a line starting with a
+// blank continues the previous one), quoted-printable values with soft line
+// breaks, CHARSET parameters, and any number of cards one after the other.
+// Lines outside BEGIN:VCARD ... END:VCARD are ignored; a card left open at
+// the end of the data still counts.
+class VCardParser
+{
+public:
+    static std::vector<VCard> Parse(const QByteArray& data);
+
+    // The components of a structured value split at unescaped separator
+    // (';' for N and ORG, ',' for CATEGORIES), each unescaped.
+    static QStringList Components(const QString& value, QChar separator);
+    // A text value unescaped (\n, \, \; \\).
+    static QString Text(const QString& value);
+
+    // The person a card stands for: names from N (else FN as the first
+    // name), ORG, every EMAIL in card order with its label (TYPE, or the
+    // X-ABLabel of its group; "Other" when none), a company when KIND is
+    // "org" or X-ABShowAs is "COMPANY". uniqueId is left empty for the
+    // caller.
+    static VCardPerson Person(const VCard& card);
+};
+
+} // namespace qv
