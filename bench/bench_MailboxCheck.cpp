@@ -11,6 +11,7 @@
 #include "framework/net/POP3SecureSocket.h"
 #include "lists/ListEditorWindow.h"
 #include "lists/wndContactListEditor.h"
+#include "mailbox/MessageCandidate.h"
 #include "mailbox/wndMailboxViewer.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
@@ -170,6 +171,10 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
             editor = e;
     if (!editor)
         return result;
+    // The check starts once the editor shows every contact (it fills its
+    // rows in the background as it opens).
+    while (editor->IsLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     wndMailboxViewer* w = wndMailboxViewer::OpenFor(editor);
     w->sktPOP3()->AddCACertificates(QSslCertificate::fromPath(caFile));
     w->txtUsername()->setText(user);
@@ -191,13 +196,17 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     });
     // A timer that should fire every 10 ms: the longest gap between two
     // ticks is how long the event loop was held.
+    // The first tick after the check counts too: it measures the hold of
+    // the check's last step (keeping the statuses in the settings file).
     QElapsedTimer gap;
     double longest = 0;
+    int ticks = 0;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longest = std::max(longest, gap.nsecsElapsed() / 1e6);
         gap.restart();
+        ++ticks;
     });
     QElapsedTimer clock;
     double firstMessage = 0, lastMessage = 0, deletedAt = 0;
@@ -216,6 +225,8 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     while (!(w->btnCheck()->isEnabled() && w->tabMailboxViewer()->isEnabled()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     result.seconds = clock.nsecsElapsed() / 1e9;
+    for (const int seen = ticks; ticks == seen;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ticker.stop();
     rusage after {};
     getrusage(RUSAGE_SELF, &after);
@@ -234,6 +245,33 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
+}
+
+// The CPU side of the check alone, without the server: parsing each message,
+// classifying it by the rules and finding its address, by step.
+void ProfileParseAndMatch(const std::vector<QByteArray>& messages)
+{
+    using namespace qv;
+    double parse = 0, classify = 0, address = 0;
+    QElapsedTimer clock;
+    int kinds[3] = {};
+    for (const QByteArray& raw : messages) {
+        clock.start();
+        auto message = std::make_shared<const ReceivedMessage>(ReceivedMessage::Parse(raw));
+        parse += clock.nsecsElapsed() / 1e9;
+        clock.start();
+        MessageCandidate candidate;
+        candidate.SourceEMail = message;
+        candidate.CheckStatus();
+        classify += clock.nsecsElapsed() / 1e9;
+        clock.start();
+        candidate.MatchEMail = MessageCandidate::MatchAddressFor(*message, candidate.Type);
+        address += clock.nsecsElapsed() / 1e9;
+        ++kinds[candidate.Type];
+    }
+    std::printf("Parsing and matching alone: parse %.2f s, classify %.2f s, address %.2f s (%.2f ms a message); "
+                "%d bounces, %d unsubscribe requests, %d others\n",
+        parse, classify, address, (parse + classify + address) * 1000 / messages.size(), kinds[1], kinds[2], kinds[0]);
 }
 
 struct PythonResult {
@@ -319,10 +357,15 @@ int main(int argc, char** argv)
         bytes += m.size();
     std::printf("Mailbox check: %d messages (%.1f MB) against %d contacts, flag and delete, TLS to dovecot\n",
         kMessages, bytes / 1e6, kContacts);
+    ProfileParseAndMatch(messages);
 
-    double bestOurs = 1e300, bestSession = 1e300, bestPython = 1e300, longest = 0;
+    // Each run checks ours and python's back to back, so the ratio of a run
+    // compares the two under the same machine load; the verdict takes the
+    // median run.
+    std::vector<double> oursTimes, sessionTimes, pythonTimes, sessionRatios, fullRatios;
+    double longest = 0;
     int oursDeleted = -1, pythonDeleted = -1;
-    const int runs = qEnvironmentVariableIsSet("QV_BENCH_RUNS") ? qEnvironmentVariableIntValue("QV_BENCH_RUNS") : 2;
+    const int runs = qEnvironmentVariableIsSet("QV_BENCH_RUNS") ? qEnvironmentVariableIntValue("QV_BENCH_RUNS") : 3;
     for (int run = 0; run < runs; ++run) {
         for (int i = 0; i < list->MyContacts().Count(); ++i)
             list->MyContacts()[i]->SetStatus(u"OK");
@@ -341,9 +384,11 @@ int main(int argc, char** argv)
             Fixture("stop", "ca", fixtures.path());
             return 1;
         }
-        bestOurs = std::min(bestOurs, ours.seconds);
-        bestSession = std::min(bestSession, ours.sessionSeconds);
-        bestPython = std::min(bestPython, python.seconds);
+        oursTimes.push_back(ours.seconds);
+        sessionTimes.push_back(ours.sessionSeconds);
+        pythonTimes.push_back(python.seconds);
+        sessionRatios.push_back(python.seconds / ours.sessionSeconds);
+        fullRatios.push_back(python.seconds / ours.seconds);
         longest = std::max(longest, ours.longestWaitMs);
         oursDeleted = ours.deleted;
         pythonDeleted = python.deleted;
@@ -351,14 +396,19 @@ int main(int argc, char** argv)
     Fixture("stop", "pop3", fixtures.path());
     Fixture("stop", "ca", fixtures.path());
 
-    const double ratio = bestPython / bestSession;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double session = median(sessionTimes), full = median(oursTimes), python = median(pythonTimes);
+    const double ratio = median(sessionRatios);
     std::printf(
-        "best: Quillvane %.2f s to the last deletion (%.0f messages/s), %.2f s with the statuses written to the "
-        "settings file; python3 poplib+email %.2f s (%.0f messages/s)\n",
-        bestSession, kMessages / bestSession, bestOurs, bestPython, kMessages / bestPython);
-    std::printf("speed-up %.1fx over the session, %.1fx with the settings file (target at least 3x): %s; deleted %d vs "
-                "%d: %s; longest event-loop wait %.0f ms\n",
-        ratio, bestPython / bestOurs, ratio >= 3 ? "PASS" : "FAIL", oursDeleted, pythonDeleted,
+        "median of %d runs: Quillvane %.2f s to the last deletion (%.0f messages/s), %.2f s with the statuses written "
+        "to the settings file; python3 poplib+email %.2f s (%.0f messages/s)\n",
+        runs, session, kMessages / session, full, python, kMessages / python);
+    std::printf("speed-up (median of the runs) %.1fx over the session, %.1fx with the settings file (target at least "
+                "3x): %s; deleted %d vs %d: %s; longest event-loop wait %.0f ms\n",
+        ratio, median(fullRatios), ratio >= 3 ? "PASS" : "FAIL", oursDeleted, pythonDeleted,
         oursDeleted == pythonDeleted ? "same" : "DIFFER", longest);
     return 0;
 }

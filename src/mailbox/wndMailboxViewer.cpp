@@ -7,6 +7,7 @@
 #include "framework/net/POP3SecureSocket.h"
 #include "framework/net/SocketErrorText.h"
 #include "lists/wndContactListEditor.h"
+#include "model/FirstMatchIndex.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
@@ -25,6 +26,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <algorithm>
+#include <climits>
 
 namespace qv
 {
@@ -212,6 +215,7 @@ void wndMailboxViewer::sktPOP3_LoginSuccessful()
     remMessageIDs.clear();
     messageIDs.clear();
     totalDeleted = 0;
+    loggingOut_ = false;
     // The working list is indexed again at the first look-up of this check.
     addressIndex_.clear();
     addressIndexBuilt_ = false;
@@ -236,6 +240,7 @@ void wndMailboxViewer::sktPOP3_ListReceived(const QString& data)
                 if (bClosedForSure)
                     return;
                 lblStatus_->setText(QStringLiteral("LIST Error."));
+                loggingOut_ = true;
                 sktPOP3_->DisconnectFromServer();
                 return;
             }
@@ -261,7 +266,10 @@ void wndMailboxViewer::sktPOP3_ListReceived(const QString& data)
         return;
     }
     lblStatus_->setText(QStringLiteral("Requesting Message."));
-    sktPOP3_->RetrieveMessage(messageIDs.front());
+    // All at once: a server that takes commands pipelined gets several
+    // ahead of their replies; the replies come in this order.
+    for (const int32_t id : messageIDs)
+        sktPOP3_->RetrieveMessage(id);
 }
 
 std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
@@ -277,15 +285,20 @@ std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
         return {};
     if (!addressIndexBuilt_ || addressIndexCount_ != contacts.Count()) {
         addressIndex_.clear();
+        addressIndex_.reserve(static_cast<size_t>(contacts.Count()));
         for (int i = 0; i < contacts.Count(); ++i)
-            addressIndex_[TextKey(contacts[i]->EMailAddressView())].push_back(i);
+            addressIndex_.emplace_back(TextKeyHash(contacts[i]->EMailAddressView()), i);
+        std::sort(addressIndex_.begin(), addressIndex_.end());
         addressIndexBuilt_ = true;
         addressIndexCount_ = contacts.Count();
     }
+    // In list order, as the index is sorted by position within a hash.
     std::vector<int> positions;
-    for (const int p : addressIndex_.value(TextKey(address)))
-        if (p < contacts.Count() && TextEquals(contacts[p]->EMailAddressView(), address))
-            positions.push_back(p);
+    const uint64_t hash = TextKeyHash(address);
+    for (auto it = std::lower_bound(addressIndex_.cbegin(), addressIndex_.cend(), std::make_pair(hash, INT_MIN));
+         it != addressIndex_.cend() && it->first == hash; ++it)
+        if (it->second < contacts.Count() && TextEquals(contacts[it->second]->EMailAddressView(), address))
+            positions.push_back(it->second);
     if (positions.empty()) {
         // The list changed under the index: ask it again next time.
         addressIndexBuilt_ = false;
@@ -345,7 +358,7 @@ void wndMailboxViewer::KeepFlagsSafe()
 
 void wndMailboxViewer::sktPOP3_MessageReceived(int32_t id, const std::shared_ptr<const ReceivedMessage>& message)
 {
-    if (bClosedForSure || !message)
+    if (bClosedForSure || !message || loggingOut_)
         return;
     lblStatus_->setText(QStringLiteral("Message Received."));
     auto candidate = std::make_shared<MessageCandidate>();
@@ -383,7 +396,7 @@ void wndMailboxViewer::sktPOP3_MessageReceived(int32_t id, const std::shared_ptr
     candidates_.push_back(std::move(candidate));
 
     if (!messageIDs.empty())
-        messageIDs.erase(messageIDs.begin());
+        messageIDs.pop_front();
     if (messageIDs.empty()) {
         lblStatus_->setText(QStringLiteral("All Messages Received."));
         if (remMessageIDs.empty()) {
@@ -391,20 +404,22 @@ void wndMailboxViewer::sktPOP3_MessageReceived(int32_t id, const std::shared_ptr
         } else {
             totalDeleted = 0;
             lblStatus_->setText(QStringLiteral("Deleting Messages..."));
-            sktPOP3_->DeleteMessage(remMessageIDs.back());
+            // The last queued first: the rows of the numbers still queued
+            // keep their places.
+            for (auto number = remMessageIDs.rbegin(); number != remMessageIDs.rend(); ++number)
+                sktPOP3_->DeleteMessage(*number);
         }
     } else {
-        sktPOP3_->RetrieveMessage(messageIDs.front());
         lblStatus_->setText(QStringLiteral("Requesting Message."));
     }
 }
 
-void wndMailboxViewer::sktPOP3_MessageDeleted(int32_t)
+void wndMailboxViewer::sktPOP3_MessageDeleted(int32_t number)
 {
-    if (bClosedForSure || remMessageIDs.empty())
+    const auto queued = std::find(remMessageIDs.rbegin(), remMessageIDs.rend(), number);
+    if (bClosedForSure || queued == remMessageIDs.rend())
         return;
     lblStatus_->setText(QStringLiteral("Message Deleted."));
-    const int32_t number = remMessageIDs.back();
     // Messages arrived in list order, so message n is row n - 1 (a listing
     // with gaps is looked up by its number).
     int row = number - 1;
@@ -416,8 +431,12 @@ void wndMailboxViewer::sktPOP3_MessageDeleted(int32_t)
     }
     if (row >= 0)
         lstMessages_->RemoveRow(row);
-    remMessageIDs.pop_back();
+    remMessageIDs.erase(std::next(queued).base());
     ++totalDeleted;
+    // (After an error the deletions sent ahead of it are still counted and
+    // their rows go: QUIT commits them.)
+    if (loggingOut_)
+        return;
     if (remMessageIDs.empty()) {
         ShowCheckMessage(QString::number(totalDeleted) + QStringLiteral(" message(s) deleted."));
         if (bClosedForSure)
@@ -425,7 +444,6 @@ void wndMailboxViewer::sktPOP3_MessageDeleted(int32_t)
         sktPOP3_->DisconnectFromServer();
     } else {
         lblStatus_->setText(QStringLiteral("Deleting Message..."));
-        sktPOP3_->DeleteMessage(remMessageIDs.back());
     }
 }
 
@@ -476,6 +494,7 @@ void wndMailboxViewer::sktPOP3_ServerError(int32_t code, const QString& message,
         return;
     if (sktPOP3_->IsConnected()) {
         lblStatus_->setText(QStringLiteral("Server Error."));
+        loggingOut_ = true;
         sktPOP3_->DisconnectFromServer();
     } else {
         lblStatus_->setText(QStringLiteral("Idle. Disconnected."));

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -179,14 +180,22 @@ private:
     void KeepFlagsSafe();
     void ShowCheckMessage(const QString& text);
 
-    // Check state.
-    std::vector<int32_t> messageIDs;
+    // Check state. Every RETR is asked for at once after the list, every
+    // DELE at once after the last message (the socket sends them ahead of
+    // the replies to a server that takes that); messageIDs holds the numbers
+    // whose message has not arrived yet, remMessageIDs those queued for
+    // deletion and not yet deleted.
+    std::deque<int32_t> messageIDs;
     std::vector<int32_t> remMessageIDs;
     int32_t totalDeleted = 0;
+    // Set once the check asked to log out after an error: messages still
+    // arriving for commands sent ahead are not taken in.
+    bool loggingOut_ = false;
     bool assigningValues = false;
-    // Every contact of the working list by its address key, made at the
-    // first look-up of a check for the list as it then stands.
-    QHash<QString, std::vector<int>> addressIndex_;
+    // Every contact of the working list as (hash of its address, position),
+    // sorted, made at the first look-up of a check for the list as it then
+    // stands (no copy of any address).
+    std::vector<std::pair<uint64_t, int>> addressIndex_;
     bool addressIndexBuilt_ = false;
     int addressIndexCount_ = 0;
     // Contacts flagged in this check and not yet kept: UniqueID -> status.

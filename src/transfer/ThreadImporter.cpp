@@ -38,7 +38,7 @@ bool ThreadImporter::Start()
 void ThreadImporter::SetUpControls()
 {
     if (ImportRecord == -1) {
-        iStartRecord_ = 0;
+        iStartRecord_ = StartsWithHeaderRow() ? 1 : 0;
         iLastRecord_ = passedRecords ? passedRecords->LastIndex() : -1;
     } else {
         iStartRecord_ = iLastRecord_ = ImportRecord;
@@ -47,6 +47,28 @@ void ThreadImporter::SetUpControls()
         controls.setImporting(true);
     if (controls.progress)
         controls.progress(iLastRecord_, iStartRecord_);
+}
+
+bool ThreadImporter::StartsWithHeaderRow() const
+{
+    // A file exported from a spreadsheet starts with the column captions.
+    // Importing every record into a contact list, a first record whose
+    // "E-Mail Address" column holds no address while the second's does is
+    // that row, not a contact.
+    if (!wParentWin.contacts || !passedRecords || !passedFieldDestinations || passedRecords->Count() < 2)
+        return false;
+    const D::Array& codes = *passedFieldDestinations;
+    const auto emailOf = [&](int index) -> std::optional<QString> {
+        const myImportRecord record = passedRecords->At(index);
+        const QStringList& fields = record.myFields;
+        for (int c = 0; c < std::min<int>(static_cast<int>(fields.size()), D::kColumnCount); ++c)
+            if (codes[static_cast<size_t>(c)] == D::kEMailAddress)
+                return fields.at(c);
+        return std::nullopt;
+    };
+    const std::optional<QString> first = emailOf(0);
+    const std::optional<QString> second = emailOf(1);
+    return first && second && !first->contains(QLatin1Char('@')) && second->contains(QLatin1Char('@'));
 }
 
 void ThreadImporter::CleanUpControls()

@@ -112,6 +112,9 @@ private:
     void StopRunning(bool completed);
     void finishImport();
     std::optional<Date> cachedDate(QStringView text);
+    // Whether the first record is the file's header row (see
+    // SetUpControls), skipped when every record is imported.
+    bool StartsWithHeaderRow() const;
 
     int iStartRecord_ = 0;
     int iLastRecord_ = -1;

@@ -5,7 +5,9 @@ documents handed to it, saves a typed message, mails a document's local list
 through the test SMTP server (fixture smtp), makes a selected word bold with
 Format > Bold chosen with the mouse and finds it bold in the message the
 server got, publishes a global list's subscription page through a test
-subscription service (fixture http), quits it with Ctrl+Q, and checks what
+subscription service (fixture http), checks a mailbox on the test POP3 server
+with the mailbox checker of a global list's editor, imports a CSV file into
+that list through its import window, quits it with Ctrl+Q, and checks what
 the quit left on disk.
 
 With the build folder as a fourth argument it also installs the program
@@ -14,6 +16,7 @@ that the moved program finds its data and opens its window.
 
 usage: run_as_user.py <quillvane executable> <resources folder> <lsan suppressions> [<build folder>]"""
 
+import csv
 import email
 import email.policy
 import json
@@ -486,6 +489,179 @@ def check_global_list_editor(win, failures):
     close_editor(editor, "Customers (Global)", failures)
 
 
+def open_customers_editor(win, failures, what):
+    """Global Lists > Customers (the menu's last entry) opens the global
+    list's editor; its window, or None."""
+    open_global_lists_menu(win)
+    xdotool("key", "Up", "Return")
+    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    if not editor:
+        failures.append("the Global Lists menu did not open the Customers editor (%s)" % what)
+    return editor
+
+
+def save_and_close_editor(editor, failures, what):
+    """File > Save (Ctrl+S), then File > Close (Ctrl+W) of a changed editor."""
+    xdotool("windowfocus", "--sync", editor)
+    xdotool("key", "--clearmodifiers", "ctrl+s")
+    if not wait_until(lambda: xdotool("getwindowname", editor).stdout.strip() == "Customers (Global)",
+                      time.time() + 20):
+        failures.append("Ctrl+S did not save the editor after %s" % what)
+    close_editor(editor, "Customers (Global)", failures)
+
+
+def dark_pixels(screen, win, left, top, width, height, step=8):
+    """Dark (text) pixels in a rectangle of win, sampled every step columns."""
+    wx, wy, _, _ = window_geometry(win)
+    count = 0
+    for x in range(left, left + width, step):
+        count += sum(1 for p in screen.column(wx + x, wy + top, height)
+                     if ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 300)
+    return count
+
+
+def check_mailbox_checker(win, failures):
+    """Advanced > "Bounce & Unsubscribe Checker..." of a global list's editor
+    opens the mailbox checker; with the account typed in (the test POP3
+    server in the clear, which the user agrees to) Check reads the mailbox:
+    the "Mailbox Viewer" page lists its messages, a selected row shows its
+    source, and the bounced contact's row turns the bounced colour."""
+    pop3 = fixture_values("pop3")
+    if "port" not in pop3:
+        failures.append("no POP3 test server (fixture pop3) to check")
+        return
+    user = "runasuser%d" % os.getpid()
+    maildir = os.path.join(pop3["home_root"], user, "Maildir")
+    for sub in ("new", "cur", "tmp"):
+        os.makedirs(os.path.join(maildir, sub), exist_ok=True)
+    for folder in (os.path.join(pop3["home_root"], user), maildir) + tuple(
+            os.path.join(maildir, sub) for sub in ("new", "cur", "tmp")):
+        os.chmod(folder, 0o777)
+    messages = [
+        b"From: MAILER-DAEMON@mx.example.net\r\nSubject: Undelivered Mail Returned to Sender\r\n\r\n"
+        b"<cy@example.test>: host mx.example.test said: 550 5.1.1 unknown user\r\n",
+        b"From: Dee <dee@example.test>\r\nSubject: Lunch\r\n\r\nSee you on Friday.\r\n",
+    ]
+    for i, message in enumerate(messages):
+        path = os.path.join(maildir, "new", "%d.m%d.localhost" % (1800000000 + i, i))
+        with open(path, "wb") as f:
+            f.write(message)
+        os.chmod(path, 0o666)
+    editor = open_customers_editor(win, failures, "the mailbox check")
+    if not editor:
+        return
+    before = bounced_rows_shown(editor)
+    # The toolbar's Advanced menu; its last item opens the checker.
+    xdotool("mousemove", "--window", editor, "562", "50", "click", "1")
+    time.sleep(1)
+    xdotool("key", "Up", "Return")
+    checker = wait_for_window("Mailbox Checker for Customers", time.time() + 20)
+    if not checker:
+        failures.append("Advanced > Bounce & Unsubscribe Checker... opened no mailbox checker")
+        close_editor(editor, "Customers (Global)", failures)
+        return
+    # User name, password and server, then the port (110 typed over).
+    for y, text in ((84, user), (114, pop3["password"]), (144, pop3["host"])):
+        xdotool("mousemove", "--window", checker, "290", str(y), "click", "1")
+        xdotool("type", "--delay", "15", text)
+    xdotool("mousemove", "--window", checker, "130", "175", "click", "--repeat", "3", "1")
+    xdotool("type", "--delay", "15", pop3["port"])
+    shown = visible_windows()
+    xdotool("key", "Return")  # Check, the default button
+    # The password goes unencrypted only once the user agrees.
+    if not wait_until(lambda: visible_windows() - shown, time.time() + 20):
+        failures.append("Check on a plain connection did not ask before sending the password")
+        return
+    question = next(iter(visible_windows() - shown))
+    xdotool("windowfocus", "--sync", question)
+    xdotool("key", "alt+y")
+    # The check keeps the flags with the global list in the settings file;
+    # without a keyring the mailbox password cannot be kept, which the
+    # program says once.
+    notice = wait_for_window("Quillvane", time.time() + 30)
+    if notice:
+        xdotool("windowfocus", "--sync", notice)
+        xdotool("key", "Return")
+    xdotool("mousemove", "--window", checker, "265", "46", "click", "1")  # "Mailbox Viewer"
+    screen = Screen()
+    if not wait_until(lambda: dark_pixels(screen, checker, 36, 92, 440, 36) > 40, time.time() + 10):
+        failures.append("the Mailbox Viewer page shows no rows for the two messages")
+    xdotool("mousemove", "--window", checker, "300", "101", "click", "1")  # the first row
+    if not wait_until(lambda: dark_pixels(screen, checker, 40, 300, 400, 120) > 40, time.time() + 10):
+        failures.append("selecting the bounce's row did not show its source")
+    subprocess.run(["import", "-window", checker, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
+                                                               "mailbox-checker.png")], capture_output=True)
+    xdotool("windowfocus", "--sync", checker)
+    xdotool("key", "Escape")  # Done
+    if not wait_until(lambda: not wait_for_window("Mailbox Checker for Customers", time.time() + 0.5),
+                      time.time() + 20):
+        failures.append("Escape (Done) did not close the mailbox checker")
+    # The editor, no longer under the checker, shows Cy's row bounced too.
+    if not wait_until(lambda: bounced_rows_shown(editor) > before * 1.5, time.time() + 30):
+        failures.append("the check did not flag the bounced contact in the editor")
+    save_and_close_editor(editor, failures, "the mailbox check")
+
+
+def check_csv_import(win, docs, failures):
+    """Import on a global list's editor opens the import window; a CSV file
+    as a spreadsheet exports it (python's csv.writer, with a header row),
+    chosen with "Open File...", its columns mapped through the "Map To"
+    menus and imported, adds one contact per data row (the header row is
+    none); saved, the settings file holds them."""
+    path = os.path.join(docs, "from-spreadsheet.csv")
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        csv.writer(f).writerows([
+            ["First Name", "Last Name", "E-mail Address", "Company"],
+            ["Zo\u00eb", "Bront\u00eb", "zoe.import@example.org", "Acme, Inc."],
+            ["Li", "Wei", "li.import@example.com", ""],
+        ])
+    editor = open_customers_editor(win, failures, "the import")
+    if not editor:
+        return
+    xdotool("mousemove", "--window", editor, "347", "50", "click", "1")  # the toolbar's Import
+    importer = wait_for_window("CSV Import", time.time() + 20)
+    if not importer:
+        failures.append("the editor's Import opened no import window")
+        close_editor(editor, "Customers (Global)", failures)
+        return
+    xdotool("mousemove", "--window", importer, "372", "113", "click", "1")  # "Open File..."
+    dialog = wait_for_window("Choose a CSV File", time.time() + 20)
+    if not dialog:
+        failures.append('"Open File..." showed no file dialog')
+        return
+    xdotool("windowfocus", "--sync", dialog)
+    xdotool("type", "--delay", "15", path)
+    xdotool("key", "Return")
+    if not wait_until(lambda: not wait_for_window("Choose a CSV File", time.time() + 0.5), time.time() + 20):
+        failures.append("the file dialog did not take the CSV file")
+        return
+    time.sleep(1)
+    # Each "Map To" menu offers Nowhere first, then the destinations still
+    # free: the second entry maps the three columns in turn.
+    for y in (168, 185, 202):
+        xdotool("mousemove", "--window", importer, "261", str(y), "click", "1")
+        time.sleep(0.8)
+        xdotool("key", "Down", "Down", "Return")
+        time.sleep(0.5)
+    subprocess.run(["import", "-window", importer, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
+                                                                "csv-import.png")], capture_output=True)
+    xdotool("mousemove", "--window", importer, "381", "351", "click", "1")  # Import
+    if not wait_until(lambda: not wait_for_window("CSV Import", time.time() + 0.5), time.time() + 30):
+        failures.append("the import window did not close after Import")
+        return
+    save_and_close_editor(editor, failures, "the import")
+    settings = os.path.join(os.path.dirname(docs), "config", "Quillvane", "com.orvintasoft.quillvane.xml")
+    users = [urllib.parse.unquote(u) for u in re.findall(r"<user>.*?</user>", open(settings, encoding="utf-8").read(), re.S)]
+    for address, first, last in (("zoe.import@example.org", "Zo\u00eb", "Bront\u00eb"),
+                                 ("li.import@example.com", "Li", "Wei")):
+        found = [u for u in users if "<mEMailAddress>%s</mEMailAddress>" % address in u]
+        if len(found) != 1 or "<mFirstName>%s</mFirstName>" % first not in found[0] \
+                or "<mLastName>%s</mLastName>" % last not in found[0]:
+            failures.append("the imported contact %s is not in the saved list as mapped: %r" % (address, found))
+    if any("E-mail Address" in u for u in users):
+        failures.append("the CSV file's header row was imported as a contact")
+
+
 def check_local_list_editor(doc, failures):
     """The document's Mailing Lists page lists its local list Friends;
     Return on it opens its editor, which shows the two contacts' rows (Ben
@@ -920,6 +1096,8 @@ def main():
             if win:
                 check_composer(win, docs, failures)
                 check_global_list_editor(win, failures)
+                check_mailbox_checker(win, failures)
+                check_csv_import(win, docs, failures)
                 check_address_book_import(win, failures)
                 check_subscribe_page(win, os.path.join(home, "config", "Quillvane"), failures)
                 check_mailing(exe, docs, env, failures)

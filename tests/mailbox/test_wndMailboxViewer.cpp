@@ -164,6 +164,22 @@ protected:
         w->popSSLMode()->setCurrentIndex(secure ? 4 : 0);
     }
 
+    // A checker over the three contacts first@, second@ and third@example.test
+    // for a test server of its own on port (in the clear), removing bounces.
+    wndMailboxViewer* CheckerForServer(quint16 port)
+    {
+        wndContactListEditor* editor = OpenEditor({ QStringLiteral("first@example.test"),
+            QStringLiteral("second@example.test"), QStringLiteral("third@example.test") });
+        wndMailboxViewer* w = editor ? OpenChecker(editor) : nullptr;
+        if (!w)
+            return nullptr;
+        Account(w, QStringLiteral("user"), QStringLiteral("secret"), false);
+        w->txtPort()->setText(QString::number(port));
+        if (!w->chkRemoveBounceMsgs()->isChecked())
+            QTest::mouseClick(w->chkRemoveBounceMsgs(), Qt::LeftButton);
+        return w;
+    }
+
     // Presses Check and waits until the window is idle again.
     bool RunCheck(wndMailboxViewer* w)
     {
@@ -582,6 +598,114 @@ TEST_F(MailboxViewerTest, RefusedLoginsAndServersGiveTheirMessages)
     fresh->txtServer()->clear();
     QTest::mouseClick(fresh->btnCheck(), Qt::LeftButton);
     EXPECT_FALSE(fresh->lblStatus()->isVisible());
+}
+
+// A server of the test's own that takes commands pipelined: LIST gives
+// three bounces (of first@, second@ and third@example.test); reply(line)
+// answers each RETR and DELE line, empty for none. Records every line.
+class PipeliningServer
+{
+public:
+    explicit PipeliningServer(std::function<QByteArray(const QByteArray&, QTcpSocket*)> reply)
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this, reply] {
+            QTcpSocket* c = server.nextPendingConnection();
+            c->write("+OK ready\r\n");
+            QObject::connect(c, &QTcpSocket::readyRead, [this, c, reply] {
+                while (c->canReadLine()) {
+                    const QByteArray line = c->readLine().trimmed();
+                    lines << QString::fromLatin1(line);
+                    if (line.startsWith("USER") || line.startsWith("PASS"))
+                        c->write("+OK\r\n");
+                    else if (line == "CAPA")
+                        c->write("+OK\r\nUSER\r\nPIPELINING\r\n.\r\n");
+                    else if (line == "LIST")
+                        c->write("+OK\r\n1 300\r\n2 300\r\n3 300\r\n.\r\n");
+                    else if (line == "QUIT") {
+                        c->write("+OK bye\r\n");
+                        c->disconnectFromHost();
+                    } else
+                        c->write(reply(line, c));
+                }
+            });
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+    static QByteArray Bounce(const QByteArray& line)
+    {
+        static const char* who[] = { "first", "second", "third" };
+        const int n = line.mid(5).toInt();
+        return QByteArray("+OK\r\nFrom: MAILER-DAEMON@mx.example.net\r\nSubject: failure notice\r\n\r\n")
+            + who[(n - 1) % 3] + "@example.test: no such user\r\n.\r\n";
+    }
+    QTcpServer server;
+    QStringList lines;
+};
+
+TEST_F(MailboxViewerTest, ConnectionLostHalfWayKeepsTheRestAndTheFlags)
+{
+    // Messages 1 and 2 arrive; the connection drops inside message 3.
+    PipeliningServer server([](const QByteArray& line, QTcpSocket* c) {
+        if (line == "RETR 3") {
+            c->write("+OK\r\nFrom: MAILER-DAEMON@mx.example.net\r\nSubject: fail");
+            c->flush();
+            c->disconnectFromHost();
+            return QByteArray();
+        }
+        return PipeliningServer::Bounce(line);
+    });
+    wndMailboxViewer* w = CheckerForServer(server.server.serverPort());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunCheck(w));
+    // The three RETRs went out together; nothing was deleted or logged out.
+    EXPECT_EQ(server.lines.mid(0, 7),
+        QStringList({ "USER user", "PASS secret", "CAPA", "LIST", "RETR 1", "RETR 2", "RETR 3" }));
+    EXPECT_FALSE(server.lines.join(u' ').contains(QStringLiteral("DELE")));
+    EXPECT_TRUE(MessageTexts().isEmpty());
+    EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Idle. Disconnected."));
+    ASSERT_EQ(w->lstMessages()->RowCount(), 2);
+    EXPECT_EQ(Row(w->lstMessages(), 1), QStringList({ "2", "Bounce", "failure notice", "second@example.test" }));
+    // The flags set before the loss are kept with the document's list.
+    const ContactListRef stored = doc->xContactLists().front();
+    EXPECT_EQ(stored->MyContacts()[0]->StatusView().toString(), QStringLiteral("Bounced"));
+    EXPECT_EQ(stored->MyContacts()[1]->StatusView().toString(), QStringLiteral("Bounced"));
+    EXPECT_EQ(stored->MyContacts()[2]->StatusView().toString(), QStringLiteral("OK"));
+}
+
+TEST_F(MailboxViewerTest, AnErrorStopsTheCheckAndWhatWasSentAheadIsAccountedFor)
+{
+    // RETR 2 is refused: message 3, asked for with it, is not taken in, and
+    // nothing is deleted. Then DELE 2 is refused while DELE 1 was sent
+    // ahead of its reply: message 1 is deleted (QUIT commits it) and its row
+    // goes; message 2 stays.
+    for (const bool failRetr : { true, false }) {
+        SCOPED_TRACE(failRetr ? "RETR refused" : "DELE refused");
+        PipeliningServer server([failRetr](const QByteArray& line, QTcpSocket*) {
+            if (line == (failRetr ? "RETR 2" : "DELE 2"))
+                return QByteArray("-ERR not today\r\n");
+            if (line.startsWith("DELE"))
+                return QByteArray("+OK deleted\r\n");
+            return PipeliningServer::Bounce(line);
+        });
+        wndMailboxViewer* w = CheckerForServer(server.server.serverPort());
+        ASSERT_NE(w, nullptr);
+        messages.Clear();
+        ASSERT_TRUE(RunCheck(w));
+        ListBoxStriped* rows = w->lstMessages();
+        if (failRetr) {
+            EXPECT_EQ(MessageTexts(), QStringList({ "Could not retrieve message." + kDisconnected }));
+            ASSERT_EQ(rows->RowCount(), 1);
+            EXPECT_EQ(rows->Cell(0, 0), QStringLiteral("1"));
+            EXPECT_FALSE(server.lines.join(u' ').contains(QStringLiteral("DELE")));
+        } else {
+            EXPECT_EQ(MessageTexts(), QStringList({ "Could not delete message." + kDisconnected }));
+            ASSERT_EQ(rows->RowCount(), 1);
+            EXPECT_EQ(rows->Cell(0, 0), QStringLiteral("2"));
+            EXPECT_EQ(server.lines.mid(7), QStringList({ "DELE 3", "DELE 2", "DELE 1", "QUIT" }));
+        }
+        EXPECT_EQ(server.lines.last(), QStringLiteral("QUIT"));
+        EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Idle. Disconnected."));
+    }
 }
 
 TEST_F(MailboxViewerTest, ChecksOfAGlobalListAreSavedToTheSettingsFile)

@@ -69,6 +69,7 @@ void POP3SecureSocket::Connect()
     }
 
     ++generation_;
+    pipelining_ = false;
     socket_ = new QSslSocket(this);
     connect(socket_, &QSslSocket::connected, this, &POP3SecureSocket::OnConnected);
     connect(socket_, &QSslSocket::encrypted, this, &POP3SecureSocket::OnEncrypted);
@@ -106,7 +107,7 @@ void POP3SecureSocket::DisconnectFromServer()
         Disconnect();
         return;
     }
-    // Requests not yet sent are given up; the one in progress finishes.
+    // Requests not yet sent are given up; those sent finish first.
     queue_.clear();
     queue_.push_back({ Kind::Quit });
     quitQueued_ = true;
@@ -137,29 +138,61 @@ void POP3SecureSocket::Enqueue(Command command)
 
 void POP3SecureSocket::SendNext()
 {
-    if (stage_ != Stage::Ready || queue_.empty())
+    if (stage_ != Stage::Ready && stage_ != Stage::Command)
         return;
-    current_ = queue_.front();
-    queue_.pop_front();
-    switch (current_.kind) {
-    case Kind::List:
+    const size_t depth = pipelining_ ? kPipelineDepth : 1;
+    bool sent = false;
+    while (!queue_.empty() && sent_.size() < depth) {
+        const Command next = queue_.front();
+        if (next.kind == Kind::Quit) {
+            // QUIT goes once every command before it has its reply.
+            if (!sent_.empty())
+                break;
+            queue_.pop_front();
+            stage_ = Stage::Quitting;
+            Send("QUIT");
+            sent = true;
+            break;
+        }
+        queue_.pop_front();
+        sent_.push_back(next);
         stage_ = Stage::Command;
-        Send("LIST");
-        break;
-    case Kind::Retr:
-        stage_ = Stage::Command;
-        Send("RETR " + QByteArray::number(current_.number));
-        break;
-    case Kind::Dele:
-        stage_ = Stage::Command;
-        Send("DELE " + QByteArray::number(current_.number));
-        break;
-    case Kind::Quit:
-        stage_ = Stage::Quitting;
-        Send("QUIT");
-        break;
+        switch (next.kind) {
+        case Kind::List:
+            Send("LIST");
+            break;
+        case Kind::Retr:
+            Send("RETR " + QByteArray::number(next.number));
+            break;
+        case Kind::Dele:
+            Send("DELE " + QByteArray::number(next.number));
+            break;
+        case Kind::Quit:
+            break;
+        }
+        sent = true;
     }
-    ArmTimer(ReadTimeoutMs);
+    if (sent)
+        ArmTimer(ReadTimeoutMs);
+}
+
+void POP3SecureSocket::CommandDone()
+{
+    sent_.pop_front();
+    if (sent_.empty())
+        stage_ = Stage::Ready;
+}
+
+void POP3SecureSocket::LoginDone(bool ok, const QByteArray& line)
+{
+    const ConnectionTicket ticket(this, generation_);
+    stage_ = Stage::Ready;
+    if (ok)
+        emit LoginSuccessful();
+    else
+        emit ServerError(kPassError, ReplyText(line), 0);
+    if (ticket.Valid())
+        SendNext();
 }
 
 void POP3SecureSocket::Send(const QByteArray& line)
@@ -406,34 +439,46 @@ void POP3SecureSocket::HandleStatusLine(const QByteArray& line)
         Send("PASS " + password.toUtf8());
         return;
     case Stage::Pass:
-        stage_ = Stage::Ready;
-        if (err)
-            emit ServerError(kPassError, ReplyText(line), 0);
-        else
-            emit LoginSuccessful();
-        if (ticket.Valid())
-            SendNext();
+        if (ok && !quitQueued_) {
+            // Logged in: ask what the server can do before the first
+            // command (RFC 2449; whether it takes commands pipelined).
+            stage_ = Stage::Capa;
+            Send("CAPA");
+            return;
+        }
+        LoginDone(ok, line);
         return;
-    case Stage::Command:
-        if (ok && (current_.kind == Kind::List || current_.kind == Kind::Retr)) {
+    case Stage::Capa:
+        if (ok) {
             inMultiLine_ = true;
             data_.clear();
-            if (current_.kind == Kind::List)
+            return;
+        }
+        // A server without CAPA (RFC 1939 alone): one command at a time.
+        LoginDone(true, line);
+        return;
+    case Stage::Command: {
+        const Command command = Current();
+        if (ok && (command.kind == Kind::List || command.kind == Kind::Retr)) {
+            inMultiLine_ = true;
+            data_.clear();
+            if (command.kind == Kind::List)
                 data_ = line + "\r\n";
             return;
         }
-        stage_ = Stage::Ready;
+        CommandDone();
         if (ok) {
-            emit MessageDeleted(current_.number);
+            emit MessageDeleted(command.number);
         } else {
-            const int code = current_.kind == Kind::List ? kListError
-                : current_.kind == Kind::Retr            ? kRetrError
-                                                         : kDeleError;
+            const int code = command.kind == Kind::List ? kListError
+                : command.kind == Kind::Retr            ? kRetrError
+                                                        : kDeleError;
             emit ServerError(code, ReplyText(line), 0);
         }
         if (ticket.Valid())
             SendNext();
         return;
+    }
     case Stage::Quitting:
         // The server closes the connection after its reply; close from this
         // side too, so Disconnected follows at once.
@@ -494,25 +539,36 @@ bool POP3SecureSocket::Skipped(qsizetype bytes)
 void POP3SecureSocket::FinishMultiLine()
 {
     inMultiLine_ = false;
-    stage_ = Stage::Ready;
     QByteArray data;
     data.swap(data_);
+    if (stage_ == Stage::Capa) {
+        // One capability a line, its name first.
+        skipping_ = false;
+        skipped_ = 0;
+        for (const QByteArray& capability : data.split('\n'))
+            if (capability.trimmed().split(' ').constFirst().compare("PIPELINING", Qt::CaseInsensitive) == 0)
+                pipelining_ = true;
+        LoginDone(true, {});
+        return;
+    }
+    const Command current = Current();
+    CommandDone();
     const ConnectionTicket ticket(this, generation_);
     if (skipping_) {
         // Read to its end and dropped: the connection goes on with the
         // next command, and the caller may still delete the message.
         skipping_ = false;
         skipped_ = 0;
-        if (current_.kind == Kind::List)
+        if (current.kind == Kind::List)
             emit ServerError(kListError, tr("The message list was not read: %1.").arg(skipReason_), 0);
         else
-            emit ServerError(kRetrError, tr("Message %1 was not read: %2.").arg(current_.number).arg(skipReason_), 0);
-    } else if (current_.kind == Kind::List) {
+            emit ServerError(kRetrError, tr("Message %1 was not read: %2.").arg(current.number).arg(skipReason_), 0);
+    } else if (current.kind == Kind::List) {
         data.append(".\r\n");
         emit ListReceived(QString::fromUtf8(data));
     } else {
         auto message = std::make_shared<const ReceivedMessage>(ReceivedMessage::Parse(data));
-        emit MessageReceived(current_.number, message);
+        emit MessageReceived(current.number, message);
     }
     if (ticket.Valid())
         SendNext();
@@ -541,6 +597,8 @@ void POP3SecureSocket::Drop()
     reading_ = false;
     timer_.stop();
     queue_.clear();
+    sent_.clear();
+    pipelining_ = false;
     quitQueued_ = false;
     inMultiLine_ = false;
     skipping_ = false;

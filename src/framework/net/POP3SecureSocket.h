@@ -21,14 +21,20 @@ namespace qv
 {
 
 // A POP3 client (RFC 1939) over TCP, plain or TLS from the first byte, driven
-// by events on the caller's thread. One command is outstanding at a time;
-// commands asked for while one is outstanding wait their turn.
+// by events on the caller's thread. Commands asked for are queued and their
+// replies raise events in the order the commands were asked for.
 //
 // Connect() opens the connection; on the server's greeting the socket logs in
-// with USER and PASS and raises LoginSuccessful. ListMessages, RetrieveMessage
-// and DeleteMessage send LIST, RETR and DELE; their replies arrive in
-// ListReceived, MessageReceived and MessageDeleted. DisconnectFromServer
-// sends QUIT; the end of the connection raises Disconnected.
+// with USER and PASS, asks for the server's capabilities (CAPA, RFC 2449) and
+// raises LoginSuccessful. ListMessages, RetrieveMessage and DeleteMessage
+// send LIST, RETR and DELE; their replies arrive in ListReceived,
+// MessageReceived and MessageDeleted. DisconnectFromServer sends QUIT; the
+// end of the connection raises Disconnected.
+//
+// A server that announces PIPELINING gets up to kPipelineDepth of the queued
+// commands at once, without waiting for each reply before sending the next
+// (a caller that queues every RETR of a mailbox saves a round trip per
+// message); any other server gets one command at a time.
 //
 // Secure connections always verify the server's certificate chain and host
 // name and negotiate TLS 1.2 or later. The password is sent only after the
@@ -84,6 +90,8 @@ public:
     // Lines of multi-line replies (RFC 5322 §2.1.1 says 998 octets; real mail
     // breaks that, so the bound is generous but finite).
     static constexpr qsizetype kMaximumDataLine = 1024 * 1024;
+    // Commands sent ahead of their replies to a server that pipelines.
+    static constexpr size_t kPipelineDepth = 16;
 
     explicit POP3SecureSocket(QObject* parent = nullptr);
     ~POP3SecureSocket() override;
@@ -121,9 +129,13 @@ public:
     void ListMessages();
     void RetrieveMessage(int number);
     void DeleteMessage(int number);
-    // Sends QUIT (once); the server then closes the connection. Before the
-    // login has finished it drops the connection at once.
+    // Sends QUIT (once), after the replies to the commands already sent;
+    // queued commands not yet sent are given up. The server then closes the
+    // connection. Before the login has finished it drops the connection at
+    // once.
     void DisconnectFromServer();
+    // Whether the server announced PIPELINING after the login.
+    bool Pipelining() const { return pipelining_; }
     // Drops the connection at once (no QUIT), raising Disconnected when a
     // connection was open.
     void Disconnect();
@@ -142,7 +154,7 @@ signals:
     void Disconnected();
 
 private:
-    enum class Stage { Idle, Connecting, Greeting, User, Pass, Ready, Command, Quitting };
+    enum class Stage { Idle, Connecting, Greeting, User, Pass, Capa, Ready, Command, Quitting };
     enum class Kind { List, Retr, Dele, Quit };
     struct Command {
         Kind kind;
@@ -152,6 +164,11 @@ private:
     void Enqueue(Command command);
     void SendNext();
     void Send(const QByteArray& line);
+    // The command whose reply is being read.
+    const Command& Current() const { return sent_.front(); }
+    // The reply to the current command has been read: it is done with.
+    void CommandDone();
+    void LoginDone(bool ok, const QByteArray& line);
     void OnConnected();
     void OnEncrypted();
     void OnReadyRead();
@@ -198,7 +215,10 @@ private:
     QList<QSslError> sslErrors_;
     Stage stage_ = Stage::Idle;
     std::deque<Command> queue_;
-    Command current_ { Kind::List };
+    // Commands sent and not yet answered, oldest first.
+    std::deque<Command> sent_;
+    bool pipelining_ = false;
+    QByteArray capabilities_;
     bool quitQueued_ = false;
     bool inMultiLine_ = false;
     bool skipping_ = false; // the multi-line reply being read is dropped

@@ -394,14 +394,22 @@ int NestingHints(const QByteArray& source)
 {
     // Cheap over-estimate of nesting depth: every multipart or embedded
     // message needs one of these words in a Content-Type field.
+    // (Read in place: a lower-case copy of every message costs more than
+    // the scan.)
     int hints = 0;
-    const QByteArray lower = source.toLower();
-    for (const char* word : { "multipart/", "message/rfc822", "message/global" }) {
-        qsizetype at = 0;
-        while ((at = lower.indexOf(word, at)) >= 0) {
-            ++at;
-            if (++hints > kMaximumNestingHints)
-                return hints;
+    const char* data = source.constData();
+    const qsizetype size = source.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        if ((data[at] | 0x20) != 'm')
+            continue;
+        const qsizetype left = size - at;
+        for (const QByteArrayView word :
+            { QByteArrayView("multipart/"), QByteArrayView("message/rfc822"), QByteArrayView("message/global") }) {
+            if (left >= word.size() && qstrnicmp(data + at, word.data(), static_cast<size_t>(word.size())) == 0) {
+                if (++hints > kMaximumNestingHints)
+                    return hints;
+                break;
+            }
         }
     }
     return hints;

@@ -40,7 +40,8 @@ struct Entry {
     const char* name;
 };
 
-#define QV_IMAGE(folder, name) Entry { &name, folder, #name }
+#define QV_IMAGE(folder, name)                                                                                         \
+    Entry { &name, folder, #name }
 
 const std::array<Entry, 57>& table()
 {
@@ -210,7 +211,12 @@ QImage RenderFlatPopupPicture(const QString& caption, const QImage& icon, int wi
     const int wrap = width == -1 ? textW : width - (left->width() + 2 + iconW) - 4 - right->width();
     p.setFont(font);
     p.setPen(state == 2 ? QApplication::palette().color(QPalette::Disabled, QPalette::WindowText) : QColor(Qt::black));
-    if (wrap > 0)
+    // A picture sized to its caption shows it whole (the rounded advance
+    // can fall a fraction of a pixel short of the text, which eliding would
+    // take for too narrow); a fixed width elides what does not fit.
+    if (width == -1)
+        p.drawText(left->width() + 2 + iconW, baseline, caption);
+    else if (wrap > 0)
         p.drawText(left->width() + 2 + iconW, baseline, fm.elidedText(caption, Qt::ElideRight, wrap));
     p.end();
 

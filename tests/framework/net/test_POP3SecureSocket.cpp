@@ -30,15 +30,19 @@ bool WaitFor(const std::function<bool()>& done) { return qv::test::RunUntil(done
 QList<QSslCertificate> TestCA() { return QSslCertificate::fromPath(FixtureValue("ca", "ca_cert")); }
 
 // Drives one check the way the mailbox checker does: log in, LIST, RETR every
-// listed number one at a time, DELE the chosen numbers from the highest down,
-// QUIT. Records every event as a line of text. An error ends the check,
+// listed number, DELE the chosen numbers from the highest down, QUIT; each
+// command asked for when the previous reply arrived, or (queueAll) every RETR
+// asked for at once after the LIST, and every DELE at once after the last
+// message. Records every event as a line of text. An error ends the check,
 // unless it is an error reply to RETR and retrErrorsGoOn is set.
 class Session
 {
 public:
-    explicit Session(POP3SecureSocket& socket, std::vector<int> toDelete = {}, bool retrErrorsGoOn = false)
+    explicit Session(
+        POP3SecureSocket& socket, std::vector<int> toDelete = {}, bool retrErrorsGoOn = false, bool queueAll = false)
         : s_(socket)
         , toDelete_(toDelete)
+        , queueAll_(queueAll)
     {
         QObject::connect(&s_, &POP3SecureSocket::ConnectionEstablished, [this] { events.push_back("connected"); });
         QObject::connect(&s_, &POP3SecureSocket::LoginSuccessful, [this] {
@@ -97,6 +101,25 @@ public:
 private:
     void Next()
     {
+        if (queueAll_) {
+            // After the list, then once every reply of a batch is in.
+            if (outstanding_ > 0 && --outstanding_ > 0)
+                return;
+            if (!pending_.empty()) {
+                for (const int n : pending_)
+                    s_.RetrieveMessage(n);
+                outstanding_ = pending_.size();
+                pending_.clear();
+            } else if (!toDelete_.empty()) {
+                for (auto n = toDelete_.rbegin(); n != toDelete_.rend(); ++n)
+                    s_.DeleteMessage(*n);
+                outstanding_ = toDelete_.size();
+                toDelete_.clear();
+            } else {
+                s_.DisconnectFromServer();
+            }
+            return;
+        }
         if (!pending_.empty()) {
             const int n = pending_.front();
             pending_.erase(pending_.begin());
@@ -113,6 +136,8 @@ private:
     POP3SecureSocket& s_;
     std::vector<int> toDelete_;
     std::vector<int> pending_;
+    bool queueAll_ = false;
+    size_t outstanding_ = 0;
 };
 
 // A mailbox of this test's own on the dovecot fixture.
@@ -201,40 +226,46 @@ TEST(POP3SecureSocket, RetrievesParsesAndDeletesHighestFirst)
         "From: d@example.com\r\nSubject: dots\r\n\r\n.\r\n..two\r\n. leading\r\nend\r\n",
         bounceCrlf,
     };
-    const QString user = UniqueUser("dele");
-    const QString maildir = MakeMailbox(user, messages);
+    // Asked for one at a time, and all at once (dovecot takes them
+    // pipelined): the same events in the same order.
+    for (const bool queueAll : { false, true }) {
+        SCOPED_TRACE(queueAll ? "all at once" : "one at a time");
+        const QString user = UniqueUser(queueAll ? "dele-queued" : "dele");
+        const QString maildir = MakeMailbox(user, messages);
 
-    {
-        POP3SecureSocket s;
-        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
-        UseFixture(s, false, user);
-        Session session(s, { 1, 3, 5 });
-        ASSERT_TRUE(session.Run());
-        EXPECT_EQ(session.events,
-            (Events { "connected", "login", "list", "message 1", "message 2", "message 3", "message 4", "message 5",
-                "deleted 5", "deleted 3", "deleted 1", "disconnected" }));
-        ASSERT_EQ(session.messages.size(), messages.size());
-        for (size_t i = 0; i < messages.size(); ++i)
-            EXPECT_EQ(session.messages[int(i) + 1]->RawBytes, messages[i]) << "message " << i + 1;
-        EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("Köln"));
-        EXPECT_EQ(session.messages[1]->BodyPlainText, QStringLiteral("Grüße aus Köln\r\n"));
-        EXPECT_EQ(session.messages[2]->BodyPlainText, QStringLiteral("unsubscribe élève@example.com now\r\n"));
-        EXPECT_EQ(session.messages[3]->BodyHTML, QStringLiteral("<p>été</p>"));
-        EXPECT_EQ(session.messages[4]->BodyPlainText, QStringLiteral(".\r\n..two\r\n. leading\r\nend\r\n"));
-        EXPECT_TRUE(session.messages[5]->IsDeliveryReport);
-        EXPECT_EQ(session.messages[5]->FromAddress, QStringLiteral("MAILER-DAEMON@example.test"));
-        EXPECT_TRUE(session.messages[5]->DeliveryStatus.contains(QStringLiteral("jane.roe@example.test")));
-    }
-    {
-        // QUIT committed the deletions: 2 and 4 are left, renumbered 1 and 2.
-        POP3SecureSocket s;
-        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
-        UseFixture(s, true, user);
-        Session session(s);
-        ASSERT_TRUE(session.Run());
-        ASSERT_EQ(session.messages.size(), 2u);
-        EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("qp"));
-        EXPECT_EQ(session.messages[2]->Subject, QStringLiteral("dots"));
+        {
+            POP3SecureSocket s;
+            s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
+            UseFixture(s, false, user);
+            Session session(s, { 1, 3, 5 }, false, queueAll);
+            ASSERT_TRUE(session.Run());
+            EXPECT_TRUE(s.Pipelining() || !s.IsConnected());
+            EXPECT_EQ(session.events,
+                (Events { "connected", "login", "list", "message 1", "message 2", "message 3", "message 4", "message 5",
+                    "deleted 5", "deleted 3", "deleted 1", "disconnected" }));
+            ASSERT_EQ(session.messages.size(), messages.size());
+            for (size_t i = 0; i < messages.size(); ++i)
+                EXPECT_EQ(session.messages[int(i) + 1]->RawBytes, messages[i]) << "message " << i + 1;
+            EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("Köln"));
+            EXPECT_EQ(session.messages[1]->BodyPlainText, QStringLiteral("Grüße aus Köln\r\n"));
+            EXPECT_EQ(session.messages[2]->BodyPlainText, QStringLiteral("unsubscribe élève@example.com now\r\n"));
+            EXPECT_EQ(session.messages[3]->BodyHTML, QStringLiteral("<p>été</p>"));
+            EXPECT_EQ(session.messages[4]->BodyPlainText, QStringLiteral(".\r\n..two\r\n. leading\r\nend\r\n"));
+            EXPECT_TRUE(session.messages[5]->IsDeliveryReport);
+            EXPECT_EQ(session.messages[5]->FromAddress, QStringLiteral("MAILER-DAEMON@example.test"));
+            EXPECT_TRUE(session.messages[5]->DeliveryStatus.contains(QStringLiteral("jane.roe@example.test")));
+        }
+        {
+            // QUIT committed the deletions: 2 and 4 are left, renumbered 1 and 2.
+            POP3SecureSocket s;
+            s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
+            UseFixture(s, true, user);
+            Session session(s);
+            ASSERT_TRUE(session.Run());
+            ASSERT_EQ(session.messages.size(), 2u);
+            EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("qp"));
+            EXPECT_EQ(session.messages[2]->Subject, QStringLiteral("dots"));
+        }
     }
 }
 
@@ -250,37 +281,40 @@ TEST(POP3SecureSocket, OversizeMessagesAreSkippedAndTheCheckGoesOn)
         "From: long@example.test\r\nSubject: long line\r\n\r\n" + QByteArray(1536 * 1024, 'l') + "\r\nend\r\n",
         "From: s2@example.test\r\nSubject: small after\r\n\r\nlast body\r\n",
     };
-    const QString user = UniqueUser("oversize");
-    MakeMailbox(user, messages);
-    {
-        POP3SecureSocket s;
-        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
-        s.MaximumMessageSize = 64 * 1024;
-        UseFixture(s, false, user);
-        Session session(s, { 2, 3 }, true);
-        ASSERT_TRUE(session.Run());
-        EXPECT_EQ(session.events,
-            (Events { "connected", "login", "list", "message 1", "error 6", "error 6", "message 4", "deleted 3",
-                "deleted 2", "disconnected" }));
-        ASSERT_EQ(session.errorMessages.size(), 2);
-        EXPECT_TRUE(session.errorMessages[0].contains(QStringLiteral("Message 2")))
-            << session.errorMessages[0].toStdString();
-        EXPECT_TRUE(session.errorMessages[1].contains(QStringLiteral("Message 3")))
-            << session.errorMessages[1].toStdString();
-        ASSERT_EQ(session.messages.size(), 2u);
-        EXPECT_EQ(session.messages[4]->Subject, QStringLiteral("small after"));
-        EXPECT_EQ(session.messages[4]->RawBytes, messages[3]);
-    }
-    {
-        // The oversize messages were deleted; the small ones are left.
-        POP3SecureSocket s;
-        s.AllowPlainTextLogin = true;
-        UseFixture(s, false, user);
-        Session session(s);
-        ASSERT_TRUE(session.Run());
-        ASSERT_EQ(session.messages.size(), 2u);
-        EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("small"));
-        EXPECT_EQ(session.messages[2]->Subject, QStringLiteral("small after"));
+    for (const bool queueAll : { false, true }) {
+        SCOPED_TRACE(queueAll ? "all at once" : "one at a time");
+        const QString user = UniqueUser(queueAll ? "oversize-queued" : "oversize");
+        MakeMailbox(user, messages);
+        {
+            POP3SecureSocket s;
+            s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
+            s.MaximumMessageSize = 64 * 1024;
+            UseFixture(s, false, user);
+            Session session(s, { 2, 3 }, true, queueAll);
+            ASSERT_TRUE(session.Run());
+            EXPECT_EQ(session.events,
+                (Events { "connected", "login", "list", "message 1", "error 6", "error 6", "message 4", "deleted 3",
+                    "deleted 2", "disconnected" }));
+            ASSERT_EQ(session.errorMessages.size(), 2);
+            EXPECT_TRUE(session.errorMessages[0].contains(QStringLiteral("Message 2")))
+                << session.errorMessages[0].toStdString();
+            EXPECT_TRUE(session.errorMessages[1].contains(QStringLiteral("Message 3")))
+                << session.errorMessages[1].toStdString();
+            ASSERT_EQ(session.messages.size(), 2u);
+            EXPECT_EQ(session.messages[4]->Subject, QStringLiteral("small after"));
+            EXPECT_EQ(session.messages[4]->RawBytes, messages[3]);
+        }
+        {
+            // The oversize messages were deleted; the small ones are left.
+            POP3SecureSocket s;
+            s.AllowPlainTextLogin = true;
+            UseFixture(s, false, user);
+            Session session(s);
+            ASSERT_TRUE(session.Run());
+            ASSERT_EQ(session.messages.size(), 2u);
+            EXPECT_EQ(session.messages[1]->Subject, QStringLiteral("small"));
+            EXPECT_EQ(session.messages[2]->Subject, QStringLiteral("small after"));
+        }
     }
 }
 
@@ -458,6 +492,8 @@ QByteArray LoginThen(const QByteArray& line, const QByteArray& retr)
 {
     if (line.startsWith("USER") || line.startsWith("PASS"))
         return "+OK\r\n";
+    if (line == "CAPA")
+        return "-ERR unknown command\r\n"; // an RFC 1939 server
     if (line == "LIST")
         return "+OK\r\n1 100\r\n.\r\n";
     if (line.startsWith("RETR"))
@@ -757,6 +793,89 @@ TEST(POP3SecureSocket, DisconnectDuringDownloadStopsEvents)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(after, 0);
     EXPECT_FALSE(s.IsConnected());
+}
+
+// A server that announces PIPELINING in its CAPA reply or not, and answers
+// RETR and DELE only once `hold` of them are waiting (20 ms later); it notes,
+// for each RETR and DELE, how many earlier ones were still unanswered.
+class PipelineServer
+{
+public:
+    PipelineServer(bool announce, size_t hold)
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this, announce, hold] {
+            QTcpSocket* c = server.nextPendingConnection();
+            c->write("+OK ready\r\n");
+            QObject::connect(c, &QTcpSocket::readyRead, [this, c, announce, hold] {
+                while (c->canReadLine()) {
+                    const QByteArray line = c->readLine().trimmed();
+                    if (line.startsWith("USER") || line.startsWith("PASS")) {
+                        c->write("+OK\r\n");
+                    } else if (line == "CAPA") {
+                        c->write(announce ? "+OK\r\nTOP\r\nUSER\r\nPIPELINING\r\nUIDL\r\n.\r\n" : "-ERR what?\r\n");
+                    } else if (line == "LIST") {
+                        c->write("+OK 3 messages\r\n1 20\r\n2 20\r\n3 20\r\n.\r\n");
+                    } else if (line.startsWith("RETR") || line.startsWith("DELE")) {
+                        unansweredAt.push_back(static_cast<int>(waiting_.size()));
+                        waiting_.push_back(line.startsWith("RETR") ? "+OK\r\nSubject: " + line + "\r\n\r\nbody\r\n.\r\n"
+                                                                   : QByteArray("+OK deleted\r\n"));
+                        if (waiting_.size() >= hold)
+                            QTimer::singleShot(20, c, [this, c] {
+                                for (const QByteArray& reply : std::exchange(waiting_, {}))
+                                    c->write(reply);
+                            });
+                    } else if (line == "QUIT") {
+                        c->write("+OK bye\r\n");
+                        c->disconnectFromHost();
+                    } else {
+                        c->write("-ERR unknown command\r\n");
+                    }
+                }
+            });
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+    QTcpServer server;
+    std::vector<int> unansweredAt;
+
+private:
+    std::vector<QByteArray> waiting_;
+};
+
+TEST(POP3SecureSocket, CommandsArePipelinedOnlyToServersThatSayTheyTakeThem)
+{
+    struct Case {
+        const char* name;
+        bool announce;
+        size_t hold;
+        std::vector<int> unansweredAt;
+    };
+    const Case cases[] = {
+        // Every RETR, then every DELE, reaches the server before the first
+        // reply leaves it.
+        { "PIPELINING announced", true, 3, { 0, 1, 2, 0, 1, 2 } },
+        // Without the capability each command waits for the reply before it.
+        { "no CAPA", false, 1, { 0, 0, 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineServer server(c.announce, c.hold);
+        POP3SecureSocket s;
+        s.AllowPlainTextLogin = true; // the test servers are reached in the clear too
+        s.Address = QStringLiteral("127.0.0.1");
+        s.Port = server.server.serverPort();
+        s.ReadTimeoutMs = 10000;
+        bool pipelining = false;
+        QObject::connect(&s, &POP3SecureSocket::LoginSuccessful, [&] { pipelining = s.Pipelining(); });
+        Session session(s, { 1, 2, 3 }, false, true);
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(pipelining, c.announce);
+        EXPECT_EQ(session.events,
+            (Events { "connected", "login", "list", "message 1", "message 2", "message 3", "deleted 3", "deleted 2",
+                "deleted 1", "disconnected" }));
+        EXPECT_EQ(session.messages[2]->Subject, QStringLiteral("RETR 2"));
+        EXPECT_EQ(server.unansweredAt, c.unansweredAt);
+    }
 }
 
 } // namespace

@@ -166,7 +166,8 @@ TEST_F(ImportWindowTest, CsvFileMappedAndImportedOneAndAll)
     EXPECT_EQ(editor.changes, 1);
     EXPECT_TRUE(editor.isWindowModified());
 
-    // A new window: Import reads every record with its own mapping.
+    // A new window: Import reads every record with its own mapping; the
+    // file's header row ("email" is no address) is not taken for a contact.
     w = OpenImport(editor);
     csv = w->myImportCSV();
     ASSERT_TRUE(OpenCsv(w, path));
@@ -178,7 +179,57 @@ TEST_F(ImportWindowTest, CsvFileMappedAndImportedOneAndAll)
     QStringList statuses;
     for (int i = 2; i < editor.list->MyContacts().size(); ++i)
         statuses << editor.list->MyContacts().at(i)->Status();
-    EXPECT_EQ(statuses, (QStringList { "Imported", "Duplicate E-Mail", "Imported" }));
+    EXPECT_EQ(statuses, (QStringList { "Duplicate E-Mail", "Imported" }));
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A file as a spreadsheet exports it (python's csv.writer): a header row,
+// CR LF line ends, quoted commas and quotes, a line break inside a field,
+// UTF-8 names. Mapped and imported, it gives one contact per data row; a
+// file whose first row is a contact keeps it.
+TEST_F(ImportWindowTest, SpreadsheetExportWithAHeaderRow)
+{
+    const QByteArray exported
+        = "First Name,Last Name,E-mail Address,Company,Notes\r\n"
+          "Zo\xc3\xab,Bront\xc3\xab,zoe.bronte@example.org,\"Acme, Inc.\",\"Met at the \"\"fair\"\"\"\r\n"
+          "\xc3\x96mer,Y\xc4\xb1lmaz,omer@example.net,Cicek Ltd,\"two\nlines\"\r\n"
+          "Li,Wei,li.wei@example.com,,\r\n";
+    const QByteArray headless = "zoe.bronte@example.org,Zoe\r\nomer@example.net,Omer\r\n";
+    for (const bool header : { true, false }) {
+        SCOPED_TRACE(header ? "header row" : "no header row");
+        TestListEditor editor;
+        editor.show();
+        wndImport* w = OpenImport(editor);
+        ccImportCSV* csv = w->myImportCSV();
+        ASSERT_TRUE(OpenCsv(w, CsvFile(header ? exported : headless)));
+        EXPECT_EQ(csv->lblCSVCount()->text(), header ? "Record 1 of 4" : "Record 1 of 2");
+        if (header) {
+            MapColumn(csv, 0, QStringLiteral("First Name"));
+            MapColumn(csv, 1, QStringLiteral("Last Name"));
+            MapColumn(csv, 2, QStringLiteral("E-Mail Address"));
+            QTest::mouseClick(csv->btnCSVRight(), Qt::LeftButton);
+            EXPECT_EQ(SourceTexts(csv),
+                (QStringList { "Zoë", "Brontë", "zoe.bronte@example.org", "Acme, Inc.", "Met at the \"fair\"" }));
+        } else {
+            MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
+            MapColumn(csv, 1, QStringLiteral("First Name"));
+        }
+        QPointer<wndImport> window = w;
+        QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+        QStringList imported;
+        for (int i = 0; i < editor.list->MyContacts().size(); ++i) {
+            const auto& c = *editor.list->MyContacts().at(i);
+            imported << c.FirstName() + " " + c.EMailAddress() + " " + c.Status();
+        }
+        if (header)
+            EXPECT_EQ(imported,
+                (QStringList { "Zoë zoe.bronte@example.org Imported", "Ömer omer@example.net Imported",
+                    "Li li.wei@example.com Imported" }));
+        else
+            EXPECT_EQ(
+                imported, (QStringList { "Zoe zoe.bronte@example.org Imported", "Omer omer@example.net Imported" }));
+    }
     EXPECT_TRUE(messages.Messages().empty());
 }
 
@@ -186,14 +237,17 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
 {
     TestListEditor editor;
     editor.show();
+    // Enough rows that the import is still running when its progress first
+    // shows (every half second), however fast the machine.
+    constexpr int kRows = 300000;
     QByteArray bytes;
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < kRows; ++i)
         bytes += "user" + QByteArray::number(i) + "@example.com,Name " + QByteArray::number(i) + "\n";
     const QString path = CsvFile(bytes);
     wndImport* w = OpenImport(editor);
     ccImportCSV* csv = w->myImportCSV();
     ASSERT_TRUE(OpenCsv(w, path));
-    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 60000");
+    EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record 1 of %1").arg(kRows));
     MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
     QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
     EXPECT_TRUE(w->isImporting);
@@ -201,7 +255,7 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     EXPECT_FALSE(csv->cvsTop->isEnabled());
     EXPECT_FALSE(csv->cvsBottom->isEnabled());
     EXPECT_TRUE(csv->progCSVImport()->isVisible());
-    EXPECT_EQ(csv->progCSVImport()->maximum(), 59999);
+    EXPECT_EQ(csv->progCSVImport()->maximum(), kRows - 1);
     EXPECT_TRUE(editor.IsImportRunning());
 
     // A second Import, and the editor's close, are refused meanwhile.
@@ -214,7 +268,7 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     ASSERT_TRUE(RunUntil([&] { return !w->isImporting; }));
     const int imported = editor.list->MyContacts().size();
     EXPECT_GT(imported, 100);
-    EXPECT_LT(imported, 60000);
+    EXPECT_LT(imported, kRows);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(csv->btnCancel->text(), "Cancel");
     EXPECT_TRUE(csv->cvsTop->isEnabled());

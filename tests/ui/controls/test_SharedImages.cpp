@@ -97,8 +97,7 @@ TEST(SharedImages, FileThatIsNoPngIsReported)
     QFile::remove(path);
     test::WriteAll(path, "GIF89a not really a picture");
     EXPECT_FALSE(g::LoadRequiredImages());
-    EXPECT_EQ(ErrorTrail::RecentMessages().value(0),
-        "Required image not a PNG: imgGlobal/imgSetup/picSetupActive.png");
+    EXPECT_EQ(ErrorTrail::RecentMessages().value(0), "Required image not a PNG: imgGlobal/imgSetup/picSetupActive.png");
     EXPECT_TRUE(g::picSetupActive.isNull());
     EXPECT_FALSE(g::picSetupFinished.isNull());
 }
@@ -122,6 +121,16 @@ TEST(SharedImages, FlatPopupPictureSizes)
     const QImage withIcon = g::RenderFlatPopupPicture(caption, icon, -1, 100, 0);
     EXPECT_EQ(withIcon.width(), L + 2 + 16 + textW + 4 + R);
     EXPECT_EQ(withIcon.pixel(L + 2, (H - 12) / 2), QColor(Qt::red).rgb());
+
+    // Sized to its caption, a picture shows the caption whole: the same as
+    // drawn with room to spare, up to the padding before the right cap.
+    for (const char* text : { "First Name", "E-Mail Address", "Subscribed Date", "Unsubscribe", "Nowhere" }) {
+        const QString c = QString::fromLatin1(text);
+        const QImage fitted = g::RenderFlatPopupPicture(c, QImage(), -1, 100, 0);
+        const QImage roomy = g::RenderFlatPopupPicture(c, QImage(), fitted.width() + 40, 100, 0);
+        const QRect area(0, 0, fitted.width() - R - 4, H);
+        EXPECT_EQ(fitted.copy(area), roomy.copy(area)) << text;
+    }
 
     // A fixed width narrower than the content: the right cap still ends at
     // the right edge.
