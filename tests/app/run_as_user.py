@@ -470,19 +470,10 @@ def close_editor(editor, title, failures):
 
 
 def check_global_list_editor(win, failures):
-    """Global Lists > Customers (the menu's last entry, reached from File by
-    the arrow keys) opens the global list's editor, which shows its rows:
-    the bounced contact's row in its colour."""
-    xdotool("windowfocus", "--sync", win)
-    xdotool("key", "--clearmodifiers", "alt+f")
-    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 2,
-                      time.time() + 10):
-        failures.append("alt+F opened no File menu")
-        return
-    xdotool("key", "Right", "Right", "Right", "Right", "Up", "Return")
-    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    """Global Lists > Customers opens the global list's editor, which shows
+    its rows: the bounced contact's row in its colour."""
+    editor = open_customers_editor(win, failures, "its rows")
     if not editor:
-        failures.append("the Global Lists menu did not open the global list's editor")
         return
     if not wait_until(lambda: bounced_rows_shown(editor) > 500, time.time() + 20):
         failures.append("the global list's editor does not show the bounced contact's row")
@@ -705,16 +696,8 @@ def check_address_book_import(win, failures):
     page, "Import all contact e-mails", Import: the window closes and the
     editor holds Zoe's two addresses (saved with Ctrl+S, so they reach the
     settings file at quit)."""
-    xdotool("windowfocus", "--sync", win)
-    xdotool("key", "--clearmodifiers", "alt+f")
-    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 2,
-                      time.time() + 10):
-        failures.append("alt+F opened no File menu")
-        return
-    xdotool("key", "Right", "Right", "Right", "Right", "Up", "Return")
-    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    editor = open_customers_editor(win, failures, "the address-book import")
     if not editor:
-        failures.append("the Global Lists menu did not open the global list's editor")
         return
     xdotool("mousemove", "--window", editor, "347", "45", "click", "1")  # the toolbar's Import
     window = wait_for_window("CSV Import", time.time() + 20)
