@@ -6,10 +6,12 @@
 //   grep -ci of the same text over the list's XML file;
 // - sorting the shown rows by a column;
 // - the longest the event loop waited meanwhile (a 1 ms timer's largest gap);
-// - "Flag Same E-Mails" and "Flag Malformed Addresses" at 10,000 and 100,000
-//   contacts with 10% duplicates, against a python3 script doing the same
-//   with a dict and re.
-// Run: bench_ContactListEditor [contacts]   (default 100000)
+// - "Flag Same E-Mails" and "Flag Malformed Addresses" on 100,000 contacts
+//   with 10% duplicates (and on 10,000 and 1,000,000 for their growth),
+//   against a python3 script doing the same with a dict and re: medians of
+//   the same number of runs on both sides.
+// Run: bench_ContactListEditor [contacts [editor|flags]]   (default 100000;
+// the flag sizes are fixed)
 
 #include "BenchTiming.h"
 #include "lists/wndContactListEditor.h"
@@ -123,44 +125,66 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Pushes the list out of the processor caches, as it is when the user
-// picks a command: a small list otherwise stays cached between runs and a
-// large one cannot, which no algorithm's growth would show.
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Times in ms of the runs of one flag command at one size.
+struct Runs {
+    std::vector<double> ms;
+    int flagged = 0;
+    double Median() const { return median(ms); }
+    double Min() const { return *std::min_element(ms.begin(), ms.end()); }
+    double Max() const { return *std::max_element(ms.begin(), ms.end()); }
+};
+
+// Pushes the list out of the processor caches (the last level holds tens of
+// megabytes): a list of 10,000 or 100,000 contacts otherwise stays cached
+// between its copy and the command while 1,000,000 cannot, which no
+// algorithm's growth would show.
 void EvictCaches()
 {
-    static std::vector<char> junk(64 << 20, 1);
+    static std::vector<char> junk(128 << 20, 1);
     for (size_t i = 0; i < junk.size(); i += 64)
         junk[i] = static_cast<char>(junk[i] + 1);
 }
 
-// Best times of the two flag commands on n contacts, with the list cached
-// (warm) and not (cold).
-struct FlagTimes {
-    double same = 1e300, malformed = 1e300, sameCold = 1e300, malformedCold = 1e300;
+// Each run flags a fresh copy of the list, as the editor's working copy is
+// (its address index is built by the command, not before), first the
+// repeated addresses, then the malformed ones; every other run with the
+// list pushed out of the caches before each command. Every size is measured
+// the same way: the same number of runs, each on a copy made just before it.
+struct FlagRuns {
+    Runs same, malformed, sameCold, malformedCold;
 };
 
-FlagTimes flagRows(int n)
+FlagRuns flagRuns(int n, int runs)
 {
     ContactListRef list = MakeList(n, 10);
-    int same = 0;
-    int malformed = 0;
-    FlagTimes t;
-    for (int run = 0; run < 10; ++run) {
+    FlagRuns r;
+    for (int run = 0; run < 2 * runs; ++run) {
         const bool cold = run % 2 == 1;
+        Runs& same = cold ? r.sameCold : r.same;
+        Runs& malformed = cold ? r.malformedCold : r.malformed;
         ContactListRef copy = list->duplicateMe();
         if (cold)
             EvictCaches();
-        const double s = 1e3 * seconds([&] { same = wndContactListEditor::FlagDuplicates(*copy, false); });
+        same.ms.push_back(1e3 * seconds([&] { same.flagged = wndContactListEditor::FlagDuplicates(*copy, false); }));
         if (cold)
             EvictCaches();
-        const double m = 1e3 * seconds([&] { malformed = wndContactListEditor::FlagMalformedAddresses(*copy); });
-        (cold ? t.sameCold : t.same) = std::min(cold ? t.sameCold : t.same, s);
-        (cold ? t.malformedCold : t.malformed) = std::min(cold ? t.malformedCold : t.malformed, m);
+        malformed.ms.push_back(
+            1e3 * seconds([&] { malformed.flagged = wndContactListEditor::FlagMalformedAddresses(*copy); }));
     }
-    std::printf("  %7d contacts: Flag Same E-Mails %8.2f ms (%d flagged; list not cached %.2f ms), Flag Malformed "
-                "Addresses %8.2f ms (%d; not cached %.2f ms)\n",
-        n, t.same, same, t.sameCold, t.malformed, malformed, t.malformedCold);
-    return t;
+    return r;
+}
+
+void printRuns(const char* what, int n, const Runs& r)
+{
+    std::printf("  %-26s %8d contacts: median %8.2f ms (%.2f-%.2f, %zu runs), %d flagged\n", what, n, r.Median(),
+        r.Min(), r.Max(), r.ms.size(), r.flagged);
 }
 
 } // namespace
@@ -293,15 +317,30 @@ int main(int argc, char** argv)
         return 0;
 
     // Flag Same E-Mails and Flag Malformed Addresses: linear, against python.
+    constexpr int kRuns = 7;
+    const int sizes[] = { 10000, 100000, 1000000 };
+    std::vector<FlagRuns> at;
+    for (const int size : sizes)
+        at.push_back(flagRuns(size, kRuns));
     std::printf("Flags, 10%% duplicates, every 50th address malformed:\n");
-    const FlagTimes small = flagRows(10000);
-    const FlagTimes large = flagRows(100000);
-    const double same100 = large.same;
-    const double mal100 = large.malformed;
-    std::printf("  growth for 10x contacts: Flag Same E-Mails x%.1f, Flag Malformed Addresses x%.1f (target <= 12x); "
-                "list not cached: x%.1f and x%.1f\n",
-        large.same / small.same, large.malformed / small.malformed, large.sameCold / small.sameCold,
-        large.malformedCold / small.malformedCold);
+    for (size_t k = 0; k < at.size(); ++k)
+        printRuns("Flag Same E-Mails", sizes[k], at[k].same);
+    for (size_t k = 0; k < at.size(); ++k)
+        printRuns("Flag Malformed Addresses", sizes[k], at[k].malformed);
+    for (size_t k = 0; k < at.size(); ++k)
+        printRuns("Same E-Mails, not cached", sizes[k], at[k].sameCold);
+    for (size_t k = 0; k < at.size(); ++k)
+        printRuns("Malformed, not cached", sizes[k], at[k].malformedCold);
+    for (size_t k = 1; k < at.size(); ++k)
+        std::printf("  growth %d -> %d contacts (medians; target <= 12x): Flag Same E-Mails x%.1f (not cached x%.1f), "
+                    "Flag Malformed Addresses x%.1f (not cached x%.1f)\n",
+            sizes[k - 1], sizes[k], at[k].same.Median() / at[k - 1].same.Median(),
+            at[k].sameCold.Median() / at[k - 1].sameCold.Median(),
+            at[k].malformed.Median() / at[k - 1].malformed.Median(),
+            at[k].malformedCold.Median() / at[k - 1].malformedCold.Median());
+
+    // The reference: the same 100,000 addresses, the same rules, in python3,
+    // the same number of runs in one process.
     const QString emails = home.filePath(QStringLiteral("emails.txt"));
     {
         QFile f(emails);
@@ -313,16 +352,31 @@ int main(int argc, char** argv)
             out << c->EMailAddress() << '\n';
     }
     QProcess py;
-    py.start(QStringLiteral("python3"), { QStringLiteral(QV_BENCH_DIR "/flags_python_reference.py"), emails });
+    py.start(QStringLiteral("python3"),
+        { QStringLiteral(QV_BENCH_DIR "/flags_python_reference.py"), emails, QString::number(kRuns) });
     py.waitForFinished(-1);
-    const QList<QByteArray> ref = py.readAllStandardOutput().trimmed().split(' ');
-    if (ref.size() < 2) {
+    Runs pySame, pyMal;
+    for (const QByteArray& line : py.readAllStandardOutput().trimmed().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 4) {
+            pySame.ms.push_back(f[0].toDouble() * 1e3);
+            pyMal.ms.push_back(f[1].toDouble() * 1e3);
+            pySame.flagged = f[2].toInt();
+            pyMal.flagged = f[3].toInt();
+        }
+    }
+    if (pySame.ms.empty()) {
         std::printf("python reference failed: %s\n", py.readAllStandardError().constData());
         return 1;
     }
-    const double pySame = ref[0].toDouble() * 1e3;
-    const double pyMal = ref[1].toDouble() * 1e3;
-    std::printf("  python3 dict: %8.2f ms  -> ours %.1fx faster (target >= 5x)\n", pySame, pySame / same100);
-    std::printf("  python3 re:   %8.2f ms  -> ours %.1fx faster (target >= 5x)\n", pyMal, pyMal / mal100);
+    const FlagRuns& ours = at[1];
+    printRuns("python3 dict", 100000, pySame);
+    printRuns("python3 re", 100000, pyMal);
+    std::printf(
+        "  Flag Same E-Mails: ours %.1fx faster (medians; target >= 5x)\n", pySame.Median() / ours.same.Median());
+    std::printf("  Flag Malformed Addresses: ours %.1fx faster (medians; target >= 5x)\n",
+        pyMal.Median() / ours.malformed.Median());
+    if (pySame.flagged != ours.same.flagged || pyMal.flagged != ours.malformed.flagged)
+        std::printf("  DIFFERENT RESULTS: python flagged %d and %d\n", pySame.flagged, pyMal.flagged);
     return 0;
 }

@@ -930,10 +930,10 @@ int wndContactListEditor::FlagDuplicates(ContactList& list, bool byName)
     if (!byName) {
         // The list's address index finds every contact whose address an
         // earlier one has.
-        for (const int i : contacts.RepeatedEMails()) {
+        contacts.ForEachRepeatedEMail([&](int i) {
             contacts[i]->SetStatus(u"Duplicate E-Mail");
             ++count;
-        }
+        });
         return count;
     }
     QSet<QString> seen;
@@ -956,11 +956,12 @@ int wndContactListEditor::FlagMalformedAddresses(ContactList& list)
 {
     int count = 0;
     const QString pattern = QString::fromLatin1(kMalformedPattern);
-    for (const QVBContactRef& c : list.MyContacts())
+    list.MyContacts().ForEach([&](const QVBContactRef& c) {
         if (modGlobals::IsMalformedEMail(pattern, c->EMailAddressView())) {
             c->SetStatus(u"Malformed Address");
             ++count;
         }
+    });
     return count;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/LargePageAllocator.h"
+
 #include <QChar>
 #include <QStringView>
 #include <algorithm>
@@ -23,6 +25,8 @@ namespace qv
 // kept position is always the lowest added. Take removes a record's entry
 // when its key is about to change (the caller then adds it under the new
 // key), which keeps the table true through key edits without a rebuild.
+// A table for a large list lies in large pages (see LargePageAllocator):
+// building it then touches a few pages instead of hundreds.
 //
 // Keys that are equal must hash equal (see TextKeyHash, IntKeyHash).
 class FirstMatchIndex
@@ -151,7 +155,7 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old;
+        Slots old;
         old.swap(slots_);
         slots_.assign(old.empty() ? 16 : old.size() * 2, Slot {});
         const size_t mask = slots_.size() - 1;
@@ -165,7 +169,8 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
+    Slots slots_;
     size_t used_ = 0;
 };
 

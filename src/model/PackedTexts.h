@@ -89,6 +89,14 @@ public:
         block_ = fresh;
     }
 
+    // Asks the processor to fetch the start of the block (the offsets and
+    // the first texts) ahead of reading it.
+    void Prefetch() const
+    {
+        __builtin_prefetch(block_);
+        __builtin_prefetch(reinterpret_cast<const char*>(block_) + 64);
+    }
+
     // Bytes on the heap (for memory accounting).
     size_t HeapBytes() const { return block_ ? sizeof(uint32_t) * N + sizeof(char16_t) * block_[N - 1] : 0; }
 

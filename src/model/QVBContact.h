@@ -26,7 +26,11 @@ using QVBContactRef = std::shared_ptr<QVBContact>;
 // the flag that leaves it out of the mailing being prepared).
 //
 // The texts are kept packed in one block (see PackedTexts); read them through
-// the getters (a QString copy) or the ...View getters (no copy).
+// the getters (a QString copy) or the ...View getters (no copy). The status
+// is kept apart: the program's own statuses ("OK", "Duplicate E-Mail",
+// "Bounced"...) are shared constant texts, so setting one on a contact
+// allocates nothing and leaves the other texts in place; any other status is
+// the contact's own copy.
 class QVBContact
 {
 public:
@@ -62,9 +66,9 @@ public:
     QString LastName() const { return texts_.Text(kLast); }
     QStringView LastNameView() const { return texts_.View(kLast); }
     void SetLastName(QStringView value) { texts_.Set(kLast, value); }
-    QString Status() const { return texts_.Text(kStatus); }
-    QStringView StatusView() const { return texts_.View(kStatus); }
-    void SetStatus(QStringView value) { texts_.Set(kStatus, value); }
+    QString Status() const { return status_; }
+    QStringView StatusView() const { return status_; }
+    void SetStatus(QStringView value);
     QString AddressBookUID() const { return texts_.Text(kABUID); }
     QStringView AddressBookUIDView() const { return texts_.View(kABUID); }
     void SetAddressBookUID(QStringView value) { texts_.Set(kABUID, value); }
@@ -99,8 +103,12 @@ public:
     int32_t UniqueID() const { return uniqueID_; }
     void SetUniqueID(int32_t id);
 
+    // Asks the processor to fetch the texts' block ahead of a read (a loop
+    // over many contacts calls it a few contacts ahead).
+    void PrefetchTexts() const { texts_.Prefetch(); }
+
     // Heap and object bytes of this contact (for memory accounting).
-    size_t MemoryBytes() const { return sizeof(*this) + texts_.HeapBytes(); }
+    size_t MemoryBytes() const;
 
     // Advanced by changes of the address or identifier of a contact that
     // several lists hold at once, so those lists' lookup indexes know to
@@ -110,11 +118,12 @@ public:
 private:
     template <class> friend class RecordArray;
 
-    enum Slot { kABUID, kEMail, kFirst, kLast, kStatus, kCustom0 };
+    enum Slot { kABUID, kEMail, kFirst, kLast, kCustom0 };
     static int customSlot(int i) { return i >= 0 && i < kCustomFieldCount ? kCustom0 + i : -1; }
     static void advanceKeyEpoch();
 
     PackedTexts<kCustom0 + kCustomFieldCount> texts_;
+    QString status_;
     double date_; // NaN: absent
     int32_t uniqueID_ = 0;
     RecordArray<QVBContact>* holder_ = nullptr; // the one list holding it; null when none or several

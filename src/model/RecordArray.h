@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -141,9 +142,16 @@ public:
     std::vector<int> RepeatedEMails() const requires(requires(const T& t) { t.EMailAddressView(); })
     {
         std::vector<int> repeats;
+        ForEachRepeatedEMail([&](int pos) { repeats.push_back(pos); });
+        return repeats;
+    }
+    // The same, calling f(position) for each in ascending order, during the
+    // pass. f must not change the list or a record's address.
+    template <class F> void ForEachRepeatedEMail(F f) const requires(requires(const T& t) { t.EMailAddressView(); })
+    {
         if (!mailCurrent()) {
-            rebuildMail(&repeats);
-            return repeats;
+            rebuildMail(f);
+            return;
         }
         forEachMailBatch([&](int32_t pos, uint64_t hash) {
             const QStringView address = items_[static_cast<size_t>(pos)]->EMailAddressView();
@@ -152,9 +160,20 @@ public:
                         return p == pos || TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address);
                     })
                 != pos)
-                repeats.push_back(pos);
+                f(static_cast<int>(pos));
         });
-        return repeats;
+    }
+
+    // Calls f(record) for every record in order, the same as a range for
+    // loop, but faster on a large list: the records ahead are fetched from
+    // memory while f runs. f must not add or remove records.
+    template <class F> void ForEach(F f) const
+    {
+        startPrefetch();
+        for (size_t i = 0; i < items_.size(); ++i) {
+            prefetchAhead(static_cast<ptrdiff_t>(i));
+            f(items_[i]);
+        }
     }
 
     // Which key of a record changes.
@@ -309,20 +328,49 @@ private:
         auto key = [&](int32_t p) { return items_[static_cast<size_t>(p)]->EMailAddressView(); };
         return mails_.Add(pos, hash, [&](int32_t a, int32_t b) { return TextEquals(key(a), key(b)); });
     }
-    // Calls f(position, hash of its address) for every record in order,
-    // hashing a few records ahead and prefetching their slots.
+    // Asks the processor for what the record i + 2 * kAhead and the texts
+    // of record i + kAhead hold, while record i is read: records and their
+    // texts lie anywhere in memory, and a loop over a large list otherwise
+    // waits for two cache misses per record one after the other. Called
+    // with i from -2 * kAhead, it starts the pipeline.
+    static constexpr size_t kAhead = 16;
+    void prefetchAhead(ptrdiff_t i) const
+    {
+        constexpr ptrdiff_t ahead = static_cast<ptrdiff_t>(kAhead);
+        const ptrdiff_t count = static_cast<ptrdiff_t>(items_.size());
+        if (i + 2 * ahead >= 0 && i + 2 * ahead < count)
+            __builtin_prefetch(items_[static_cast<size_t>(i + 2 * ahead)].get());
+        if constexpr (requires(const T& t) { t.PrefetchTexts(); })
+            if (i + ahead >= 0 && i + ahead < count)
+                items_[static_cast<size_t>(i + ahead)]->PrefetchTexts();
+    }
+    void startPrefetch() const
+    {
+        for (ptrdiff_t i = -2 * static_cast<ptrdiff_t>(kAhead); i < 0; ++i)
+            prefetchAhead(i);
+    }
+
+    // Calls f(position, hash of its address) for every record in order. The
+    // hash of a record is taken kAhead records before f gets it, and its slot
+    // in the table prefetched then, so that the table's misses overlap too.
     template <class F> void forEachMailBatch(F f) const
     {
-        constexpr size_t kBatch = 16;
-        uint64_t hashes[kBatch];
-        for (size_t base = 0; base < items_.size(); base += kBatch) {
-            const size_t n = std::min(kBatch, items_.size() - base);
-            for (size_t k = 0; k < n; ++k) {
-                hashes[k] = TextKeyHash(items_[base + k]->EMailAddressView());
-                mails_.Prefetch(hashes[k]);
-            }
-            for (size_t k = 0; k < n; ++k)
-                f(static_cast<int32_t>(base + k), hashes[k]);
+        const size_t count = items_.size();
+        uint64_t hashes[kAhead];
+        auto hashAhead = [&](size_t i) {
+            prefetchAhead(static_cast<ptrdiff_t>(i));
+            const uint64_t h = TextKeyHash(items_[i]->EMailAddressView());
+            mails_.Prefetch(h);
+            hashes[i % kAhead] = h;
+        };
+        startPrefetch();
+        for (size_t i = 0; i < std::min(count, size_t(kAhead)); ++i)
+            hashAhead(i);
+        for (size_t i = 0; i < count; ++i) {
+            const uint64_t h = hashes[i % kAhead];
+            if (i + kAhead < count)
+                hashAhead(i + kAhead);
+            f(static_cast<int32_t>(i), h);
         }
     }
     void rebuildIds() const
@@ -335,16 +383,20 @@ private:
         idEpoch_ = T::KeyEpoch();
         ++rebuilds_;
     }
-    // Rebuilds the address index; repeats, when given, gets the positions
-    // whose address an earlier record has.
-    void rebuildMail(std::vector<int>* repeats = nullptr) const
+    // Rebuilds the address index, calling repeated(position) for each
+    // position whose address an earlier record has.
+    void rebuildMail() const
+    {
+        rebuildMail([](int) {});
+    }
+    template <class F> void rebuildMail(F repeated) const
     {
         if constexpr (kHasEMail) {
             mails_.Clear();
             mails_.Reserve(items_.size());
             forEachMailBatch([&](int32_t pos, uint64_t hash) {
-                if (addMail(pos, hash) && repeats)
-                    repeats->push_back(pos);
+                if (addMail(pos, hash))
+                    repeated(static_cast<int>(pos));
             });
         }
         mailValid_ = true;

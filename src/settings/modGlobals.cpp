@@ -119,9 +119,15 @@ bool IsMalformedEMail(const QString& pattern, QStringView address)
     // The editor passes the same pattern every time: compile it once.
     static QString lastPattern;
     static QRegularExpression compiled;
-    if (pattern != lastPattern || !compiled.isValid()) {
+    const bool same = (pattern.constData() == lastPattern.constData() && pattern.size() == lastPattern.size())
+        || pattern == lastPattern;
+    if (!same || !compiled.isValid()) {
         lastPattern = pattern;
-        compiled = QRegularExpression(pattern);
+        // Only whether it matches counts: its groups need not capture
+        // (unless it refers back to one).
+        compiled = QRegularExpression(pattern, QRegularExpression::DontCaptureOption);
+        if (!compiled.isValid())
+            compiled = QRegularExpression(pattern);
     }
     if (!compiled.isValid())
         return false;

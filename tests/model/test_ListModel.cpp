@@ -74,6 +74,55 @@ TEST(ListModel, NewContactAndFields)
     EXPECT_FALSE(c.dateSubscribed().has_value());
 }
 
+// The program's own statuses are shared texts: a status written into one
+// contact never shows in another, a copy or the contact's other texts, and
+// the text set is kept exactly (letter case, other texts, empty).
+TEST(ListModel, StatusesStayPerContact)
+{
+    auto a = QVBContact::Create();
+    auto b = QVBContact::Create();
+    QVBContact::Texts t;
+    t.EMailAddress = u"a@x.org";
+    t.FirstName = u"Ann";
+    t.Status = u"Duplicate E-Mail";
+    t.CustomFieldValues[0] = u"Oslo";
+    a->SetTexts(t);
+    b->SetStatus(u"Duplicate E-Mail");
+    const QStringView viewOfB = b->StatusView();
+    const QVBContactRef copy = a->duplicateMe();
+
+    a->SetStatus(u"Bounced");
+    EXPECT_EQ(a->Status(), QStringLiteral("Bounced"));
+    EXPECT_EQ(b->Status(), QStringLiteral("Duplicate E-Mail"));
+    EXPECT_EQ(viewOfB, u"Duplicate E-Mail");
+    EXPECT_EQ(copy->Status(), QStringLiteral("Duplicate E-Mail"));
+    // The other texts are untouched by a status change, and the reverse.
+    EXPECT_EQ(a->EMailAddress(), QStringLiteral("a@x.org"));
+    EXPECT_EQ(a->FirstName(), QStringLiteral("Ann"));
+    EXPECT_EQ(a->CustomFieldValue(0), QStringLiteral("Oslo"));
+    a->SetFirstName(u"Anna");
+    EXPECT_EQ(a->Status(), QStringLiteral("Bounced"));
+
+    struct Case {
+        const char16_t* status;
+    } cases[] = { { u"duplicate e-mail" }, { u"Send Error: 550 no such user" }, { u"OK " }, { u"" }, { u"OK" },
+        { u"Sent Successfully" } };
+    for (const Case& c : cases) {
+        const QString status = QString::fromUtf16(c.status);
+        a->SetStatus(status);
+        EXPECT_EQ(a->Status(), status);
+        EXPECT_EQ(a->StatusView(), status);
+        EXPECT_EQ(b->Status(), QStringLiteral("Duplicate E-Mail"));
+    }
+    // A status of the contact's own is its own copy: changing the text it
+    // came from changes nothing.
+    QString own = QStringLiteral("Send Error: 421");
+    copy->SetStatus(own);
+    own[0] = u'X';
+    EXPECT_EQ(copy->Status(), QStringLiteral("Send Error: 421"));
+    EXPECT_EQ(b->Status(), QStringLiteral("Duplicate E-Mail"));
+}
+
 TEST(ListModel, LookupsFollowFirstMatchIgnoringCase)
 {
     ContactList list;
@@ -336,6 +385,44 @@ TEST(ListModel, KeyChangesKeepIndexesWithoutRebuilds)
     }
     EXPECT_EQ(va.MyVariables().RebuildCount(), vaBuilt);
     EXPECT_EQ(vb.MyVariables().RebuildCount(), vbBuilt);
+}
+
+// A list large enough that its address index lies in large pages: the
+// repeated addresses (in other letter case) and lookups are found as for a
+// small list, through a rebuild and through the built index, and flagging
+// them sets each repeat's status alone.
+TEST(ListModel, LargeListIndexFindsRepeats)
+{
+    constexpr int kCount = 140000;
+    ContactList list;
+    list.MyContacts().Reserve(kCount);
+    std::vector<int> expected;
+    for (int i = 0; i < kCount; ++i) {
+        const bool repeat = i % 10 == 9;
+        if (repeat)
+            expected.push_back(i);
+        list.MyContacts().Append(MakeContact(list,
+            repeat ? QStringLiteral("USER%1@X.org").arg(i / 2 - (i / 2) % 10) : QStringLiteral("user%1@x.org").arg(i)));
+    }
+    EXPECT_EQ(list.MyContacts().RepeatedEMails(), expected); // rebuilds the index (4 MB)
+    EXPECT_EQ(list.MyContacts().RepeatedEMails(), expected); // through the built index
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"User131070@X.ORG"), 131070);
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"user131079@x.org"), -1); // a repeat's own number
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"user139990@x.org"), 139990);
+
+    const ContactListRef copy = list.duplicateMe();
+    int flagged = 0;
+    copy->MyContacts().ForEachRepeatedEMail([&](int i) {
+        copy->MyContacts()[i]->SetStatus(u"Duplicate E-Mail");
+        ++flagged;
+    });
+    EXPECT_EQ(flagged, static_cast<int>(expected.size()));
+    int shown = 0;
+    copy->MyContacts().ForEach([&](const QVBContactRef& c) { shown += c->StatusView() == u"Duplicate E-Mail"; });
+    EXPECT_EQ(shown, flagged);
+    EXPECT_EQ(copy->MyContacts()[9]->Status(), QStringLiteral("Duplicate E-Mail"));
+    EXPECT_EQ(copy->MyContacts()[8]->Status(), QString());
+    EXPECT_EQ(list.MyContacts()[9]->Status(), QString());
 }
 
 TEST(ListModel, KeyHashAgreesWithTextEquality)
