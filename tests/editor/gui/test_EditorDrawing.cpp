@@ -551,6 +551,17 @@ protected:
                                              << ", " << at.y() << "), scrolled to " << shown.editor->ScrollPositionX();
     }
 
+    // The key n times, up to the first picture that differs.
+    ::testing::AssertionResult pressTimes(Qt::Key key, int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            ::testing::AssertionResult same = press(key);
+            if (!same)
+                return same << " (press " << k + 1 << " of " << n << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     Side shown;
     Side full;
     int moved = 0;
@@ -561,8 +572,7 @@ protected:
 TEST_F(SidewaysScrolling, KeysThatScrollSidewaysShowWhatAFullPaintShows)
 {
     // Down over the fold to the last line, to its end (Ctrl+Right).
-    for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(press(Qt::Key_Down)) << "down " << k;
+    ASSERT_TRUE(pressTimes(Qt::Key_Down, 3));
     ASSERT_TRUE(press(Qt::Key_Right, Qt::ControlModifier));
     ASSERT_EQ(shown.editor->CaretPos(), shown.editor->TextLength());
     // Typing at the end of the line scrolls right again and again.
@@ -575,18 +585,14 @@ TEST_F(SidewaysScrolling, KeysThatScrollSidewaysShowWhatAFullPaintShows)
     ASSERT_GT(shown.editor->SelLength(), 90);
     ASSERT_TRUE(press(Qt::Key_Right, Qt::ControlModifier));
     // Left through the line: the view follows in steps to the left.
-    for (int k = 0; k < 70; ++k)
-        ASSERT_TRUE(press(Qt::Key_Left)) << "left " << k;
+    ASSERT_TRUE(pressTimes(Qt::Key_Left, 70));
     // Up over the comment and the fold to the long first line, along it to
     // its end, some way back and forth, and to its start.
-    for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(press(Qt::Key_Up)) << "up " << k;
+    ASSERT_TRUE(pressTimes(Qt::Key_Up, 3));
     ASSERT_EQ(shown.editor->CaretLine(), 0);
     ASSERT_TRUE(press(Qt::Key_Right, Qt::ControlModifier));
-    for (int k = 0; k < 40; ++k)
-        ASSERT_TRUE(press(Qt::Key_Left)) << "left on line 0, " << k;
-    for (int k = 0; k < 40; ++k)
-        ASSERT_TRUE(press(Qt::Key_Right)) << "right on line 0, " << k;
+    ASSERT_TRUE(pressTimes(Qt::Key_Left, 40));
+    ASSERT_TRUE(pressTimes(Qt::Key_Right, 40));
     ASSERT_TRUE(press(Qt::Key_Left, Qt::ControlModifier));
     EXPECT_EQ(shown.editor->ScrollPositionX(), 0);
     EXPECT_GE(moved, typedMoves + 3);
