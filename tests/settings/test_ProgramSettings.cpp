@@ -240,6 +240,68 @@ TEST_F(ProgramSettingsTest, ListsSettingsAndSecretsRoundTrip)
     g::SetRecentDocumentsHooks({});
 }
 
+// Stored settings files are read by every later version: the bytes written
+// for a fixed set of settings, rules and lists (texts with markup, control
+// characters, line ends, non-ASCII, lone surrogates, empty fields, absent
+// dates) stay exactly those of tests/settings/golden/program-settings.xml.
+TEST_F(ProgramSettingsTest, WrittenFileKeepsItsExactBytes)
+{
+    g::LoadProgramSettings();
+    const QString odd[] = { QStringLiteral("a & b <c> \"q\" 'q' ]]>"), QStringLiteral("cr\rlf\r\nlf\ntab\t"),
+        QString::fromUtf16(u"ctl\u0001\u001f\u007f nul\u0000 end", 15), QStringLiteral("Zoë – 日本語 😀"),
+        QString(QChar(0xD800)) + QStringLiteral("lone") + QChar(0xDC00), QString(), QStringLiteral("100% %41 + ~._-") };
+    for (int i = 0; i < 12; ++i)
+        g::DefaultFieldNames[static_cast<size_t>(i)] = odd[i % std::size(odd)];
+    g::ABLabelFilter = odd[0];
+    g::mSMTPServer = odd[3];
+    g::mSMTPUsername = odd[1];
+    g::mSMTPPort = 465;
+    g::MailBoxEncryption = odd[5];
+    g::winExportToolbarView = -7;
+    g::EnableLiveSearch = true;
+    double lastCheck = 0;
+    ASSERT_TRUE(g::BindSharedSetting("softwareUpdateLastCheck", &lastCheck));
+    lastCheck = 3000000000.27;
+    g::MailboxBounceMatches = { { odd[2], QStringLiteral("Subject") }, { odd[5], odd[4] } };
+    g::MailboxUnsubMatches.clear();
+    for (int l = 0; l < 2; ++l) {
+        auto list = HostileContactList(odd[(l + 3) % std::size(odd)], 9);
+        for (int k = 0; k < list->MyContacts().Count(); ++k) {
+            QVBContactRef c = list->MyContacts()[k];
+            c->SetAddressBookUID(odd[(k + l) % std::size(odd)]);
+            c->SetCustomFieldValue(k % 12, odd[k % std::size(odd)]);
+        }
+        list->UniqueID = g::NextContactListID();
+        g::GlobalContactLists.push_back(list);
+    }
+    g::GlobalContactLists.push_back(ContactList::Create()); // no name, no contacts
+    for (int l = 0; l < 2; ++l) {
+        auto vars = VariableList::Create();
+        vars->Name = odd[l];
+        for (int v = 0; v < (l == 0 ? 7 : 0); ++v) {
+            auto var = QVBVariable::Create(odd[v]);
+            var->SetUniqueID(vars->generateNewVariableUID());
+            vars->MyVariables().Append(var);
+        }
+        vars->UniqueID = g::NextVariableListID();
+        g::GlobalVariableLists.push_back(vars);
+    }
+    const std::vector<FolderItem> recent { FolderItem(QStringLiteral("/nonexistent/Recent & <1> ü.qvb")),
+        FolderItem(QStringLiteral("/nonexistent/second.qvb")) };
+    g::SetRecentDocumentsHooks({ nullptr, [&] { return recent; } });
+
+    ASSERT_TRUE(g::SaveProgramSettings());
+    g::SetRecentDocumentsHooks({});
+    const QByteArray written = ReadAll(SettingsPath());
+    const QString goldenPath = SourceDir() + QStringLiteral("/settings/golden/program-settings.xml");
+    const QByteArray golden = ReadAll(goldenPath);
+    if (written != golden)
+        WriteAll(QStringLiteral("program-settings.actual.xml"), written); // beside the test, to compare
+    ASSERT_FALSE(golden.isEmpty()) << "missing " << goldenPath.toStdString();
+    EXPECT_TRUE(written == golden) << "the settings file's bytes changed: see program-settings.actual.xml";
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
 TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
 {
     const QString path = SettingsPath();
