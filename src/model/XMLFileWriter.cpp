@@ -1,6 +1,7 @@
 #include "model/XMLFileWriter.h"
 
 #include "model/XMLFiles.h"
+#include "util/TempFiles.h"
 
 #include <QObject>
 
@@ -28,14 +29,18 @@ XMLFileWriter::~XMLFileWriter()
 void XMLFileWriter::Submit(
     const FolderItem& destination, Write write, const QString& macType, const QString& macCreator)
 {
+    // Made here: the worker then reads no per-user location.
+    FolderItem temp = destination.IsNil() ? FolderItem() : NewTempFile(QString());
+    std::vector<FolderItem> dropped;
     {
         std::lock_guard lock(mutex_);
-        Job job { ++nextId_, destination, std::move(write), macType, macCreator };
+        Job job { ++nextId_, temp, destination, std::move(write), macType, macCreator };
         // A waiting write of the same file holds an earlier state: it gives
         // way to this one, which goes to the back of the queue so that the
         // order of the writes stays the order of the states.
         for (auto it = queue_.begin(); it != queue_.end(); ++it)
             if (it->destination.NativePath() == destination.NativePath()) {
+                dropped.push_back(it->temp);
                 queue_.erase(it);
                 break;
             }
@@ -44,6 +49,9 @@ void XMLFileWriter::Submit(
             worker_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
+    for (FolderItem& unused : dropped)
+        if (!unused.IsNil())
+            unused.Delete();
 }
 
 XMLFileWriter::Outcome XMLFileWriter::Finish()
@@ -89,7 +97,8 @@ void XMLFileWriter::run()
         lock.unlock();
 
         Outcome outcome;
-        outcome.saved = SaveXMLFileStreamed(job.write, job.destination, job.macType, job.macCreator, &outcome.message);
+        outcome.saved = SaveXMLFileStreamedThrough(
+            job.temp, job.write, job.destination, job.macType, job.macCreator, &outcome.message);
         job.write = nullptr; // the snapshot is let go here, off the owner's thread
 
         lock.lock();

@@ -20,8 +20,9 @@ namespace qv
 // (the program settings with a list of 100,000 contacts) never holds the
 // user-interface thread. The caller copies what is to be written (a cheap
 // snapshot, see ContactListSnapshot) into the write function it submits;
-// the worker streams it out through SaveXMLFileStreamed: a temporary file,
-// then an atomic replacement of the destination.
+// the worker streams it out through SaveXMLFileStreamedThrough: a temporary
+// file (made at Submit, on the owner's thread), then an atomic replacement
+// of the destination.
 //
 // Writes run one at a time, in the order submitted. A write submitted for a
 // destination that already has one waiting (not yet begun) replaces it: the
@@ -70,6 +71,7 @@ public:
 private:
     struct Job {
         uint64_t id = 0;
+        FolderItem temp; // made at Submit
         FolderItem destination;
         Write write;
         QString macType;

@@ -342,11 +342,21 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
 bool SaveXMLFileStreamed(const std::function<void(XMLOut&)>& write, FolderItem& destination, const QString& macType,
     const QString& macCreator, QString* message)
 {
-    QString told;
-    bool saved = false;
     if (destination.IsNil())
         return false;
-    FolderItem temp = NewTempFile(QString());
+    return SaveXMLFileStreamedThrough(NewTempFile(QString()), write, destination, macType, macCreator, message);
+}
+
+bool SaveXMLFileStreamedThrough(FolderItem temp, const std::function<void(XMLOut&)>& write, FolderItem& destination,
+    const QString& macType, const QString& macCreator, QString* message)
+{
+    QString told;
+    bool saved = false;
+    if (destination.IsNil()) {
+        if (!temp.IsNil())
+            temp.Delete();
+        return false;
+    }
     try {
         if (temp.IsNil() || !write || !WriteStreamed(write, temp.NativePath()))
             told = XMLErrorMessage(destination);

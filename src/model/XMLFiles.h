@@ -94,6 +94,11 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
 // for a nil destination.
 bool SaveXMLFileStreamed(const std::function<void(XMLOut&)>& write, FolderItem& destination,
     const QString& macType = QString(), const QString& macCreator = QString(), QString* message = nullptr);
+// The same through a temporary file the caller made with NewTempFile (it is
+// removed on failure): a writer on another thread makes it on the
+// user-interface thread, so that the worker reads no per-user location.
+bool SaveXMLFileStreamedThrough(FolderItem temp, const std::function<void(XMLOut&)>& write, FolderItem& destination,
+    const QString& macType = QString(), const QString& macCreator = QString(), QString* message = nullptr);
 
 // Parses text into a reader over its root element; empty text gives a reader
 // over nothing; malformed text too, with a message when showErrors.

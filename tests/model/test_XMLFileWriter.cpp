@@ -90,8 +90,13 @@ TEST_F(XMLFileWriterTest, QuickSavesAreCoalescedAndTheLastStateIsWritten)
     EXPECT_EQ(writer.WritesDone(), 3);
     EXPECT_EQ(Stored("a.xml"), 30);
     EXPECT_EQ(Stored("b.xml"), 10);
-    // Nothing left behind but the two files.
+    // Nothing left behind but the two files: the temporary files of the
+    // writes that gave way are gone too.
     EXPECT_EQ(QDir(home.Path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(SpecialFolder::Temporary().Child(QStringLiteral("Quillvane")).NativePath())
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .size(),
+        0);
     EXPECT_TRUE(messages.Messages().empty());
 }
 

@@ -6,6 +6,7 @@
 #include "settings/modGlobals.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -426,6 +427,121 @@ TEST_F(ProgramSettingsTest, SaveAskedForDuringTheKeyringWaitRunsAfterIt)
         || ReadAll(SettingsPath()).contains("changed during the wait"));
     g::mSMTPPassword.clear();
     ASSERT_TRUE(g::SaveProgramSettings());
+}
+
+// A global list large enough that its write is still under way when the
+// next save is asked for.
+ContactListRef LargeList(int contacts)
+{
+    auto list = ContactList::Create();
+    list->Name = QStringLiteral("Large");
+    for (int k = 0; k < contacts; ++k) {
+        auto c = QVBContact::Create();
+        c->SetEMailAddress(QStringLiteral("reader%1@example.org").arg(k));
+        c->SetFirstName(QStringLiteral("Reader & <%1>").arg(k));
+        c->SetStatus(u"OK");
+        c->SetUniqueID(list->generateNewContactUID());
+        list->MyContacts().Append(c);
+    }
+    list->UniqueID = g::NextContactListID();
+    return list;
+}
+
+QString StoredStatus(int contact)
+{
+    const XMLData root = ReadXMLFile(ProgramSettingsFile(), false);
+    ContactList list;
+    list.SetupFromXML(root.GetXMLData(QStringLiteral("recipient-lists/recipient-list")));
+    return contact < list.MyContacts().Count() ? list.MyContacts()[contact]->Status() : QStringLiteral("(none)");
+}
+
+// Saves asked for while a write is under way (as a mailing and a mailbox
+// check ask, one per step): the window is not held, the writes are
+// coalesced, none overtakes a later state, and the last state is the one
+// in the file.
+TEST_F(ProgramSettingsTest, QuickBackgroundSavesEndWithTheLastState)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(8000));
+    ContactList& list = *g::GlobalContactLists.front();
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    EXPECT_TRUE(g::ProgramSettingsWriteBusy()); // the first write is under way
+    constexpr int kSaves = 25;
+    for (int n = 1; n <= kSaves; ++n) {
+        list.MyContacts()[n]->SetStatus(QStringLiteral("Bounced %1").arg(n));
+        g::DefaultFieldNames[0] = QStringLiteral("state %1").arg(n);
+        ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    }
+    // The settings change again after the last save: the file keeps the
+    // state of that save.
+    list.MyContacts()[0]->SetStatus(u"changed after the last save");
+    ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
+    EXPECT_GE(g::ProgramSettingsWritesDone(), 2);
+    EXPECT_LT(g::ProgramSettingsWritesDone(), kSaves + 1) << "the saves were not coalesced";
+    EXPECT_TRUE(messages.Messages().empty());
+
+    EXPECT_EQ(StoredStatus(0), QStringLiteral("OK"));
+    Reload();
+    ASSERT_EQ(g::GlobalContactLists.size(), 1u);
+    const ContactList& back = *g::GlobalContactLists.front();
+    ASSERT_EQ(back.MyContacts().Count(), 8000);
+    for (int n = 1; n <= kSaves; ++n)
+        EXPECT_EQ(back.MyContacts()[n]->Status(), QStringLiteral("Bounced %1").arg(n));
+    EXPECT_EQ(back.MyContacts()[kSaves + 1]->Status(), QStringLiteral("OK"));
+    EXPECT_EQ(back.MyContacts()[7999]->FirstName(), QStringLiteral("Reader & <7999>"));
+    EXPECT_EQ(g::DefaultFieldNames[0], QStringLiteral("state %1").arg(kSaves));
+}
+
+// The quit saves with SaveProgramSettings, which waits: a background write
+// still under way is not lost, nor overtaken, and the file holds the state
+// of the quit when it returns.
+TEST_F(ProgramSettingsTest, QuitWaitsForThePendingWrite)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(8000));
+    g::GlobalContactLists.front()->MyContacts()[5]->SetStatus(u"Unsubscribe");
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    EXPECT_TRUE(g::ProgramSettingsWriteBusy());
+    g::GlobalContactLists.front()->MyContacts()[6]->SetStatus(u"Bounced");
+    ASSERT_TRUE(g::SaveProgramSettings()); // the quit's save
+    EXPECT_FALSE(g::ProgramSettingsWriteBusy());
+    EXPECT_EQ(StoredStatus(5), QStringLiteral("Unsubscribe"));
+    EXPECT_EQ(StoredStatus(6), QStringLiteral("Bounced"));
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A write that fails in the background is told to the user as the waiting
+// save tells it, once, and the file stays as it was.
+TEST_F(ProgramSettingsTest, AFailedBackgroundWriteIsToldToTheUser)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(200));
+    ASSERT_TRUE(g::SaveProgramSettings());
+    const QByteArray before = ReadAll(SettingsPath());
+    g::GlobalContactLists.front()->MyContacts()[0]->SetStatus(u"Bounced");
+    {
+        ReadOnlyFolder locked(QFileInfo(SettingsPath()).absolutePath());
+        ASSERT_TRUE(locked.ok);
+        // The waiting save first: its message is the one the user knows.
+        EXPECT_FALSE(g::SaveProgramSettings());
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        const QString told = messages.Messages()[0].message;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Failed to"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("com.orvintasoft.quillvane.xml"))) << told.toStdString();
+
+        ASSERT_TRUE(g::SaveProgramSettingsInBackground()); // returns at once
+        ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 2; }));
+        EXPECT_EQ(messages.Messages()[1].message, told);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(g::FinishProgramSettingsWrites() == false); // told already: not again
+        EXPECT_EQ(messages.Messages().size(), 2u);
+        EXPECT_EQ(ReadAll(SettingsPath()), before);
+    }
+    // Once the folder can be written again, the next save puts the change in.
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
+    EXPECT_EQ(StoredStatus(0), QStringLiteral("Bounced"));
+    EXPECT_EQ(messages.Messages().size(), 2u);
 }
 
 // A quit after a start-up that failed before the settings were read writes
