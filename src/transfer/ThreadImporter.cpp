@@ -4,6 +4,7 @@
 #include "transfer/ImportRecordArray.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv
 {
@@ -131,7 +132,7 @@ void ThreadImporter::makeRoom()
     if (!wParentWin.contacts || doUnSubscribe || rows < 2)
         return;
     RecordArray<QVBContact>& contacts = wParentWin.contacts->MyContacts();
-    contacts.Reserve(contacts.Count() + rows);
+    contacts.Reserve(static_cast<int>(std::min<qint64>(qint64(contacts.Count()) + rows, INT_MAX)));
     // A row's address is the last column mapped to it (see importContact).
     const D::Array& codes = *passedFieldDestinations;
     for (int c = 0; c < D::kColumnCount; ++c)

@@ -73,8 +73,10 @@ struct ImportControls {
 // import the window closed unless passedKeepParentWindowOpened. The thread
 // then deletes itself (later).
 //
-// Rows and codes are read in place; the starter keeps them unchanged while
-// the import runs (its controls are disabled).
+// Rows and codes are read in place, a few rows ahead of the one imported;
+// the starter keeps them unchanged while the import runs (its controls are
+// disabled). Importing every row makes room in the list for all of them at
+// the start, and a large import keeps its contacts in a RecordArena.
 class ThreadImporter : public CooperativeThread
 {
     Q_OBJECT
