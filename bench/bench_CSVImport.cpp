@@ -194,16 +194,18 @@ int main(int argc, char** argv)
     }
 
     // Each import in a fresh process, as a user's import is and as every
-    // python run is: the two sizes and python in turn, five rounds, so that
-    // the machine's load changes the same for all; medians. (In one process
-    // the runs after the first reuse memory the earlier runs freed, which
-    // the first run, and a user's import, take fresh from the system.)
-    constexpr int kRounds = 5;
+    // python run is, the two sizes in turn so that the machine's load
+    // changes alike for both; medians. (In one process the runs after the
+    // first reuse memory the earlier runs freed, which the first run, and a
+    // user's import, take fresh from the system.) Python's larger runs, which
+    // take long and only inform, are fewer.
+    constexpr int kRounds = 9;
     std::vector<double> ours[2], python[2];
     for (int round = 0; round < kRounds; ++round)
         for (int k = 0; k < 2; ++k) {
             ours[k].push_back(FreshProcess(paths[k], sizes[k]));
-            python[k].push_back(Python(paths[k]));
+            if (k == 0 || round % 4 == 0)
+                python[k].push_back(Python(paths[k]));
         }
     double oursMedian[2], pythonMedian[2];
     std::printf("Each import in a fresh process, median of %d (the import alone: indexing the file and importing its "
@@ -212,14 +214,15 @@ int main(int argc, char** argv)
     for (int k = 0; k < 2; ++k) {
         oursMedian[k] = Median(ours[k]);
         pythonMedian[k] = Median(python[k]);
-        std::printf("%8d rows (%lld MB) into %d contacts: Quillvane %.3f s (%s), python csv.reader %.3f s (%s), "
-                    "%.1fx faster\n",
+        std::printf("%8d rows (%lld MB) into %d contacts: Quillvane %.3f s (best %.3f; %s), python csv.reader %.3f s "
+                    "(%s), %.1fx faster\n",
             sizes[k], static_cast<long long>(QFile(paths[k]).size() >> 20), kExisting, oursMedian[k],
-            qPrintable(Seconds(ours[k])), pythonMedian[k], qPrintable(Seconds(python[k])),
-            pythonMedian[k] / oursMedian[k]);
+            *std::min_element(ours[k].begin(), ours[k].end()), qPrintable(Seconds(ours[k])), pythonMedian[k],
+            qPrintable(Seconds(python[k])), pythonMedian[k] / oursMedian[k]);
     }
     const double growth = oursMedian[1] / oursMedian[0];
-    std::printf("10x the rows took %.1fx the time (target at most 12x; python %.1fx)\n", growth,
+    std::printf("10x the rows took %.1fx the time (target at most 12x; best runs %.1fx; python %.1fx)\n", growth,
+        *std::min_element(ours[1].begin(), ours[1].end()) / *std::min_element(ours[0].begin(), ours[0].end()),
         pythonMedian[1] / pythonMedian[0]);
 
     // The earlier way, for comparison: all runs of ours in this one process
