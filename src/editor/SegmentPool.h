@@ -12,8 +12,9 @@ namespace qv
 // segments in all. Taken from the general heap, every list lands on fresh
 // memory whose first touch costs a page fault, and on a loaded machine those
 // faults are most of what highlighting costs. The pool carves lists (and
-// the lines themselves) out of large slabs, mapped with all their pages in
-// one call, and keeps every freed block on a free list of its size class
+// the lines themselves) out of 4 MB slabs, filled in 2 MB pages where the
+// kernel has them (one trap per 2 MB instead of one per 4 KB page) and all
+// in one call, and keeps every freed block on a free list of its size class
 // for the next line: re-highlighting reuses warm memory and a new text
 // takes no page fault of its own.
 //
