@@ -13,6 +13,7 @@
 #include "lists/wndContactListEditor.h"
 #include "mailbox/MessageCandidate.h"
 #include "mailbox/wndMailboxViewer.h"
+#include "model/SystemPreferences.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -203,12 +205,16 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     int ticks = 0;
     QTimer ticker;
     ticker.setInterval(10);
+    QElapsedTimer clock;
+    double longestEnded = 0; // when the longest wait ended, from the click
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+        if (const double waited = gap.nsecsElapsed() / 1e6; waited > longest) {
+            longest = waited;
+            longestEnded = clock.nsecsElapsed() / 1e9;
+        }
         gap.restart();
         ++ticks;
     });
-    QElapsedTimer clock;
     double firstMessage = 0, lastMessage = 0, deletedAt = 0;
     QObject::connect(w->sktPOP3(), &POP3SecureSocket::MessageReceived, [&] {
         lastMessage = clock.nsecsElapsed() / 1e9;
@@ -224,6 +230,11 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     w->btnCheck()->click();
     while (!(w->btnCheck()->isEnabled() && w->tabMailboxViewer()->isEnabled()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double checkEnded = clock.nsecsElapsed() / 1e9;
+    // The statuses are in the settings file once its write (in the
+    // background) has ended; the event loop keeps turning meanwhile.
+    while (modGlobals::ProgramSettingsWriteBusy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     result.seconds = clock.nsecsElapsed() / 1e9;
     for (const int seen = ticks; ticks == seen;)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -234,8 +245,10 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
         return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
     };
     result.sessionSeconds = deletedAt > 0 ? deletedAt : lastMessage;
-    std::printf("    Quillvane: first message %.2f s, last %.2f s, last deletion %.2f s, end %.2f s; CPU %.2f s\n",
-        firstMessage, lastMessage, deletedAt, result.seconds, cpu(after) - cpu(before));
+    std::printf("    Quillvane: first message %.2f s, last %.2f s, last deletion %.2f s, check ended %.2f s, settings "
+                "file written %.2f s; CPU %.2f s; longest event-loop wait %.0f ms, ended at %.2f s\n",
+        firstMessage, lastMessage, deletedAt, checkEnded, result.seconds, cpu(after) - cpu(before), longest,
+        longestEnded);
     result.longestWaitMs = longest;
     SetMessageBoxSink(previous);
     const qsizetype space = shown.indexOf(QLatin1Char(' '));
@@ -342,14 +355,19 @@ int main(int argc, char** argv)
 
     // What writing the settings file with the list costs (the check keeps
     // its flags that way at its end), without and with a mailbox password
-    // to keep (no keyring here).
+    // to keep (no keyring here): the part on the user-interface thread (the
+    // keyring and the snapshot), and the whole write.
     for (const bool withAccount : { false, true }) {
         modGlobals::MailBoxServer = withAccount ? QStringLiteral("127.0.0.1") : QString();
         QElapsedTimer save;
         save.start();
-        modGlobals::SaveProgramSettings();
-        std::printf("Writing the settings file with the list%s: %.2f s\n", withAccount ? " and a mailbox account" : "",
-            save.nsecsElapsed() / 1e9);
+        modGlobals::SaveProgramSettingsInBackground();
+        const double held = save.nsecsElapsed() / 1e9;
+        modGlobals::FinishProgramSettingsWrites();
+        std::printf("Writing the settings file with the list%s (%.1f MB): %.3f s on the user-interface thread, "
+                    "%.2f s in all\n",
+            withAccount ? " and a mailbox account" : "", QFileInfo(ProgramSettingsFile().NativePath()).size() / 1e6,
+            held, save.nsecsElapsed() / 1e9);
     }
     const std::vector<QByteArray> messages = MakeMessages();
     qint64 bytes = 0;
@@ -362,7 +380,7 @@ int main(int argc, char** argv)
     // Each run checks ours and python's back to back, so the ratio of a run
     // compares the two under the same machine load; the verdict takes the
     // median run.
-    std::vector<double> oursTimes, sessionTimes, pythonTimes, sessionRatios, fullRatios;
+    std::vector<double> oursTimes, sessionTimes, pythonTimes, sessionRatios, fullRatios, waits;
     double longest = 0;
     int oursDeleted = -1, pythonDeleted = -1;
     const int runs = qEnvironmentVariableIsSet("QV_BENCH_RUNS") ? qEnvironmentVariableIntValue("QV_BENCH_RUNS") : 3;
@@ -390,6 +408,7 @@ int main(int argc, char** argv)
         sessionRatios.push_back(python.seconds / ours.sessionSeconds);
         fullRatios.push_back(python.seconds / ours.seconds);
         longest = std::max(longest, ours.longestWaitMs);
+        waits.push_back(ours.longestWaitMs);
         oursDeleted = ours.deleted;
         pythonDeleted = python.deleted;
     }
@@ -406,9 +425,11 @@ int main(int argc, char** argv)
         "median of %d runs: Quillvane %.2f s to the last deletion (%.0f messages/s), %.2f s with the statuses written "
         "to the settings file; python3 poplib+email %.2f s (%.0f messages/s)\n",
         runs, session, kMessages / session, full, python, kMessages / python);
-    std::printf("speed-up (median of the runs) %.1fx over the session, %.1fx with the settings file (target at least "
-                "3x): %s; deleted %d vs %d: %s; longest event-loop wait %.0f ms\n",
-        ratio, median(fullRatios), ratio >= 3 ? "PASS" : "FAIL", oursDeleted, pythonDeleted,
-        oursDeleted == pythonDeleted ? "same" : "DIFFER", longest);
+    const double fullRatio = median(fullRatios);
+    std::printf("speed-up (median of the runs) %.1fx to the last deletion, %.1fx with the statuses written to the "
+                "settings file (target at least 3x): %s; deleted %d vs %d: %s; longest event-loop wait %.0f ms "
+                "(median of the runs %.0f ms)\n",
+        ratio, fullRatio, ratio >= 3 && fullRatio >= 3 ? "PASS" : "FAIL", oursDeleted, pythonDeleted,
+        oursDeleted == pythonDeleted ? "same" : "DIFFER", longest, median(waits));
     return 0;
 }

@@ -42,12 +42,27 @@ private:
 
     bool caseSensitive_ = false;
     std::vector<QString> terms_;
-    // The character every match of a term holds after its first; 0: none.
-    std::vector<char16_t> required_;
-    bool anyRequired_ = false;
-    // Per term: the last position of its character in the span (-1 none).
-    std::vector<qsizetype> lastAt_;
+    // The characters that every match of some terms holds after its first,
+    // each with the mask of those terms.
+    struct Wanted {
+        char16_t c;
+        uint64_t terms;
+    };
+    std::vector<Wanted> chars_;
     bool lastKnown_ = false;
+    // The terms of each character by its last position in the span (-1:
+    // none), in the order of the positions; the first passed_ of them are
+    // dead at position deadAt_ (the mask dead_), and current_ is the
+    // expression searched with then (none yet: null).
+    struct Passed {
+        qsizetype at;
+        uint64_t terms;
+    };
+    std::vector<Passed> order_;
+    size_t passed_ = 0;
+    uint64_t dead_ = 0;
+    qsizetype deadAt_ = -1;
+    const Regex* current_ = nullptr;
     QStringView text_;
     qsizetype from_ = 0;
     qsizetype end_ = 0;

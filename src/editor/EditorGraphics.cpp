@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace qv
@@ -58,6 +59,22 @@ void EditorGraphics::SetFontResolver(FontResolver resolver)
 }
 
 int EditorGraphics::Px(double v) { return static_cast<int>(std::floor(v)); }
+
+void EditorGraphics::setPaintSpan(int left, int right)
+{
+    spanLeft_ = left;
+    spanRight_ = std::max(left, right);
+    if (painter_)
+        painter_->setClipRect(QRect(left, 0, spanRight_ - left, Height()));
+}
+
+void EditorGraphics::clearPaintSpan()
+{
+    spanLeft_ = 0;
+    spanRight_ = -1;
+    if (painter_)
+        painter_->setClipping(false);
+}
 
 void EditorGraphics::setTextFont(const QString& family)
 {

@@ -49,6 +49,14 @@ public:
     QPainter* painter() const { return painter_; }
     int Width() const { return size_.width(); }
     int Height() const { return size_.height(); }
+    // The columns a paint is to cover, [left, right) in device pixels: what
+    // is drawn outside them is clipped away, so painting may skip it. The
+    // whole width unless set; setting it clips the painter to it as well.
+    void setPaintSpan(int left, int right);
+    void clearPaintSpan();
+    bool HasPaintSpan() const { return spanRight_ >= 0; }
+    int PaintLeft() const { return spanRight_ < 0 ? 0 : spanLeft_; }
+    int PaintRight() const { return spanRight_ < 0 ? Width() : spanRight_; }
 
     const QString& TextFont() const { return family_; }
     void setTextFont(const QString& family);
@@ -108,6 +116,8 @@ private:
     bool underline_ = false;
     Colour fore_ = 0;
     int pen_ = 1;
+    int spanLeft_ = 0;
+    int spanRight_ = -1;
     // Indexed by bold + 2 * italic; reset when the font or size changes.
     mutable std::array<std::shared_ptr<const FontEntry>, 4> variants_;
 };

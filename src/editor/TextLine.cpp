@@ -53,25 +53,63 @@ bool TextLine::FollowEdit(CharPos at, CharPos removed, CharPos inserted)
 {
     if (words.empty() || at < 0 || removed < 0 || inserted < 0)
         return false;
-    // The segment holding the edit; at the very end, the last one.
+    // The segment holding the edit's start (at the very end, the last one)
+    // and the one holding its end.
     size_t k = 0;
     while (k + 1 < words.size() && words[k].EndOffset() <= at)
         ++k;
-    TextSegment& s = words[k];
-    if (at < s.offset() || at + removed > s.EndOffset() || s.length() - removed + inserted <= 0)
+    // Typed at the end of the text, before the line break: the last word
+    // grows.
+    const auto followable = [&](size_t j) {
+        const uint32_t type = words[j].Type;
+        return type == TextSegment::kText || type == TextSegment::kSpace || type == TextSegment::kTab;
+    };
+    if (removed == 0 && k > 0 && at == words[k].offset() && !followable(k) && followable(k - 1))
+        --k;
+    size_t m = k;
+    while (m + 1 < words.size() && words[m].EndOffset() < at + removed)
+        ++m;
+    if (at < words[k].offset() || at + removed > words[m].EndOffset())
         return false;
-    if (s.Type != TextSegment::kText || (removed == 0 && at == s.EndOffset() && k + 1 < words.size()))
-        return false;
-    // Placeholders after the edit would move too: left to a new pass.
+    // Words, spaces and tabs only: the line end and placeholders stay as
+    // they are, and placeholders after the edit would move too.
+    for (size_t j = k; j <= m; ++j) {
+        if (!followable(j))
+            return false;
+    }
     for (const auto& p : placeholders) {
         if (p && p->offset() + p->length() > at)
             return false;
     }
-    s.setLength(s.length() - removed + inserted);
-    for (size_t j = k + 1; j < words.size(); ++j)
+    // The touched segments become one, in the colours of the first; one
+    // left empty goes.
+    const CharPos merged = words[m].EndOffset() - words[k].offset() - removed + inserted;
+    // Segments [from, from + gone) go; those from `from` on move.
+    const size_t from = merged > 0 ? k + 1 : k;
+    const size_t gone = m + 1 - from;
+    const bool measuredBefore = cachedWidths() != nullptr;
+    std::vector<double> widths;
+    if (measuredBefore && gone > 0) {
+        const SegmentWidths& known = measured_->widths;
+        widths.reserve(known.size() - gone);
+        for (size_t j = 0; j < known.size(); ++j) {
+            if (j < from || j >= from + gone)
+                widths.push_back(j == k && merged > 0 ? -1 : known.at(j));
+        }
+    }
+    if (merged > 0) {
+        words[k].setLength(merged);
+        words[k].Type = TextSegment::kText;
+    }
+    const auto first = words.begin() + static_cast<std::ptrdiff_t>(from);
+    words.erase(first, first + static_cast<std::ptrdiff_t>(gone));
+    for (size_t j = from; j < words.size(); ++j)
         words[j].setOffset(words[j].offset() + inserted - removed);
-    if (cachedWidths()) {
-        measured_->widths.forget(k);
+    if (measuredBefore) {
+        if (gone > 0)
+            measured_->widths.assign(std::move(widths));
+        else
+            measured_->widths.forget(k);
         width = 0;
     }
     return true;

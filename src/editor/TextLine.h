@@ -63,9 +63,10 @@ public:
     // Keeps the segments in step with an edit of the line made without
     // highlighting it again (a key typed in a very long line, whose next
     // highlighting waits for the background pass): at offset `at` of the
-    // line, removed characters went and inserted came, inside one segment,
-    // which grows or shrinks; the segments after it move. False (nothing
-    // changed) when the edit does not lie inside one segment.
+    // line, removed characters went and inserted came. The words, spaces and
+    // tabs the edit touches become one word in the colours of the first (or
+    // go, when nothing is left of them); the segments after it move. False
+    // (nothing changed) when it touches the line end or a placeholder.
     bool FollowEdit(CharPos at, CharPos removed, CharPos inserted);
 
     // The context in which the line ended at its last highlighting (compared

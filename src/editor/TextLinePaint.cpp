@@ -279,9 +279,18 @@ void TextLine::Paint(const GapBuffer& store, EditorGraphics& g, double x, double
 
     const bool rowVisible = y >= 0 && y <= g.Height() + g.TextHeight();
     if (rowVisible && !words.empty()) {
+        // The segments over the painted columns, and one more on each side:
+        // a glyph can reach a little past its segment (an italic's top, a
+        // descender's hook), and what a neighbour puts in the columns must
+        // come out the same however far the paint reaches.
         const SegmentWidths& widths = sizedWidths();
-        size_t i = x < 0 ? widths.indexAtX(-x) : 0;
-        for (double left = x + widths.prefix(i); i < words.size() && left < g.Width(); ++i) {
+        const double from = g.PaintLeft();
+        const double to = g.PaintRight();
+        size_t i = x < from ? widths.indexAtX(from - x) : 0;
+        i = i > 0 ? std::min(i, words.size()) - 1 : 0;
+        bool past = false;
+        for (double left = x + widths.prefix(i); i < words.size() && !past; ++i) {
+            past = left >= to;
             const double w = widths.at(i);
             drawSegment(store, g, words[i], left, y, w, defaultColor, displayInvisible, selStart, selLength);
             left += w;

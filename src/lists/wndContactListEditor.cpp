@@ -1016,7 +1016,7 @@ bool wndContactListEditor::SaveList()
     if (IsGlobal()) {
         modGlobals::GlobalContactLists[static_cast<size_t>(modGlobals::FindGlobalContactList(id))]
             = TempContactList->duplicateMe();
-        modGlobals::SaveProgramSettings();
+        modGlobals::SaveProgramSettingsInBackground();
     } else {
         wParent->xContactLists()[static_cast<size_t>(wParent->returnContactListArrayPosFromUID(id))]
             = TempContactList->duplicateMe();

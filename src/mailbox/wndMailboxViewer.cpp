@@ -351,7 +351,7 @@ void wndMailboxViewer::KeepFlagsSafe()
             contacts[pos]->SetStatus(it.value());
     }
     if (wParent->IsGlobal())
-        modGlobals::SaveProgramSettings();
+        modGlobals::SaveProgramSettingsInBackground();
     else
         document->SetWindowModifiedVRX(true);
 }

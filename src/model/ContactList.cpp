@@ -2,10 +2,11 @@
 
 #include "framework/TextCompare.h"
 #include "framework/UrlCoding.h"
+#include "model/ContactListSnapshot.h"
 #include "model/XMLFiles.h"
+#include "model/XMLNodeOut.h"
 
 #include <QStringDecoder>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,33 +178,10 @@ void ContactList::SetupFromXML(const XMLData& data)
 
 void ContactList::WriteToXML(pugi::xml_node parent) const
 {
-    pugi::xml_node list = parent.append_child("recipient-list");
-    pugi::xml_node setup = list.append_child("list-setup");
-    AppendXMLTextElement(setup, "mName", Name, true);
-    AppendXMLTextElement(setup, "mWebID", UniqueWebID, true);
-    // The password is never written in clear; its holder keeps it in the
-    // keyring.
-    AppendXMLTextElement(setup, "mWebIDS", QStringView(), true);
-    char name[16];
-    for (int i = 0; i < QVBContact::kCustomFieldCount; ++i) {
-        std::snprintf(name, sizeof name, "fieldname-%d", i);
-        AppendXMLTextElement(setup, name, FieldNames[static_cast<size_t>(i)], true);
-    }
-
-    pugi::xml_node recipients = list.append_child("recipients");
-    static const char* const kFieldNames[] = { "field-0", "field-1", "field-2", "field-3", "field-4", "field-5",
-        "field-6", "field-7", "field-8", "field-9", "field-10", "field-11" };
-    for (const QVBContactRef& c : contacts_) {
-        pugi::xml_node user = recipients.append_child("user");
-        AppendXMLTextElement(user, "AddressBookUID", c->AddressBookUIDView(), true);
-        AppendXMLTextElement(user, "mEMailAddress", c->EMailAddressView(), true);
-        AppendXMLTextElement(user, "mFirstName", c->FirstNameView(), true);
-        AppendXMLTextElement(user, "mLastName", c->LastNameView(), true);
-        AppendXMLTextElement(user, "mStatus", c->StatusView(), true);
-        AppendXMLDateElement(user, "mDateSubscribed", c->dateSubscribed());
-        for (int j = 0; j < QVBContact::kCustomFieldCount; ++j)
-            AppendXMLTextElement(user, kFieldNames[j], c->CustomFieldValueView(j), true);
-    }
+    XMLNodeOut out(parent);
+    WriteToXML(out);
 }
+
+void ContactList::WriteToXML(XMLOut& out) const { ContactListSnapshot(*this).WriteToXML(out); }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "model/QVBContact.h"
 #include "model/RecordArray.h"
 #include "model/XMLData.h"
+#include "model/XMLOut.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,8 +69,11 @@ public:
     // appended and numbered on from the counter.
     void SetupFromXML(const XMLData& data);
     // Appends one recipient-list element to parent. The web-service password
-    // is written empty (it is kept in the keyring by its holder).
+    // is written empty (it is kept in the keyring by its holder). To write
+    // the list on another thread, take a ContactListSnapshot here and write
+    // that there.
     void WriteToXML(pugi::xml_node parent) const;
+    void WriteToXML(XMLOut& out) const;
 
     // The counter's last value (for tests and copies).
     int32_t MasterItemCount() const { return masterItemCount_; }

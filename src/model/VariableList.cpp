@@ -1,6 +1,7 @@
 #include "model/VariableList.h"
 
 #include "model/XMLFiles.h"
+#include "model/XMLNodeOut.h"
 
 namespace qv
 {
@@ -31,16 +32,22 @@ void VariableList::SetupFromXML(const XMLData& data)
 
 void VariableList::WriteToXML(pugi::xml_node parent) const
 {
-    pugi::xml_node list = parent.append_child("variable-list");
-    pugi::xml_node setup = list.append_child("list-setup");
-    AppendXMLTextElement(setup, "mName", Name, true);
-    if (variables_.isEmpty())
-        return;
+    XMLNodeOut out(parent);
+    WriteToXML(out);
+}
+
+void VariableList::WriteToXML(XMLOut& out) const
+{
+    out.Open("variable-list");
+    out.Open("list-setup");
+    AppendXMLTextElement(out, "mName", Name, true);
+    out.Close();
     QStringList values;
     values.reserve(variables_.Count());
     for (const QVBVariableRef& v : variables_)
         values.append(v->Value());
-    AppendXMLStringArray(list, "variables", "variable", values, true);
+    AppendXMLStringArray(out, "variables", "variable", values, true);
+    out.Close();
 }
 
 } // namespace qv

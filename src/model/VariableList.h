@@ -3,6 +3,7 @@
 #include "model/QVBVariable.h"
 #include "model/RecordArray.h"
 #include "model/XMLData.h"
+#include "model/XMLOut.h"
 
 #include <QString>
 #include <cstdint>
@@ -44,6 +45,7 @@ public:
     void SetupFromXML(const XMLData& data);
     // Appends one variable-list element to parent.
     void WriteToXML(pugi::xml_node parent) const;
+    void WriteToXML(XMLOut& out) const;
 
     int32_t MasterItemCount() const { return masterItemCount_; }
 

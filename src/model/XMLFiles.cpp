@@ -3,12 +3,15 @@
 #include "framework/UrlCoding.h"
 #include "model/LargeXMLPrompt.h"
 #include "model/SystemPreferences.h"
+#include "model/XMLNodeOut.h"
+#include "model/XMLTextOut.h"
 #include "util/ShowMessage.h"
 #include "util/TempFiles.h"
 #include "util/ValueHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -22,13 +25,6 @@ LargeXMLPromptHook& PromptHook()
 {
     static LargeXMLPromptHook hook;
     return hook;
-}
-
-void AppendValueElement(pugi::xml_node parent, const char* name, const char* text)
-{
-    pugi::xml_node element = parent.append_child(name);
-    if (text && *text)
-        element.append_child(pugi::node_pcdata).set_value(text);
 }
 
 // Streams the serialised document into a file, remembering any write error.
@@ -137,52 +133,99 @@ QString FormatXMLNumber(double value)
     return result;
 }
 
+void AppendXMLTextElement(XMLOut& out, const char* name, QStringView value, bool encode)
+{
+    thread_local std::string text;
+    text.clear();
+    if (encode) {
+        AppendEncodingToURL(value, text);
+    } else {
+        const QByteArray utf8 = value.toUtf8();
+        text.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+    }
+    out.Value(name, text);
+}
+
+void AppendXMLIntegerElement(XMLOut& out, const char* name, int32_t value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.Value(name, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+void AppendXMLDoubleElement(XMLOut& out, const char* name, double value)
+{
+    const QByteArray text = FormatXMLNumber(value).toLatin1();
+    out.Value(name, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+void AppendXMLDateElement(XMLOut& out, const char* name, const std::optional<Date>& value)
+{
+    if (value)
+        AppendXMLDoubleElement(out, name, value->TotalSeconds());
+}
+
+void AppendXMLColorElement(XMLOut& out, const char* name, uint32_t value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.Value(name, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+void AppendXMLBooleanElement(XMLOut& out, const char* name, bool value) { out.Value(name, value ? "True" : "False"); }
+
+void AppendXMLStringArray(
+    XMLOut& out, const char* containerName, const char* itemName, const QStringList& values, bool encode)
+{
+    if (values.isEmpty())
+        return;
+    out.Open(containerName);
+    for (const QString& value : values)
+        AppendXMLTextElement(out, itemName, value, encode);
+    out.Close();
+}
+
 void AppendXMLTextElement(pugi::xml_node parent, const char* name, QStringView value, bool encode)
 {
-    if (encode) {
-        thread_local std::string encoded;
-        encoded.clear();
-        AppendEncodingToURL(value, encoded);
-        AppendValueElement(parent, name, encoded.c_str());
-    } else {
-        AppendValueElement(parent, name, value.toUtf8().constData());
-    }
+    XMLNodeOut out(parent);
+    AppendXMLTextElement(out, name, value, encode);
 }
 
 void AppendXMLIntegerElement(pugi::xml_node parent, const char* name, int32_t value)
 {
-    AppendValueElement(parent, name, std::to_string(value).c_str());
+    XMLNodeOut out(parent);
+    AppendXMLIntegerElement(out, name, value);
 }
 
 void AppendXMLDoubleElement(pugi::xml_node parent, const char* name, double value)
 {
-    AppendValueElement(parent, name, FormatXMLNumber(value).toLatin1().constData());
+    XMLNodeOut out(parent);
+    AppendXMLDoubleElement(out, name, value);
 }
 
 void AppendXMLDateElement(pugi::xml_node parent, const char* name, const std::optional<Date>& value)
 {
-    if (value)
-        AppendXMLDoubleElement(parent, name, value->TotalSeconds());
+    XMLNodeOut out(parent);
+    AppendXMLDateElement(out, name, value);
 }
 
 void AppendXMLColorElement(pugi::xml_node parent, const char* name, uint32_t value)
 {
-    AppendValueElement(parent, name, std::to_string(value).c_str());
+    XMLNodeOut out(parent);
+    AppendXMLColorElement(out, name, value);
 }
 
 void AppendXMLBooleanElement(pugi::xml_node parent, const char* name, bool value)
 {
-    AppendValueElement(parent, name, value ? "True" : "False");
+    XMLNodeOut out(parent);
+    AppendXMLBooleanElement(out, name, value);
 }
 
 void AppendXMLStringArray(
     pugi::xml_node parent, const char* containerName, const char* itemName, const QStringList& values, bool encode)
 {
-    if (values.isEmpty())
-        return;
-    pugi::xml_node container = parent.append_child(containerName);
-    for (const QString& value : values)
-        AppendXMLTextElement(container, itemName, value, encode);
+    XMLNodeOut out(parent);
+    AppendXMLStringArray(out, containerName, itemName, values, encode);
 }
 
 XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* outcome)
@@ -241,6 +284,45 @@ XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* out
     return reader;
 }
 
+namespace
+{
+
+QString XMLErrorMessage(const FolderItem& destination)
+{
+    return QLatin1Char('"') + destination.DisplayName()
+        + QStringLiteral("\" to be saved due to an XML error.\n\nPlease inform Orvinta Software of this error.");
+}
+
+// Puts a written temporary file in place of destination, with its codes.
+bool PutInPlace(FolderItem& temp, FolderItem& destination, bool quiet, const QString& macType,
+    const QString& macCreator, QString* message)
+{
+    // Type and creator codes are recorded where the file system can keep them.
+    if (!macCreator.isEmpty())
+        temp.SetCreatorCode(macCreator);
+    if (!macType.isEmpty())
+        temp.SetTypeCode(macType);
+    const bool replaced = ReplaceFileWithTemp(temp, destination, quiet, message);
+    if (!replaced && temp.Exists())
+        temp.Delete();
+    return replaced;
+}
+
+bool WriteStreamed(const std::function<void(XMLOut&)>& write, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    XMLTextOut out(file);
+    write(out);
+    const bool written = out.Finish();
+    const bool flushed = file.flush();
+    file.close();
+    return written && flushed && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bool quiet, const QString& macType,
     const QString& macCreator)
 {
@@ -251,20 +333,44 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
         if (!temp.IsNil())
             temp.Delete();
         if (!quiet)
-            ShowMessage(QLatin1Char('"') + destination.DisplayName()
-                + QStringLiteral("\" to be saved due to an XML error.\n\nPlease inform Orvinta Software of "
-                                 "this error."));
+            ShowMessage(XMLErrorMessage(destination));
         return false;
     }
-    // Type and creator codes are recorded where the file system can keep them.
-    if (!macCreator.isEmpty())
-        temp.SetCreatorCode(macCreator);
-    if (!macType.isEmpty())
-        temp.SetTypeCode(macType);
-    const bool replaced = ReplaceFileWithTemp(temp, destination, quiet);
-    if (!replaced && temp.Exists())
+    return PutInPlace(temp, destination, quiet, macType, macCreator, nullptr);
+}
+
+bool SaveXMLFileStreamed(const std::function<void(XMLOut&)>& write, FolderItem& destination, const QString& macType,
+    const QString& macCreator, QString* message)
+{
+    if (destination.IsNil())
+        return false;
+    return SaveXMLFileStreamedThrough(NewTempFile(QString()), write, destination, macType, macCreator, message);
+}
+
+bool SaveXMLFileStreamedThrough(FolderItem temp, const std::function<void(XMLOut&)>& write, FolderItem& destination,
+    const QString& macType, const QString& macCreator, QString* message)
+{
+    QString told;
+    bool saved = false;
+    if (destination.IsNil()) {
+        if (!temp.IsNil())
+            temp.Delete();
+        return false;
+    }
+    try {
+        if (temp.IsNil() || !write || !WriteStreamed(write, temp.NativePath()))
+            told = XMLErrorMessage(destination);
+        else
+            saved = PutInPlace(temp, destination, true, macType, macCreator, &told);
+    } catch (const std::exception&) {
+        told = XMLErrorMessage(destination);
+        saved = false;
+    }
+    if (!saved && !temp.IsNil() && temp.Exists())
         temp.Delete();
-    return replaced;
+    if (message)
+        *message = told;
+    return saved;
 }
 
 XMLData ParseXMLString(const QString& text, bool showErrors)

@@ -3,11 +3,13 @@
 #include "framework/Date.h"
 #include "framework/FolderItem.h"
 #include "model/XMLData.h"
+#include "model/XMLOut.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -26,6 +28,11 @@ namespace qv
 // The writers append to parent, which must belong to a document; an element
 // of the same name already there is left alone.
 
+//
+// Each writer also comes for an XMLOut, which appends to the element open
+// there (a tree in memory, or text streamed to a file): the forms are the
+// same.
+
 void AppendXMLTextElement(pugi::xml_node parent, const char* name, QStringView value, bool encode);
 void AppendXMLIntegerElement(pugi::xml_node parent, const char* name, int32_t value);
 void AppendXMLDoubleElement(pugi::xml_node parent, const char* name, double value);
@@ -37,6 +44,15 @@ void AppendXMLBooleanElement(pugi::xml_node parent, const char* name, bool value
 // the container) for an empty list. Empty texts give empty item elements.
 void AppendXMLStringArray(
     pugi::xml_node parent, const char* containerName, const char* itemName, const QStringList& values, bool encode);
+
+void AppendXMLTextElement(XMLOut& out, const char* name, QStringView value, bool encode);
+void AppendXMLIntegerElement(XMLOut& out, const char* name, int32_t value);
+void AppendXMLDoubleElement(XMLOut& out, const char* name, double value);
+void AppendXMLDateElement(XMLOut& out, const char* name, const std::optional<Date>& value);
+void AppendXMLColorElement(XMLOut& out, const char* name, uint32_t value);
+void AppendXMLBooleanElement(XMLOut& out, const char* name, bool value);
+void AppendXMLStringArray(
+    XMLOut& out, const char* containerName, const char* itemName, const QStringList& values, bool encode);
 
 // The pattern "-#.#": 1234.56 -> "1234.6", 12 -> "12.", 0.5 -> ".5", 0 -> ".".
 QString FormatXMLNumber(double value);
@@ -69,6 +85,20 @@ XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* out
 // quiet, the user is told.
 bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bool quiet,
     const QString& macType = QString(), const QString& macCreator = QString());
+
+// SaveXMLFile for a document that write streams out as text (XMLTextOut)
+// instead of a tree in memory: the same bytes, the same atomic replacement,
+// without holding the document. Shows nothing and may run on any thread
+// (write must then touch nothing another thread changes): on failure,
+// message (when given) receives what SaveXMLFile would have shown, empty
+// for a nil destination.
+bool SaveXMLFileStreamed(const std::function<void(XMLOut&)>& write, FolderItem& destination,
+    const QString& macType = QString(), const QString& macCreator = QString(), QString* message = nullptr);
+// The same through a temporary file the caller made with NewTempFile (it is
+// removed on failure): a writer on another thread makes it on the
+// user-interface thread, so that the worker reads no per-user location.
+bool SaveXMLFileStreamedThrough(FolderItem temp, const std::function<void(XMLOut&)>& write, FolderItem& destination,
+    const QString& macType = QString(), const QString& macCreator = QString(), QString* message = nullptr);
 
 // Parses text into a reader over its root element; empty text gives a reader
 // over nothing; malformed text too, with a message when showErrors.

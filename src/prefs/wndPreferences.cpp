@@ -302,7 +302,7 @@ void wndPreferences::Event_Close()
     // The quit sequence writes the settings itself once its windows have
     // closed.
     if (!WindowVRX::ApplicationQuitting())
-        modGlobals::SaveProgramSettings();
+        modGlobals::SaveProgramSettingsInBackground();
 }
 
 } // namespace qv

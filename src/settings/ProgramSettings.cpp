@@ -1,7 +1,9 @@
 #include "settings/ProgramSettings.h"
 
 #include "framework/TextCompare.h"
+#include "model/ContactListSnapshot.h"
 #include "model/SystemPreferences.h"
+#include "model/XMLFileWriter.h"
 #include "model/XMLFiles.h"
 #include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
@@ -9,9 +11,12 @@
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <variant>
 
@@ -147,26 +152,32 @@ void ReadRow(const XMLData& prefs, const Row& row)
         row.target);
 }
 
-void WriteRow(pugi::xml_node prefs, const Row& row)
+using Value = std::variant<bool, int, double, QString>;
+
+// A setting's value now, as the file gets it: a password element stays in
+// the file, always empty.
+Value CurrentValue(const Row& row)
 {
-    if (IsSecret(row.element)) {
-        // The element stays in the file, always empty.
-        AppendXMLTextElement(prefs, row.element, QStringView(), true);
-        return;
-    }
+    if (IsSecret(row.element))
+        return QString();
+    return std::visit([](auto* target) -> Value { return *target; }, row.target);
+}
+
+void WriteValue(XMLOut& out, const char* element, const Value& value)
+{
     std::visit(
-        [&](auto* target) {
-            using T = std::remove_pointer_t<decltype(target)>;
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, bool>)
-                AppendXMLBooleanElement(prefs, row.element, *target);
+                AppendXMLBooleanElement(out, element, v);
             else if constexpr (std::is_same_v<T, int>)
-                AppendXMLIntegerElement(prefs, row.element, *target);
+                AppendXMLIntegerElement(out, element, v);
             else if constexpr (std::is_same_v<T, double>)
-                AppendXMLDoubleElement(prefs, row.element, *target);
+                AppendXMLDoubleElement(out, element, v);
             else
-                AppendXMLTextElement(prefs, row.element, *target, true);
+                AppendXMLTextElement(out, element, v, true);
         },
-        row.target);
+        value);
 }
 
 const std::vector<MailboxMatch>& DefaultBounceRules()
@@ -212,14 +223,63 @@ void ReadRules(const XMLData& prefs, const char* container, std::vector<MailboxM
     }
 }
 
-void WriteRules(pugi::xml_node prefs, const char* container, const std::vector<MailboxMatch>& rules)
+void WriteRules(XMLOut& out, const char* container, const std::vector<MailboxMatch>& rules)
 {
-    pugi::xml_node node = prefs.append_child(container);
+    out.Open(container);
     for (const MailboxMatch& rule : rules) {
-        pugi::xml_node match = node.append_child("MailBoxMatch");
-        AppendXMLTextElement(match, "MatchString", rule.MatchString, true);
-        AppendXMLTextElement(match, "MatchLocation", rule.MatchLocation, true);
+        out.Open("MailBoxMatch");
+        AppendXMLTextElement(out, "MatchString", rule.MatchString, true);
+        AppendXMLTextElement(out, "MatchLocation", rule.MatchLocation, true);
+        out.Close();
     }
+    out.Close();
+}
+
+// Everything the file holds, copied on the user-interface thread in a few
+// milliseconds, so that the file can be written on the writer's thread while
+// the settings and lists go on changing.
+struct SettingsCopy {
+    std::vector<std::pair<const char*, Value>> before; // rows 1 to 31
+    std::array<QString, 12> headers;
+    std::vector<std::pair<const char*, Value>> after; // rows 33 to 43
+    std::vector<MailboxMatch> bounceRules;
+    std::vector<MailboxMatch> unsubRules;
+    std::vector<ContactListSnapshot> contactLists;
+    std::vector<VariableListRef> variableLists; // the writer's own copies
+    QStringList recent;
+
+    void WriteTo(XMLOut& out) const;
+};
+
+void SettingsCopy::WriteTo(XMLOut& out) const
+{
+    out.Open("program-settings");
+    out.Open("preferences");
+    for (const auto& [element, value] : before)
+        WriteValue(out, element, value);
+    out.Open("sHeaders");
+    char name[16];
+    for (size_t i = 0; i < headers.size(); ++i) {
+        std::snprintf(name, sizeof name, "Header%zu", i + 1);
+        AppendXMLTextElement(out, name, headers[i], true);
+    }
+    out.Close();
+    for (const auto& [element, value] : after)
+        WriteValue(out, element, value);
+    WriteRules(out, "MailboxBounceMatches", bounceRules);
+    WriteRules(out, "MailboxUnsubMatches", unsubRules);
+    out.Close();
+
+    out.Open("recipient-lists");
+    for (const ContactListSnapshot& list : contactLists)
+        list.WriteToXML(out);
+    out.Close();
+    out.Open("variable-lists");
+    for (const VariableListRef& list : variableLists)
+        list->WriteToXML(out);
+    out.Close();
+    AppendXMLStringArray(out, "NSRecentDocuments", "path", recent, true);
+    out.Close();
 }
 
 RecentDocumentsHooks g_recentHooks;
@@ -466,31 +526,54 @@ namespace
 {
 bool g_saving = false;
 bool g_saveAgain = false;
-bool saveProgramSettingsOnce();
-} // namespace
+XMLFileWriter* g_writer = nullptr;
+bool g_stopRegistered = false;
 
-bool SaveProgramSettings()
+// At the end of the run (the application object going away): the writes
+// still queued are finished before the worker stops.
+void StopWriter()
 {
-    // The keyring wait below runs a local event loop, in which a timer may
-    // ask for another save: it is done once this one has finished, with what
-    // the settings hold then.
-    if (g_saving) {
-        g_saveAgain = true;
-        return true;
-    }
-    g_saving = true;
-    bool saved = false;
-    do {
-        g_saveAgain = false;
-        saved = saveProgramSettingsOnce();
-    } while (g_saveAgain);
-    g_saving = false;
-    return saved;
+    delete g_writer;
+    g_writer = nullptr;
 }
 
-namespace
+XMLFileWriter& Writer()
 {
-bool saveProgramSettingsOnce()
+    if (!g_writer) {
+        g_writer = new XMLFileWriter;
+        g_writer->SetFailureReporter([](const QString& message) { ShowMessage(message, false); });
+        if (!g_stopRegistered && QCoreApplication::instance()) {
+            qAddPostRoutine(StopWriter);
+            g_stopRegistered = true;
+        }
+    }
+    return *g_writer;
+}
+
+std::shared_ptr<const SettingsCopy> TakeCopy()
+{
+    auto copy = std::make_shared<SettingsCopy>();
+    for (const Row& row : RowsBeforeHeaders())
+        copy->before.emplace_back(row.element, CurrentValue(row));
+    for (size_t i = 0; i < copy->headers.size(); ++i)
+        copy->headers[i] = DefaultFieldNames[i];
+    for (const Row& row : RowsAfterHeaders())
+        copy->after.emplace_back(row.element, CurrentValue(row));
+    copy->bounceRules = MailboxBounceMatches;
+    copy->unsubRules = MailboxUnsubMatches;
+    copy->contactLists.reserve(GlobalContactLists.size());
+    for (const ContactListRef& list : GlobalContactLists)
+        copy->contactLists.emplace_back(*list);
+    for (const VariableListRef& list : GlobalVariableLists)
+        copy->variableLists.push_back(list->duplicateMe());
+    for (const FolderItem& f : RecentFiles())
+        copy->recent.append(SaveInfoText(f));
+    return copy;
+}
+
+// Takes the settings as they are and queues their write. False when saving
+// is refused in this run.
+bool queueSaveOnce()
 {
     // A run that stopped before the file was read (a failure early in
     // start-up, then a quit) holds only defaults: writing them would replace
@@ -510,35 +593,6 @@ bool saveProgramSettingsOnce()
         return false;
     }
 
-    pugi::xml_document document;
-    pugi::xml_node root = document.append_child("program-settings");
-    pugi::xml_node prefs = root.append_child("preferences");
-    for (const Row& row : RowsBeforeHeaders())
-        WriteRow(prefs, row);
-    pugi::xml_node headers = prefs.append_child("sHeaders");
-    for (int i = 0; i < 12; ++i)
-        AppendXMLTextElement(headers, QStringLiteral("Header%1").arg(i + 1).toLatin1().constData(),
-            DefaultFieldNames[static_cast<size_t>(i)], true);
-    for (const Row& row : RowsAfterHeaders())
-        WriteRow(prefs, row);
-    WriteRules(prefs, "MailboxBounceMatches", MailboxBounceMatches);
-    WriteRules(prefs, "MailboxUnsubMatches", MailboxUnsubMatches);
-
-    pugi::xml_node contactLists = root.append_child("recipient-lists");
-    for (const ContactListRef& list : GlobalContactLists)
-        list->WriteToXML(contactLists);
-    pugi::xml_node variableLists = root.append_child("variable-lists");
-    for (const VariableListRef& list : GlobalVariableLists)
-        list->WriteToXML(variableLists);
-
-    const std::vector<FolderItem> recent = RecentFiles();
-    if (!recent.empty()) {
-        QStringList texts;
-        for (const FolderItem& f : recent)
-            texts.append(SaveInfoText(f));
-        AppendXMLStringArray(root, "NSRecentDocuments", "path", texts, true);
-    }
-
     // The secrets go to the keyring, never into the file; unchanged ones
     // cost no keyring call. A list whose password was cleared has it removed
     // from the keyring too, or the next start would bring it back.
@@ -553,13 +607,66 @@ bool saveProgramSettingsOnce()
         secrets.emplace_back(SecretStore::WebListsKey(), webSecrets);
     SecretStore::Instance().WriteMany(secrets);
 
-    FolderItem file = ProgramSettingsFile(QString());
-    return SaveXMLFile(&document, file, false, QStringLiteral("XML?"), QStringLiteral("QVEC"));
+    // The copy is taken after the keyring wait, in which the settings may
+    // have changed; the file is written on the writer's thread.
+    std::shared_ptr<const SettingsCopy> copy = TakeCopy();
+    Writer().Submit(
+        ProgramSettingsFile(QString()), [copy](XMLOut& out) { copy->WriteTo(out); }, QStringLiteral("XML?"),
+        QStringLiteral("QVEC"));
+    return true;
+}
+
+bool queueSave()
+{
+    // The keyring wait runs a local event loop, in which a timer may ask for
+    // another save: it is queued once this one is, with what the settings
+    // hold then.
+    if (g_saving) {
+        g_saveAgain = true;
+        return true;
+    }
+    g_saving = true;
+    bool queued = false;
+    do {
+        g_saveAgain = false;
+        queued = queueSaveOnce();
+    } while (g_saveAgain);
+    g_saving = false;
+    return queued;
+}
+
+bool finishWrites()
+{
+    if (!g_writer)
+        return true;
+    const XMLFileWriter::Outcome outcome = g_writer->Finish();
+    if (!outcome.message.isEmpty())
+        ShowMessage(outcome.message, false);
+    return outcome.saved;
 }
 } // namespace
 
+bool SaveProgramSettings()
+{
+    // Asked for during the keyring wait of another save: that one writes it.
+    const bool nested = g_saving;
+    if (!queueSave())
+        return false;
+    return nested || finishWrites();
+}
+
+bool SaveProgramSettingsInBackground() { return queueSave(); }
+
+bool FinishProgramSettingsWrites() { return finishWrites(); }
+
+bool ProgramSettingsWriteBusy() { return g_writer && g_writer->Busy(); }
+
+int ProgramSettingsWritesDone() { return g_writer ? g_writer->WritesDone() : 0; }
+
 void ResetForTests()
 {
+    // Writes still under way end first; their failures are not reported.
+    StopWriter();
     // Variables a test bound may be gone: back to the module's own.
     SharedTargets() = DefaultSharedTargets();
     GlobalContactLists.clear();

@@ -11,8 +11,9 @@
 // configuration folder: the global lists, the default field names, the SMTP
 // and mailbox settings and rules, the update and toolbar settings and the
 // recent documents (see modGlobals.h). Read once at start-up, written at
-// quit, and written again whenever a global list has been saved from its
-// editor or a mailing to a global list has ended.
+// quit, and written again (in the background) whenever a global list has
+// been saved from its editor, a mailing to a global list or a mailbox check
+// of one has ended, or the preferences window closes.
 //
 // Passwords never reach the file: their elements are written empty and the
 // secrets are kept in the desktop keyring (SecretStore). A password found in
@@ -28,11 +29,31 @@ namespace qv::modGlobals
 
 // Reads the file (or takes every default when there is none).
 void LoadProgramSettings();
-// Writes every setting, rule and global list. True when the file now holds
-// them; false when it could not be written or was kept because it failed to
-// load (the user is told), or when LoadProgramSettings has not run in this
-// run (nothing is written).
+
+// Saving takes a copy of every setting, rule and global list on the calling
+// (user-interface) thread, which costs a few milliseconds even for a list of
+// 100,000 contacts, and writes the file from that copy on a writer thread
+// (streamed, then put in place atomically). Saves are written in the order
+// asked; one asked for while an earlier one still waits replaces it, so the
+// last state always reaches the disk and is never overtaken by an older one.
+// A write that fails tells the user with the messages of SaveXMLFile.
+
+// Saves and waits until the file is written (the quit does this). True when
+// the file now holds the settings; false when it could not be written or
+// was kept because it failed to load (the user is told), or when
+// LoadProgramSettings has not run in this run (nothing is written).
 bool SaveProgramSettings();
+// Saves without waiting: returns once the copy is taken (false when saving
+// is refused, as above). A failed write is told to the user through the
+// event loop when it ends.
+bool SaveProgramSettingsInBackground();
+// Waits for the writes still queued or under way; false when the last one
+// failed (the user is told, once).
+bool FinishProgramSettingsWrites();
+// A write of the file is queued or under way.
+bool ProgramSettingsWriteBusy();
+// Writes carried out in this run (coalesced saves count once; for tests).
+int ProgramSettingsWritesDone();
 
 // True when the file present at start-up could not be loaded, so saving is
 // refused for this run.

@@ -56,12 +56,11 @@ void syncFolder(const QByteArray& folder)
     }
 }
 
-void tellUser(const QString& heading, int err, const FolderItem& shown)
+QString failureText(const QString& heading, int err, const FolderItem& shown)
 {
     const QString eol = QStringLiteral("\n");
-    ShowMessage(heading + eol + eol + FileErrorText(FileError::FromErrno(err), false) + eol + eol
-            + HomeRelativePath(shown, false),
-        false);
+    return heading + eol + eol + FileErrorText(FileError::FromErrno(err), false) + eol + eol
+        + HomeRelativePath(shown, false);
 }
 
 } // namespace
@@ -94,7 +93,7 @@ FolderItem NewTempFile(const QString& extension)
     return FolderItem();
 }
 
-bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet)
+bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet, QString* message)
 {
     if (!temp || !destination)
         throw NilObjectException(QStringLiteral("ReplaceFileWithTemp: nil file reference."));
@@ -122,8 +121,10 @@ bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet)
         if (!staging.isEmpty())
             ::unlink(staging.constData());
         ::unlink(tempPath.constData()); // temporaries never outlive the call
-        if (!quiet)
-            tellUser(heading, err, destination);
+        if (message)
+            *message = failureText(heading, err, destination);
+        else if (!quiet)
+            ShowMessage(failureText(heading, err, destination), false);
         return false;
     };
 

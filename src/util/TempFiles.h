@@ -40,10 +40,12 @@ FolderItem NewTempFile(const QString& extension = QString());
 //
 // False on failure: the old destination is untouched, the partial copy and
 // temp are removed, and unless quiet one message box tells the user
-// (heading, the file error text, the destination's path).
+// (heading, the file error text, the destination's path). With message, that
+// text is put there instead of being shown, quiet or not: so a write done
+// off the user-interface thread can have it shown there.
 //
 // Throws NilObjectException for a nil temp or destination, or a destination
 // without a parent folder.
-bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet);
+bool ReplaceFileWithTemp(FolderItem& temp, FolderItem& destination, bool quiet, QString* message = nullptr);
 
 } // namespace qv

@@ -642,6 +642,8 @@ def check_csv_import(win, docs, failures):
         return
     save_and_close_editor(editor, failures, "the import")
     settings = os.path.join(os.path.dirname(docs), "config", "Quillvane", "com.orvintasoft.quillvane.xml")
+    # The settings file is written in the background once the editor saved.
+    wait_until(lambda: "zoe.import" in open(settings, encoding="utf-8").read(), time.time() + 20)
     users = [urllib.parse.unquote(u) for u in re.findall(r"<user>.*?</user>", open(settings, encoding="utf-8").read(), re.S)]
     for address, first, last in (("zoe.import@example.org", "Zo\u00eb", "Bront\u00eb"),
                                  ("li.import@example.com", "Li", "Wei")):

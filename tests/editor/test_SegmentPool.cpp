@@ -64,3 +64,36 @@ TEST(SegmentPool, ListsNeverOverlapAndFreedBlocksAreReused)
     lists.clear();
     SegmentPool::SetEnabled(wasEnabled);
 }
+
+// Enough lists to fill several slabs (each mapped apart, trimmed to its
+// page boundary): every block of every slab keeps what was written into it
+// while the others are written, and the blocks of all slabs are taken
+// again after being given back.
+TEST(SegmentPool, ManySlabsKeepTheirListsApart)
+{
+    const bool wasEnabled = SegmentPool::Enabled();
+    SegmentPool::SetEnabled(true);
+    const size_t before = SegmentPool::ReservedBytes();
+    // 20 MB of lists of 16 segments (192 bytes each, the common size).
+    const int count = 20 * 1024 * 1024 / 192;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<SegmentList> lists(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 16; ++k)
+                lists[static_cast<size_t>(i)].emplace_back(i, k, TextSegment::kText, 0x445566, 0, false, false, false);
+        for (int i = 0; i < count; ++i) {
+            const SegmentList& list = lists[static_cast<size_t>(i)];
+            ASSERT_EQ(list.size(), 16u);
+            for (int k = 0; k < 16; ++k) {
+                ASSERT_TRUE(list[static_cast<size_t>(k)].offset() == i && list[static_cast<size_t>(k)].length() == k)
+                    << "round " << round << " list " << i << " segment " << k;
+            }
+        }
+        if (round == 0) {
+            EXPECT_GE(SegmentPool::ReservedBytes(), before + (size_t(16) << 20));
+        }
+    }
+    // The second round took its blocks from the first round's.
+    EXPECT_LE(SegmentPool::ReservedBytes(), before + (size_t(36) << 20));
+    SegmentPool::SetEnabled(wasEnabled);
+}

@@ -53,7 +53,11 @@ protected:
         SecretStore::Instance().ResetForTests();
         g::LoadProgramSettings();
     }
-    void TearDown() override { CloseAllWindows(); }
+    void TearDown() override
+    {
+        CloseAllWindows();
+        g::FinishProgramSettingsWrites(); // before the private home goes
+    }
 
     // Opens the window as Edit > Preferences... does, and waits until it
     // shows.
@@ -404,8 +408,10 @@ TEST_F(PreferencesWindow, ClosingWritesTheSettingsFileAndMovesThePasswordWithIts
     w->close();
     ASSERT_TRUE(RunUntil([] { return wndPreferences::FindOpen() == nullptr; }));
 
-    // In the file at once; the password only in the keyring, under the new
-    // account, and the old account's entry gone.
+    // In the file once its write (in the background) has ended; the
+    // password only in the keyring, under the new account, and the old
+    // account's entry gone.
+    ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
     const QByteArray file = ReadAll(ProgramSettingsFile().NativePath());
     EXPECT_TRUE(file.contains("<mSMTPPort>2525</mSMTPPort>")) << file.constData();
     EXPECT_TRUE(file.contains(newServer.toUtf8())) << file.constData();

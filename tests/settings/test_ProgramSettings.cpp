@@ -6,6 +6,7 @@
 #include "settings/modGlobals.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -240,6 +241,68 @@ TEST_F(ProgramSettingsTest, ListsSettingsAndSecretsRoundTrip)
     g::SetRecentDocumentsHooks({});
 }
 
+// Stored settings files are read by every later version: the bytes written
+// for a fixed set of settings, rules and lists (texts with markup, control
+// characters, line ends, non-ASCII, lone surrogates, empty fields, absent
+// dates) stay exactly those of tests/settings/golden/program-settings.xml.
+TEST_F(ProgramSettingsTest, WrittenFileKeepsItsExactBytes)
+{
+    g::LoadProgramSettings();
+    const QString odd[] = { QStringLiteral("a & b <c> \"q\" 'q' ]]>"), QStringLiteral("cr\rlf\r\nlf\ntab\t"),
+        QString::fromUtf16(u"ctl\u0001\u001f\u007f nul\u0000 end", 15), QStringLiteral("Zoë – 日本語 😀"),
+        QString(QChar(0xD800)) + QStringLiteral("lone") + QChar(0xDC00), QString(), QStringLiteral("100% %41 + ~._-") };
+    for (int i = 0; i < 12; ++i)
+        g::DefaultFieldNames[static_cast<size_t>(i)] = odd[i % std::size(odd)];
+    g::ABLabelFilter = odd[0];
+    g::mSMTPServer = odd[3];
+    g::mSMTPUsername = odd[1];
+    g::mSMTPPort = 465;
+    g::MailBoxEncryption = odd[5];
+    g::winExportToolbarView = -7;
+    g::EnableLiveSearch = true;
+    double lastCheck = 0;
+    ASSERT_TRUE(g::BindSharedSetting("softwareUpdateLastCheck", &lastCheck));
+    lastCheck = 3000000000.27;
+    g::MailboxBounceMatches = { { odd[2], QStringLiteral("Subject") }, { odd[5], odd[4] } };
+    g::MailboxUnsubMatches.clear();
+    for (int l = 0; l < 2; ++l) {
+        auto list = HostileContactList(odd[(l + 3) % std::size(odd)], 9);
+        for (int k = 0; k < list->MyContacts().Count(); ++k) {
+            QVBContactRef c = list->MyContacts()[k];
+            c->SetAddressBookUID(odd[(k + l) % std::size(odd)]);
+            c->SetCustomFieldValue(k % 12, odd[k % std::size(odd)]);
+        }
+        list->UniqueID = g::NextContactListID();
+        g::GlobalContactLists.push_back(list);
+    }
+    g::GlobalContactLists.push_back(ContactList::Create()); // no name, no contacts
+    for (int l = 0; l < 2; ++l) {
+        auto vars = VariableList::Create();
+        vars->Name = odd[l];
+        for (int v = 0; v < (l == 0 ? 7 : 0); ++v) {
+            auto var = QVBVariable::Create(odd[v]);
+            var->SetUniqueID(vars->generateNewVariableUID());
+            vars->MyVariables().Append(var);
+        }
+        vars->UniqueID = g::NextVariableListID();
+        g::GlobalVariableLists.push_back(vars);
+    }
+    const std::vector<FolderItem> recent { FolderItem(QStringLiteral("/nonexistent/Recent & <1> ü.qvb")),
+        FolderItem(QStringLiteral("/nonexistent/second.qvb")) };
+    g::SetRecentDocumentsHooks({ nullptr, [&] { return recent; } });
+
+    ASSERT_TRUE(g::SaveProgramSettings());
+    g::SetRecentDocumentsHooks({});
+    const QByteArray written = ReadAll(SettingsPath());
+    const QString goldenPath = SourceDir() + QStringLiteral("/settings/golden/program-settings.xml");
+    const QByteArray golden = ReadAll(goldenPath);
+    if (written != golden)
+        WriteAll(QStringLiteral("program-settings.actual.xml"), written); // beside the test, to compare
+    ASSERT_FALSE(golden.isEmpty()) << "missing " << goldenPath.toStdString();
+    EXPECT_TRUE(written == golden) << "the settings file's bytes changed: see program-settings.actual.xml";
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
 TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
 {
     const QString path = SettingsPath();
@@ -364,6 +427,121 @@ TEST_F(ProgramSettingsTest, SaveAskedForDuringTheKeyringWaitRunsAfterIt)
         || ReadAll(SettingsPath()).contains("changed during the wait"));
     g::mSMTPPassword.clear();
     ASSERT_TRUE(g::SaveProgramSettings());
+}
+
+// A global list large enough that its write is still under way when the
+// next save is asked for.
+ContactListRef LargeList(int contacts)
+{
+    auto list = ContactList::Create();
+    list->Name = QStringLiteral("Large");
+    for (int k = 0; k < contacts; ++k) {
+        auto c = QVBContact::Create();
+        c->SetEMailAddress(QStringLiteral("reader%1@example.org").arg(k));
+        c->SetFirstName(QStringLiteral("Reader & <%1>").arg(k));
+        c->SetStatus(u"OK");
+        c->SetUniqueID(list->generateNewContactUID());
+        list->MyContacts().Append(c);
+    }
+    list->UniqueID = g::NextContactListID();
+    return list;
+}
+
+QString StoredStatus(int contact)
+{
+    const XMLData root = ReadXMLFile(ProgramSettingsFile(), false);
+    ContactList list;
+    list.SetupFromXML(root.GetXMLData(QStringLiteral("recipient-lists/recipient-list")));
+    return contact < list.MyContacts().Count() ? list.MyContacts()[contact]->Status() : QStringLiteral("(none)");
+}
+
+// Saves asked for while a write is under way (as a mailing and a mailbox
+// check ask, one per step): the window is not held, the writes are
+// coalesced, none overtakes a later state, and the last state is the one
+// in the file.
+TEST_F(ProgramSettingsTest, QuickBackgroundSavesEndWithTheLastState)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(8000));
+    ContactList& list = *g::GlobalContactLists.front();
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    EXPECT_TRUE(g::ProgramSettingsWriteBusy()); // the first write is under way
+    constexpr int kSaves = 25;
+    for (int n = 1; n <= kSaves; ++n) {
+        list.MyContacts()[n]->SetStatus(QStringLiteral("Bounced %1").arg(n));
+        g::DefaultFieldNames[0] = QStringLiteral("state %1").arg(n);
+        ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    }
+    // The settings change again after the last save: the file keeps the
+    // state of that save.
+    list.MyContacts()[0]->SetStatus(u"changed after the last save");
+    ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
+    EXPECT_GE(g::ProgramSettingsWritesDone(), 2);
+    EXPECT_LT(g::ProgramSettingsWritesDone(), kSaves + 1) << "the saves were not coalesced";
+    EXPECT_TRUE(messages.Messages().empty());
+
+    EXPECT_EQ(StoredStatus(0), QStringLiteral("OK"));
+    Reload();
+    ASSERT_EQ(g::GlobalContactLists.size(), 1u);
+    const ContactList& back = *g::GlobalContactLists.front();
+    ASSERT_EQ(back.MyContacts().Count(), 8000);
+    for (int n = 1; n <= kSaves; ++n)
+        EXPECT_EQ(back.MyContacts()[n]->Status(), QStringLiteral("Bounced %1").arg(n));
+    EXPECT_EQ(back.MyContacts()[kSaves + 1]->Status(), QStringLiteral("OK"));
+    EXPECT_EQ(back.MyContacts()[7999]->FirstName(), QStringLiteral("Reader & <7999>"));
+    EXPECT_EQ(g::DefaultFieldNames[0], QStringLiteral("state %1").arg(kSaves));
+}
+
+// The quit saves with SaveProgramSettings, which waits: a background write
+// still under way is not lost, nor overtaken, and the file holds the state
+// of the quit when it returns.
+TEST_F(ProgramSettingsTest, QuitWaitsForThePendingWrite)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(8000));
+    g::GlobalContactLists.front()->MyContacts()[5]->SetStatus(u"Unsubscribe");
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    EXPECT_TRUE(g::ProgramSettingsWriteBusy());
+    g::GlobalContactLists.front()->MyContacts()[6]->SetStatus(u"Bounced");
+    ASSERT_TRUE(g::SaveProgramSettings()); // the quit's save
+    EXPECT_FALSE(g::ProgramSettingsWriteBusy());
+    EXPECT_EQ(StoredStatus(5), QStringLiteral("Unsubscribe"));
+    EXPECT_EQ(StoredStatus(6), QStringLiteral("Bounced"));
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A write that fails in the background is told to the user as the waiting
+// save tells it, once, and the file stays as it was.
+TEST_F(ProgramSettingsTest, AFailedBackgroundWriteIsToldToTheUser)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(200));
+    ASSERT_TRUE(g::SaveProgramSettings());
+    const QByteArray before = ReadAll(SettingsPath());
+    g::GlobalContactLists.front()->MyContacts()[0]->SetStatus(u"Bounced");
+    {
+        ReadOnlyFolder locked(QFileInfo(SettingsPath()).absolutePath());
+        ASSERT_TRUE(locked.ok);
+        // The waiting save first: its message is the one the user knows.
+        EXPECT_FALSE(g::SaveProgramSettings());
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        const QString told = messages.Messages()[0].message;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Failed to"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("com.orvintasoft.quillvane.xml"))) << told.toStdString();
+
+        ASSERT_TRUE(g::SaveProgramSettingsInBackground()); // returns at once
+        ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 2; }));
+        EXPECT_EQ(messages.Messages()[1].message, told);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(g::FinishProgramSettingsWrites() == false); // told already: not again
+        EXPECT_EQ(messages.Messages().size(), 2u);
+        EXPECT_EQ(ReadAll(SettingsPath()), before);
+    }
+    // Once the folder can be written again, the next save puts the change in.
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
+    EXPECT_EQ(StoredStatus(0), QStringLiteral("Bounced"));
+    EXPECT_EQ(messages.Messages().size(), 2u);
 }
 
 // A quit after a start-up that failed before the settings were read writes

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qv::test {
 
 MessageRecorder::MessageRecorder()
@@ -19,6 +23,25 @@ MessageRecorder::MessageRecorder()
 MessageRecorder::~MessageRecorder()
 {
     SetMessageBoxSink(std::move(previous_));
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder)
+    : path(QFile::encodeName(folder))
+{
+    if (::geteuid() == 0) {
+        mounted = ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
+        ok = mounted && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    } else {
+        ok = ::chmod(path.constData(), 0500) == 0;
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (mounted)
+        ::umount2(path.constData(), MNT_DETACH);
+    else
+        ::chmod(path.constData(), 0700);
 }
 
 TempHome::TempHome()

@@ -63,6 +63,20 @@ QString SourceResources();
 // false when anything could not be copied.
 bool CopyFolder(const QString& from, const QString& to);
 
+// Makes a folder read-only while it lives: as root through a read-only bind
+// mount of the folder onto itself, otherwise by its mode bits. ok tells
+// whether that worked.
+struct ReadOnlyFolder {
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    QByteArray path;
+    bool mounted = false;
+    bool ok = false;
+};
+
 // Reads a file whole; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);

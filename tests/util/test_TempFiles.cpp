@@ -19,36 +19,12 @@
 using namespace qv;
 using qv::test::MessageRecorder;
 using qv::test::ReadAll;
+using qv::test::ReadOnlyFolder;
 using qv::test::TempHome;
 using qv::test::WriteAll;
 
 namespace
 {
-
-// Makes a folder read-only for the test's life: as root through a read-only
-// bind mount of the folder onto itself, otherwise by its mode bits.
-struct ReadOnlyFolder {
-    QByteArray path;
-    bool mounted = false;
-    bool ok = false;
-    explicit ReadOnlyFolder(const QString& folder)
-        : path(QFile::encodeName(folder))
-    {
-        if (::geteuid() == 0) {
-            mounted = ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
-            ok = mounted && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-        } else {
-            ok = ::chmod(path.constData(), 0500) == 0;
-        }
-    }
-    ~ReadOnlyFolder()
-    {
-        if (mounted)
-            ::umount2(path.constData(), MNT_DETACH);
-        else
-            ::chmod(path.constData(), 0700);
-    }
-};
 
 class TempFilesTest : public ::testing::Test
 {
@@ -200,6 +176,7 @@ TEST_F(TempFilesTest, MissingTempFailsAndShowsOneMessageUnlessQuiet)
 {
     FolderItem dest(dir.filePath(QStringLiteral("doc.xml")));
     WriteAll(dest.NativePath(), "old");
+    QString shown;
     for (const bool quiet : { true, false }) {
         messages.Clear();
         FolderItem temp(dir.filePath(QStringLiteral("gone")));
@@ -208,11 +185,21 @@ TEST_F(TempFilesTest, MissingTempFailsAndShowsOneMessageUnlessQuiet)
         EXPECT_EQ(Leftovers(), 0);
         ASSERT_EQ(messages.Messages().size(), quiet ? 0u : 1u);
         if (!quiet) {
-            const QString text = messages.Messages()[0].message + messages.Messages()[0].explanation;
+            shown = messages.Messages()[0].message;
+            const QString text = shown + messages.Messages()[0].explanation;
             EXPECT_TRUE(text.contains(QStringLiteral("Failed to copy temporary file to destination file.")));
             EXPECT_TRUE(text.contains(QStringLiteral("File Not Found (Code 101).")));
             EXPECT_TRUE(text.contains(dest.NativePath()));
         }
+    }
+    // A caller off the user-interface thread gets the same text back instead.
+    for (const bool quiet : { true, false }) {
+        messages.Clear();
+        FolderItem temp(dir.filePath(QStringLiteral("gone")));
+        QString handed;
+        EXPECT_FALSE(ReplaceFileWithTemp(temp, dest, quiet, &handed));
+        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_EQ(handed, shown);
     }
 }
 

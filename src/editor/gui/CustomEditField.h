@@ -822,6 +822,20 @@ private:
         EditorGraphics& g, LineIndex i, TextLine& line, const CharSelection& selection, double top, int lineHeight);
     // Dims the text area but for the block under the mouse (g in back-buffer pixels).
     void PaintMouseOverBlock(QPainter& g);
+    // The closing line of folded line i's block, in italics behind the fold.
+    void PaintFoldTrail(EditorGraphics& g, LineIndex i, TextLine& line, double textX, double baseline);
+    // After a sideways scroll: moves the picture of the text area's rows
+    // with the text and returns the columns it uncovered, which are to be
+    // painted anew (empty: nothing moved, or everything is repainted).
+    QRect ShiftTextArea(int bufferW, int bufferH);
+    // The horizontal scroll position the back buffer's text area shows.
+    int32_t drawnScrollX_ = 0;
+    // Where the rows of the lines last painted end (back-buffer pixels).
+    int drawnRowsBottom_ = 0;
+    // How far (from the line's text start) the block end shown behind each
+    // folded line reaches, as painted last: a strip that misses it need not
+    // look for the block's end, a walk over every line the fold hides.
+    QHash<LineIndex, double> foldTrailRight_;
 
     // ---- Text changes and undo ----
     void undoOrRedo(bool undo);

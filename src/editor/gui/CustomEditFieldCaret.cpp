@@ -121,8 +121,12 @@ void CustomEditField::changeSelection(CharPos start, CharPos length, bool double
     // of its ends: it is the anchor of selections being extended.
     if (n == 0 || mCaretPos < s || mCaretPos > s + n) {
         if (L != mCaretline) {
+            // Both lines are painted again: the old one without the caret
+            // line's marks (the owner's tint, the gutter's bold number),
+            // the new one with them.
             InvalidateLine(mCaretline);
             mCaretline = table.getLineNumberForOffset(s, 0);
+            InvalidateLine(mCaretline);
         }
         mCaretPos = s;
         ViewToCharPos(CaretLine(), CaretPos());

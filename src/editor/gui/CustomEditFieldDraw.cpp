@@ -16,7 +16,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qv
 {
@@ -77,10 +79,13 @@ void CustomEditField::DrawContents(QPainter& g)
         CalculateMaxVerticalSB();
         InvalidateAllLines();
     }
-    QPainter backPainter(mBackBuffer.get());
-    EditorGraphics buffer(&backPainter, mBackBuffer->size());
     const int bufferW = mBackBuffer->width();
     const int bufferH = mBackBuffer->height();
+    // Scrolled sideways since the last paint: the text area's picture moves
+    // with the text and only the columns it uncovers are painted anew.
+    const QRect strip = ShiftTextArea(bufferW, bufferH);
+    QPainter backPainter(mBackBuffer.get());
+    EditorGraphics buffer(&backPainter, mBackBuffer->size());
 
     std::unique_ptr<QPainter> gutterPainter;
     std::unique_ptr<EditorGraphics> gutter;
@@ -120,6 +125,42 @@ void CustomEditField::DrawContents(QPainter& g)
     CustomEditFieldEvents* owner = events();
     QSet<LineIndex>& invalid = invalidLines();
 
+    if (fullRefresh)
+        foldTrailRight_.clear();
+    // A line's text area: its background, ranges, text and what trails a
+    // fold, over the buffer's paint span (the whole width, or a strip).
+    const auto paintLine = [&](LineIndex i, TextLine& line, const Row& row) {
+        Colour background = BackColor();
+        if (!owner || !owner->UseBackgroundColorForLine(i, background))
+            background = BackColor();
+        buffer.setForeColor(background);
+        buffer.FillRect(gutterW, row.top, bufferW - gutterW, lineHeight);
+
+        // Measured first: the coloured ranges are placed by the widths.
+        if (!line.bold && !line.italic && !line.underline)
+            line.Measure(text, buffer, DisplayInvisibleCharacters());
+        PaintCharacterRanges(buffer, i, line, *current, row.top, lineHeight);
+        if (owner)
+            owner->PaintBelowLine(
+                i, backPainter, gutterW, static_cast<int32_t>(row.top), bufferW - gutterW - 1, lineHeight);
+        line.Paint(text, buffer, textX, row.baseline, TextColor(), DisplayInvisibleCharacters(), SelStart(),
+            SelLength(), true);
+        if (owner)
+            owner->PaintAboveLine(
+                i, backPainter, gutterW, static_cast<int32_t>(row.top), bufferW - gutterW - 1, lineHeight);
+
+        // A folded block shows its closing line behind the fold, in italics.
+        if (line.folded)
+            PaintFoldTrail(buffer, i, line, textX, row.baseline);
+        if (SelLength() == 0 && CaretLine() == i && !trailingSuggestion.isEmpty()) {
+            buffer.setBold(false);
+            buffer.setItalic(false);
+            buffer.setUnderline(false);
+            buffer.setForeColor(0xAAAAAA);
+            buffer.DrawString(trailingSuggestion, AutocompleteSuggestionInsertionX, row.baseline);
+        }
+    };
+
     linesOnScreen = 0;
     for (LineIndex i = first; i <= last; ++i) {
         ++linesOnScreen;
@@ -136,49 +177,19 @@ void CustomEditField::DrawContents(QPainter& g)
             continue;
         }
         const bool repaint = fullRefresh || invalid.contains(i) || current->IsLineIndexInRange(i)
-            || (previouslyDrawnSelection && previouslyDrawnSelection->IsLineIndexInRange(i));
+            || (previouslyDrawnSelection && previouslyDrawnSelection->IsLineIndexInRange(i))
+            || (!strip.isEmpty() && i == CaretLine() && !trailingSuggestion.isEmpty());
+        const Row row { lineBottom - textHeight, lineBottom, lineBottom - (textHeight - ascent), textHeight,
+            lineHeight };
         if (repaint) {
-            const Row row { lineBottom - textHeight, lineBottom, lineBottom - (textHeight - ascent), textHeight,
-                lineHeight };
             if (gutter)
                 PaintGutterCell(*gutter, i, *line, row.top, row.bottom, row.textHeight, row.lineHeight);
-
-            Colour background = BackColor();
-            if (!owner || !owner->UseBackgroundColorForLine(i, background))
-                background = BackColor();
-            buffer.setForeColor(background);
-            buffer.FillRect(gutterW, row.top, bufferW - gutterW, lineHeight);
-
-            // Measured first: the coloured ranges are placed by the widths.
-            if (!line->bold && !line->italic && !line->underline)
-                line->Measure(text, buffer, DisplayInvisibleCharacters());
-            PaintCharacterRanges(buffer, i, *line, *current, row.top, lineHeight);
-            if (owner)
-                owner->PaintBelowLine(
-                    i, backPainter, gutterW, static_cast<int32_t>(row.top), bufferW - gutterW - 1, lineHeight);
-            line->Paint(text, buffer, textX, row.baseline, TextColor(), DisplayInvisibleCharacters(), SelStart(),
-                SelLength(), true);
-            if (owner)
-                owner->PaintAboveLine(
-                    i, backPainter, gutterW, static_cast<int32_t>(row.top), bufferW - gutterW - 1, lineHeight);
-
-            // A folded block shows its closing line behind the fold, in italics.
-            if (line->folded) {
-                if (const auto end = table.getLine(table.nextBlockEndLine(i, false))) {
-                    const auto marker = EditorPaintUtils::FoldedTrailMarkerImage();
-                    end->italic = true;
-                    end->Paint(text, buffer, textX + line->TotalWidth() + (marker ? marker->width() : 0) + 6,
-                        row.baseline, TextColor(), false, SelStart(), SelLength(), false);
-                    end->italic = false;
-                }
-            }
-            if (SelLength() == 0 && CaretLine() == i && !trailingSuggestion.isEmpty()) {
-                buffer.setBold(false);
-                buffer.setItalic(false);
-                buffer.setUnderline(false);
-                buffer.setForeColor(0xAAAAAA);
-                buffer.DrawString(trailingSuggestion, AutocompleteSuggestionInsertionX, row.baseline);
-            }
+            paintLine(i, *line, row);
+        } else if (!strip.isEmpty()) {
+            // The rest of the line moved with the text.
+            buffer.setPaintSpan(strip.left(), strip.right() + 1);
+            paintLine(i, *line, row);
+            buffer.clearPaintSpan();
         }
         lineBottom += lineHeight;
         if (bufferH < lineBottom - textHeight)
@@ -201,6 +212,8 @@ void CustomEditField::DrawContents(QPainter& g)
 
     invalid.clear();
     fullRefresh = false;
+    drawnScrollX_ = ScrollPositionX();
+    drawnRowsBottom_ = static_cast<int>(std::min<double>(std::max(lineBottom, 0.0), bufferH));
     previouslyDrawnSelection = current;
     if (MatchingBlockHighlight) {
         InvalidateLine(MatchingBlockHighlight->StartLine);
@@ -256,6 +269,58 @@ void CustomEditField::DrawContents(QPainter& g)
         PaintMouseOverBlock(g);
         g.restore();
     }
+}
+
+QRect CustomEditField::ShiftTextArea(int bufferW, int bufferH)
+{
+    const int dx = ScrollPositionX() - drawnScrollX_;
+    if (fullRefresh || dx == 0)
+        return {};
+    // The columns that scroll: right of the gutter (drawn over the buffer
+    // at every paint), inside the frame (drawn again at every paint too).
+    const int frame = Border() ? 1 : 0;
+    const int left = std::max<int>(LineNumOffset(), frame);
+    const int right = bufferW - frame;
+    // Below the rows of lines the buffer is filled afresh at every paint.
+    const int rows = std::min(drawnRowsBottom_, bufferH);
+    const int kept = right - left - std::abs(dx);
+    if (kept <= 0 || rows <= 0) {
+        InvalidateAllLines();
+        return {};
+    }
+    QImage& image = *mBackBuffer;
+    static_assert(sizeof(QRgb) == 4);
+    for (int y = 0; y < rows; ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (dx > 0)
+            std::memmove(pixels + left, pixels + left + dx, sizeof(QRgb) * static_cast<size_t>(kept));
+        else
+            std::memmove(pixels + left - dx, pixels + left, sizeof(QRgb) * static_cast<size_t>(kept));
+    }
+    return dx > 0 ? QRect(right - dx, 0, dx, bufferH) : QRect(left, 0, -dx, bufferH);
+}
+
+void CustomEditField::PaintFoldTrail(EditorGraphics& g, LineIndex i, TextLine& line, double textX, double baseline)
+{
+    const auto marker = EditorPaintUtils::FoldedTrailMarkerImage();
+    const double from = line.TotalWidth() + (marker ? marker->width() : 0) + 6;
+    if (g.HasPaintSpan()) {
+        // A glyph may reach a little past the trail's measured ends.
+        const double slack = g.TextHeight();
+        const auto drawn = foldTrailRight_.constFind(i);
+        if (drawn != foldTrailRight_.constEnd()
+            && (textX + drawn.value() + slack <= g.PaintLeft() || textX + from - slack >= g.PaintRight()))
+            return;
+    }
+    LineManager& table = lines();
+    double right = from;
+    if (const auto end = table.getLine(table.nextBlockEndLine(i, false))) {
+        end->italic = true;
+        end->Paint(TextStorage(), g, textX + from, baseline, TextColor(), false, SelStart(), SelLength(), false);
+        end->italic = false;
+        right += end->width;
+    }
+    foldTrailRight_.insert(i, right);
 }
 
 void CustomEditField::PaintMouseOverBlock(QPainter& g)

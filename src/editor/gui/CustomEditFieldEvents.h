@@ -118,7 +118,10 @@ public:
     virtual void ScrollValuesChanged() { }
     virtual void PaintOver(QPainter& g) { (void)g; }
     // x: the gutter width; y: top of the line's strip; width and height of
-    // the strip.
+    // the strip. What these two draw scrolls sideways with the text: after
+    // a sideways scroll the painter is clipped to the columns that came into
+    // view (an owner that draws at fixed places in the view marks every
+    // line in HorizontalScrollValueChanged).
     virtual void PaintBelowLine(LineIndex line, QPainter& g, int32_t x, int32_t y, int32_t width, int32_t height)
     {
         (void)line;

@@ -17,6 +17,20 @@
 namespace qv
 {
 
+namespace
+{
+
+// A very long line not coloured yet (one made by an edit: a text with line
+// breaks dropped or pasted into a minified page) waits for the background
+// pass, which colours it in parts; it is queued with the edit's lines.
+bool LeftToBackground(LineManager& table, LineIndex index)
+{
+    const auto line = table.getLine(index);
+    return line && line->length() >= LineHighlighter::kLineInParts && !line->highlighted;
+}
+
+} // namespace
+
 void CustomEditField::receiveMessage(Message& message)
 {
     const int kind = message.Kind();
@@ -124,8 +138,11 @@ void CustomEditField::Highlight()
         const LineIndex last = std::min(pendingLast_, lines().Count() - 1);
         pendingFirst_ = pendingLast_ = -1;
         for (LineIndex line = first; line <= last; ++line) {
-            if (first != last || !followEditInLongLine(line))
-                h.HighlightLine(line, nullptr);
+            if (first == last && followEditInLongLine(line))
+                continue;
+            if (mSyntaxDefinition && LeftToBackground(lines(), line))
+                continue;
+            h.HighlightLine(line, nullptr);
         }
     }
     lastEdit_ = {};

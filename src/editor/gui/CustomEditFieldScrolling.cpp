@@ -47,8 +47,8 @@ void CustomEditField::changeScrollValues(int32_t x, int32_t y)
         changed = true;
         const double limit = lastLongestLinePixels + LineNumOffset() + RightScrollMargin - WidthPixels();
         const auto position = static_cast<int32_t>(std::max(std::min(static_cast<double>(x), limit), 0.0));
-        if (position != mScrollPositionX)
-            InvalidateAllLines();
+        // No line is marked: the next paint moves the text area's picture
+        // sideways and paints only the columns that come into view.
         mScrollPositionX = position;
         if (horizontalSB)
             horizontalSB->setValue(position);

@@ -216,7 +216,7 @@ void wndSendProgress::KeepStatusesSafe()
     if (std::find(globals.begin(), globals.end(), mToList) != globals.end()) {
         // A crash after a long mailing must not make the user mail everyone
         // again: the global lists are written at once.
-        modGlobals::SaveProgramSettings();
+        modGlobals::SaveProgramSettingsInBackground();
     } else if (wParent) {
         wParent->SetDocumentModified();
     }

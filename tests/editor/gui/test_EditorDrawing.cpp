@@ -1,10 +1,13 @@
 // The editor control's drawing, sampled from shots of the widget: line
 // backgrounds, highlighted text, the gutter, character ranges, invisible
-// characters, placeholders, the marks over the text, and which lines a paint
-// draws again. Every position here is in device pixels, so the same tests
+// characters, placeholders, the marks over the text, which lines a paint
+// draws again, and that keys that scroll sideways (where a paint moves the
+// picture and draws only what comes into view) show what a full paint shows.
+// Every position here is in device pixels, so the same tests
 // hold at scale 1 and (run again with QT_SCALE_FACTOR=2) at scale 2.
 #include "EditorWidgetTestSupport.h"
 #include "editor/PaintTestSupport.h"
+#include "support/TestSupport.h"
 #include "support/WindowTestSupport.h"
 
 #include "editor/BuiltInHtmlDefinition.h"
@@ -22,6 +25,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -65,8 +69,8 @@ public:
     using CustomEditField::AutocompleteSuggestionInsertionX;
     using CustomEditField::blockBeginPosX;
     using CustomEditField::blockBeginPosY;
-    using CustomEditField::HighlightOpeningBlock;
     using CustomEditField::fullRefresh;
+    using CustomEditField::HighlightOpeningBlock;
     using CustomEditField::MatchingBlockHighlight;
     using CustomEditField::trailingSuggestion;
     int32_t gutterWidth() { return LineNumOffset(); }
@@ -178,6 +182,17 @@ TEST_F(EditorDrawing, OwnerTintsTheCaretLineAndOnlyWhenItSaysSo)
     const QRect below(textRow(3).left(), editor->top(3) + 1, 20, 10);
     EXPECT_EQ(CountColour(image, below, Rgb(kWhite), 0), 200);
     EXPECT_GE(owner.paintedOver, 1);
+
+    // The tint goes with the caret as arrow keys move it down and up.
+    for (const auto& [key, caretLine] : { std::pair { Qt::Key_Down, 2 }, std::pair { Qt::Key_Up, 1 } }) {
+        QTest::keyClick(editor.get(), key);
+        ASSERT_EQ(editor->CaretLine(), caretLine);
+        const QImage moved = shot();
+        for (LineIndex i = 0; i < 3; ++i)
+            EXPECT_EQ(CountColour(moved, strip(i), Rgb(i == caretLine ? kCaretLine : kWhite), 0),
+                10 * (editor->TextHeight() - 2))
+                << "row " << i << " after " << (key == Qt::Key_Down ? "Down" : "Up");
+    }
 }
 
 TEST_F(EditorDrawing, GutterShowsNumbersAndTheCaretsCell)
@@ -422,4 +437,164 @@ TEST_F(EditorDrawing, AutocompleteSuggestionTrailsTheCaret)
     const QImage image = shot();
     const QRect after(editor->xAt(2), 0, 100, editor->TextHeight());
     EXPECT_GT(CountColour(image, after, Rgb(0xAAAAAA), 30), 5);
+}
+
+namespace
+{
+
+// Tints the caret line, counts sideways scrolls and hears when the
+// highlighting is done.
+class ScrollingOwner : public CaretLineOwner
+{
+public:
+    void HorizontalScrollValueChanged() override { ++sideways; }
+    void HighlightingComplete() override { ++completed; }
+    int sideways = 0;
+    int completed = 0;
+};
+
+// line 0: a long paragraph with a rounded range on it
+// line 1: a long <ul> opening, folded (its "</ul>" trails it)
+// lines 2-4: the folded block
+// line 5: a comment
+// line 6: where the typing goes
+const QString kSidewaysText
+    = QStringLiteral("<p class=\"intro\">A paragraph long enough to run past the right edge of the view, twice over, "
+                     "and then some more words to be sure.</p>\r"
+                     "<ul class=\"a list of things whose opening tag alone reaches far to the right\">\r"
+                     "  <li>one</li>\r"
+                     "  <li>two</li>\r"
+                     "</ul>\r"
+                     "<!-- a comment in its own colour -->\r"
+                     "<i>typed:</i> ");
+
+// Two controls given the same text and the same keys: `shown` paints as it
+// does on screen, `full` is made to paint every line at every shot. After
+// every key both pictures must be the same pixel for pixel.
+class SidewaysScrolling : public ::testing::Test
+{
+protected:
+    struct Side {
+        std::unique_ptr<DrawEditField> editor;
+        ScrollingOwner owner;
+    };
+
+    void SetUp() override
+    {
+        for (Side* s : { &shown, &full }) {
+            s->editor = std::make_unique<DrawEditField>();
+            DrawEditField& e = *s->editor;
+            s->owner.editor = &e;
+            e.setEventHandler(&s->owner);
+            e.resize(300, 160);
+            e.show();
+            e.setTextSize(16);
+            e.setBackColor(kWhite);
+            e.setTextColor(0);
+            e.setTextSelectionColor(kSelection);
+            e.setGutterBackgroundColor(kGutter);
+            e.setLineNumbersColor(kNumbers);
+            e.setGutterSeparationLineColor(kSeparator);
+            e.setDisplayLineNumbers(true);
+            e.setEnableLineFoldings(true);
+            e.setBorder(true);
+            e.setText(kSidewaysText);
+            auto html = std::make_shared<HighlightDefinition>();
+            ASSERT_TRUE(html->loadFromXml(BuiltInHtmlDefinition()));
+            const int before = s->owner.completed;
+            e.setSyntaxDefinition(html);
+            ASSERT_TRUE(RunUntil([&] { return s->owner.completed > before; }));
+            ASSERT_TRUE(e.lines().getLine(1)->isBlockStart);
+            e.ToggleLineFold(1);
+            ASSERT_TRUE(e.lines().getLine(1)->folded);
+            auto range = std::make_shared<CharSelection>(20, 70, 0, 0, 0x00FF00);
+            range->Rounded = true;
+            range->LosesFocus = false;
+            e.HighlightedRanges().AddSelection(range);
+        }
+    }
+    void TearDown() override
+    {
+        shown.editor.reset();
+        full.editor.reset();
+        CloseAllWindows();
+    }
+
+    // The key to both controls, then a shot of each; false (with what
+    // differs) when the pictures differ.
+    ::testing::AssertionResult press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QImage shots[2];
+        int i = 0;
+        for (Side* s : { &shown, &full }) {
+            const int32_t before = s->editor->ScrollPositionX();
+            QTest::keyClick(s->editor.get(), key, modifiers);
+            // Scrolled sideways with nothing else to repaint in full: the
+            // paint moves the picture.
+            if (s == &shown && s->editor->ScrollPositionX() != before && !s->editor->fullRefreshPending())
+                ++moved;
+            s->editor->setFocusFlag(true);
+            if (s == &full)
+                s->editor->InvalidateAllLines();
+            shots[i++] = s->editor->grab().toImage();
+        }
+        EXPECT_EQ(shown.editor->ScrollPositionX(), full.editor->ScrollPositionX());
+        if (shots[0] == shots[1])
+            return ::testing::AssertionSuccess();
+        int differ = 0;
+        QPoint at(-1, -1);
+        for (int y = 0; y < shots[0].height(); ++y)
+            for (int x = 0; x < shots[0].width(); ++x)
+                if (shots[0].pixel(x, y) != shots[1].pixel(x, y) && ++differ == 1)
+                    at = QPoint(x, y);
+        return ::testing::AssertionFailure() << differ << " pixels differ from a full paint, the first at (" << at.x()
+                                             << ", " << at.y() << "), scrolled to " << shown.editor->ScrollPositionX();
+    }
+
+    // The key n times, up to the first picture that differs.
+    ::testing::AssertionResult pressTimes(Qt::Key key, int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            ::testing::AssertionResult same = press(key);
+            if (!same)
+                return same << " (press " << k + 1 << " of " << n << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    Side shown;
+    Side full;
+    int moved = 0;
+};
+
+} // namespace
+
+TEST_F(SidewaysScrolling, KeysThatScrollSidewaysShowWhatAFullPaintShows)
+{
+    // Down over the fold to the last line, to its end (Ctrl+Right).
+    ASSERT_TRUE(pressTimes(Qt::Key_Down, 3));
+    ASSERT_TRUE(press(Qt::Key_Right, Qt::ControlModifier));
+    ASSERT_EQ(shown.editor->CaretPos(), shown.editor->TextLength());
+    // Typing at the end of the line scrolls right again and again.
+    for (int k = 0; k < 90; ++k)
+        ASSERT_TRUE(press(static_cast<Qt::Key>(Qt::Key_A + k % 26))) << "key " << k;
+    EXPECT_GE(moved, 4);
+    const int typedMoves = moved;
+    // A selection back to the line's start, then the caret back at its end.
+    ASSERT_TRUE(press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier));
+    ASSERT_GT(shown.editor->SelLength(), 90);
+    ASSERT_TRUE(press(Qt::Key_Right, Qt::ControlModifier));
+    // Left through the line: the view follows in steps to the left.
+    ASSERT_TRUE(pressTimes(Qt::Key_Left, 70));
+    // Up over the comment and the fold to the long first line, along it to
+    // its end, some way back and forth, and to its start.
+    ASSERT_TRUE(pressTimes(Qt::Key_Up, 3));
+    ASSERT_EQ(shown.editor->CaretLine(), 0);
+    ASSERT_TRUE(press(Qt::Key_Right, Qt::ControlModifier));
+    ASSERT_TRUE(pressTimes(Qt::Key_Left, 40));
+    ASSERT_TRUE(pressTimes(Qt::Key_Right, 40));
+    ASSERT_TRUE(press(Qt::Key_Left, Qt::ControlModifier));
+    EXPECT_EQ(shown.editor->ScrollPositionX(), 0);
+    EXPECT_GE(moved, typedMoves + 3);
+    EXPECT_TRUE(shown.editor->lines().getLine(1)->folded);
 }

@@ -248,6 +248,73 @@ TEST_F(EditorHighlightingTest, KeysInAVeryLongLineMoveItsSegmentsAndTheLineIsCol
     EXPECT_EQ(colourAt(middle), colourAt(middle + 1));
 }
 
+// Larger edits in a very long line are not coloured on the spot either
+// (that is a whole pass over the line while the window waits): a letter
+// typed over a selection across several words and a Backspace that takes a
+// whole one-character word move the segments; a text with a line break
+// dropped into the line leaves a long piece that the background pass colours
+// in parts. Each comes out coloured as it stands afterwards.
+TEST_F(EditorHighlightingTest, LargerEditsInAVeryLongLineAreColouredInTheBackground)
+{
+    auto editor = OpenMoreEditor(owner);
+    QString line;
+    for (int i = 0; line.size() < 80000; ++i)
+        line += QStringLiteral("<a href=\"p%1\">x</a> ").arg(i);
+    editor->setText(QStringLiteral("<p>top</p>\r") + line + QStringLiteral("\r<p>end</p>"));
+    ASSERT_TRUE(HighlightWith(*editor, owner, HtmlDefinition()));
+    QApplication::setActiveWindow(editor.get());
+    editor->setFocus();
+    const auto segmentAt = [&](LineIndex i, CharPos offset) {
+        const auto l = editor->lines().getLine(i);
+        for (const auto& w : l->words)
+            if (offset - l->offset() >= w.offset() && offset - l->offset() < w.EndOffset())
+                return w;
+        return TextSegment();
+    };
+
+    // Backspace after a one-character word (a link's "x"): the word goes
+    // from the segments.
+    const CharPos middle = editor->lines().lineStart(1) + line.indexOf(QStringLiteral(">x<"), 40000) + 1;
+    ASSERT_EQ(segmentAt(1, middle).length(), 1);
+    const size_t before = editor->lines().getLine(1)->words.size();
+    int coloured = editor->highlightedCount;
+    editor->setCaretPos(middle + 1);
+    QTest::keyClick(editor.get(), Qt::Key_Backspace);
+    EXPECT_EQ(editor->highlightedCount, coloured) << "not coloured again on the spot";
+    EXPECT_TRUE(highlightedAsItStands(*editor, 1)) << "the segments follow the edit";
+    EXPECT_EQ(editor->lines().getLine(1)->words.size(), before - 1);
+
+    // A letter typed over "</a> <a " (a selection made with the keys).
+    for (int k = 0; k < 8; ++k)
+        QTest::keyClick(editor.get(), Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(editor->SelLength(), 8);
+    coloured = editor->highlightedCount;
+    QTest::keyClick(editor.get(), Qt::Key_Q);
+    ASSERT_EQ(editor->TextStorage().getText(middle, 7), QStringLiteral("qhref=\""));
+    EXPECT_EQ(editor->highlightedCount, coloured) << "not coloured again on the spot";
+    EXPECT_FALSE(editor->lines().getLine(1)->highlighted) << "left to the background pass";
+
+    // A drop of two lines at the caret splits the line: the first piece is
+    // short and coloured at once, the long rest waits for the background.
+    const CharPos split = editor->lines().lineStart(1) + 50;
+    editor->setCaretPos(split);
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(editor->XYAtCharPos(split, x, y));
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("<b>bold</b>\r<i>"));
+    DropOnto(*editor, &dropped, QPoint(x, y - editor->TextHeight() / 2));
+    ASSERT_EQ(editor->lines().Count(), 4);
+    ASSERT_GE(editor->lines().getLine(2)->length(), LineHighlighter::kLineInParts);
+    EXPECT_TRUE(highlightedAsItStands(*editor, 1)) << "the short piece is coloured at once";
+    EXPECT_FALSE(editor->lines().getLine(2)->highlighted) << "the long piece is left to the background pass";
+
+    ASSERT_TRUE(WaitForHighlighting(*editor, owner));
+    for (LineIndex i = 0; i < 4; ++i)
+        EXPECT_TRUE(highlightedAsItStands(*editor, i)) << "line " << i;
+    EXPECT_LT(segmentAt(2, editor->lines().lineStart(2)).length(), 4) << "<i> coloured as a tag";
+}
+
 TEST_F(EditorHighlightingTest, LoadingWithoutADefinitionQueuesNothingButEditsDo)
 {
     auto editor = OpenMoreEditor(owner);

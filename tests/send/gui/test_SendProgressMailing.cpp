@@ -28,7 +28,11 @@ class Mailing : public ::testing::Test
 {
 protected:
     void SetUp() override { marker = NewMarker(); }
-    void TearDown() override { CloseAllWindows(); }
+    void TearDown() override
+    {
+        CloseAllWindows();
+        modGlobals::FinishProgramSettingsWrites(); // before the private home goes
+    }
 
     // A contact address of this test: "<local>-<marker>@example.test" (the
     // fixture reads the chosen reply from the part before the first "-").
@@ -386,7 +390,7 @@ TEST_F(Mailing, GlobalListIsSavedAtOnce)
     modGlobals::GlobalContactLists.push_back(list);
     QPointer<wndSendProgress> w = OpenSender(owner, list);
     w->btnSendAll()->click();
-    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+    ASSERT_TRUE(RunUntil([&] { return w.isNull() && !modGlobals::ProgramSettingsWriteBusy(); }));
     modGlobals::GlobalContactLists.clear();
     EXPECT_EQ(owner.modified, 1); // Send All only: the document's lists did not change
 

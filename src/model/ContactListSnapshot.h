@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/QVBContact.h"
+#include "model/XMLOut.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv
+{
+
+class ContactList;
+
+// What a contact list writes to XML, copied at one moment: its name, web
+// identity and field names, and every contact's texts and date, packed in a
+// few blocks. Taken on the thread that owns the list, it can then be written
+// on any thread while the list goes on changing.
+//
+// The copy of 100,000 contacts takes a few milliseconds: no object per
+// contact, and the blocks of snapshots that went away are kept for the next
+// ones (memory never touched before costs a page fault every 4 KB, which
+// would take many times longer than the copy itself).
+//
+// WriteToXML is the one writer of the recipient-list element:
+// ContactList::WriteToXML goes through it too.
+class ContactListSnapshot
+{
+public:
+    explicit ContactListSnapshot(const ContactList& list);
+    ~ContactListSnapshot();
+    ContactListSnapshot(ContactListSnapshot&&) noexcept;
+    ContactListSnapshot& operator=(ContactListSnapshot&&) noexcept;
+
+    // Appends one recipient-list element to out. The web-service password is
+    // written empty (its holder keeps it in the keyring).
+    void WriteToXML(XMLOut& out) const;
+
+    int Count() const;
+
+    // The packed texts and dates (kept for reuse between snapshots).
+    struct Storage;
+
+private:
+    QStringView text(size_t contact, int which) const;
+
+    QString name_;
+    QString webID_;
+    std::array<QString, QVBContact::kCustomFieldCount> fieldNames_;
+    std::unique_ptr<Storage> storage_;
+};
+
+} // namespace qv

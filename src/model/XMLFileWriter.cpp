@@ -1,0 +1,132 @@
+#include "model/XMLFileWriter.h"
+
+#include "model/XMLFiles.h"
+#include "util/TempFiles.h"
+
+#include <QObject>
+
+namespace qv
+{
+
+XMLFileWriter::XMLFileWriter()
+    : receiver_(std::make_unique<QObject>())
+{
+}
+
+XMLFileWriter::~XMLFileWriter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    // No call is posted after the join; those still pending go with it.
+    receiver_.reset();
+}
+
+void XMLFileWriter::Submit(
+    const FolderItem& destination, Write write, const QString& macType, const QString& macCreator)
+{
+    // Made here: the worker then reads no per-user location.
+    FolderItem temp = destination.IsNil() ? FolderItem() : NewTempFile(QString());
+    std::vector<FolderItem> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        Job job { ++nextId_, temp, destination, std::move(write), macType, macCreator };
+        // A waiting write of the same file holds an earlier state: it gives
+        // way to this one, which goes to the back of the queue so that the
+        // order of the writes stays the order of the states.
+        for (auto it = queue_.begin(); it != queue_.end(); ++it)
+            if (it->destination.NativePath() == destination.NativePath()) {
+                dropped.push_back(it->temp);
+                queue_.erase(it);
+                break;
+            }
+        queue_.push_back(std::move(job));
+        if (!worker_.joinable())
+            worker_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+    for (FolderItem& unused : dropped)
+        if (!unused.IsNil())
+            unused.Delete();
+}
+
+XMLFileWriter::Outcome XMLFileWriter::Finish()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !running_; });
+    Outcome outcome = lastOutcome_;
+    // The caller tells the user of this one, unless the reporter already has.
+    const uint64_t last = lastId_;
+    if (std::erase_if(failures_, [last](const Failure& f) { return f.id == last; }) == 0)
+        outcome.message.clear();
+    return outcome;
+}
+
+bool XMLFileWriter::Busy() const
+{
+    std::lock_guard lock(mutex_);
+    return running_ || !queue_.empty();
+}
+
+int XMLFileWriter::WritesDone() const
+{
+    std::lock_guard lock(mutex_);
+    return writesDone_;
+}
+
+void XMLFileWriter::SetFailureReporter(std::function<void(const QString&)> reporter)
+{
+    std::lock_guard lock(mutex_);
+    reporter_ = std::move(reporter);
+}
+
+void XMLFileWriter::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty())
+            return; // stopped, and nothing left to write
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        running_ = true;
+        lock.unlock();
+
+        Outcome outcome;
+        outcome.saved = SaveXMLFileStreamedThrough(
+            job.temp, job.write, job.destination, job.macType, job.macCreator, &outcome.message);
+        job.write = nullptr; // the snapshot is let go here, off the owner's thread
+
+        lock.lock();
+        running_ = false;
+        lastId_ = job.id;
+        lastOutcome_ = outcome;
+        ++writesDone_;
+        if (!outcome.saved && !outcome.message.isEmpty()) {
+            failures_.push_back({ job.id, outcome.message });
+            QMetaObject::invokeMethod(
+                receiver_.get(), [this] { deliverFailures(); }, Qt::QueuedConnection);
+        }
+        idle_.notify_all();
+    }
+}
+
+void XMLFileWriter::deliverFailures()
+{
+    std::vector<Failure> failures;
+    std::function<void(const QString&)> reporter;
+    {
+        std::lock_guard lock(mutex_);
+        failures.swap(failures_);
+        reporter = reporter_;
+    }
+    if (reporter)
+        for (const Failure& f : failures)
+            reporter(f.message);
+}
+
+} // namespace qv
