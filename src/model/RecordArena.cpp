@@ -1,7 +1,8 @@
 #include "model/RecordArena.h"
 
+#include "framework/FilledPages.h"
+
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <sys/mman.h>
 
@@ -17,16 +18,12 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 namespace qv
 {
 
 namespace
 {
-constexpr size_t kChunkSize = size_t(2) << 20;
+constexpr size_t kChunkSize = FilledPages::kLargePage;
 // Room before the first block: the chunk's header, one cache line.
 constexpr size_t kHeaderSize = 64;
 // Added to a chunk's count while an arena fills it, so that freeing its
@@ -34,11 +31,6 @@ constexpr size_t kHeaderSize = 64;
 constexpr uint64_t kFilling = uint64_t(1) << 62;
 
 std::atomic<size_t> g_chunks { 0 };
-// Filling a chunk takes a few milliseconds even on a busy machine; one that
-// took longer waited for the kernel to compact memory.
-constexpr std::chrono::milliseconds kSlowHugeChunk(50);
-constexpr int kSmallChunksAfterSlow = 8;
-std::atomic<int> g_smallChunksLeft { 0 };
 
 size_t roundUp(size_t bytes) { return (bytes + 7) & ~size_t(7); }
 } // namespace
@@ -54,33 +46,13 @@ struct RecordArena::Chunk {
 
     static Chunk* map()
     {
-        // Twice the size, then trimmed to a chunk-aligned one, so that a
-        // block finds its chunk by masking its address.
-        void* raw = mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
+        // Aligned to its size, so that a block finds its chunk by masking its
+        // address; its pages filled at once, as one 2 MB page where the
+        // kernel has one: faulting them in one by one costs several times
+        // more, and most of a large import's time.
+        void* chunk = FilledPages::Map(kChunkSize);
+        if (!chunk)
             throw std::bad_alloc();
-        const auto start = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t aligned = (start + kChunkSize - 1) & ~uintptr_t(kChunkSize - 1);
-        if (aligned > start)
-            munmap(raw, aligned - start);
-        if (const uintptr_t tail = start + 2 * kChunkSize - (aligned + kChunkSize))
-            munmap(reinterpret_cast<void*>(aligned + kChunkSize), tail);
-        void* chunk = reinterpret_cast<void*>(aligned);
-        // The pages at once, as one 2 MB page where the kernel has one:
-        // faulting them in one by one costs several times more, and most of a
-        // large import's time. A chunk whose 2 MB page was slow to come had
-        // the kernel compact memory to find it (a fragmented, busy machine):
-        // the next few chunks take 4 KB pages, which never wait for that.
-        // Only advice: without it the pages come as they are touched.
-        const bool huge = g_smallChunksLeft.load(std::memory_order_relaxed) <= 0;
-        if (huge)
-            madvise(chunk, kChunkSize, MADV_HUGEPAGE);
-        else
-            g_smallChunksLeft.fetch_sub(1, std::memory_order_relaxed);
-        const auto started = std::chrono::steady_clock::now();
-        madvise(chunk, kChunkSize, MADV_POPULATE_WRITE);
-        if (huge && std::chrono::steady_clock::now() - started > kSlowHugeChunk)
-            g_smallChunksLeft.store(kSmallChunksAfterSlow, std::memory_order_relaxed);
         auto* c = new (chunk) Chunk { kFilling };
         ++g_chunks;
 #ifdef QV_ARENA_ASAN
