@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/LargePageAllocator.h"
+
 #include <QChar>
 #include <QStringView>
 #include <algorithm>
@@ -122,14 +124,19 @@ public:
             __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
 
-    // Makes room for records positions; only on an empty table.
+    // Makes room for records positions at once, so that adding that many
+    // never grows the table step by step (each step moves every entry).
     void Reserve(size_t records)
     {
         size_t cap = 16;
         while (cap < records * 2)
             cap *= 2;
-        if (cap > slots_.size() && used_ == 0)
+        if (cap <= slots_.size())
+            return;
+        if (used_ == 0)
             slots_.assign(cap, Slot {});
+        else
+            rehash(cap);
     }
 
     size_t Count() const { return used_; }
@@ -149,11 +156,13 @@ private:
     };
     static int32_t posOf(int32_t v) { return v & INT32_MAX; }
 
-    void grow()
+    void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+    using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
+    void rehash(size_t cap)
     {
-        std::vector<Slot> old;
+        Slots old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot {});
+        slots_.assign(cap, Slot {});
         const size_t mask = slots_.size() - 1;
         for (const Slot s : old) {
             if (s.v == kEmpty)
@@ -165,7 +174,7 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    Slots slots_;
     size_t used_ = 0;
 };
 

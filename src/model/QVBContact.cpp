@@ -8,6 +8,45 @@ namespace qv
 namespace
 {
 uint64_t g_keyEpoch = 0;
+
+// The statuses the program itself gives contacts (imports, mailings, list
+// checks, bounce processing), by number; 0 stands for none of them.
+const std::array<QString, 19>& CommonStatuses()
+{
+    static const std::array<QString, 19> statuses { QString(), QStringLiteral("OK"),
+        QStringLiteral("Sent Successfully"), QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
+        QStringLiteral("Connection Error"), QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"),
+        QStringLiteral("Flagged"), QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"),
+        QStringLiteral("Malformed Address"), QStringLiteral("Protocol Error"), QStringLiteral("Send Error"),
+        QStringLiteral("Send/Relay Denied"), QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"),
+        QStringLiteral("Timeout"), QStringLiteral("Unsubscribe") };
+    return statuses;
+}
+} // namespace
+
+uint8_t QVBContact::commonStatusOf(QStringView status)
+{
+    if (status.isEmpty())
+        return 0;
+    const auto& statuses = CommonStatuses();
+    for (size_t i = 1; i < statuses.size(); ++i)
+        if (statuses[i].size() == status.size() && QStringView(statuses[i]) == status)
+            return static_cast<uint8_t>(i);
+    return 0;
+}
+
+QString QVBContact::Status() const { return commonStatus_ ? CommonStatuses()[commonStatus_] : texts_.Text(kStatus); }
+
+QStringView QVBContact::StatusView() const
+{
+    return commonStatus_ ? QStringView(CommonStatuses()[commonStatus_]) : texts_.View(kStatus);
+}
+
+void QVBContact::SetStatus(QStringView value)
+{
+    const uint8_t common = commonStatusOf(value);
+    texts_.Set(kStatus, common ? QStringView() : value);
+    commonStatus_ = common;
 }
 
 uint64_t QVBContact::KeyEpoch() { return g_keyEpoch; }
@@ -23,6 +62,7 @@ QVBContactRef QVBContact::duplicateMe() const
 {
     auto copy = std::make_shared<QVBContact>(WithoutDate {});
     copy->texts_ = texts_;
+    copy->commonStatus_ = commonStatus_;
     copy->date_ = date_;
     copy->uniqueID_ = uniqueID_;
     copy->ignoreDuringMail_ = ignoreDuringMail_;
@@ -65,7 +105,7 @@ QStringList QVBContact::CustomFieldValues() const
     return values;
 }
 
-void QVBContact::SetTexts(const Texts& t)
+void QVBContact::SetTexts(const Texts& t, RecordArena* arena)
 {
     const bool emailChanged = texts_.View(kEMail) != t.EMailAddress;
     std::array<QStringView, kCustom0 + kCustomFieldCount> all;
@@ -73,13 +113,16 @@ void QVBContact::SetTexts(const Texts& t)
     all[kEMail] = t.EMailAddress;
     all[kFirst] = t.FirstName;
     all[kLast] = t.LastName;
-    all[kStatus] = t.Status;
+    const uint8_t common = commonStatusOf(t.Status);
+    all[kStatus] = common ? QStringView() : t.Status;
     for (int i = 0; i < kCustomFieldCount; ++i)
         all[kCustom0 + i] = t.CustomFieldValues[i];
     if (emailChanged)
-        RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.SetAll(all); });
+        RecordArray<QVBContact>::ChangeKey(
+            *this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.SetAll(all, arena); });
     else
-        texts_.SetAll(all);
+        texts_.SetAll(all, arena);
+    commonStatus_ = common;
 }
 
 void QVBContact::SetUniqueID(int32_t id)

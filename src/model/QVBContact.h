@@ -44,6 +44,12 @@ public:
     }
     // A new shared contact made by the constructor.
     static QVBContactRef Create() { return std::make_shared<QVBContact>(); }
+    // A new shared contact without a date, kept in arena (see RecordArena):
+    // for the many contacts of an import. It behaves as any other contact.
+    static QVBContactRef CreateIn(RecordArena& arena)
+    {
+        return std::allocate_shared<QVBContact>(RecordArena::Allocator<QVBContact>(&arena), WithoutDate {});
+    }
 
     // An independent copy of every property, the UniqueID and the date (an
     // absent date stays absent) included.
@@ -62,9 +68,9 @@ public:
     QString LastName() const { return texts_.Text(kLast); }
     QStringView LastNameView() const { return texts_.View(kLast); }
     void SetLastName(QStringView value) { texts_.Set(kLast, value); }
-    QString Status() const { return texts_.Text(kStatus); }
-    QStringView StatusView() const { return texts_.View(kStatus); }
-    void SetStatus(QStringView value) { texts_.Set(kStatus, value); }
+    QString Status() const;
+    QStringView StatusView() const;
+    void SetStatus(QStringView value);
     QString AddressBookUID() const { return texts_.Text(kABUID); }
     QStringView AddressBookUIDView() const { return texts_.View(kABUID); }
     void SetAddressBookUID(QStringView value) { texts_.Set(kABUID, value); }
@@ -79,11 +85,14 @@ public:
 
     // Sets every text at once: address book id, address, first name, last
     // name, status, then the twelve custom fields (missing entries empty).
+    // With an arena, the texts are kept in it (see PackedTexts).
     struct Texts {
         QStringView AddressBookUID, EMailAddress, FirstName, LastName, Status;
         std::array<QStringView, kCustomFieldCount> CustomFieldValues;
     };
-    void SetTexts(const Texts& texts);
+    void SetTexts(const Texts& texts, RecordArena* arena = nullptr);
+    // Whether the texts are kept in an arena (for tests).
+    bool TextsInArena() const { return texts_.InArena(); }
 
     std::optional<Date> dateSubscribed() const
     {
@@ -113,6 +122,9 @@ private:
     enum Slot { kABUID, kEMail, kFirst, kLast, kStatus, kCustom0 };
     static int customSlot(int i) { return i >= 0 && i < kCustomFieldCount ? kCustom0 + i : -1; }
     static void advanceKeyEpoch();
+    // The number of a status the program gives contacts in bulk (see
+    // kCommonStatuses); 0 for any other text.
+    static uint8_t commonStatusOf(QStringView status);
 
     PackedTexts<kCustom0 + kCustomFieldCount> texts_;
     double date_; // NaN: absent
@@ -120,6 +132,10 @@ private:
     RecordArray<QVBContact>* holder_ = nullptr; // the one list holding it; null when none or several
     uint16_t listedCount_ = 0; // number of lists holding this contact
     bool ignoreDuringMail_ = false;
+    // A common status by its number (an import's, a mailing's: no text of
+    // its own, and changing it rebuilds nothing), or 0: the status is in
+    // texts_.
+    uint8_t commonStatus_ = 0;
 };
 
 } // namespace qv
