@@ -4,8 +4,11 @@
 // list of 100,000 contacts. One tenth of the rows repeat an address of the
 // list in other letter case. Side by side in the same run with a python3
 // script using csv.reader and a dict for the duplicate test, for the given
-// number of rows and for ten times as many.
+// number of rows and for ten times as many; each import runs in a fresh
+// process, as python's does.
 // Run: bench_CSVImport [rows]   (default 100000)
+//      bench_CSVImport --once FILE ROWS   (one import; prints wall-clock and
+//      processor seconds)
 
 #include "transfer/CSVRecordSet.h"
 #include "transfer/ImportRecordArray.h"
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
 
 using namespace qv;
 
@@ -26,6 +31,28 @@ namespace
 {
 
 constexpr int kExisting = 100000;
+
+// Processor seconds (user and system) this process has used.
+double ProcessorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// With QV_PERF_CTL naming perf's control FIFO, profiles the import alone:
+//   QV_PERF_CTL=ctl perf record -D -1 --control fifo:ctl bench_CSVImport --once FILE ROWS
+void TellProfiler(const char* command)
+{
+    const char* fifo = std::getenv("QV_PERF_CTL");
+    if (FILE* ctl = fifo ? std::fopen(fifo, "w") : nullptr) {
+        std::fprintf(ctl, "%s\n", command);
+        std::fclose(ctl);
+    }
+}
+
+// The processor time of the last ImportOnce (beside its wall-clock time).
+double lastProcessorSeconds = 0;
 
 void WriteCSV(const QString& path, int rows)
 {
@@ -58,7 +85,7 @@ struct Window : ImportWindowLink {
 double ImportOnce(const QString& path, int rows)
 {
     auto list = ContactList::Create();
-    list->MyContacts().Reserve(kExisting + rows);
+    list->MyContacts().Reserve(kExisting);
     for (int i = 0; i < kExisting; ++i) {
         auto c = std::make_shared<QVBContact>(QVBContact::WithoutDate {});
         c->SetEMailAddress(QStringLiteral("user%1@example.org").arg(i));
@@ -77,6 +104,8 @@ double ImportOnce(const QString& path, int rows)
 
     QElapsedTimer clock;
     clock.start();
+    const double processor = ProcessorSeconds();
+    TellProfiler("enable");
     ImportRecordArray records;
     records.LoadCSV(std::make_unique<CSVRecordSet>(path));
     const double indexed = clock.nsecsElapsed() / 1e9;
@@ -91,6 +120,8 @@ double ImportOnce(const QString& path, int rows)
     thread->Start();
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    lastProcessorSeconds = ProcessorSeconds() - processor;
+    TellProfiler("disable");
     {
         QElapsedTimer t;
         t.start();
@@ -118,38 +149,95 @@ double Python(const QString& path)
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
+// Seconds of one import in a fresh process (this program run with --once).
+double FreshProcess(const QString& path, int rows)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--once"), path, QString::number(rows) });
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        qFatal("import run failed: %s", p.readAllStandardError().constData());
+    return p.readAllStandardOutput().split(' ').value(0).toDouble();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString Seconds(const std::vector<double>& v)
+{
+    QStringList parts;
+    for (const double s : v)
+        parts << QString::number(s, 'f', 3);
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    QTemporaryDir dir;
-    struct Result {
-        int rows;
-        double ours, python;
-    };
-    std::vector<Result> results;
-    for (int n : { rows, rows * 10 }) {
-        const QString path = dir.filePath(QStringLiteral("import%1.csv").arg(n));
-        WriteCSV(path, n);
-        const int runs = n > rows ? 2 : 3;
-        // The import alone (indexing the file and importing its rows), as
-        // python's time is: building the list before it is not counted.
-        double ours = 1e300;
-        for (int i = 0; i < runs; ++i)
-            ours = std::min(ours, ImportOnce(path, n));
-        double python = 1e300;
-        for (int i = 0; i < runs; ++i)
-            python = std::min(python, Python(path));
-        results.push_back({ n, ours, python });
-        std::printf("%8d rows (%lld MB) into %d contacts: Quillvane %.3f s, python csv.reader %.3f s, %.1fx faster\n",
-            n, static_cast<long long>(QFile(path).size() >> 20), kExisting, ours, python, python / ours);
-        QFile::remove(path);
+    if (argc == 4 && std::strcmp(argv[1], "--once") == 0) {
+        const double s = ImportOnce(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        std::printf("%.6f %.6f\n", s, lastProcessorSeconds);
+        return 0;
     }
-    const double growth = results[1].ours / results[0].ours;
-    std::printf("10x the rows took %.1fx the time (target at most 12x)\n", growth);
-    const bool fast = results[0].python / results[0].ours >= 5.0;
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int sizes[2] = { rows, rows * 10 };
+    QTemporaryDir dir;
+    QString paths[2];
+    for (int k = 0; k < 2; ++k) {
+        paths[k] = dir.filePath(QStringLiteral("import%1.csv").arg(sizes[k]));
+        WriteCSV(paths[k], sizes[k]);
+    }
+
+    // Each import in a fresh process, as a user's import is and as every
+    // python run is, the two sizes in turn so that the machine's load
+    // changes alike for both; medians. (In one process the runs after the
+    // first reuse memory the earlier runs freed, which the first run, and a
+    // user's import, take fresh from the system.) Python's larger runs, which
+    // take long and only inform, are fewer.
+    constexpr int kRounds = 9;
+    std::vector<double> ours[2], python[2];
+    for (int round = 0; round < kRounds; ++round)
+        for (int k = 0; k < 2; ++k) {
+            ours[k].push_back(FreshProcess(paths[k], sizes[k]));
+            if (k == 0 || round % 4 == 0)
+                python[k].push_back(Python(paths[k]));
+        }
+    double oursMedian[2], pythonMedian[2];
+    std::printf("Each import in a fresh process, median of %d (the import alone: indexing the file and importing its "
+                "rows, as python's time is; building the list before it is not counted):\n",
+        kRounds);
+    for (int k = 0; k < 2; ++k) {
+        oursMedian[k] = Median(ours[k]);
+        pythonMedian[k] = Median(python[k]);
+        std::printf("%8d rows (%lld MB) into %d contacts: Quillvane %.3f s (best %.3f; %s), python csv.reader %.3f s "
+                    "(%s), %.1fx faster\n",
+            sizes[k], static_cast<long long>(QFile(paths[k]).size() >> 20), kExisting, oursMedian[k],
+            *std::min_element(ours[k].begin(), ours[k].end()), qPrintable(Seconds(ours[k])), pythonMedian[k],
+            qPrintable(Seconds(python[k])), pythonMedian[k] / oursMedian[k]);
+    }
+    const double growth = oursMedian[1] / oursMedian[0];
+    std::printf("10x the rows took %.1fx the time (target at most 12x; best runs %.1fx; python %.1fx)\n", growth,
+        *std::min_element(ours[1].begin(), ours[1].end()) / *std::min_element(ours[0].begin(), ours[0].end()),
+        pythonMedian[1] / pythonMedian[0]);
+
+    // The earlier way, for comparison: all runs of ours in this one process
+    // (3 of the smaller size, then 2 of the larger), the best of each.
+    double warm[2];
+    for (int k = 0; k < 2; ++k) {
+        warm[k] = 1e300;
+        for (int i = 0; i < (k ? 2 : 3); ++i)
+            warm[k] = std::min(warm[k], ImportOnce(paths[k], sizes[k]));
+    }
+    std::printf("In one process, best of 3 and 2 (runs reuse freed memory): %.3f s and %.3f s, %.1fx faster than "
+                "python, 10x the rows %.1fx the time\n",
+        warm[0], warm[1], pythonMedian[0] / warm[0], warm[1] / warm[0]);
+
+    const bool fast = pythonMedian[0] / oursMedian[0] >= 5.0;
     std::printf("verdict: %s (at least 5x faster than python: %s; scaling: %s)\n",
         fast && growth <= 12.0 ? "PASS" : "FAIL", fast ? "yes" : "no", growth <= 12.0 ? "yes" : "no");
     return 0;

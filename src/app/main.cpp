@@ -3,6 +3,7 @@
 #include "app/GuiMessageBox.h"
 #include "app/InstanceServer.h"
 #include "app/QuillvaneApplication.h"
+#include "framework/net/TlsConfiguration.h"
 #include "lists/ListEditorWindow.h"
 #include "lists/wndWarnXMLSize.h"
 #include "mailbox/wndMailboxViewer.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
     if (instance.SendToRunning(paths))
         return 0;
     instance.Listen();
+    // Loaded on a worker thread now, the TLS library and the CA store are
+    // ready when the first secure connection starts.
+    qv::PrepareTlsInBackground();
 
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();

@@ -1,11 +1,11 @@
 #include "editor/SegmentPool.h"
 
+#include "framework/FilledPages.h"
+
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <sys/mman.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,9 +40,6 @@ struct Pool {
     char* slab = nullptr;
     std::size_t slabLeft = 0;
     std::size_t reserved = 0;
-    // New slabs ask for 2 MB pages unless this many 4 KB-page slabs are
-    // still to come after a slab of 2 MB pages was slow to fill.
-    int smallSlabsToCome = 0;
     std::vector<char*> slabs;
     // Whether a block was carved from a slab (lists taken while the pool
     // was switched off come from the general heap).
@@ -86,52 +83,6 @@ std::size_t classOf(std::size_t bytes)
     return (p - kMinShift) * 4 + q;
 }
 
-// Slabs are filled in 2 MB pages where the kernel has them: the first touch
-// of each page of fresh memory is a trap into the kernel (and, in a virtual
-// machine, into the host), and one 2 MB page takes one trap where 4 KB pages
-// take 512. The pages are filled in one call when the slab is made.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// A slab whose 2 MB pages took longer than this to fill had the kernel
-// compact memory to find them (a fragmented, busy machine; filling a slab
-// takes under 10 ms otherwise, even under load): the next few slabs take
-// 4 KB pages, which never wait for that.
-constexpr std::chrono::milliseconds kSlowHugeSlab(50);
-constexpr int kSmallSlabsAfterSlow = 8;
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-// A slab of 4 KB pages, all filled by the mapping call.
-char* smallPageSlab()
-{
-    void* p = mmap(nullptr, kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-}
-
-// A slab aligned to and advised for 2 MB pages, filled at once (on a kernel
-// without the populate call, page by page as it is used); nullptr when no
-// memory could be mapped.
-char* hugePageSlab()
-{
-    void* p = mmap(nullptr, kSlab + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    char* const raw = static_cast<char*>(p);
-    char* const slab = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1));
-    // The unaligned head and tail go back at once.
-    if (slab > raw)
-        munmap(raw, static_cast<std::size_t>(slab - raw));
-    if (raw + kHugePage > slab)
-        munmap(slab + kSlab, static_cast<std::size_t>(raw + kHugePage - slab));
-#ifdef MADV_HUGEPAGE
-    madvise(slab, kSlab, MADV_HUGEPAGE);
-#endif
-    madvise(slab, kSlab, MADV_POPULATE_WRITE);
-    return slab;
-}
-
 } // namespace
 
 void* SegmentPool::Allocate(std::size_t bytes)
@@ -160,16 +111,9 @@ void* SegmentPool::Allocate(std::size_t bytes)
                 p.slab += sizeOfClass(k);
                 p.slabLeft -= sizeOfClass(k);
             }
-            char* slab = nullptr;
-            if (p.smallSlabsToCome > 0) {
-                --p.smallSlabsToCome;
-                slab = smallPageSlab();
-            } else {
-                const auto start = std::chrono::steady_clock::now();
-                slab = hugePageSlab();
-                if (std::chrono::steady_clock::now() - start > kSlowHugeSlab)
-                    p.smallSlabsToCome = kSmallSlabsAfterSlow;
-            }
+            // Slabs come with their pages filled, in 2 MB pages where the
+            // kernel has them.
+            auto* slab = static_cast<char*>(FilledPages::Map(kSlab));
             if (!slab)
                 throw std::bad_alloc();
             p.slab = slab;

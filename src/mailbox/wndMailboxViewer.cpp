@@ -6,6 +6,7 @@
 #include "framework/TextCompare.h"
 #include "framework/net/POP3SecureSocket.h"
 #include "framework/net/SocketErrorText.h"
+#include "framework/net/TlsConfiguration.h"
 #include "lists/wndContactListEditor.h"
 #include "model/FirstMatchIndex.h"
 #include "settings/ProgramSettings.h"
@@ -81,6 +82,9 @@ void wndMailboxViewer::ResetPlainTextConfirmations() { PlainTextConfirmed().clea
 
 wndMailboxViewer* wndMailboxViewer::OpenFor(wndContactListEditor* editor)
 {
+    // The check connects over TLS: its library loads while the user fills
+    // in the window.
+    PrepareTlsInBackground();
     auto* w = new wndMailboxViewer;
     w->setWindowTitle(QStringLiteral("Mailbox Checker for ") + (editor ? editor->TempContactList->Name : QString()));
     w->wParent = editor;

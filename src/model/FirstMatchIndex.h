@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/LargePageAllocator.h"
+#include "model/LargePageAllocator.h"
 
 #include <QChar>
 #include <QStringView>
@@ -25,8 +25,6 @@ namespace qv
 // kept position is always the lowest added. Take removes a record's entry
 // when its key is about to change (the caller then adds it under the new
 // key), which keeps the table true through key edits without a rebuild.
-// A table for a large list lies in large pages (see LargePageAllocator):
-// building it then touches a few pages instead of hundreds.
 //
 // Keys that are equal must hash equal (see TextKeyHash, IntKeyHash).
 class FirstMatchIndex
@@ -126,14 +124,19 @@ public:
             __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
 
-    // Makes room for records positions; only on an empty table.
+    // Makes room for records positions at once, so that adding that many
+    // never grows the table step by step (each step moves every entry).
     void Reserve(size_t records)
     {
         size_t cap = 16;
         while (cap < records * 2)
             cap *= 2;
-        if (cap > slots_.size() && used_ == 0)
+        if (cap <= slots_.size())
+            return;
+        if (used_ == 0)
             slots_.assign(cap, Slot {});
+        else
+            rehash(cap);
     }
 
     size_t Count() const { return used_; }
@@ -153,11 +156,13 @@ private:
     };
     static int32_t posOf(int32_t v) { return v & INT32_MAX; }
 
-    void grow()
+    void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+    using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
+    void rehash(size_t cap)
     {
         Slots old;
         old.swap(slots_);
-        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot {});
+        slots_.assign(cap, Slot {});
         const size_t mask = slots_.size() - 1;
         for (const Slot s : old) {
             if (s.v == kEmpty)
@@ -169,7 +174,6 @@ private:
         }
     }
 
-    using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
     Slots slots_;
     size_t used_ = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/RecordArena.h"
+
 #include <QString>
 #include <QStringView>
 #include <algorithm>
@@ -13,10 +15,14 @@ namespace qv
 // A fixed number of texts kept in one heap block: the end offsets of the
 // texts followed by their UTF-16 characters. When every text is empty no
 // block is allocated. Reading gives a view into the block (or a QString
-// copy); changing one text rebuilds the block.
+// copy); changing one text rebuilds the block. The offsets take two bytes
+// each while the texts hold fewer than 65,536 characters in all, four bytes
+// beyond.
 //
 // This keeps a contact, which carries seventeen mostly short texts, to one
-// allocation for all of them.
+// allocation for all of them. Texts set in bulk may take their block from a
+// RecordArena (SetAll with an arena); any later change, and every copy, uses
+// the heap.
 template <int N> class PackedTexts
 {
 public:
@@ -35,14 +41,14 @@ public:
     PackedTexts(PackedTexts&& other) noexcept
         : block_(other.block_)
     {
-        other.block_ = nullptr;
+        other.block_ = 0;
     }
     PackedTexts& operator=(PackedTexts&& other) noexcept
     {
         if (this != &other) {
             release();
             block_ = other.block_;
-            other.block_ = nullptr;
+            other.block_ = 0;
         }
         return *this;
     }
@@ -52,8 +58,8 @@ public:
     {
         if (!block_ || i < 0 || i >= N)
             return {};
-        const uint32_t start = i == 0 ? 0 : block_[i - 1];
-        return QStringView(chars() + start, static_cast<qsizetype>(block_[i] - start));
+        const uint32_t start = i == 0 ? 0 : end(i - 1);
+        return QStringView(chars() + start, static_cast<qsizetype>(end(i) - start));
     }
     QString Text(int i) const { return View(i).toString(); }
 
@@ -67,57 +73,87 @@ public:
         SetAll(all);
     }
 
-    // Replaces every text at once (one allocation).
-    void SetAll(const std::array<QStringView, N>& values)
+    // Replaces every text at once (one allocation, from arena when given
+    // and the texts are not too long for it).
+    void SetAll(const std::array<QStringView, N>& values, RecordArena* arena = nullptr)
     {
-        qsizetype total = 0;
+        size_t total = 0;
         for (const QStringView& v : values)
-            total += v.size();
-        uint32_t* fresh = nullptr;
+            total += static_cast<size_t>(v.size());
+        uintptr_t tagged = 0;
         if (total > 0) {
-            fresh = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * N + sizeof(char16_t) * total));
-            char16_t* out = reinterpret_cast<char16_t*>(fresh + N);
+            const bool wide = total > UINT16_MAX;
+            const size_t bytes = bytesFor(total, wide);
+            void* fresh;
+            if (arena && bytes <= RecordArena::kMaxBlock) {
+                fresh = arena->Allocate(bytes);
+                tagged = reinterpret_cast<uintptr_t>(fresh) | kInArena;
+            } else {
+                fresh = ::operator new(bytes);
+                tagged = reinterpret_cast<uintptr_t>(fresh);
+            }
+            if (wide)
+                tagged |= kWide;
+            char16_t* out = reinterpret_cast<char16_t*>(static_cast<char*>(fresh) + N * (wide ? 4 : 2));
             uint32_t end = 0;
             for (int k = 0; k < N; ++k) {
                 const QStringView v = values[k];
                 std::copy(v.utf16(), v.utf16() + v.size(), out + end);
                 end += static_cast<uint32_t>(v.size());
-                fresh[k] = end;
+                if (wide)
+                    static_cast<uint32_t*>(fresh)[k] = end;
+                else
+                    static_cast<uint16_t*>(fresh)[k] = static_cast<uint16_t>(end);
             }
         }
         release();
-        block_ = fresh;
+        block_ = tagged;
     }
 
-    // Asks the processor to fetch the start of the block (the offsets and
-    // the first texts) ahead of reading it.
-    void Prefetch() const
-    {
-        __builtin_prefetch(block_);
-        __builtin_prefetch(reinterpret_cast<const char*>(block_) + 64);
-    }
-
-    // Bytes on the heap (for memory accounting).
-    size_t HeapBytes() const { return block_ ? sizeof(uint32_t) * N + sizeof(char16_t) * block_[N - 1] : 0; }
+    // Bytes of the block (for memory accounting).
+    size_t HeapBytes() const { return block_ ? bytesFor(end(N - 1), (block_ & kWide) != 0) : 0; }
+    // Whether the block came from an arena (for tests).
+    bool InArena() const { return (block_ & kInArena) != 0; }
 
 private:
-    const char16_t* chars() const { return reinterpret_cast<const char16_t*>(block_ + N); }
+    // The low bits of block_ (blocks are 8-byte aligned) mark a block of an
+    // arena and one with four-byte offsets.
+    static constexpr uintptr_t kInArena = 1;
+    static constexpr uintptr_t kWide = 2;
+    static constexpr uintptr_t kTags = kInArena | kWide;
+    static size_t bytesFor(size_t chars, bool wide) { return (wide ? 4 : 2) * size_t(N) + sizeof(char16_t) * chars; }
+    void* block() const { return reinterpret_cast<void*>(block_ & ~kTags); }
+    // End of text i (block_ set).
+    uint32_t end(int i) const
+    {
+        if (block_ & kWide)
+            return static_cast<const uint32_t*>(block())[i];
+        return static_cast<const uint16_t*>(block())[i];
+    }
+    const char16_t* chars() const
+    {
+        return reinterpret_cast<const char16_t*>(static_cast<const char*>(block()) + N * (block_ & kWide ? 4 : 2));
+    }
     void release()
     {
-        ::operator delete(block_);
-        block_ = nullptr;
+        if (block_ & kInArena)
+            RecordArena::Free(block(), HeapBytes());
+        else
+            ::operator delete(block());
+        block_ = 0;
     }
     void copyFrom(const PackedTexts& other)
     {
-        block_ = nullptr;
+        block_ = 0;
         if (!other.block_)
             return;
         const size_t bytes = other.HeapBytes();
-        block_ = static_cast<uint32_t*>(::operator new(bytes));
-        std::memcpy(block_, other.block_, bytes);
+        void* copy = ::operator new(bytes);
+        std::memcpy(copy, other.block(), bytes);
+        block_ = reinterpret_cast<uintptr_t>(copy) | (other.block_ & kWide);
     }
 
-    uint32_t* block_ = nullptr;
+    uintptr_t block_ = 0;
 };
 
 } // namespace qv

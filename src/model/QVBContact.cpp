@@ -9,27 +9,45 @@ namespace
 {
 uint64_t g_keyEpoch = 0;
 
-// The statuses the program itself sets or offers. They are literals: a
-// contact holding one shares the constant text (no allocation, no
-// reference count to update), and writing another status into the contact
-// replaces its own reference only.
-const QString& SharedStatus(QStringView value)
+// The statuses the program itself gives contacts (imports, mailings, list
+// checks, bounce processing), by number; 0 stands for none of them.
+const std::array<QString, 19>& CommonStatuses()
 {
-    static const QString kNone;
-    static const QString kStatuses[] = { QStringLiteral("OK"), QStringLiteral("Sent Successfully"),
-        QStringLiteral("Bounced"), QStringLiteral("Unsubscribe"), QStringLiteral("Imported"),
-        QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"), QStringLiteral("Malformed Address"),
-        QStringLiteral("Flagged"), QStringLiteral("Cancelled"), QStringLiteral("Mailing Cancelled"),
-        QStringLiteral("Connection Error"), QStringLiteral("Invalid Exchange"), QStringLiteral("Protocol Error"),
-        QStringLiteral("Send Error"), QStringLiteral("Send/Relay Denied"), QStringLiteral("Service Unavailable"),
-        QStringLiteral("SMTP Auth Failed"), QStringLiteral("Timeout") };
-    // Letter case counts: a status keeps exactly the text it was given.
-    for (const QString& s : kStatuses)
-        if (s.size() == value.size() && QStringView(s) == value)
-            return s;
-    return kNone;
+    static const std::array<QString, 19> statuses { QString(), QStringLiteral("OK"),
+        QStringLiteral("Sent Successfully"), QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
+        QStringLiteral("Connection Error"), QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"),
+        QStringLiteral("Flagged"), QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"),
+        QStringLiteral("Malformed Address"), QStringLiteral("Protocol Error"), QStringLiteral("Send Error"),
+        QStringLiteral("Send/Relay Denied"), QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"),
+        QStringLiteral("Timeout"), QStringLiteral("Unsubscribe") };
+    return statuses;
 }
 } // namespace
+
+uint8_t QVBContact::commonStatusOf(QStringView status)
+{
+    if (status.isEmpty())
+        return 0;
+    const auto& statuses = CommonStatuses();
+    for (size_t i = 1; i < statuses.size(); ++i)
+        if (statuses[i].size() == status.size() && QStringView(statuses[i]) == status)
+            return static_cast<uint8_t>(i);
+    return 0;
+}
+
+QString QVBContact::Status() const { return commonStatus_ ? CommonStatuses()[commonStatus_] : texts_.Text(kStatus); }
+
+QStringView QVBContact::StatusView() const
+{
+    return commonStatus_ ? QStringView(CommonStatuses()[commonStatus_]) : texts_.View(kStatus);
+}
+
+void QVBContact::SetStatus(QStringView value)
+{
+    const uint8_t common = commonStatusOf(value);
+    texts_.Set(kStatus, common ? QStringView() : value);
+    commonStatus_ = common;
+}
 
 uint64_t QVBContact::KeyEpoch() { return g_keyEpoch; }
 
@@ -44,7 +62,7 @@ QVBContactRef QVBContact::duplicateMe() const
 {
     auto copy = std::make_shared<QVBContact>(WithoutDate {});
     copy->texts_ = texts_;
-    copy->status_ = status_;
+    copy->commonStatus_ = commonStatus_;
     copy->date_ = date_;
     copy->uniqueID_ = uniqueID_;
     copy->ignoreDuringMail_ = ignoreDuringMail_;
@@ -71,24 +89,6 @@ void QVBContact::SetEMailAddress(QStringView value)
     RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.Set(kEMail, value); });
 }
 
-void QVBContact::SetStatus(QStringView value)
-{
-    if (QStringView(status_) == value)
-        return;
-    if (value.isEmpty()) {
-        status_.clear();
-        return;
-    }
-    const QString& shared = SharedStatus(value);
-    status_ = shared.isEmpty() ? value.toString() : shared;
-}
-
-size_t QVBContact::MemoryBytes() const
-{
-    // A shared status literal has no heap block of its own (capacity 0).
-    return sizeof(*this) + texts_.HeapBytes() + static_cast<size_t>(status_.capacity()) * sizeof(QChar);
-}
-
 void QVBContact::SetCustomFieldValue(int i, QStringView value)
 {
     const int slot = customSlot(i);
@@ -105,7 +105,7 @@ QStringList QVBContact::CustomFieldValues() const
     return values;
 }
 
-void QVBContact::SetTexts(const Texts& t)
+void QVBContact::SetTexts(const Texts& t, RecordArena* arena)
 {
     const bool emailChanged = texts_.View(kEMail) != t.EMailAddress;
     std::array<QStringView, kCustom0 + kCustomFieldCount> all;
@@ -113,13 +113,16 @@ void QVBContact::SetTexts(const Texts& t)
     all[kEMail] = t.EMailAddress;
     all[kFirst] = t.FirstName;
     all[kLast] = t.LastName;
+    const uint8_t common = commonStatusOf(t.Status);
+    all[kStatus] = common ? QStringView() : t.Status;
     for (int i = 0; i < kCustomFieldCount; ++i)
         all[kCustom0 + i] = t.CustomFieldValues[i];
     if (emailChanged)
-        RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.SetAll(all); });
+        RecordArray<QVBContact>::ChangeKey(
+            *this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.SetAll(all, arena); });
     else
-        texts_.SetAll(all);
-    SetStatus(t.Status);
+        texts_.SetAll(all, arena);
+    commonStatus_ = common;
 }
 
 void QVBContact::SetUniqueID(int32_t id)

@@ -26,11 +26,7 @@ using QVBContactRef = std::shared_ptr<QVBContact>;
 // the flag that leaves it out of the mailing being prepared).
 //
 // The texts are kept packed in one block (see PackedTexts); read them through
-// the getters (a QString copy) or the ...View getters (no copy). The status
-// is kept apart: the program's own statuses ("OK", "Duplicate E-Mail",
-// "Bounced"...) are shared constant texts, so setting one on a contact
-// allocates nothing and leaves the other texts in place; any other status is
-// the contact's own copy.
+// the getters (a QString copy) or the ...View getters (no copy).
 class QVBContact
 {
 public:
@@ -48,6 +44,12 @@ public:
     }
     // A new shared contact made by the constructor.
     static QVBContactRef Create() { return std::make_shared<QVBContact>(); }
+    // A new shared contact without a date, kept in arena (see RecordArena):
+    // for the many contacts of an import. It behaves as any other contact.
+    static QVBContactRef CreateIn(RecordArena& arena)
+    {
+        return std::allocate_shared<QVBContact>(RecordArena::Allocator<QVBContact>(&arena), WithoutDate {});
+    }
 
     // An independent copy of every property, the UniqueID and the date (an
     // absent date stays absent) included.
@@ -66,8 +68,8 @@ public:
     QString LastName() const { return texts_.Text(kLast); }
     QStringView LastNameView() const { return texts_.View(kLast); }
     void SetLastName(QStringView value) { texts_.Set(kLast, value); }
-    QString Status() const { return status_; }
-    QStringView StatusView() const { return status_; }
+    QString Status() const;
+    QStringView StatusView() const;
     void SetStatus(QStringView value);
     QString AddressBookUID() const { return texts_.Text(kABUID); }
     QStringView AddressBookUIDView() const { return texts_.View(kABUID); }
@@ -83,11 +85,14 @@ public:
 
     // Sets every text at once: address book id, address, first name, last
     // name, status, then the twelve custom fields (missing entries empty).
+    // With an arena, the texts are kept in it (see PackedTexts).
     struct Texts {
         QStringView AddressBookUID, EMailAddress, FirstName, LastName, Status;
         std::array<QStringView, kCustomFieldCount> CustomFieldValues;
     };
-    void SetTexts(const Texts& texts);
+    void SetTexts(const Texts& texts, RecordArena* arena = nullptr);
+    // Whether the texts are kept in an arena (for tests).
+    bool TextsInArena() const { return texts_.InArena(); }
 
     std::optional<Date> dateSubscribed() const
     {
@@ -103,12 +108,8 @@ public:
     int32_t UniqueID() const { return uniqueID_; }
     void SetUniqueID(int32_t id);
 
-    // Asks the processor to fetch the texts' block ahead of a read (a loop
-    // over many contacts calls it a few contacts ahead).
-    void PrefetchTexts() const { texts_.Prefetch(); }
-
     // Heap and object bytes of this contact (for memory accounting).
-    size_t MemoryBytes() const;
+    size_t MemoryBytes() const { return sizeof(*this) + texts_.HeapBytes(); }
 
     // Advanced by changes of the address or identifier of a contact that
     // several lists hold at once, so those lists' lookup indexes know to
@@ -118,17 +119,23 @@ public:
 private:
     template <class> friend class RecordArray;
 
-    enum Slot { kABUID, kEMail, kFirst, kLast, kCustom0 };
+    enum Slot { kABUID, kEMail, kFirst, kLast, kStatus, kCustom0 };
     static int customSlot(int i) { return i >= 0 && i < kCustomFieldCount ? kCustom0 + i : -1; }
     static void advanceKeyEpoch();
+    // The number of a status the program gives contacts in bulk (see
+    // kCommonStatuses); 0 for any other text.
+    static uint8_t commonStatusOf(QStringView status);
 
     PackedTexts<kCustom0 + kCustomFieldCount> texts_;
-    QString status_;
     double date_; // NaN: absent
     int32_t uniqueID_ = 0;
     RecordArray<QVBContact>* holder_ = nullptr; // the one list holding it; null when none or several
     uint16_t listedCount_ = 0; // number of lists holding this contact
     bool ignoreDuringMail_ = false;
+    // A common status by its number (an import's, a mailing's: no text of
+    // its own, and changing it rebuilds nothing), or 0: the status is in
+    // texts_.
+    uint8_t commonStatus_ = 0;
 };
 
 } // namespace qv

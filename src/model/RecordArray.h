@@ -60,7 +60,18 @@ public:
     const_iterator begin() const { return items_.begin(); }
     const_iterator end() const { return items_.end(); }
 
-    void Reserve(int n) { items_.reserve(static_cast<size_t>(n)); }
+    // Makes room for n records in the array and its current indexes (an
+    // index built later is sized for the room too), so that appending up to
+    // n records moves nothing.
+    void Reserve(int n)
+    {
+        reserved_ = static_cast<size_t>(std::max(n, 0));
+        items_.reserve(reserved_);
+        if (idCurrent())
+            ids_.Reserve(reserved_);
+        if (mailCurrent())
+            mails_.Reserve(reserved_);
+    }
 
     void Append(Ref record)
     {
@@ -134,6 +145,15 @@ public:
             rebuildMail();
         return mails_.Find(TextKeyHash(address),
             [&](int32_t p) { return TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address); });
+    }
+
+    // Asks the processor to fetch where address is looked up, ahead of an
+    // IndexOfEMail or an Append of it: a loop over many addresses that
+    // prefetches a few ahead overlaps the index's cache misses.
+    void PrefetchEMail(QStringView address) const requires(requires(const T& t) { t.EMailAddressView(); })
+    {
+        if (mailCurrent())
+            mails_.Prefetch(TextKeyHash(address));
     }
 
     // Positions, ascending, of the contacts whose address an earlier contact
@@ -376,7 +396,7 @@ private:
     void rebuildIds() const
     {
         ids_.Clear();
-        ids_.Reserve(items_.size());
+        ids_.Reserve(std::max(items_.size(), reserved_));
         for (size_t i = 0; i < items_.size(); ++i)
             addId(static_cast<int32_t>(i));
         idValid_ = true;
@@ -393,7 +413,7 @@ private:
     {
         if constexpr (kHasEMail) {
             mails_.Clear();
-            mails_.Reserve(items_.size());
+            mails_.Reserve(std::max(items_.size(), reserved_));
             forEachMailBatch([&](int32_t pos, uint64_t hash) {
                 if (addMail(pos, hash))
                     repeated(static_cast<int>(pos));
@@ -414,6 +434,8 @@ private:
     mutable int rebuilds_ = 0;
     // Some record here is (or was) held by another array as well.
     bool holdsShared_ = false;
+    // Records the last Reserve made room for.
+    size_t reserved_ = 0;
 };
 
 } // namespace qv

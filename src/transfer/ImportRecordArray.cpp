@@ -5,6 +5,11 @@
 namespace qv
 {
 
+namespace
+{
+constexpr size_t kSampleRecords = 1000;
+} // namespace
+
 ImportRecordArray::ImportRecordArray() = default;
 ImportRecordArray::~ImportRecordArray() = default;
 
@@ -73,12 +78,22 @@ void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vec
     offsets_ = std::move(offsets);
 }
 
+void ImportRecordArray::AddRecordStart(std::vector<qint64>& offsets, qint64 at, const CSVRecordSet& reader)
+{
+    offsets.push_back(at);
+    // Room for the whole file at once, from the length of its first
+    // records, rather than growing (and copying) step by step.
+    if (offsets.size() == kSampleRecords && reader.Position() > 0)
+        offsets.reserve(static_cast<size_t>(
+            static_cast<double>(reader.Size()) / static_cast<double>(reader.Position()) * kSampleRecords * 1.05));
+}
+
 void ImportRecordArray::LoadCSV(std::unique_ptr<CSVRecordSet> reader)
 {
     std::vector<qint64> offsets;
     reader->Rewind();
     for (qint64 at; (at = reader->SkipRecord()) >= 0;)
-        offsets.push_back(at);
+        AddRecordStart(offsets, at, *reader);
     AssignCSV(std::move(reader), std::move(offsets));
 }
 

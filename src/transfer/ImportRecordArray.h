@@ -56,6 +56,10 @@ public:
     // then takes its rows as AssignCSV does (at once, for callers that need
     // not keep the user interface going meanwhile).
     void LoadCSV(std::unique_ptr<CSVRecordSet> reader);
+    // Appends the start of the record reader just passed to offsets (for
+    // AssignCSV), making room for the whole file once its first records
+    // tell how long a record is.
+    static void AddRecordStart(std::vector<qint64>& offsets, qint64 at, const CSVRecordSet& reader);
 
 private:
     std::vector<myImportRecord> records_;

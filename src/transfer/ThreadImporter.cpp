@@ -4,6 +4,7 @@
 #include "transfer/ImportRecordArray.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace qv
 {
@@ -15,6 +16,8 @@ namespace
 const QString kImported = QStringLiteral("Imported");
 const QString kDuplicate = QStringLiteral("Duplicate E-Mail");
 const QString kUnsubscribe = QStringLiteral("Unsubscribe");
+// From this many rows on, an import keeps its contacts in an arena.
+constexpr int kArenaRows = 2000;
 } // namespace
 
 ThreadImporter::ThreadImporter(QObject* parent)
@@ -85,6 +88,8 @@ CooperativeThread::StepResult ThreadImporter::Step()
         row_ = iStartRecord_;
         if (!wParentImport || !passedRecords || !passedFieldDestinations)
             return StepResult::Done;
+        makeRoom();
+        readAhead_ = row_;
     }
     if (row_ > iLastRecord_) {
         StopRunning(true);
@@ -96,8 +101,8 @@ CooperativeThread::StepResult ThreadImporter::Step()
         return StepResult::Done;
     }
     importValue = row_;
-    passedRecords->ReadRow(row_, rowView_);
-    const std::vector<QStringView>& fields = rowView_.fields;
+    readAhead();
+    const std::vector<QStringView>& fields = rowViews_[static_cast<size_t>(row_ % kAhead)].fields;
     const int lastColumn = std::min<int>(static_cast<int>(fields.size()) - 1, D::kColumnCount - 1);
     if (wParentWin.contacts)
         importContact(fields, lastColumn);
@@ -105,6 +110,36 @@ CooperativeThread::StepResult ThreadImporter::Step()
         importVariable(fields, lastColumn);
     ++row_;
     return StepResult::Continue;
+}
+
+void ThreadImporter::readAhead()
+{
+    const int last = std::min(row_ + kAhead - 1, iLastRecord_);
+    for (; readAhead_ <= last; ++readAhead_) {
+        ImportRecordArray::RowView& row = rowViews_[static_cast<size_t>(readAhead_ % kAhead)];
+        passedRecords->ReadRow(readAhead_, row);
+        if (emailColumn_ >= 0 && emailColumn_ < static_cast<int>(row.fields.size()))
+            wParentWin.contacts->MyContacts().PrefetchEMail(row.fields[static_cast<size_t>(emailColumn_)]);
+    }
+}
+
+void ThreadImporter::makeRoom()
+{
+    // Appending a large file's rows one by one would grow the list and its
+    // address index step by step, moving every entry each time, and take
+    // two heap blocks per contact; room is made once instead.
+    const int rows = iLastRecord_ - iStartRecord_ + 1;
+    if (!wParentWin.contacts || doUnSubscribe || rows < 2)
+        return;
+    RecordArray<QVBContact>& contacts = wParentWin.contacts->MyContacts();
+    contacts.Reserve(static_cast<int>(std::min<qint64>(qint64(contacts.Count()) + rows, INT_MAX)));
+    // A row's address is the last column mapped to it (see importContact).
+    const D::Array& codes = *passedFieldDestinations;
+    for (int c = 0; c < D::kColumnCount; ++c)
+        if (codes[static_cast<size_t>(c)] == D::kEMailAddress)
+            emailColumn_ = c;
+    if (rows >= kArenaRows)
+        arena_ = std::make_unique<RecordArena>();
 }
 
 void ThreadImporter::importContact(const std::vector<QStringView>& fields, int lastColumn)
@@ -117,7 +152,8 @@ void ThreadImporter::importContact(const std::vector<QStringView>& fields, int l
         now_ = Date::Now();
         nowClock_.start();
     }
-    auto made = std::make_shared<QVBContact>(QVBContact::WithoutDate {});
+    QVBContactRef made
+        = arena_ ? QVBContact::CreateIn(*arena_) : std::make_shared<QVBContact>(QVBContact::WithoutDate {});
     QVBContact& contact = *made;
     contact.SetDateSubscribed(now_);
     // The texts are gathered, then set at once.
@@ -164,7 +200,7 @@ void ThreadImporter::importContact(const std::vector<QStringView>& fields, int l
         texts.Status = kDuplicate;
     else
         texts.Status = mappedStatus.isEmpty() ? QStringView(kImported) : mappedStatus;
-    contact.SetTexts(texts);
+    contact.SetTexts(texts, arena_.get());
     contact.SetUniqueID(list.generateNewContactUID());
     list.MyContacts().Append(std::move(made));
 }

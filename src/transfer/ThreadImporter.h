@@ -2,6 +2,7 @@
 
 #include "framework/CooperativeThread.h"
 #include "model/ContactList.h"
+#include "model/RecordArena.h"
 #include "model/VariableList.h"
 #include "transfer/ImportDestinations.h"
 #include "transfer/ImportRecordArray.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <array>
 #include <functional>
 
 namespace qv
@@ -71,8 +73,10 @@ struct ImportControls {
 // import the window closed unless passedKeepParentWindowOpened. The thread
 // then deletes itself (later).
 //
-// Rows and codes are read in place; the starter keeps them unchanged while
-// the import runs (its controls are disabled).
+// Rows and codes are read in place, a few rows ahead of the one imported;
+// the starter keeps them unchanged while the import runs (its controls are
+// disabled). Importing every row makes room in the list for all of them at
+// the start, and a large import keeps its contacts in a RecordArena.
 class ThreadImporter : public CooperativeThread
 {
     Q_OBJECT
@@ -110,6 +114,7 @@ private:
     void importContact(const std::vector<QStringView>& fields, int lastColumn);
     void importVariable(const std::vector<QStringView>& fields, int lastColumn);
     void StopRunning(bool completed);
+    void makeRoom();
     void finishImport();
     std::optional<Date> cachedDate(QStringView text);
     // Whether the first record is the file's header row (see
@@ -125,8 +130,16 @@ private:
     Date now_;
     QElapsedTimer nowClock_;
     QHash<QString, std::optional<Date>> dates_;
-    // The row being imported, reused from row to row.
-    ImportRecordArray::RowView rowView_;
+    // The row being imported and the next few, read ahead so that their
+    // addresses' index entries are fetched before they are looked up: a ring
+    // of rows reused from row to row (row r in rowViews_[r % kAhead]).
+    static constexpr int kAhead = 8;
+    std::array<ImportRecordArray::RowView, kAhead> rowViews_;
+    int readAhead_ = 0; // the next row to read
+    int emailColumn_ = -1; // the column imported as the address
+    void readAhead();
+    // Where the contacts of a large import are kept (see RecordArena).
+    std::unique_ptr<RecordArena> arena_;
 };
 
 } // namespace qv

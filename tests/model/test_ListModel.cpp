@@ -441,3 +441,60 @@ TEST(ListModel, KeyHashAgreesWithTextEquality)
     EXPECT_GE(equalPairs, 4);
     EXPECT_EQ(TextKeyHash(u"MiXeD@Example.ORG"), TextKeyHash(u"mixed@example.org"));
 }
+
+// Making room in a list whose indexes are built moves them to their new
+// size at once: no rebuild, and every lookup still answers as a scan does.
+TEST(ListModel, ReserveKeepsBuiltIndexes)
+{
+    ContactList list;
+    for (int i = 0; i < 3000; ++i)
+        list.MyContacts().Append(MakeContact(list, QStringLiteral("c%1@x").arg(i % 2500)));
+    ASSERT_EQ(list.returnContactArrayPosFromEMail(u"C7@X"), 7);
+    ASSERT_EQ(list.returnContactArrayPosFromUniqueID(9), 8);
+    const int built = list.MyContacts().RebuildCount();
+    const size_t memory = list.MyContacts().MemoryBytes();
+    list.MyContacts().Reserve(6000);
+    EXPECT_GT(list.MyContacts().MemoryBytes(), memory);
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"c499@x"), 499);
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"c2600@x"), -1);
+    for (int i = 3000; i < 6000; ++i)
+        list.MyContacts().Append(MakeContact(list, QStringLiteral("c%1@x").arg(i)));
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"c5999@x"), 5999);
+    EXPECT_EQ(list.returnContactArrayPosFromUniqueID(5000), 4999);
+    EXPECT_EQ(list.MyContacts().RebuildCount(), built);
+    EXPECT_TRUE(list.MyContacts().checkInvariants());
+}
+
+// A contact's status reads back exactly as set, whether it is one of the
+// program's own statuses or any other text, through every way of setting it
+// and through copies; the other texts stay.
+TEST(ListModel, StatusesReadBackAsSet)
+{
+    const QString statuses[] = { "Imported", "Duplicate E-Mail", "Sent Successfully", "Unsubscribe", "OK", "Timeout",
+        "imported", "Imported ", "Protocol Error ", "Send Error: 550 no such user", "", "Ünsubscribe", "x" };
+    auto c = QVBContact::Create();
+    c->SetEMailAddress(u"a@example.org");
+    c->SetCustomFieldValue(3, u"three");
+    for (const QString& status : statuses) {
+        c->SetStatus(status);
+        EXPECT_EQ(c->Status(), status);
+        EXPECT_EQ(c->StatusView(), status);
+        EXPECT_EQ(c->duplicateMe()->Status(), status);
+        EXPECT_EQ(c->EMailAddressView(), u"a@example.org");
+        EXPECT_EQ(c->CustomFieldValueView(3), u"three");
+
+        auto d = QVBContact::Create();
+        QVBContact::Texts texts;
+        texts.EMailAddress = u"b@example.org";
+        texts.Status = status;
+        texts.CustomFieldValues[0] = u"zero";
+        d->SetTexts(texts);
+        EXPECT_EQ(d->StatusView(), status);
+        d->SetStatus(u"Custom status");
+        EXPECT_EQ(d->StatusView(), u"Custom status");
+        d->SetTexts(texts);
+        EXPECT_EQ(d->StatusView(), status);
+        EXPECT_EQ(d->CustomFieldValueView(0), u"zero");
+        EXPECT_EQ(d->EMailAddressView(), u"b@example.org");
+    }
+}

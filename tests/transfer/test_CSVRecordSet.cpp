@@ -246,3 +246,23 @@ TEST(ImportRecordArray, RowsOfAFileReadBackByOffsetInAnyOrder)
     EXPECT_TRUE(rows.At(5000).myFields.isEmpty());
     EXPECT_TRUE(rows.At(-1).myFields.isEmpty());
 }
+
+// Record starts are gathered with room made from the first records' length:
+// a file whose later records are much shorter or longer than its first ones
+// still gives every record.
+TEST(ImportRecordArray, RecordStartsOfFilesWithUnevenRecords)
+{
+    test::TempHome home;
+    for (const bool longFirst : { false, true }) {
+        const QString path = home.File(QStringLiteral("uneven%1.csv").arg(longFirst));
+        QByteArray bytes;
+        for (int i = 0; i < 4000; ++i)
+            bytes += QByteArray::number(i) + "," + QByteArray((i < 1000) == longFirst ? 200 : 2, 'v') + "\n";
+        test::WriteAll(path, bytes);
+        ImportRecordArray rows;
+        rows.LoadCSV(std::make_unique<CSVRecordSet>(path));
+        ASSERT_EQ(rows.Count(), 4000);
+        for (int i : { 0, 999, 1000, 3999 })
+            EXPECT_EQ(rows.At(i).myFields.value(0), QString::number(i)) << longFirst;
+    }
+}

@@ -301,4 +301,12 @@ TEST(ThreadImporter, StatusesOfALargeImportAreExact)
     ASSERT_TRUE(im.Start());
     ASSERT_TRUE(im.RunToEnd());
     EXPECT_EQ(im.Statuses().mid(before), expected);
+    // A large import keeps its contacts together (see RecordArena); they
+    // change as any other contact.
+    RecordArray<QVBContact>& contacts = im.editor.contacts->MyContacts();
+    EXPECT_TRUE(contacts[before]->TextsInArena());
+    contacts[before + 1]->SetEMailAddress(u"changed@example.com");
+    EXPECT_EQ(im.editor.contacts->returnContactArrayPosFromEMail(u"CHANGED@example.com"), before + 1);
+    EXPECT_EQ(contacts[before + 1]->FirstNameView(), u"");
+    EXPECT_EQ(contacts[before + 1]->StatusView(), expected.at(1));
 }

@@ -70,6 +70,26 @@ void POP3SecureSocket::Connect()
 
     ++generation_;
     pipelining_ = false;
+    sslErrors_.clear();
+    stage_ = Stage::Connecting;
+    ArmTimer(ConnectTimeoutMs);
+    const QString host = Address.trimmed();
+    const auto port = static_cast<quint16>(Port);
+    if (Secure && !TlsReady()) {
+        // The first secure connection of the run waits for the TLS library
+        // and the CA store to load on a worker thread, not on this one. A
+        // Disconnect, or a timeout, meanwhile drops the wait.
+        WhenTlsReady(this, [this, generation = generation_, host, port] {
+            if (generation == generation_ && stage_ == Stage::Connecting && !socket_)
+                OpenSocket(host, port);
+        });
+        return;
+    }
+    OpenSocket(host, port);
+}
+
+void POP3SecureSocket::OpenSocket(const QString& host, quint16 port)
+{
     socket_ = new QSslSocket(this);
     connect(socket_, &QSslSocket::connected, this, &POP3SecureSocket::OnConnected);
     connect(socket_, &QSslSocket::encrypted, this, &POP3SecureSocket::OnEncrypted);
@@ -77,12 +97,6 @@ void POP3SecureSocket::Connect()
     connect(socket_, &QSslSocket::errorOccurred, this, &POP3SecureSocket::OnSocketError);
     connect(socket_, &QSslSocket::sslErrors, this, &POP3SecureSocket::OnSslErrors);
     connect(socket_, &QSslSocket::disconnected, this, &POP3SecureSocket::OnDisconnected);
-    sslErrors_.clear();
-    stage_ = Stage::Connecting;
-    ArmTimer(ConnectTimeoutMs);
-
-    const QString host = Address.trimmed();
-    const auto port = static_cast<quint16>(Port);
     if (Secure) {
         // Every stored security choice means TLS 1.2 or later, with the
         // peer's chain and host name verified; errors are never ignored.

@@ -188,6 +188,8 @@ private:
     void ReportErrorReply(int code, const QString& message);
     void Fail(int code, const QString& message);
     void Drop();
+    // Makes the socket and starts the connection Connect() asked for.
+    void OpenSocket(const QString& host, quint16 port);
     void ArmTimer(int ms);
 
     // Counts the socket signals being handled, so the socket is not deleted

@@ -1,6 +1,10 @@
 #include "framework/net/TlsConfiguration.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
 #include <QSslSocket>
+#include <QThreadPool>
 
 namespace qv
 {
@@ -17,7 +21,73 @@ const QList<QSslCertificate>& SystemCaCertificates()
     return certificates;
 }
 
+// Tells the user-interface thread that the worker has loaded the TLS
+// library and the CA store.
+class TlsWarmup : public QObject
+{
+    Q_OBJECT
+public:
+    QMutex mutex;
+    bool started = false; // guarded by mutex
+    bool ready = false; // guarded by mutex
+
+signals:
+    void Ready();
+};
+
+// Made by the first call, on the user-interface thread; kept for the run.
+TlsWarmup& Warmup()
+{
+    static TlsWarmup* warmup = new TlsWarmup;
+    return *warmup;
+}
+
 } // namespace
+
+void PrepareTlsInBackground()
+{
+    TlsWarmup& warmup = Warmup();
+    {
+        const QMutexLocker lock(&warmup.mutex);
+        if (warmup.started)
+            return;
+        warmup.started = true;
+    }
+    QThreadPool::globalInstance()->start([&warmup] {
+        // Each of these is safe to call from any thread; what they load is
+        // kept for the whole run.
+        QSslSocket::supportsSsl();
+        QSslConfiguration::defaultConfiguration();
+        SystemCaCertificates();
+        const QMutexLocker lock(&warmup.mutex);
+        warmup.ready = true;
+        emit warmup.Ready();
+    });
+}
+
+bool TlsReady()
+{
+    TlsWarmup& warmup = Warmup();
+    const QMutexLocker lock(&warmup.mutex);
+    return warmup.ready;
+}
+
+void WhenTlsReady(QObject* context, std::function<void()> then)
+{
+    PrepareTlsInBackground();
+    TlsWarmup& warmup = Warmup();
+    {
+        // Connected under the lock the worker signals under: the signal
+        // cannot fall between the test and the connection.
+        const QMutexLocker lock(&warmup.mutex);
+        if (!warmup.ready) {
+            QObject::connect(&warmup, &TlsWarmup::Ready, context, std::move(then),
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            return;
+        }
+    }
+    then();
+}
 
 QSslConfiguration VerifiedTlsConfiguration(const QList<QSslCertificate>& extraCaCertificates)
 {
@@ -32,3 +102,5 @@ QSslConfiguration VerifiedTlsConfiguration(const QList<QSslCertificate>& extraCa
 }
 
 } // namespace qv
+
+#include "TlsConfiguration.moc"

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <functional>
+
+class QObject;
 
 namespace qv
 {
@@ -12,5 +15,20 @@ namespace qv
 // plus the given ones (a private CA). Errors are never to be ignored. The
 // system's CA store is read once per run, at the first call that needs it.
 QSslConfiguration VerifiedTlsConfiguration(const QList<QSslCertificate>& extraCaCertificates = {});
+
+// Loading the TLS library and reading the system's CA store take a fraction
+// of a second, the first time in a run. PrepareTlsInBackground() does both
+// on a worker thread, once per run, so that the first secure connection does
+// not hold the user interface. Call it from the user-interface thread.
+void PrepareTlsInBackground();
+
+// True once that work is done: VerifiedTlsConfiguration() then returns at
+// once.
+bool TlsReady();
+
+// Calls then() on the user-interface thread once the TLS library and the CA
+// store are ready (at once when they are), unless context is gone by then.
+// Starts PrepareTlsInBackground() when nothing has yet.
+void WhenTlsReady(QObject* context, std::function<void()> then);
 
 } // namespace qv

@@ -97,7 +97,7 @@ void ccImportCSV::ImportCSVFile(const FolderItem& file)
             r->unterminated = r->unterminated || csv.UnterminatedQuote();
             if (at < 0)
                 return CooperativeThread::StepResult::Done;
-            r->offsets.push_back(at);
+            ImportRecordArray::AddRecordStart(r->offsets, at, csv);
         }
         if (csv.Size() > 0)
             CountLabel->setText(QStringLiteral("Reading the file... %1%").arg(csv.Position() * 100 / csv.Size()));
