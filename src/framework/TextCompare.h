@@ -2,28 +2,77 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <cstring>
 
-namespace qv {
+namespace qv
+{
+
+// Four UTF-16 units read as one 64-bit word, and what such words need:
+// whether any unit is outside ASCII, and A-Z turned into a-z in a word whose
+// units are all ASCII (each unit gets 0x20 when 'A' <= unit <= 'Z').
+namespace text_units
+{
+constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80ull;
+inline uint64_t Load4(const char16_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+inline uint64_t AsciiLower(uint64_t w)
+{
+    const uint64_t fromA = w + 0x003F003F003F003Full; // bit 7 set from 'A' up
+    const uint64_t pastZ = w + 0x0025002500250025ull; // bit 7 set from '[' up
+    return w | ((fromA & ~pastZ & 0x0080008000800080ull) >> 2);
+}
+inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+} // namespace text_units
 
 // The program's ordinary text equality: letter case is ignored. Every lookup
 // that matches names, addresses, keys or flag words goes through these.
+//
+// The answer is QStringView::compare's with Qt::CaseInsensitive, which folds
+// the case of each position (a surrogate pair's at its second unit) and calls
+// texts of different lengths different. Runs of four units that are the same
+// in both texts, or ASCII in both, are decided here, four at a time; any
+// other run leaves the whole comparison to Qt.
 inline bool TextEquals(QStringView a, QStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    using namespace text_units;
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* p = a.utf16();
+    const char16_t* q = b.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint64_t x = Load4(p + i);
+        const uint64_t y = Load4(q + i);
+        if (x == y)
+            continue;
+        if ((x | y) & kNotAscii)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (AsciiLower(x) != AsciiLower(y))
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (p[i] == q[i])
+            continue;
+        if ((p[i] | q[i]) >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (AsciiLower(p[i]) != AsciiLower(q[i]))
+            return false;
+    }
+    return true;
 }
 
 // Three-way ordinary comparison: <0, 0, >0, letter case ignored.
-inline int TextCompare(QStringView a, QStringView b)
-{
-    return a.compare(b, Qt::CaseInsensitive);
-}
+inline int TextCompare(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive); }
 
 // The key under which a text is indexed for ordinary lookups
 // (TextEquals(a, b) exactly when TextKey(a) == TextKey(b)).
-inline QString TextKey(QStringView s)
-{
-    return s.toString().toCaseFolded();
-}
+inline QString TextKey(QStringView s) { return s.toString().toCaseFolded(); }
 
 // Position of needle in haystack counted from 1, 0 when absent, letter case
 // ignored; start is 1-based.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "framework/TextCompare.h"
 #include "model/LargePageAllocator.h"
 
 #include <QChar>
 #include <QStringView>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qv
@@ -115,6 +117,24 @@ public:
         return pos;
     }
 
+    // The position a Find or Add of hash would compare first: the first entry
+    // whose hash bits match, or -1 when there is none. Only a hint, for
+    // fetching that record ahead of the lookup.
+    int32_t Candidate(uint64_t hash) const
+    {
+        if (slots_.empty())
+            return -1;
+        const size_t mask = slots_.size() - 1;
+        const uint32_t bits = static_cast<uint32_t>(hash);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot s = slots_[i];
+            if (s.v == kEmpty)
+                return -1;
+            if (s.bits == bits)
+                return posOf(s.v);
+        }
+    }
+
     // Asks the processor to fetch the home slot of hash ahead of a Find or
     // Add: a loop over many keys hashes a few, prefetches, then looks them
     // up, so the table's cache misses overlap instead of adding up.
@@ -179,26 +199,49 @@ private:
 };
 
 // Hash of a text under the program's ordinary equality (letter case
-// ignored): code points are case-folded one by one, as the equality does, so
-// texts that TextEquals calls equal hash equal.
+// ignored): texts that TextEquals calls equal hash equal. TextEquals compares
+// position by position, each unit case-folded (the second unit of a
+// surrogate pair as the pair's character), so the hash takes the same folds,
+// four positions to a 64-bit word: a word of ASCII units is folded at once.
+namespace text_units
+{
+// The low 16 bits of the fold that TextEquals compares at position i of p.
+inline uint64_t FoldedUnit(const char16_t* p, qsizetype i)
+{
+    const char16_t c = p[i];
+    if (c < 0x80)
+        return AsciiLower(c);
+    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(p[i - 1]))
+        return QChar::toCaseFolded(QChar::surrogateToUcs4(p[i - 1], c)) & 0xFFFF;
+    return QChar::toCaseFolded(char32_t(c)) & 0xFFFF;
+}
+// The folds of count (1 to 4) positions from i as one word.
+inline uint64_t FoldedUnits(const char16_t* p, qsizetype i, qsizetype count)
+{
+    uint64_t w = 0;
+    for (qsizetype k = 0; k < count; ++k)
+        w |= FoldedUnit(p, i + k) << (16 * k);
+    return w;
+}
+} // namespace text_units
+
 inline uint64_t TextKeyHash(QStringView s)
 {
-    uint64_t h = 1469598103934665603ull;
+    using namespace text_units;
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
     const char16_t* p = s.utf16();
     const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = p[i];
-        if (c < 128) {
-            if (c >= 'A' && c <= 'Z')
-                c += 32;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            c = QChar::toCaseFolded(QChar::surrogateToUcs4(static_cast<char16_t>(c), p[i + 1]));
-            ++i;
-        } else {
-            c = QChar::toCaseFolded(c);
-        }
-        h ^= c;
-        h *= 1099511628211ull;
+    uint64_t h = 0x2545F4914F6CDD1Dull ^ (static_cast<uint64_t>(n) * kMul);
+    auto mix = [&](uint64_t w) { h = (((h << 23) | (h >> 41)) ^ w) * kMul; };
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint64_t w = Load4(p + i);
+        mix(w & kNotAscii ? FoldedUnits(p, i, 4) : AsciiLower(w));
+    }
+    if (i < n) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, sizeof(char16_t) * static_cast<size_t>(n - i));
+        mix(w & kNotAscii ? FoldedUnits(p, i, n - i) : AsciiLower(w));
     }
     // Final mix so that the low bits used by the table are well spread.
     h ^= h >> 33;

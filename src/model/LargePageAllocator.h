@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/FilledPages.h"
+
 #include <cstddef>
 #include <new>
 #include <sys/mman.h>
@@ -7,19 +9,20 @@
 namespace qv
 {
 
-// A standard allocator for large arrays of plain values (a lookup table of a
-// list of a million contacts): an array of 4 MB or more is mapped apart and
-// asks the kernel for 2 MB pages, which are faulted in 512 times less often
-// and keep random lookups out of the address-translation misses that 4 KB
-// pages cost. Smaller arrays come from the heap.
+// A standard allocator for large arrays of plain values (the lookup table of
+// a list of 100,000 contacts or more): an array of 1 MB or more is mapped
+// apart in 2 MB pages, filled at once (see FilledPages). Faulting in 2 MB
+// page by page costs 512 traps, more than a pass over the whole list takes;
+// and 2 MB pages keep random lookups out of the address-translation misses
+// that 4 KB pages cost. Smaller arrays come from the heap.
 //
 // Only for values that hold no pointers to heap blocks: the leak checker does
 // not look inside mapped memory. allocate throws std::bad_alloc when nothing
 // can be mapped.
 template <class T> struct LargePageAllocator {
     using value_type = T;
-    static constexpr size_t kLarge = size_t(4) << 20;
-    static constexpr size_t kLargePage = size_t(2) << 20;
+    static constexpr size_t kLarge = size_t(1) << 20;
+    static constexpr size_t kLargePage = FilledPages::kLargePage;
 
     LargePageAllocator() = default;
     template <class U> LargePageAllocator(const LargePageAllocator<U>&) { }
@@ -31,11 +34,9 @@ template <class T> struct LargePageAllocator {
         const size_t bytes = n * sizeof(T);
         if (bytes < kLarge)
             return static_cast<T*>(::operator new(bytes));
-        void* p = mmap(nullptr, mapped(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
+        void* p = FilledPages::Map(mapped(bytes));
+        if (!p)
             throw std::bad_alloc();
-        // Only advice: without large pages the array works the same.
-        madvise(p, mapped(bytes), MADV_HUGEPAGE);
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) noexcept

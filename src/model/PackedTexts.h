@@ -110,6 +110,15 @@ public:
         block_ = tagged;
     }
 
+    // Asks the processor to fetch the start of the block (the offsets and
+    // the first texts) ahead of reading it.
+    void Prefetch() const
+    {
+        const char* b = static_cast<const char*>(block());
+        __builtin_prefetch(b);
+        __builtin_prefetch(b + 64);
+    }
+
     // Bytes of the block (for memory accounting).
     size_t HeapBytes() const { return block_ ? bytesFor(end(N - 1), (block_ & kWide) != 0) : 0; }
     // Whether the block came from an arena (for tests).

@@ -108,6 +108,10 @@ public:
     int32_t UniqueID() const { return uniqueID_; }
     void SetUniqueID(int32_t id);
 
+    // Asks the processor to fetch the texts' block ahead of a read (a loop
+    // over many contacts calls it a few contacts ahead).
+    void PrefetchTexts() const { texts_.Prefetch(); }
+
     // Heap and object bytes of this contact (for memory accounting).
     size_t MemoryBytes() const { return sizeof(*this) + texts_.HeapBytes(); }
 

@@ -360,9 +360,13 @@ private:
         const ptrdiff_t count = static_cast<ptrdiff_t>(items_.size());
         if (i + 2 * ahead >= 0 && i + 2 * ahead < count)
             __builtin_prefetch(items_[static_cast<size_t>(i + 2 * ahead)].get());
+        if (i + ahead >= 0 && i + ahead < count)
+            prefetchTexts(static_cast<size_t>(i + ahead));
+    }
+    void prefetchTexts(size_t i) const
+    {
         if constexpr (requires(const T& t) { t.PrefetchTexts(); })
-            if (i + ahead >= 0 && i + ahead < count)
-                items_[static_cast<size_t>(i + ahead)]->PrefetchTexts();
+            items_[i]->PrefetchTexts();
     }
     void startPrefetch() const
     {
@@ -373,23 +377,46 @@ private:
     // Calls f(position, hash of its address) for every record in order. The
     // hash of a record is taken kAhead records before f gets it, and its slot
     // in the table prefetched then, so that the table's misses overlap too.
+    // A record whose address an earlier one may have (its slot holds another
+    // position with the same hash bits) is compared with that one in f: that
+    // record and its texts, anywhere in memory, are fetched kCompareAhead
+    // and kCompareAhead / 2 records ahead.
+    static constexpr size_t kCompareAhead = 8;
     template <class F> void forEachMailBatch(F f) const
     {
         const size_t count = items_.size();
         uint64_t hashes[kAhead];
+        int32_t candidates[kAhead];
         auto hashAhead = [&](size_t i) {
             prefetchAhead(static_cast<ptrdiff_t>(i));
             const uint64_t h = TextKeyHash(items_[i]->EMailAddressView());
             mails_.Prefetch(h);
             hashes[i % kAhead] = h;
         };
+        auto candidateAhead = [&](size_t i) {
+            int32_t c = mails_.Candidate(hashes[i % kAhead]);
+            if (c == static_cast<int32_t>(i))
+                c = -1;
+            else if (c >= 0)
+                __builtin_prefetch(items_[static_cast<size_t>(c)].get());
+            candidates[i % kAhead] = c;
+        };
         startPrefetch();
-        for (size_t i = 0; i < std::min(count, size_t(kAhead)); ++i)
+        for (size_t i = 0; i < std::min(count, kAhead); ++i)
             hashAhead(i);
+        for (size_t i = 0; i < std::min(count, kCompareAhead); ++i)
+            candidateAhead(i);
         for (size_t i = 0; i < count; ++i) {
             const uint64_t h = hashes[i % kAhead];
             if (i + kAhead < count)
                 hashAhead(i + kAhead);
+            if (i + kCompareAhead < count)
+                candidateAhead(i + kCompareAhead);
+            if (i + kCompareAhead / 2 < count) {
+                const int32_t c = candidates[(i + kCompareAhead / 2) % kAhead];
+                if (c >= 0)
+                    prefetchTexts(static_cast<size_t>(c));
+            }
             f(static_cast<int32_t>(i), h);
         }
     }

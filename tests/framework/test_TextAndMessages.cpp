@@ -2,6 +2,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Resources.h"
 #include "framework/TextCompare.h"
+#include "support/CaseTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,6 +19,58 @@ TEST(TextCompare, IgnoresLetterCase)
     EXPECT_EQ(InStr(u"Hello World", u"world"), 7);
     EXPECT_EQ(InStr(u"Hello", u"x"), 0);
     EXPECT_EQ(InStr(u"abcabc", u"ABC", 2), 4);
+}
+
+// TextEquals decides runs of ASCII itself: its answer must be Qt's
+// case-insensitive comparison's for every pair of texts, whatever letters
+// they hold and wherever those fall in a run of four units.
+TEST(TextCompare, EqualsAnswersAsQtCompareDoes)
+{
+    auto qtEquals
+        = [](const QString& a, const QString& b) { return QStringView(a).compare(b, Qt::CaseInsensitive) == 0; };
+    int equalButDifferent = 0;
+    const auto groups = test::CaseTextGroups(20261214);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const auto& group = groups[g];
+        const auto& next = groups[(g + 1) % groups.size()];
+        for (const QString& a : group) {
+            for (const QString& b : group) {
+                ASSERT_EQ(TextEquals(a, b), qtEquals(a, b)) << a.toStdString() << " / " << b.toStdString();
+                equalButDifferent += a != b && qtEquals(a, b);
+            }
+            for (const QString& b : next)
+                ASSERT_EQ(TextEquals(a, b), qtEquals(a, b)) << a.toStdString() << " / " << b.toStdString();
+        }
+    }
+    EXPECT_GT(equalButDifferent, 1000);
+
+    // Every pair of single units from the Latin letters (and a few others),
+    // at each position of a run and in the tail.
+    std::vector<char16_t> units;
+    for (char16_t u = 0; u < 0x180; ++u)
+        units.push_back(u);
+    for (const char16_t u : { 0x01C4, 0x01C5, 0x01C6, 0x0345, 0x03A3, 0x03C2, 0x03C3, 0x1E9E, 0x212A, 0x212B, 0xD801,
+             0xDC00, 0xFF21, 0xFF41 })
+        units.push_back(u);
+    int pairsEqual = 0;
+    for (int at = 0; at <= 5; ++at) {
+        const QString before = QStringLiteral("xY1@z").left(at);
+        std::vector<QString> as, bs;
+        for (const char16_t u : units) {
+            as.push_back(before + QChar(u) + QStringLiteral("q"));
+            bs.push_back(before.toUpper() + QChar(u) + QStringLiteral("Q"));
+        }
+        for (size_t i = 0; i < units.size(); ++i)
+            for (size_t j = 0; j < units.size(); ++j) {
+                const bool equal = TextEquals(as[i], bs[j]);
+                ASSERT_EQ(equal, qtEquals(as[i], bs[j])) << int(units[i]) << " " << int(units[j]) << " at " << at;
+                pairsEqual += equal;
+            }
+    }
+    EXPECT_GT(pairsEqual, 6 * static_cast<int>(units.size()));
+    EXPECT_FALSE(TextEquals(u"abc", u"abcd"));
+    EXPECT_TRUE(TextEquals(QStringView(), u""));
+    EXPECT_TRUE(TextEquals(u"\U00010400@X.ORG", u"\U00010428@x.org"));
 }
 
 TEST(MessageBox, SinkRecordsAndRestores)

@@ -1,7 +1,9 @@
 #include "framework/TextCompare.h"
 #include "model/ContactList.h"
 #include "model/VariableList.h"
+#include "support/CaseTexts.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -24,6 +26,34 @@ int ScanEMail(const ContactList& list, const QString& email)
         if (TextEquals(list.MyContacts()[i]->EMailAddressView(), email))
             return i;
     return -1;
+}
+
+// The positions whose address an earlier contact has, by a plain scan.
+std::vector<int> ScanRepeats(const ContactList& list)
+{
+    std::vector<int> repeats;
+    for (int i = 0; i < list.MyContacts().Count(); ++i)
+        if (ScanEMail(list, list.MyContacts()[i]->EMailAddress()) != i)
+            repeats.push_back(i);
+    return repeats;
+}
+
+// Pairs of different addresses whose hashes agree in the low 32 bits, the
+// bits the address index keeps: found among many, as the hash gives them.
+std::vector<std::pair<QString, QString>> HashBitsCollisions()
+{
+    std::vector<std::pair<uint32_t, int>> bits;
+    constexpr int kTries = 300000;
+    bits.reserve(kTries);
+    auto address = [](int i) { return QStringLiteral("c%1@x.org").arg(i); };
+    for (int i = 0; i < kTries; ++i)
+        bits.emplace_back(static_cast<uint32_t>(TextKeyHash(address(i))), i);
+    std::sort(bits.begin(), bits.end());
+    std::vector<std::pair<QString, QString>> pairs;
+    for (size_t k = 1; k < bits.size(); ++k)
+        if (bits[k].first == bits[k - 1].first)
+            pairs.emplace_back(address(bits[k - 1].second), address(bits[k].second));
+    return pairs;
 }
 
 } // namespace
@@ -441,6 +471,77 @@ TEST(ListModel, KeyHashAgreesWithTextEquality)
     EXPECT_GE(equalPairs, 4);
     EXPECT_EQ(TextKeyHash(u"MiXeD@Example.ORG"), TextKeyHash(u"mixed@example.org"));
 }
+
+// The hash is taken four units at a time, ASCII folded at once: texts that
+// TextEquals calls equal (any letters, any positions) still hash equal.
+TEST(ListModel, KeyHashAgreesWithTextEqualityEverywhere)
+{
+    int equalButDifferent = 0;
+    for (const auto& group : test::CaseTextGroups(7))
+        for (const QString& a : group)
+            for (const QString& b : group)
+                if (TextEquals(a, b)) {
+                    ASSERT_EQ(TextKeyHash(a), TextKeyHash(b)) << a.toStdString() << " / " << b.toStdString();
+                    equalButDifferent += a != b;
+                }
+    EXPECT_GT(equalButDifferent, 1000);
+    // Different addresses rarely share the index's 32 bits: about as often
+    // as random numbers would (some 10 pairs among 300,000).
+    EXPECT_LT(HashBitsCollisions().size(), 40u);
+}
+
+// The repeated addresses a pass of the address index finds (whether it
+// builds the index on the way or uses it built) are a plain scan's: on lists
+// of every small size, of repeats next to their first holder and far from
+// it, in other case and other letter forms, empty addresses, and addresses
+// whose hashes share the bits the index keeps.
+TEST(ListModel, RepeatedEMailsAnswerAsAScan)
+{
+    const auto collisions = HashBitsCollisions();
+    ASSERT_FALSE(collisions.empty());
+    std::vector<QString> pool;
+    for (const auto& [a, b] : collisions) {
+        pool.push_back(a);
+        pool.push_back(b);
+        pool.push_back(b.toUpper());
+    }
+    for (const auto& group : test::CaseTextGroups(11, 3, 3))
+        for (const QString& text : group)
+            pool.push_back(text + QStringLiteral("@Example.org"));
+    pool.push_back(QString());
+    pool.push_back(QStringLiteral("j\u00FCrgen@example.de"));
+    pool.push_back(QStringLiteral("J\u00DCRGEN@EXAMPLE.DE"));
+
+    std::mt19937 rng(20261214);
+    for (const int size : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100, 1500 }) {
+        for (int round = 0; round < 3; ++round) {
+            ContactList list;
+            // Draw from a part of the pool so that repeats come near and far.
+            const size_t span = std::max<size_t>(1, std::min(pool.size(), size_t(rng() % (2 * size + 2) + 1)));
+            const size_t from = rng() % (pool.size() - span + 1);
+            for (int i = 0; i < size; ++i)
+                list.MyContacts().Append(MakeContact(list, pool[from + rng() % span]));
+            const std::vector<int> expected = ScanRepeats(list);
+            const ContactListRef copy = list.duplicateMe();
+            ASSERT_EQ(list.MyContacts().RepeatedEMails(), expected) << "size " << size; // builds the index
+            ASSERT_EQ(list.MyContacts().RepeatedEMails(), expected) << "size " << size; // through the built index
+            std::vector<int> flagged;
+            copy->MyContacts().ForEachRepeatedEMail([&](int i) {
+                copy->MyContacts()[i]->SetStatus(u"Duplicate E-Mail");
+                flagged.push_back(i);
+            });
+            ASSERT_EQ(flagged, expected) << "size " << size;
+            if (size <= 100) {
+                ASSERT_TRUE(copy->MyContacts().checkInvariants());
+            }
+        }
+    }
+}
+
+// A pass over a large list fetches each contact's texts ahead of reading
+// them; without this the pass still works, only much slower, which no
+// other test would notice.
+static_assert(requires(const QVBContact& c) { c.PrefetchTexts(); });
 
 // Making room in a list whose indexes are built moves them to their new
 // size at once: no rebuild, and every lookup still answers as a scan does.
