@@ -3,11 +3,52 @@
 #include "framework/FilledPages.h"
 
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <utility>
 
 namespace qv
 {
+
+namespace large_pages
+{
+struct Kept {
+    std::mutex lock;
+    void* region = nullptr;
+    size_t bytes = 0;
+};
+inline Kept& kept()
+{
+    static Kept k;
+    return k;
+}
+// A region of bytes (a multiple of FilledPages::kLargePage), the kept one
+// when it has that size; nullptr when nothing can be mapped.
+inline void* Take(size_t bytes)
+{
+    Kept& k = kept();
+    {
+        const std::lock_guard<std::mutex> hold(k.lock);
+        if (k.region && k.bytes == bytes)
+            return std::exchange(k.region, nullptr);
+    }
+    return FilledPages::Map(bytes);
+}
+// Gives a region back: it is kept in place of the one kept before.
+inline void Give(void* region, size_t bytes)
+{
+    constexpr size_t kMaxKept = size_t(64) << 20;
+    if (bytes <= kMaxKept) {
+        Kept& k = kept();
+        const std::lock_guard<std::mutex> hold(k.lock);
+        std::swap(region, k.region);
+        std::swap(bytes, k.bytes);
+    }
+    if (region)
+        munmap(region, bytes);
+}
+} // namespace large_pages
 
 // A standard allocator for large arrays of plain values (the lookup table of
 // a list of 100,000 contacts or more): an array of 1 MB or more is mapped
@@ -15,6 +56,13 @@ namespace qv
 // page by page costs 512 traps, more than a pass over the whole list takes;
 // and 2 MB pages keep random lookups out of the address-translation misses
 // that 4 KB pages cost. Smaller arrays come from the heap.
+//
+// Fresh memory costs more than the pass that fills such an array (every page
+// is a trap, in a virtual machine often one into the host as well), so the
+// last mapped array given back, up to 64 MB, is kept and handed to the next
+// array of its size: a list's index rebuilt for a new copy of the list (an
+// editor's working copy) reuses the one its previous copy freed, as the heap
+// reuses smaller blocks.
 //
 // Only for values that hold no pointers to heap blocks: the leak checker does
 // not look inside mapped memory. allocate throws std::bad_alloc when nothing
@@ -34,7 +82,7 @@ template <class T> struct LargePageAllocator {
         const size_t bytes = n * sizeof(T);
         if (bytes < kLarge)
             return static_cast<T*>(::operator new(bytes));
-        void* p = FilledPages::Map(mapped(bytes));
+        void* p = large_pages::Take(mapped(bytes));
         if (!p)
             throw std::bad_alloc();
         return static_cast<T*>(p);
@@ -45,7 +93,7 @@ template <class T> struct LargePageAllocator {
         if (bytes < kLarge)
             ::operator delete(p);
         else
-            munmap(p, mapped(bytes));
+            large_pages::Give(p, mapped(bytes));
     }
     template <class U> bool operator==(const LargePageAllocator<U>&) const { return true; }
 
