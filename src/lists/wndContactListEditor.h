@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,9 @@ public:
     void UpdateCount();
     // Shows status in the row of the contact with that UniqueID, if shown.
     void UpdateRowStatusFromUID(int32_t uniqueID, const QString& status) override;
+    // Indexes the rows by UniqueID now, if they are not, so that the first
+    // UpdateRowStatusFromUID of a run of them (a mailbox check's) is quick.
+    void PrepareRowLookup() { rowOfUniqueID(INT32_MIN); }
 
     // Runs a toolbar command, given by its identifier
     // ("com.orvintasoft.quillvane.macToolbarRecipEditor.new"...) or its

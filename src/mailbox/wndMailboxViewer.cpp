@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 
@@ -114,6 +116,8 @@ void wndMailboxViewer::keyPressEvent(QKeyEvent* event)
 
 void wndMailboxViewer::Event_Close()
 {
+    if (prepareTimer_)
+        prepareTimer_->stop();
     if (sktPOP3_) {
         sktPOP3_->disconnect(this);
         sktPOP3_->Close();
@@ -198,6 +202,7 @@ void wndMailboxViewer::btnCheck_Action()
     SetBusy(true);
     lblStatus_->setText(QStringLiteral("Connecting..."));
     s.Connect();
+    PrepareCheck();
 }
 
 void wndMailboxViewer::sktPOP3_ConnectionEstablished()
@@ -220,9 +225,6 @@ void wndMailboxViewer::sktPOP3_LoginSuccessful()
     messageIDs.clear();
     totalDeleted = 0;
     loggingOut_ = false;
-    // The working list is indexed again at the first look-up of this check.
-    addressIndex_.clear();
-    addressIndexBuilt_ = false;
     lblStatus_->setText(QStringLiteral("Retrieving Messages."));
     sktPOP3_->ListMessages();
 }
@@ -283,32 +285,84 @@ std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
     if (address.isEmpty() || !wParent || !wParent->TempContactList)
         return {};
     const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
-    // Most messages name nobody of the list: the list's own index answers
-    // those at once.
-    if (contacts.IndexOfEMail(address) < 0)
-        return {};
-    if (!addressIndexBuilt_ || addressIndexCount_ != contacts.Count()) {
-        addressIndex_.clear();
-        addressIndex_.reserve(static_cast<size_t>(contacts.Count()));
-        for (int i = 0; i < contacts.Count(); ++i)
-            addressIndex_.emplace_back(TextKeyHash(contacts[i]->EMailAddressView()), i);
-        std::sort(addressIndex_.begin(), addressIndex_.end());
-        addressIndexBuilt_ = true;
-        addressIndexCount_ = contacts.Count();
-    }
-    // In list order, as the index is sorted by position within a hash.
-    std::vector<int> positions;
+    // The list's own index answers at once for an address nobody or one
+    // contact has, as most are.
+    bool more = false;
+    const int first = contacts.IndexOfEMail(address, more);
+    if (first < 0)
+        return { };
+    if (!more)
+        return { first };
+    // Several contacts have it: the later ones from the index of later
+    // matches, made now for what is not yet.
+    IndexLaterMatches(-1);
+    std::vector<int> positions { first };
     const uint64_t hash = TextKeyHash(address);
-    for (auto it = std::lower_bound(addressIndex_.cbegin(), addressIndex_.cend(), std::make_pair(hash, INT_MIN));
-         it != addressIndex_.cend() && it->first == hash; ++it)
-        if (it->second < contacts.Count() && TextEquals(contacts[it->second]->EMailAddressView(), address))
+    // In list order, as the index is sorted by position within a hash.
+    for (auto it = std::lower_bound(laterMatches_.cbegin(), laterMatches_.cend(), std::make_pair(hash, INT_MIN));
+         it != laterMatches_.cend() && it->first == hash; ++it)
+        if (TextEquals(contacts[it->second]->EMailAddressView(), address))
             positions.push_back(it->second);
-    if (positions.empty()) {
-        // The list changed under the index: ask it again next time.
-        addressIndexBuilt_ = false;
-        positions.push_back(contacts.IndexOfEMail(address));
-    }
     return positions;
+}
+
+bool wndMailboxViewer::IndexLaterMatches(double budgetMs)
+{
+    if (!wParent || !wParent->TempContactList)
+        return false;
+    const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
+    if (laterList_ != &contacts || !(laterVersion_ == contacts.EMailsVersion())) {
+        // Another list, or the list changed since: from its start again.
+        laterMatches_.clear();
+        laterList_ = &contacts;
+        laterVersion_ = contacts.EMailsVersion();
+        laterNext_ = 0;
+        laterDone_ = false;
+    }
+    if (laterDone_)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    const int count = contacts.Count();
+    while (laterNext_ < count) {
+        // A contact is a later match when the first with its address is
+        // another.
+        const int end = std::min(count, laterNext_ + 1024);
+        for (int i = laterNext_; i < end; ++i) {
+            const QStringView mail = contacts[i]->EMailAddressView();
+            if (contacts.IndexOfEMail(mail) != i)
+                laterMatches_.emplace_back(TextKeyHash(mail), i);
+        }
+        laterNext_ = end;
+        if (budgetMs >= 0 && laterNext_ < count && clock.nsecsElapsed() / 1e6 >= budgetMs)
+            return false;
+    }
+    std::sort(laterMatches_.begin(), laterMatches_.end());
+    laterDone_ = true;
+    return true;
+}
+
+void wndMailboxViewer::PrepareCheck()
+{
+    if (!prepareTimer_) {
+        prepareTimer_ = new QTimer(this);
+        prepareTimer_->setInterval(0);
+        connect(prepareTimer_, &QTimer::timeout, this, [this] {
+            // A few milliseconds a turn of the event loop.
+            if (bClosedForSure || IndexLaterMatches(4))
+                prepareTimer_->stop();
+        });
+    }
+    if (!wParent)
+        return;
+    // The first flag of a check updates the editor's row: its rows are
+    // indexed now, while the server is still being reached.
+    wParent->PrepareRowLookup();
+    // The check ends by writing a global list's flags into the settings
+    // file: its memory is made ready on a worker meanwhile.
+    if (wParent->IsGlobal())
+        modGlobals::PrepareProgramSettingsSave();
+    prepareTimer_->start();
 }
 
 void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QString& status)
