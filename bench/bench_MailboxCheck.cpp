@@ -78,8 +78,9 @@ QString ListedAddress(int i)
 {
     if (i % 20 != 19)
         return Contact(i);
-    return Contact(i / 2).replace(QStringLiteral("reader"), QStringLiteral("Reader")).replace(
-        QStringLiteral("example"), QStringLiteral("EXAMPLE"));
+    return Contact(i / 2)
+        .replace(QStringLiteral("reader"), QStringLiteral("Reader"))
+        .replace(QStringLiteral("example"), QStringLiteral("EXAMPLE"));
 }
 
 // Quoted newsletter text of about size bytes.
@@ -166,6 +167,54 @@ void MakeMailbox(const QString& homeRoot, const QString& user, const std::vector
     }
 }
 
+// Times the handling of each event the application delivers (outside
+// nested event loops): the longest one, and with QV_BENCH_TRACE_MS set, each
+// that took longer than that many milliseconds, printed with what received
+// it and when (for finding what holds the window).
+class EventTimingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    void Start(const QElapsedTimer* clock)
+    {
+        clock_ = clock;
+        longest_ = 0;
+        longestWhat_.clear();
+    }
+    double Longest() const { return longest_; }
+    const QString& LongestWhat() const { return longestWhat_; }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_ > 0 || !clock_)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        const QString what = QString::fromLatin1(receiver->metaObject()->className());
+        ++depth_;
+        const bool result = QApplication::notify(receiver, event);
+        --depth_;
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (ms > longest_) {
+            longest_ = ms;
+            longestWhat_ = QStringLiteral("event %1 to %2").arg(type).arg(what);
+        }
+        if (trace_ > 0 && ms > trace_)
+            std::fprintf(stderr, "event %d to %s: %.1f ms, ended at %.3f s\n", type, qPrintable(what), ms,
+                clock_->nsecsElapsed() / 1e9);
+        return result;
+    }
+
+private:
+    const QElapsedTimer* clock_ = nullptr;
+    int depth_ = 0;
+    double longest_ = 0;
+    QString longestWhat_;
+    const double trace_ = qEnvironmentVariableIntValue("QV_BENCH_TRACE_MS");
+};
+
 struct OurResult {
     double seconds = 0;
     // Up to the last deletion: the mailbox session without keeping the
@@ -173,6 +222,7 @@ struct OurResult {
     double sessionSeconds = 0;
     double longestWaitMs = 0;
     double p99WaitMs = 0;
+    double longestEventMs = 0;
     int deleted = -1;
 };
 
@@ -226,7 +276,8 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
         const double waited = gap.nsecsElapsed() / 1e6;
         gaps.push_back(waited);
         if (waited > 30)
-            longHolds += QStringLiteral(" %1 ms at %2 s;").arg(waited, 0, 'f', 0).arg(clock.nsecsElapsed() / 1e9, 0, 'f', 2);
+            longHolds
+                += QStringLiteral(" %1 ms at %2 s;").arg(waited, 0, 'f', 0).arg(clock.nsecsElapsed() / 1e9, 0, 'f', 2);
         gap.restart();
     });
     double firstMessage = 0, lastMessage = 0, deletedAt = 0;
@@ -241,6 +292,8 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     clock.start();
     gap.start();
     ticker.start();
+    EventTimingApp* timing = static_cast<EventTimingApp*>(QCoreApplication::instance());
+    timing->Start(&clock);
     w->btnCheck()->click();
     while (!(w->btnCheck()->isEnabled() && w->tabMailboxViewer()->isEnabled()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -262,11 +315,15 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     std::sort(gaps.begin(), gaps.end());
     result.longestWaitMs = gaps.back();
     result.p99WaitMs = gaps[gaps.size() * 99 / 100];
+    result.longestEventMs = timing->Longest();
+    const QString longestEvent = timing->LongestWhat();
+    timing->Start(nullptr);
     std::printf("    Quillvane: first message %.2f s, last %.2f s, last deletion %.2f s, check ended %.2f s, settings "
                 "file written %.2f s; CPU %.2f s; event-loop waits: %zu, 99th percentile %.0f ms, longest %.0f ms; "
-                "over 30 ms:%s\n",
+                "over 30 ms:%s; longest single event %.1f ms (%s)\n",
         firstMessage, lastMessage, deletedAt, checkEnded, result.seconds, cpu(after) - cpu(before), gaps.size(),
-        result.p99WaitMs, result.longestWaitMs, longHolds.isEmpty() ? " none" : qPrintable(longHolds));
+        result.p99WaitMs, result.longestWaitMs, longHolds.isEmpty() ? " none" : qPrintable(longHolds),
+        result.longestEventMs, qPrintable(longestEvent));
     SetMessageBoxSink(previous);
     const qsizetype space = shown.indexOf(QLatin1Char(' '));
     result.deleted = shown.endsWith(QStringLiteral("message(s) deleted.")) ? shown.left(space).toInt() : -1;
@@ -344,7 +401,7 @@ int main(int argc, char** argv)
     for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         qputenv(name, home.path().toUtf8());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication app(argc, argv);
+    EventTimingApp app(argc, argv);
     using namespace qv;
 
     QTemporaryDir fixtures;

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
-#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -90,9 +89,15 @@ public:
     void UpdateCount();
     // Shows status in the row of the contact with that UniqueID, if shown.
     void UpdateRowStatusFromUID(int32_t uniqueID, const QString& status) override;
-    // Indexes the rows by UniqueID now, if they are not, so that the first
-    // UpdateRowStatusFromUID of a run of them (a mailbox check's) is quick.
-    void PrepareRowLookup() { rowOfUniqueID(INT32_MIN); }
+    // The same for the contact at position in the working list: the row of
+    // that number is tried first, as the rows show the list in its order
+    // unless searched or sorted, and the rows are looked up by UniqueID
+    // only when it does not show that contact.
+    void UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status);
+    // Gets ready for a run of UpdateRowStatusAt (a mailbox check's): when the
+    // rows do not show the list in its order, indexes them by UniqueID now
+    // rather than at the first update.
+    void PrepareRowLookup();
 
     // Runs a toolbar command, given by its identifier
     // ("com.orvintasoft.quillvane.macToolbarRecipEditor.new"...) or its
@@ -208,6 +213,7 @@ private:
     // indexed by UniqueID once, and again after rows were added, removed or
     // moved, so that the mailbox checker's many updates stay linear.
     int rowOfUniqueID(int32_t uniqueID);
+    void setRowStatus(int row, const QString& status);
     std::unordered_map<int32_t, int> rowOfUID_;
     bool rowsMoved_ = true;
     int rowOfUIDCount_ = -1;

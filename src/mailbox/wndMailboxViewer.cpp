@@ -290,7 +290,7 @@ std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
     bool more = false;
     const int first = contacts.IndexOfEMail(address, more);
     if (first < 0)
-        return { };
+        return {};
     if (!more)
         return { first };
     // Several contacts have it: the later ones from the index of later
@@ -346,22 +346,32 @@ void wndMailboxViewer::PrepareCheck()
 {
     if (!prepareTimer_) {
         prepareTimer_ = new QTimer(this);
-        prepareTimer_->setInterval(0);
+        // Not 0: a timer due at once all the time would keep the event loop
+        // from other timers (a zero timer runs first in each pass).
+        prepareTimer_->setTimerType(Qt::PreciseTimer);
+        prepareTimer_->setInterval(1);
         connect(prepareTimer_, &QTimer::timeout, this, [this] {
-            // A few milliseconds a turn of the event loop.
-            if (bClosedForSure || IndexLaterMatches(4))
+            if (bClosedForSure || !wParent) {
                 prepareTimer_->stop();
+                return;
+            }
+            // The editor's rows first (the first flag updates one), then the
+            // later matches, a few milliseconds a turn.
+            if (!rowsPrepared_) {
+                wParent->PrepareRowLookup();
+                rowsPrepared_ = true;
+            } else if (IndexLaterMatches(4)) {
+                prepareTimer_->stop();
+            }
         });
     }
     if (!wParent)
         return;
-    // The first flag of a check updates the editor's row: its rows are
-    // indexed now, while the server is still being reached.
-    wParent->PrepareRowLookup();
     // The check ends by writing a global list's flags into the settings
     // file: its memory is made ready on a worker meanwhile.
     if (wParent->IsGlobal())
         modGlobals::PrepareProgramSettingsSave();
+    rowsPrepared_ = false;
     prepareTimer_->start();
 }
 
@@ -373,8 +383,8 @@ void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QSt
     for (const int p : positions) {
         QVBContact& c = *contacts[p];
         c.SetStatus(status);
-        wParent->UpdateRowStatusFromUID(c.UniqueID(), status);
-        pendingFlags_.insert(c.UniqueID(), status);
+        wParent->UpdateRowStatusAt(p, c.UniqueID(), status);
+        pendingFlags_.insert(c.UniqueID(), { p, status });
     }
     wParent->SetWindowModifiedVRX(true);
 }
@@ -383,7 +393,7 @@ void wndMailboxViewer::KeepFlagsSafe()
 {
     if (pendingFlags_.isEmpty())
         return;
-    const QHash<int32_t, QString> flags = std::exchange(pendingFlags_, {});
+    const QHash<int32_t, PendingFlag> flags = std::exchange(pendingFlags_, {});
     if (!wParent)
         return;
     const int32_t listID = wParent->TempContactList->UniqueID;
@@ -404,9 +414,11 @@ void wndMailboxViewer::KeepFlagsSafe()
     // changes stay the user's to save or drop.
     RecordArray<QVBContact>& contacts = stored->MyContacts();
     for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
-        const int pos = stored->returnContactArrayPosFromUniqueID(it.key());
+        int pos = it->position;
+        if (pos < 0 || pos >= contacts.Count() || contacts[pos]->UniqueID() != it.key())
+            pos = stored->returnContactArrayPosFromUniqueID(it.key());
         if (pos >= 0)
-            contacts[pos]->SetStatus(it.value());
+            contacts[pos]->SetStatus(it->status);
     }
     if (wParent->IsGlobal())
         modGlobals::SaveProgramSettingsInBackground();

@@ -214,9 +214,17 @@ private:
     RecordArray<QVBContact>::EMailVersion laterVersion_ {};
     int laterNext_ = 0;
     bool laterDone_ = false;
+    // Runs the steps of PrepareCheck, one a turn of the event loop.
     QTimer* prepareTimer_ = nullptr;
-    // Contacts flagged in this check and not yet kept: UniqueID -> status.
-    QHash<int32_t, QString> pendingFlags_;
+    bool rowsPrepared_ = false;
+    // Contacts flagged in this check and not yet kept: UniqueID -> their
+    // position in the working list (where the stored list has them too,
+    // unless the editor added or removed some) and status.
+    struct PendingFlag {
+        int position;
+        QString status;
+    };
+    QHash<int32_t, PendingFlag> pendingFlags_;
     std::vector<std::shared_ptr<MessageCandidate>> candidates_;
 
     // Controls.

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 namespace qv
@@ -59,7 +59,7 @@ bool Fits(const ContactListSnapshot::Storage& s, size_t contacts, size_t chars)
 }
 
 // About how many characters a snapshot of contacts holds, from a few of
-// them spread over the list, with room to spare.
+// them spread over the list.
 size_t EstimatedChars(const RecordArray<QVBContact>& contacts)
 {
     const int count = contacts.Count();
@@ -76,7 +76,7 @@ size_t EstimatedChars(const RecordArray<QVBContact>& contacts)
         for (int f = 0; f < QVBContact::kCustomFieldCount; ++f)
             chars += static_cast<size_t>(c.CustomFieldValueView(f).size());
     }
-    return chars * static_cast<size_t>(count) / static_cast<size_t>(sampled) * 3 / 2 + 4096;
+    return chars * static_cast<size_t>(count) / static_cast<size_t>(sampled);
 }
 
 // The kept set that fits best (the smallest holding contacts and chars;
@@ -88,7 +88,9 @@ std::unique_ptr<ContactListSnapshot::Storage> TakeStorage(size_t contacts, size_
     auto best = kept.end();
     // Ranks a set: both fit, contacts fit, neither; then the smaller the
     // better among those that fit, the larger among those that do not.
-    auto rank = [&](const ContactListSnapshot::Storage& s) { return Fits(s, contacts, chars) ? 2 : s.Capacity() >= contacts ? 1 : 0; };
+    auto rank = [&](const ContactListSnapshot::Storage& s) {
+        return Fits(s, contacts, chars) ? 2 : s.Capacity() >= contacts ? 1 : 0;
+    };
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (best == kept.end()) {
             best = it;
@@ -131,7 +133,7 @@ ContactListSnapshot::ContactListSnapshot(const ContactList& list)
     const size_t chars = EstimatedChars(contacts);
     storage_ = TakeStorage(count, chars);
     Storage& s = *storage_;
-    s.chars.reserve(chars);
+    s.chars.reserve(chars + chars / 8);
     s.starts.reserve(count);
     s.ends.reserve(count * kTextCount);
     s.dates.reserve(count);
@@ -205,7 +207,9 @@ void ContactListSnapshot::PrepareFor(const std::vector<const ContactList*>& list
             // Written once through, so that the kernel maps every page here.
             auto storage = std::make_unique<Storage>();
             const auto [contacts, chars] = need;
-            storage->chars.resize(chars);
+            // Room to spare: the estimate comes from a sample, and the
+            // texts may grow before the snapshot.
+            storage->chars.resize(chars * 3 / 2 + 4096);
             storage->starts.resize(contacts);
             storage->ends.resize(contacts * kTextCount);
             storage->dates.resize(contacts);
