@@ -311,10 +311,10 @@ bool wndMailboxViewer::IndexLaterMatches(double budgetMs)
     if (!wParent || !wParent->TempContactList)
         return false;
     const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
-    if (laterList_ != &contacts || !(laterVersion_ == contacts.EMailsVersion())) {
+    if (laterList_.lock() != wParent->TempContactList || !(laterVersion_ == contacts.EMailsVersion())) {
         // Another list, or the list changed since: from its start again.
         laterMatches_.clear();
-        laterList_ = &contacts;
+        laterList_ = wParent->TempContactList;
         laterVersion_ = contacts.EMailsVersion();
         laterNext_ = 0;
         laterDone_ = false;
@@ -330,7 +330,7 @@ bool wndMailboxViewer::IndexLaterMatches(double budgetMs)
         const int end = std::min(count, laterNext_ + 1024);
         for (int i = laterNext_; i < end; ++i) {
             const QStringView mail = contacts[i]->EMailAddressView();
-            if (contacts.IndexOfEMail(mail) != i)
+            if (!mail.isEmpty() && contacts.IndexOfEMail(mail) != i)
                 laterMatches_.emplace_back(TextKeyHash(mail), i);
         }
         laterNext_ = end;

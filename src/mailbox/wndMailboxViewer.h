@@ -28,6 +28,7 @@ class QTimer;
 namespace qv
 {
 
+class ContactList;
 class ListBoxStriped;
 class POP3SecureSocket;
 class EdgeLocks;
@@ -210,7 +211,7 @@ private:
     // the check connects; laterNext_ is the position the next slice starts
     // from.
     std::vector<std::pair<uint64_t, int>> laterMatches_;
-    const void* laterList_ = nullptr;
+    std::weak_ptr<const ContactList> laterList_;
     RecordArray<QVBContact>::EMailVersion laterVersion_ {};
     int laterNext_ = 0;
     bool laterDone_ = false;
