@@ -131,17 +131,7 @@ public:
     // fetching that record ahead of the lookup.
     int32_t Candidate(uint64_t hash) const
     {
-        if (slots_.empty())
-            return -1;
-        const size_t mask = slots_.size() - 1;
-        const uint32_t bits = static_cast<uint32_t>(hash);
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot s = slots_[i];
-            if (s.v == kEmpty)
-                return -1;
-            if (s.bits == bits)
-                return posOf(s.v);
-        }
+        return Find(hash, [](int32_t) { return true; });
     }
 
     // Asks the processor to fetch the home slot of hash ahead of a Find or
