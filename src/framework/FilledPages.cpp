@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <sys/mman.h>
+#include <system_error>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -47,6 +48,63 @@ void* FilledPages::Map(std::size_t bytes)
     if (large && std::chrono::steady_clock::now() - started > kSlowLargePages)
         g_smallLeft.store(kSmallAfterSlow, std::memory_order_relaxed);
     return region;
+}
+
+FilledPages::Supply::Supply(std::size_t regionBytes, int ahead)
+    : bytes_(regionBytes)
+    , ahead_(static_cast<std::size_t>(ahead > 0 ? ahead : 0))
+{
+}
+
+FilledPages::Supply::~Supply()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wanted_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    for (void* region : ready_)
+        munmap(region, bytes_);
+}
+
+void* FilledPages::Supply::Take()
+{
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!worker_.joinable() && ahead_ > 0) {
+            try {
+                worker_ = std::thread([this] { fillAhead(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: every region is mapped when taken.
+            }
+        }
+        if (!ready_.empty()) {
+            void* region = ready_.front();
+            ready_.pop_front();
+            lock.unlock();
+            wanted_.notify_one();
+            return region;
+        }
+    }
+    return Map(bytes_);
+}
+
+void FilledPages::Supply::fillAhead()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wanted_.wait(lock, [this] { return stopping_ || ready_.size() < ahead_; });
+        if (stopping_)
+            return;
+        lock.unlock();
+        void* region = Map(bytes_);
+        lock.lock();
+        if (!region)
+            return; // out of memory: Take maps (and fails) on its own
+        ready_.push_back(region);
+    }
 }
 
 } // namespace qv

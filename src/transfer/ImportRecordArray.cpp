@@ -45,14 +45,8 @@ void ImportRecordArray::ReadRow(int i, RowView& row) const
     const qint64 offset = offsets_[static_cast<size_t>(i)];
     if (reader_->RecordStart() != offset || reader_->EndOfFile())
         reader_->MoveTo(offset);
-    if (reader_->RecordStart() == offset) {
-        reader_->DecodeFields(row.text, row.ends);
-        qsizetype start = 0;
-        for (const qsizetype end : row.ends) {
-            row.fields.emplace_back(row.text.constData() + start, end - start);
-            start = end;
-        }
-    }
+    if (reader_->RecordStart() == offset)
+        reader_->DecodeFields(row.text, row.fields);
     reader_->MoveNext();
 }
 

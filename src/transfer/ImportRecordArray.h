@@ -41,7 +41,6 @@ public:
     struct RowView {
         std::vector<QStringView> fields;
         QString text;
-        std::vector<qsizetype> ends;
     };
     void ReadRow(int i, RowView& row) const;
 
