@@ -50,9 +50,10 @@ void* FilledPages::Map(std::size_t bytes)
     return region;
 }
 
-FilledPages::Supply::Supply(std::size_t regionBytes, int ahead)
+FilledPages::Supply::Supply(std::size_t regionBytes, int ahead, int workers)
     : bytes_(regionBytes)
     , ahead_(static_cast<std::size_t>(ahead > 0 ? ahead : 0))
+    , workerCount_(workers)
 {
 }
 
@@ -63,8 +64,8 @@ FilledPages::Supply::~Supply()
         stopping_ = true;
     }
     wanted_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    for (std::thread& worker : workers_)
+        worker.join();
     for (void* region : ready_)
         munmap(region, bytes_);
 }
@@ -73,11 +74,16 @@ void* FilledPages::Supply::Take()
 {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!worker_.joinable() && ahead_ > 0) {
-            try {
-                worker_ = std::thread([this] { fillAhead(); });
-            } catch (const std::system_error&) {
-                // No thread to be had: every region is mapped when taken.
+        if (!started_) {
+            started_ = true;
+            if (ahead_ > 0) {
+                try {
+                    for (int i = 0; i < workerCount_; ++i)
+                        workers_.emplace_back([this] { fillAhead(); });
+                } catch (const std::system_error&) {
+                    // Fewer threads (or none) to be had: the rest is mapped
+                    // when taken.
+                }
             }
         }
         if (!ready_.empty()) {
@@ -95,12 +101,14 @@ void FilledPages::Supply::fillAhead()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wanted_.wait(lock, [this] { return stopping_ || ready_.size() < ahead_; });
+        wanted_.wait(lock, [this] { return stopping_ || ready_.size() + filling_ < ahead_; });
         if (stopping_)
             return;
+        ++filling_;
         lock.unlock();
         void* region = Map(bytes_);
         lock.lock();
+        --filling_;
         if (!region)
             return; // out of memory: Take maps (and fails) on its own
         ready_.push_back(region);

@@ -31,7 +31,8 @@ constexpr size_t kHeaderSize = 64;
 constexpr uint64_t kFilling = uint64_t(1) << 62;
 // Chunks filled ahead of a large arena's need: a chunk lasts a few thousand
 // records, and filling one takes a few milliseconds.
-constexpr int kChunksAhead = 4;
+constexpr int kChunksAhead = 6;
+constexpr int kFillers = 2;
 
 std::atomic<size_t> g_chunks { 0 };
 
@@ -83,7 +84,7 @@ struct RecordArena::Chunk {
 
 struct RecordArena::Supply : FilledPages::Supply {
     Supply()
-        : FilledPages::Supply(kChunkSize, kChunksAhead)
+        : FilledPages::Supply(kChunkSize, kChunksAhead, kFillers)
     {
     }
 };

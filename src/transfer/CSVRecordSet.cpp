@@ -23,23 +23,19 @@ constexpr char kLF = '\n';
 
 enum State { kStartOfField = 1, kUnquoted = 2, kQuoted = 5, kQuoteInQuoted = 6 };
 
-// Index of the first comma, CR or LF in data[from, end), or end.
-int FieldStop(const char* data, int from, int end)
+// Index of the first of the bytes cs in data[from, end), or end.
+template <char... cs> int FindAny(const char* data, int from, int end)
 {
     int i = from;
 #ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi8(kComma);
-    const __m128i cr = _mm_set1_epi8(kCR);
-    const __m128i lf = _mm_set1_epi8(kLF);
     for (; i + 16 <= end; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i hit
-            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
+        const __m128i hit = (_mm_cmpeq_epi8(v, _mm_set1_epi8(cs)) | ...);
         if (const int mask = _mm_movemask_epi8(hit))
             return i + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
-    while (i < end && data[i] != kComma && data[i] != kCR && data[i] != kLF)
+    while (i < end && ((data[i] != cs) && ...))
         ++i;
     return i;
 }
@@ -333,7 +329,7 @@ template <bool kSkip> void CSVRecordSet::parseRecord()
     };
 
     for (;;) {
-        if (!fill())
+        if (bufPos_ >= buf_.size() && !fill())
             break;
         char* data = buf_.data();
         const int end = static_cast<int>(buf_.size());
@@ -358,45 +354,73 @@ template <bool kSkip> void CSVRecordSet::parseRecord()
             state_ = kQuoteInQuoted;
             continue;
         }
-        if (state_ == kUnquoted) {
-            // An unquoted field's bytes stay where they lie.
-            const int stop = FieldStop(data, bufPos_, end);
-            if constexpr (kSkip)
-                skippedLength_ += stop - bufPos_;
-            else
+        if constexpr (kSkip) {
+            // Skipping, only quotes that open a field and line ends matter
+            // outside quotes: a run of other bytes is passed at once,
+            // noting whether it ended a field and how long the last is.
+            if (state_ == kStartOfField || state_ == kUnquoted) {
+                const int stop = FindAny<kQuote, kCR, kLF>(data, bufPos_, end);
+                if (stop > bufPos_) {
+                    const void* comma = memrchr(data + bufPos_, kComma, static_cast<size_t>(stop - bufPos_));
+                    if (comma) {
+                        ++skippedFields_;
+                        skippedLength_ = stop - (static_cast<const char*>(comma) - data) - 1;
+                    } else {
+                        skippedLength_ += stop - bufPos_;
+                    }
+                    state_ = data[stop - 1] == kComma ? kStartOfField : kUnquoted;
+                    bufPos_ = stop;
+                }
+                if (bufPos_ >= end)
+                    continue;
+                if (data[bufPos_] == kQuote) {
+                    ++bufPos_;
+                    if (state_ == kStartOfField) {
+                        state_ = kQuoted;
+                    } else {
+                        ++skippedLength_; // a quote inside an unquoted field
+                    }
+                    continue;
+                }
+            }
+        } else {
+            // Outside quotes, field after field: their bytes stay where they
+            // lie; a quote opens a field only as its first byte, and
+            // elsewhere is a character.
+            if (state_ == kStartOfField || state_ == kUnquoted) {
+                int stop;
+                for (;;) {
+                    stop = FindAny<kComma, kQuote, kCR, kLF>(data, bufPos_, end);
+                    if (stop > bufPos_)
+                        state_ = kUnquoted;
+                    if (stop >= end || data[stop] == kCR || data[stop] == kLF)
+                        break;
+                    bufPos_ = stop + 1;
+                    if (data[stop] == kComma) {
+                        fields_.push_back({ fieldStart_, stop });
+                        fieldStart_ = fieldWrite_ = bufPos_;
+                        state_ = kStartOfField;
+                    } else if (state_ == kStartOfField) {
+                        fieldStart_ = fieldWrite_ = bufPos_;
+                        state_ = kQuoted;
+                        break;
+                    } else {
+                        state_ = kUnquoted; // a quote inside an unquoted field
+                    }
+                }
+                if (state_ == kQuoted)
+                    continue;
                 fieldWrite_ = stop;
-            bufPos_ = stop;
-            if (bufPos_ >= end)
-                continue;
+                bufPos_ = stop;
+                if (bufPos_ >= end)
+                    continue;
+            }
         }
+        // Outside quotes only a line end is left here.
         const char c = data[bufPos_++];
-        bool lineEnd = false;
-        switch (state_) {
-        case kStartOfField:
-            if (c == kComma) {
-                endField();
-            } else if (c == kQuote) {
-                fieldStart_ = fieldWrite_ = bufPos_;
-                state_ = kQuoted;
-            } else if (c == kCR || c == kLF) {
-                lineEnd = true;
-            } else {
-                if constexpr (kSkip)
-                    ++skippedLength_;
-                else
-                    fieldWrite_ = bufPos_;
-                state_ = kUnquoted;
-            }
-            break;
-        case kUnquoted: // only a comma or a line end reaches here
-            if (c == kComma) {
-                endField();
-                state_ = kStartOfField;
-            } else {
-                lineEnd = true;
-            }
-            break;
-        case kQuoteInQuoted:
+        bool lineEnd = true;
+        if (state_ == kQuoteInQuoted) {
+            lineEnd = false;
             if (c == kQuote) {
                 keepByte(kQuote);
                 state_ = kQuoted;
@@ -409,9 +433,6 @@ template <bool kSkip> void CSVRecordSet::parseRecord()
                 keepByte(c);
                 state_ = kQuoted;
             }
-            break;
-        default:
-            break;
         }
         if (!lineEnd)
             continue;
