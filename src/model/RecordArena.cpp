@@ -31,7 +31,7 @@ constexpr size_t kHeaderSize = 64;
 constexpr uint64_t kFilling = uint64_t(1) << 62;
 // Chunks filled ahead of a large arena's need: a chunk lasts a few thousand
 // records, and filling one takes a few milliseconds.
-constexpr int kChunksAhead = 6;
+constexpr int kChunksAhead = 4;
 constexpr int kFillers = 2;
 
 std::atomic<size_t> g_chunks { 0 };
