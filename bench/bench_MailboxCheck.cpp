@@ -3,7 +3,9 @@
 // 100,000-contact global list, flagging the contacts and deleting the
 // messages whose contact is in the list, side by side with a python3 script
 // doing the same retrieval, parsing and address matching with poplib and
-// email. Also reports the longest the event loop waited during our check.
+// email. Also reports how long the event loop waited during our check (the
+// longest wait and the 99th percentile), the first check of the program
+// apart from later ones.
 //
 // Starts its own dovecot (tests/fixtures/fixturectl.py, as root) and runs
 // under the offscreen platform with a private home.
@@ -68,6 +70,18 @@ bool Fixture(const char* verb, const char* name, const QString& dir)
 }
 
 QString Contact(int i) { return QStringLiteral("reader%1@example%2.test").arg(i).arg(i % 50); }
+
+// The address of the list's contact i: a twentieth of the contacts repeat
+// an earlier contact's address in other letter case (the check flags every
+// contact with a matched address).
+QString ListedAddress(int i)
+{
+    if (i % 20 != 19)
+        return Contact(i);
+    return Contact(i / 2)
+        .replace(QStringLiteral("reader"), QStringLiteral("Reader"))
+        .replace(QStringLiteral("example"), QStringLiteral("EXAMPLE"));
+}
 
 // Quoted newsletter text of about size bytes.
 QByteArray Filler(QRandomGenerator& random, int size, const QByteArray& prefix)
@@ -153,12 +167,62 @@ void MakeMailbox(const QString& homeRoot, const QString& user, const std::vector
     }
 }
 
+// Times the handling of each event the application delivers (outside
+// nested event loops): the longest one, and with QV_BENCH_TRACE_MS set, each
+// that took longer than that many milliseconds, printed with what received
+// it and when (for finding what holds the window).
+class EventTimingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    void Start(const QElapsedTimer* clock)
+    {
+        clock_ = clock;
+        longest_ = 0;
+        longestWhat_.clear();
+    }
+    double Longest() const { return longest_; }
+    const QString& LongestWhat() const { return longestWhat_; }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_ > 0 || !clock_)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        const QString what = QString::fromLatin1(receiver->metaObject()->className());
+        ++depth_;
+        const bool result = QApplication::notify(receiver, event);
+        --depth_;
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (ms > longest_) {
+            longest_ = ms;
+            longestWhat_ = QStringLiteral("event %1 to %2").arg(type).arg(what);
+        }
+        if (trace_ > 0 && ms > trace_)
+            std::fprintf(stderr, "event %d to %s: %.1f ms, ended at %.3f s\n", type, qPrintable(what), ms,
+                clock_->nsecsElapsed() / 1e9);
+        return result;
+    }
+
+private:
+    const QElapsedTimer* clock_ = nullptr;
+    int depth_ = 0;
+    double longest_ = 0;
+    QString longestWhat_;
+    const double trace_ = qEnvironmentVariableIntValue("QV_BENCH_TRACE_MS");
+};
+
 struct OurResult {
     double seconds = 0;
     // Up to the last deletion: the mailbox session without keeping the
     // statuses in the settings file.
     double sessionSeconds = 0;
     double longestWaitMs = 0;
+    double p99WaitMs = 0;
+    double longestEventMs = 0;
     int deleted = -1;
 };
 
@@ -196,24 +260,25 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
         if (r.message.endsWith(QStringLiteral("message(s) deleted.")))
             shown = r.message;
     });
-    // A timer that should fire every 10 ms: the longest gap between two
-    // ticks is how long the event loop was held.
+    // A timer that should fire every 10 ms: each gap between two ticks is
+    // how long the event loop was held (10 ms when it was free); the
+    // longest and the 99th percentile tell how responsive the window was.
     // The first tick after the check counts too: it measures the hold of
     // the check's last step (keeping the statuses in the settings file).
     QElapsedTimer gap;
-    double longest = 0;
-    int ticks = 0;
+    std::vector<double> gaps;
     QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(10);
     QElapsedTimer clock;
-    double longestEnded = 0; // when the longest wait ended, from the click
+    QString longHolds; // those over 30 ms, with when they ended
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (const double waited = gap.nsecsElapsed() / 1e6; waited > longest) {
-            longest = waited;
-            longestEnded = clock.nsecsElapsed() / 1e9;
-        }
+        const double waited = gap.nsecsElapsed() / 1e6;
+        gaps.push_back(waited);
+        if (waited > 30)
+            longHolds
+                += QStringLiteral(" %1 ms at %2 s;").arg(waited, 0, 'f', 0).arg(clock.nsecsElapsed() / 1e9, 0, 'f', 2);
         gap.restart();
-        ++ticks;
     });
     double firstMessage = 0, lastMessage = 0, deletedAt = 0;
     QObject::connect(w->sktPOP3(), &POP3SecureSocket::MessageReceived, [&] {
@@ -227,6 +292,8 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     clock.start();
     gap.start();
     ticker.start();
+    EventTimingApp* timing = static_cast<EventTimingApp*>(QCoreApplication::instance());
+    timing->Start(&clock);
     w->btnCheck()->click();
     while (!(w->btnCheck()->isEnabled() && w->tabMailboxViewer()->isEnabled()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -236,7 +303,7 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
     while (modGlobals::ProgramSettingsWriteBusy())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     result.seconds = clock.nsecsElapsed() / 1e9;
-    for (const int seen = ticks; ticks == seen;)
+    for (const size_t seen = gaps.size(); gaps.size() == seen;)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ticker.stop();
     rusage after {};
@@ -245,11 +312,18 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
         return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
     };
     result.sessionSeconds = deletedAt > 0 ? deletedAt : lastMessage;
+    std::sort(gaps.begin(), gaps.end());
+    result.longestWaitMs = gaps.back();
+    result.p99WaitMs = gaps[gaps.size() * 99 / 100];
+    result.longestEventMs = timing->Longest();
+    const QString longestEvent = timing->LongestWhat();
+    timing->Start(nullptr);
     std::printf("    Quillvane: first message %.2f s, last %.2f s, last deletion %.2f s, check ended %.2f s, settings "
-                "file written %.2f s; CPU %.2f s; longest event-loop wait %.0f ms, ended at %.2f s\n",
-        firstMessage, lastMessage, deletedAt, checkEnded, result.seconds, cpu(after) - cpu(before), longest,
-        longestEnded);
-    result.longestWaitMs = longest;
+                "file written %.2f s; CPU %.2f s; event-loop waits: %zu, 99th percentile %.0f ms, longest %.0f ms; "
+                "over 30 ms:%s; longest single event %.1f ms (%s)\n",
+        firstMessage, lastMessage, deletedAt, checkEnded, result.seconds, cpu(after) - cpu(before), gaps.size(),
+        result.p99WaitMs, result.longestWaitMs, longHolds.isEmpty() ? " none" : qPrintable(longHolds),
+        result.longestEventMs, qPrintable(longestEvent));
     SetMessageBoxSink(previous);
     const qsizetype space = shown.indexOf(QLatin1Char(' '));
     result.deleted = shown.endsWith(QStringLiteral("message(s) deleted.")) ? shown.left(space).toInt() : -1;
@@ -287,6 +361,14 @@ void ProfileParseAndMatch(const std::vector<QByteArray>& messages)
         parse, classify, address, (parse + classify + address) * 1000 / messages.size(), kinds[1], kinds[2], kinds[0]);
 }
 
+// The machine's load (the 1, 5 and 15 minute averages): the figures of a
+// shared machine mean something only beside it.
+QByteArray LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("unknown");
+}
+
 struct PythonResult {
     double seconds = 0;
     int deleted = -1;
@@ -319,7 +401,7 @@ int main(int argc, char** argv)
     for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         qputenv(name, home.path().toUtf8());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    QApplication app(argc, argv);
+    EventTimingApp app(argc, argv);
     using namespace qv;
 
     QTemporaryDir fixtures;
@@ -345,16 +427,63 @@ int main(int argc, char** argv)
     for (int i = 0; i < kContacts; ++i) {
         QVBContactRef c = QVBContact::Create();
         c->SetUniqueID(list->generateNewContactUID());
-        c->SetEMailAddress(Contact(i));
+        c->SetEMailAddress(ListedAddress(i));
         c->SetStatus(u"OK");
         list->MyContacts().Append(c);
-        contacts.write(Contact(i).toUtf8() + '\n');
+        contacts.write(ListedAddress(i).toUtf8() + '\n');
     }
     contacts.close();
     modGlobals::GlobalContactLists.push_back(list);
 
-    // What writing the settings file with the list costs (the check keeps
-    // its flags that way at its end), without and with a mailbox password
+    const std::vector<QByteArray> messages = MakeMessages();
+    qint64 bytes = 0;
+    for (const QByteArray& m : messages)
+        bytes += m.size();
+    std::printf("Mailbox check: %d messages (%.1f MB) against %d contacts, flag and delete, TLS to dovecot\n",
+        kMessages, bytes / 1e6, kContacts);
+    // The first run is the program's first check and first settings save:
+    // nothing before it parses a message or writes the settings file.
+    // Each run checks ours and python's back to back, so the ratio of a run
+    // compares the two under the same machine load; the verdict takes the
+    // median run.
+    std::vector<double> oursTimes, sessionTimes, pythonTimes, sessionRatios, fullRatios;
+    std::vector<double> firstWaits, firstP99s, laterWaits, laterP99s;
+    int oursDeleted = -1, pythonDeleted = -1;
+    const int runs = qEnvironmentVariableIsSet("QV_BENCH_RUNS") ? qEnvironmentVariableIntValue("QV_BENCH_RUNS") : 3;
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < list->MyContacts().Count(); ++i)
+            list->MyContacts()[i]->SetStatus(u"OK");
+        const QString ourUser = QStringLiteral("bench-ours-%1").arg(run);
+        MakeMailbox(pop3.value("home_root"), ourUser, messages);
+        const OurResult ours = RunOurs(pop3, caFile, ourUser);
+        const QString pyUser = QStringLiteral("bench-python-%1").arg(run);
+        MakeMailbox(pop3.value("home_root"), pyUser, messages);
+        const PythonResult python = RunPython(pop3, caFile, pyUser, contacts.fileName());
+        std::printf("  run %d: Quillvane %.2f s (event-loop waits: 99th percentile %.0f ms, longest %.0f ms; %d "
+                    "deleted), python3 %.2f s (%d deleted); load average %s\n",
+            run + 1, ours.seconds, ours.p99WaitMs, ours.longestWaitMs, ours.deleted, python.seconds, python.deleted,
+            LoadAverage().constData());
+        if (ours.deleted < 0 || python.seconds <= 0) {
+            std::fprintf(stderr, "a run failed\n");
+            Fixture("stop", "pop3", fixtures.path());
+            Fixture("stop", "ca", fixtures.path());
+            return 1;
+        }
+        oursTimes.push_back(ours.seconds);
+        sessionTimes.push_back(ours.sessionSeconds);
+        pythonTimes.push_back(python.seconds);
+        sessionRatios.push_back(python.seconds / ours.sessionSeconds);
+        fullRatios.push_back(python.seconds / ours.seconds);
+        (run == 0 ? firstWaits : laterWaits).push_back(ours.longestWaitMs);
+        (run == 0 ? firstP99s : laterP99s).push_back(ours.p99WaitMs);
+        oursDeleted = ours.deleted;
+        pythonDeleted = python.deleted;
+    }
+    Fixture("stop", "pop3", fixtures.path());
+    Fixture("stop", "ca", fixtures.path());
+
+    // What a later writing of the settings file with the list costs (the
+    // check keeps its flags that way at its end), without and with a mailbox password
     // to keep (no keyring here): the part on the user-interface thread (the
     // keyring and the snapshot), and the whole write.
     for (const bool withAccount : { false, true }) {
@@ -369,51 +498,7 @@ int main(int argc, char** argv)
             withAccount ? " and a mailbox account" : "", QFileInfo(ProgramSettingsFile().NativePath()).size() / 1e6,
             held, save.nsecsElapsed() / 1e9);
     }
-    const std::vector<QByteArray> messages = MakeMessages();
-    qint64 bytes = 0;
-    for (const QByteArray& m : messages)
-        bytes += m.size();
-    std::printf("Mailbox check: %d messages (%.1f MB) against %d contacts, flag and delete, TLS to dovecot\n",
-        kMessages, bytes / 1e6, kContacts);
     ProfileParseAndMatch(messages);
-
-    // Each run checks ours and python's back to back, so the ratio of a run
-    // compares the two under the same machine load; the verdict takes the
-    // median run.
-    std::vector<double> oursTimes, sessionTimes, pythonTimes, sessionRatios, fullRatios, waits;
-    double longest = 0;
-    int oursDeleted = -1, pythonDeleted = -1;
-    const int runs = qEnvironmentVariableIsSet("QV_BENCH_RUNS") ? qEnvironmentVariableIntValue("QV_BENCH_RUNS") : 3;
-    for (int run = 0; run < runs; ++run) {
-        for (int i = 0; i < list->MyContacts().Count(); ++i)
-            list->MyContacts()[i]->SetStatus(u"OK");
-        const QString ourUser = QStringLiteral("bench-ours-%1").arg(run);
-        MakeMailbox(pop3.value("home_root"), ourUser, messages);
-        const OurResult ours = RunOurs(pop3, caFile, ourUser);
-        const QString pyUser = QStringLiteral("bench-python-%1").arg(run);
-        MakeMailbox(pop3.value("home_root"), pyUser, messages);
-        const PythonResult python = RunPython(pop3, caFile, pyUser, contacts.fileName());
-        std::printf("  run %d: Quillvane %.2f s (longest event-loop wait %.0f ms, %d deleted), python3 %.2f s "
-                    "(%d deleted)\n",
-            run + 1, ours.seconds, ours.longestWaitMs, ours.deleted, python.seconds, python.deleted);
-        if (ours.deleted < 0 || python.seconds <= 0) {
-            std::fprintf(stderr, "a run failed\n");
-            Fixture("stop", "pop3", fixtures.path());
-            Fixture("stop", "ca", fixtures.path());
-            return 1;
-        }
-        oursTimes.push_back(ours.seconds);
-        sessionTimes.push_back(ours.sessionSeconds);
-        pythonTimes.push_back(python.seconds);
-        sessionRatios.push_back(python.seconds / ours.sessionSeconds);
-        fullRatios.push_back(python.seconds / ours.seconds);
-        longest = std::max(longest, ours.longestWaitMs);
-        waits.push_back(ours.longestWaitMs);
-        oursDeleted = ours.deleted;
-        pythonDeleted = python.deleted;
-    }
-    Fixture("stop", "pop3", fixtures.path());
-    Fixture("stop", "ca", fixtures.path());
 
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -427,9 +512,15 @@ int main(int argc, char** argv)
         runs, session, kMessages / session, full, python, kMessages / python);
     const double fullRatio = median(fullRatios);
     std::printf("speed-up (median of the runs) %.1fx to the last deletion, %.1fx with the statuses written to the "
-                "settings file (target at least 3x): %s; deleted %d vs %d: %s; longest event-loop wait %.0f ms "
-                "(median of the runs %.0f ms)\n",
+                "settings file (target at least 3x): %s; deleted %d vs %d: %s\n",
         ratio, fullRatio, ratio >= 3 && fullRatio >= 3 ? "PASS" : "FAIL", oursDeleted, pythonDeleted,
-        oursDeleted == pythonDeleted ? "same" : "DIFFER", longest, median(waits));
+        oursDeleted == pythonDeleted ? "same" : "DIFFER");
+    // Responsive: no wait of the event loop over 50 ms in any run, the first
+    // one (first check and first settings save of the program) included.
+    const double laterLongest = laterWaits.empty() ? 0 : *std::max_element(laterWaits.begin(), laterWaits.end());
+    std::printf("event-loop waits (target: none over 50 ms): first run longest %.0f ms, 99th percentile %.0f ms; "
+                "later runs longest %.0f ms, 99th percentile (median) %.0f ms: %s\n",
+        firstWaits.front(), firstP99s.front(), laterLongest, laterP99s.empty() ? 0.0 : median(laterP99s),
+        std::max(firstWaits.front(), laterLongest) <= 50 ? "PASS" : "FAIL");
     return 0;
 }

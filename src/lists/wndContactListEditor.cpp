@@ -525,13 +525,40 @@ void wndContactListEditor::UpdateCount()
 
 void wndContactListEditor::UpdateRowStatusFromUID(int32_t uniqueID, const QString& status)
 {
-    const int row = rowOfUniqueID(uniqueID);
+    setRowStatus(rowOfUniqueID(uniqueID), status);
+}
+
+void wndContactListEditor::UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status)
+{
+    const ListBoxStriped* list = lstContacts();
+    const bool shown
+        = position >= 0 && position < list->RowCount() && list->CellTag(position, ColNumber).toInt() == uniqueID;
+    setRowStatus(shown ? position : rowOfUniqueID(uniqueID), status);
+}
+
+void wndContactListEditor::setRowStatus(int row, const QString& status)
+{
     if (row >= 0) {
         ListBoxStriped* list = lstContacts();
         list->SetCell(row, ColStatus, status);
         list->viewport()->update();
     }
     SetWindowModifiedVRX(true);
+}
+
+void wndContactListEditor::PrepareRowLookup()
+{
+    // A few rows spread over the list tell whether row n shows contact n.
+    const ListBoxStriped* list = lstContacts();
+    const RecordArray<QVBContact>& contacts = TempContactList->MyContacts();
+    const int rows = list->RowCount();
+    bool inOrder = rows == contacts.Count();
+    for (int k = 0; inOrder && k < 16 && rows > 0; ++k) {
+        const int row = static_cast<int>(static_cast<int64_t>(rows - 1) * k / 15);
+        inOrder = list->CellTag(row, ColNumber).toInt() == contacts[row]->UniqueID();
+    }
+    if (!inOrder)
+        rowOfUniqueID(INT32_MIN);
 }
 
 int wndContactListEditor::rowOfUniqueID(int32_t uniqueID)

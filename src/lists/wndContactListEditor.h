@@ -89,6 +89,15 @@ public:
     void UpdateCount();
     // Shows status in the row of the contact with that UniqueID, if shown.
     void UpdateRowStatusFromUID(int32_t uniqueID, const QString& status) override;
+    // The same for the contact at position in the working list: the row of
+    // that number is tried first, as the rows show the list in its order
+    // unless searched or sorted, and the rows are looked up by UniqueID
+    // only when it does not show that contact.
+    void UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status);
+    // Gets ready for a run of UpdateRowStatusAt (a mailbox check's): when the
+    // rows do not show the list in its order, indexes them by UniqueID now
+    // rather than at the first update.
+    void PrepareRowLookup();
 
     // Runs a toolbar command, given by its identifier
     // ("com.orvintasoft.quillvane.macToolbarRecipEditor.new"...) or its
@@ -204,6 +213,7 @@ private:
     // indexed by UniqueID once, and again after rows were added, removed or
     // moved, so that the mailbox checker's many updates stay linear.
     int rowOfUniqueID(int32_t uniqueID);
+    void setRowStatus(int row, const QString& status);
     std::unordered_map<int32_t, int> rowOfUID_;
     bool rowsMoved_ = true;
     int rowOfUIDCount_ = -1;

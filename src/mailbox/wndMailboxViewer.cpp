@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 
@@ -114,6 +116,8 @@ void wndMailboxViewer::keyPressEvent(QKeyEvent* event)
 
 void wndMailboxViewer::Event_Close()
 {
+    if (prepareTimer_)
+        prepareTimer_->stop();
     if (sktPOP3_) {
         sktPOP3_->disconnect(this);
         sktPOP3_->Close();
@@ -198,6 +202,7 @@ void wndMailboxViewer::btnCheck_Action()
     SetBusy(true);
     lblStatus_->setText(QStringLiteral("Connecting..."));
     s.Connect();
+    PrepareCheck();
 }
 
 void wndMailboxViewer::sktPOP3_ConnectionEstablished()
@@ -220,9 +225,6 @@ void wndMailboxViewer::sktPOP3_LoginSuccessful()
     messageIDs.clear();
     totalDeleted = 0;
     loggingOut_ = false;
-    // The working list is indexed again at the first look-up of this check.
-    addressIndex_.clear();
-    addressIndexBuilt_ = false;
     lblStatus_->setText(QStringLiteral("Retrieving Messages."));
     sktPOP3_->ListMessages();
 }
@@ -283,32 +285,94 @@ std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
     if (address.isEmpty() || !wParent || !wParent->TempContactList)
         return {};
     const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
-    // Most messages name nobody of the list: the list's own index answers
-    // those at once.
-    if (contacts.IndexOfEMail(address) < 0)
+    // The list's own index answers at once for an address nobody or one
+    // contact has, as most are.
+    bool more = false;
+    const int first = contacts.IndexOfEMail(address, more);
+    if (first < 0)
         return {};
-    if (!addressIndexBuilt_ || addressIndexCount_ != contacts.Count()) {
-        addressIndex_.clear();
-        addressIndex_.reserve(static_cast<size_t>(contacts.Count()));
-        for (int i = 0; i < contacts.Count(); ++i)
-            addressIndex_.emplace_back(TextKeyHash(contacts[i]->EMailAddressView()), i);
-        std::sort(addressIndex_.begin(), addressIndex_.end());
-        addressIndexBuilt_ = true;
-        addressIndexCount_ = contacts.Count();
-    }
-    // In list order, as the index is sorted by position within a hash.
-    std::vector<int> positions;
+    if (!more)
+        return { first };
+    // Several contacts have it: the later ones from the index of later
+    // matches, made now for what is not yet.
+    IndexLaterMatches(-1);
+    std::vector<int> positions { first };
     const uint64_t hash = TextKeyHash(address);
-    for (auto it = std::lower_bound(addressIndex_.cbegin(), addressIndex_.cend(), std::make_pair(hash, INT_MIN));
-         it != addressIndex_.cend() && it->first == hash; ++it)
-        if (it->second < contacts.Count() && TextEquals(contacts[it->second]->EMailAddressView(), address))
+    // In list order, as the index is sorted by position within a hash.
+    for (auto it = std::lower_bound(laterMatches_.cbegin(), laterMatches_.cend(), std::make_pair(hash, INT_MIN));
+         it != laterMatches_.cend() && it->first == hash; ++it)
+        if (TextEquals(contacts[it->second]->EMailAddressView(), address))
             positions.push_back(it->second);
-    if (positions.empty()) {
-        // The list changed under the index: ask it again next time.
-        addressIndexBuilt_ = false;
-        positions.push_back(contacts.IndexOfEMail(address));
-    }
     return positions;
+}
+
+bool wndMailboxViewer::IndexLaterMatches(double budgetMs)
+{
+    if (!wParent || !wParent->TempContactList)
+        return false;
+    const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
+    if (laterList_.lock() != wParent->TempContactList || !(laterVersion_ == contacts.EMailsVersion())) {
+        // Another list, or the list changed since: from its start again.
+        laterMatches_.clear();
+        laterList_ = wParent->TempContactList;
+        laterVersion_ = contacts.EMailsVersion();
+        laterNext_ = 0;
+        laterDone_ = false;
+    }
+    if (laterDone_)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    const int count = contacts.Count();
+    while (laterNext_ < count) {
+        // A contact is a later match when the first with its address is
+        // another.
+        const int end = std::min(count, laterNext_ + 1024);
+        for (int i = laterNext_; i < end; ++i) {
+            const QStringView mail = contacts[i]->EMailAddressView();
+            if (!mail.isEmpty() && contacts.IndexOfEMail(mail) != i)
+                laterMatches_.emplace_back(TextKeyHash(mail), i);
+        }
+        laterNext_ = end;
+        if (budgetMs >= 0 && laterNext_ < count && clock.nsecsElapsed() / 1e6 >= budgetMs)
+            return false;
+    }
+    std::sort(laterMatches_.begin(), laterMatches_.end());
+    laterDone_ = true;
+    return true;
+}
+
+void wndMailboxViewer::PrepareCheck()
+{
+    if (!prepareTimer_) {
+        prepareTimer_ = new QTimer(this);
+        // Not 0: a timer due at once all the time would keep the event loop
+        // from other timers (a zero timer runs first in each pass).
+        prepareTimer_->setTimerType(Qt::PreciseTimer);
+        prepareTimer_->setInterval(1);
+        connect(prepareTimer_, &QTimer::timeout, this, [this] {
+            if (bClosedForSure || !wParent) {
+                prepareTimer_->stop();
+                return;
+            }
+            // The editor's rows first (the first flag updates one), then the
+            // later matches, a few milliseconds a turn.
+            if (!rowsPrepared_) {
+                wParent->PrepareRowLookup();
+                rowsPrepared_ = true;
+            } else if (IndexLaterMatches(4)) {
+                prepareTimer_->stop();
+            }
+        });
+    }
+    if (!wParent)
+        return;
+    // The check ends by writing a global list's flags into the settings
+    // file: its memory is made ready on a worker meanwhile.
+    if (wParent->IsGlobal())
+        modGlobals::PrepareProgramSettingsSave();
+    rowsPrepared_ = false;
+    prepareTimer_->start();
 }
 
 void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QString& status)
@@ -319,8 +383,8 @@ void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QSt
     for (const int p : positions) {
         QVBContact& c = *contacts[p];
         c.SetStatus(status);
-        wParent->UpdateRowStatusFromUID(c.UniqueID(), status);
-        pendingFlags_.insert(c.UniqueID(), status);
+        wParent->UpdateRowStatusAt(p, c.UniqueID(), status);
+        pendingFlags_.insert(c.UniqueID(), { p, status });
     }
     wParent->SetWindowModifiedVRX(true);
 }
@@ -329,7 +393,7 @@ void wndMailboxViewer::KeepFlagsSafe()
 {
     if (pendingFlags_.isEmpty())
         return;
-    const QHash<int32_t, QString> flags = std::exchange(pendingFlags_, {});
+    const QHash<int32_t, PendingFlag> flags = std::exchange(pendingFlags_, {});
     if (!wParent)
         return;
     const int32_t listID = wParent->TempContactList->UniqueID;
@@ -350,9 +414,11 @@ void wndMailboxViewer::KeepFlagsSafe()
     // changes stay the user's to save or drop.
     RecordArray<QVBContact>& contacts = stored->MyContacts();
     for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
-        const int pos = stored->returnContactArrayPosFromUniqueID(it.key());
+        int pos = it->position;
+        if (pos < 0 || pos >= contacts.Count() || contacts[pos]->UniqueID() != it.key())
+            pos = stored->returnContactArrayPosFromUniqueID(it.key());
         if (pos >= 0)
-            contacts[pos]->SetStatus(it.value());
+            contacts[pos]->SetStatus(it->status);
     }
     if (wParent->IsGlobal())
         modGlobals::SaveProgramSettingsInBackground();

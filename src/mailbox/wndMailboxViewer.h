@@ -1,6 +1,8 @@
 #pragma once
 
 #include "mailbox/MessageCandidate.h"
+#include "model/QVBContact.h"
+#include "model/RecordArray.h"
 #include "ui/base/WindowVRX.h"
 #include "ui/controls/ListCellGraphics.h"
 
@@ -21,10 +23,12 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 
 namespace qv
 {
 
+class ContactList;
 class ListBoxStriped;
 class POP3SecureSocket;
 class EdgeLocks;
@@ -173,8 +177,16 @@ private:
     void SetBusy(bool busy);
     bool PlainTextLoginAllowed();
     // The positions of every contact with that address in the editor's
-    // working list (none for an empty address).
+    // working list, in list order (none for an empty address).
     std::vector<int> ContactPositions(const QString& address);
+    // Gets ready for a check while it connects, in slices between events:
+    // the list of later matches, the editor's row lookup, the memory the
+    // settings file's write at the end of the check takes.
+    void PrepareCheck();
+    // Indexes the working list's later matches (every contact whose address
+    // an earlier contact has), for about budgetMs at most (all of it for a
+    // negative budget); true once it is done for the list as it stands.
+    bool IndexLaterMatches(double budgetMs);
     void FlagContacts(const std::vector<int>& positions, const QString& status);
     // Writes the statuses flagged so far into the stored list.
     void KeepFlagsSafe();
@@ -192,14 +204,28 @@ private:
     // arriving for commands sent ahead are not taken in.
     bool loggingOut_ = false;
     bool assigningValues = false;
-    // Every contact of the working list as (hash of its address, position),
-    // sorted, made at the first look-up of a check for the list as it then
-    // stands (no copy of any address).
-    std::vector<std::pair<uint64_t, int>> addressIndex_;
-    bool addressIndexBuilt_ = false;
-    int addressIndexCount_ = 0;
-    // Contacts flagged in this check and not yet kept: UniqueID -> status.
-    QHash<int32_t, QString> pendingFlags_;
+    // The list's own address index gives the first contact with an address
+    // and tells whether later ones have it too. Those later ones are indexed
+    // here, as (hash of the address, position) sorted, for the list as it
+    // stood at laterVersion_ (no copy of any address). Made in slices while
+    // the check connects; laterNext_ is the position the next slice starts
+    // from.
+    std::vector<std::pair<uint64_t, int>> laterMatches_;
+    std::weak_ptr<const ContactList> laterList_;
+    RecordArray<QVBContact>::EMailVersion laterVersion_ {};
+    int laterNext_ = 0;
+    bool laterDone_ = false;
+    // Runs the steps of PrepareCheck, one a turn of the event loop.
+    QTimer* prepareTimer_ = nullptr;
+    bool rowsPrepared_ = false;
+    // Contacts flagged in this check and not yet kept: UniqueID -> their
+    // position in the working list (where the stored list has them too,
+    // unless the editor added or removed some) and status.
+    struct PendingFlag {
+        int position;
+        QString status;
+    };
+    QHash<int32_t, PendingFlag> pendingFlags_;
     std::vector<std::shared_ptr<MessageCandidate>> candidates_;
 
     // Controls.

@@ -3,8 +3,12 @@
 #include "model/ContactList.h"
 #include "model/XMLFiles.h"
 
+#include <QThreadPool>
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 namespace qv
@@ -45,19 +49,56 @@ std::vector<std::unique_ptr<ContactListSnapshot::Storage>>& Kept()
     return kept;
 }
 
-// The kept set that fits contacts best (the smallest large enough, or else
-// the largest), or a new one.
-std::unique_ptr<ContactListSnapshot::Storage> TakeStorage(size_t contacts)
+// Sets being made ready by PrepareFor, as (contacts, characters) they hold.
+std::vector<std::pair<size_t, size_t>> g_preparing;
+std::condition_variable g_prepared;
+
+bool Fits(const ContactListSnapshot::Storage& s, size_t contacts, size_t chars)
+{
+    return s.Capacity() >= contacts && s.chars.capacity() >= chars;
+}
+
+// About how many characters a snapshot of contacts holds, from a few of
+// them spread over the list.
+size_t EstimatedChars(const RecordArray<QVBContact>& contacts)
+{
+    const int count = contacts.Count();
+    if (count == 0)
+        return 0;
+    constexpr int kSamples = 256;
+    const int step = std::max(1, count / kSamples);
+    size_t chars = 0;
+    int sampled = 0;
+    for (int i = 0; i < count; i += step, ++sampled) {
+        const QVBContact& c = *contacts[i];
+        chars += static_cast<size_t>(c.AddressBookUIDView().size() + c.EMailAddressView().size()
+            + c.FirstNameView().size() + c.LastNameView().size() + c.StatusView().size());
+        for (int f = 0; f < QVBContact::kCustomFieldCount; ++f)
+            chars += static_cast<size_t>(c.CustomFieldValueView(f).size());
+    }
+    return chars * static_cast<size_t>(count) / static_cast<size_t>(sampled);
+}
+
+// The kept set that fits best (the smallest holding contacts and chars;
+// else the smallest holding contacts; else the largest), or a new one.
+std::unique_ptr<ContactListSnapshot::Storage> TakeStorage(size_t contacts, size_t chars)
 {
     std::lock_guard lock(g_keptMutex);
     auto& kept = Kept();
     auto best = kept.end();
+    // Ranks a set: both fit, contacts fit, neither; then the smaller the
+    // better among those that fit, the larger among those that do not.
+    auto rank = [&](const ContactListSnapshot::Storage& s) {
+        return Fits(s, contacts, chars) ? 2 : s.Capacity() >= contacts ? 1 : 0;
+    };
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        const size_t have = (*it)->Capacity();
-        if (best == kept.end())
+        if (best == kept.end()) {
             best = it;
-        else if (const size_t bestHave = (*best)->Capacity();
-                 have >= contacts ? (bestHave < contacts || have < bestHave) : (bestHave < contacts && have > bestHave))
+            continue;
+        }
+        const int r = rank(**it), bestRank = rank(**best);
+        const size_t have = (*it)->Capacity(), bestHave = (*best)->Capacity();
+        if (r > bestRank || (r == bestRank && (r > 0 ? have < bestHave : have > bestHave)))
             best = it;
     }
     if (best == kept.end())
@@ -89,8 +130,10 @@ ContactListSnapshot::ContactListSnapshot(const ContactList& list)
 {
     const RecordArray<QVBContact>& contacts = list.MyContacts();
     const size_t count = static_cast<size_t>(contacts.Count());
-    storage_ = TakeStorage(count);
+    const size_t chars = EstimatedChars(contacts);
+    storage_ = TakeStorage(count, chars);
     Storage& s = *storage_;
+    s.chars.reserve(chars + chars / 8);
     s.starts.reserve(count);
     s.ends.reserve(count * kTextCount);
     s.dates.reserve(count);
@@ -131,6 +174,63 @@ ContactListSnapshot& ContactListSnapshot::operator=(ContactListSnapshot&& other)
         storage_ = std::move(other.storage_);
     }
     return *this;
+}
+
+void ContactListSnapshot::PrepareFor(const std::vector<const ContactList*>& lists)
+{
+    // The needs, largest first, each met by a distinct set kept or on its
+    // way; the rest are made.
+    std::vector<std::pair<size_t, size_t>> needs;
+    for (const ContactList* list : lists)
+        if (list && list->MyContacts().Count() > 0)
+            needs.emplace_back(static_cast<size_t>(list->MyContacts().Count()), EstimatedChars(list->MyContacts()));
+    std::sort(needs.begin(), needs.end(), std::greater<>());
+    std::vector<std::pair<size_t, size_t>> toMake;
+    {
+        std::lock_guard lock(g_keptMutex);
+        std::vector<bool> keptUsed(Kept().size()), preparingUsed(g_preparing.size());
+        for (const auto& [contacts, chars] : needs) {
+            bool met = false;
+            for (size_t i = 0; i < Kept().size() && !met; ++i)
+                if (!keptUsed[i] && Fits(*Kept()[i], contacts, chars))
+                    keptUsed[i] = met = true;
+            for (size_t i = 0; i < g_preparing.size() && !met; ++i)
+                if (!preparingUsed[i] && g_preparing[i].first >= contacts && g_preparing[i].second >= chars)
+                    preparingUsed[i] = met = true;
+            if (!met)
+                toMake.emplace_back(contacts, chars);
+        }
+        g_preparing.insert(g_preparing.end(), toMake.begin(), toMake.end());
+    }
+    for (const auto& need : toMake)
+        QThreadPool::globalInstance()->start([need] {
+            // Written once through, so that the kernel maps every page here.
+            auto storage = std::make_unique<Storage>();
+            const auto [contacts, chars] = need;
+            // Room to spare: the estimate comes from a sample, and the
+            // texts may grow before the snapshot.
+            storage->chars.resize(chars * 3 / 2 + 4096);
+            storage->starts.resize(contacts);
+            storage->ends.resize(contacts * kTextCount);
+            storage->dates.resize(contacts);
+            KeepStorage(std::move(storage));
+            std::lock_guard lock(g_keptMutex);
+            g_preparing.erase(std::find(g_preparing.begin(), g_preparing.end(), need));
+            g_prepared.notify_all();
+        });
+}
+
+void ContactListSnapshot::WaitUntilPrepared()
+{
+    std::unique_lock lock(g_keptMutex);
+    g_prepared.wait(lock, [] { return g_preparing.empty(); });
+}
+
+int ContactListSnapshot::KeptSetsFor(size_t contacts)
+{
+    std::lock_guard lock(g_keptMutex);
+    return static_cast<int>(
+        std::count_if(Kept().begin(), Kept().end(), [&](const auto& s) { return s->Capacity() >= contacts; }));
 }
 
 int ContactListSnapshot::Count() const { return storage_ ? static_cast<int>(storage_->dates.size()) : 0; }

@@ -40,6 +40,19 @@ public:
 
     int Count() const;
 
+    // Makes ready, on a worker thread, the memory that snapshots of these
+    // lists taken together will fill (one set of blocks a list), unless sets
+    // kept from earlier snapshots or made ready before fit them already. The
+    // first snapshot of a large list in a run otherwise spends most of its
+    // time on the page faults of memory never touched before, on the thread
+    // that takes it. Cheap on the calling thread (it reads a few contacts).
+    static void PrepareFor(const std::vector<const ContactList*>& lists);
+    // Waits until the memory asked for is ready (for tests).
+    static void WaitUntilPrepared();
+    // The kept sets that can hold a snapshot of contacts contacts (for
+    // tests).
+    static int KeptSetsFor(size_t contacts);
+
     // The packed texts and dates (kept for reuse between snapshots).
     struct Storage;
 

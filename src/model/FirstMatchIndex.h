@@ -40,6 +40,13 @@ public:
     // isMatch(pos) tells whether the record at pos has the query's key.
     template <class IsMatch> int32_t Find(uint64_t hash, IsMatch isMatch) const
     {
+        bool more = false;
+        return Find(hash, isMatch, more);
+    }
+    // The same, also telling whether a later record has the query's key.
+    template <class IsMatch> int32_t Find(uint64_t hash, IsMatch isMatch, bool& more) const
+    {
+        more = false;
         if (slots_.empty())
             return -1;
         const size_t mask = slots_.size() - 1;
@@ -48,8 +55,10 @@ public:
             const Slot s = slots_[i];
             if (s.v == kEmpty)
                 return -1;
-            if (s.bits == bits && isMatch(posOf(s.v)))
+            if (s.bits == bits && isMatch(posOf(s.v))) {
+                more = s.v != posOf(s.v);
                 return posOf(s.v);
+            }
         }
     }
 

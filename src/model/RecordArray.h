@@ -78,6 +78,7 @@ public:
         requireRecord(record);
         listed(*record);
         items_.push_back(std::move(record));
+        ++mailChanges_;
         const int32_t pos = static_cast<int32_t>(items_.size() - 1);
         if (idCurrent())
             addId(pos);
@@ -146,6 +147,27 @@ public:
         return mails_.Find(TextKeyHash(address),
             [&](int32_t p) { return TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address); });
     }
+
+    // The same, also telling whether a later contact has that address too
+    // (when not, the answer is the only contact with it).
+    int IndexOfEMail(QStringView address, bool& more) const requires(requires(const T& t) { t.EMailAddressView(); })
+    {
+        if (!mailCurrent())
+            rebuildMail();
+        return mails_.Find(
+            TextKeyHash(address),
+            [&](int32_t p) { return TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address); }, more);
+    }
+
+    // Changes whenever an address in the array may have changed, or a record
+    // came, went or moved: two equal versions mean every contact has the same
+    // address at the same position.
+    struct EMailVersion {
+        uint64_t changes;
+        uint64_t epoch;
+        bool operator==(const EMailVersion&) const = default;
+    };
+    EMailVersion EMailsVersion() const { return { mailChanges_, holdsShared_ ? T::KeyEpoch() : 0 }; }
 
     // Asks the processor to fetch where address is looked up, ahead of an
     // IndexOfEMail or an Append of it: a loop over many addresses that
@@ -289,6 +311,7 @@ private:
 
     void invalidate()
     {
+        ++mailChanges_;
         idValid_ = false;
         mailValid_ = false;
     }
@@ -309,6 +332,8 @@ private:
     int32_t keyChanging(const T& r, Key key)
     {
         const bool mail = key == Key::EMail;
+        if (mail)
+            ++mailChanges_;
         if (!(mail ? mailCurrent() : idCurrent())) {
             (mail ? mailValid_ : idValid_) = false;
             return -1;
@@ -432,6 +457,8 @@ private:
     mutable uint64_t idEpoch_ = 0;
     mutable uint64_t mailEpoch_ = 0;
     mutable int rebuilds_ = 0;
+    // Counts the changes EMailsVersion tells of.
+    uint64_t mailChanges_ = 0;
     // Some record here is (or was) held by another array as well.
     bool holdsShared_ = false;
     // Records the last Reserve made room for.

@@ -479,6 +479,9 @@ void LoadProgramSettings()
             GlobalVariableLists.push_back(std::move(list));
         }
 
+    // The first save of the run copies the lists as quickly as later ones.
+    PrepareProgramSettingsSave();
+
     // Passwords: an old file's clear text moves to the keyring; otherwise the
     // keyring gives them. One batch of reads, then one of writes.
     const std::vector<SecretSlot> held = SecretSlots();
@@ -656,6 +659,14 @@ bool SaveProgramSettings()
 }
 
 bool SaveProgramSettingsInBackground() { return queueSave(); }
+
+void PrepareProgramSettingsSave()
+{
+    std::vector<const ContactList*> lists;
+    for (const ContactListRef& list : GlobalContactLists)
+        lists.push_back(list.get());
+    ContactListSnapshot::PrepareFor(lists);
+}
 
 bool FinishProgramSettingsWrites() { return finishWrites(); }
 

@@ -47,6 +47,10 @@ bool SaveProgramSettings();
 // is refused, as above). A failed write is told to the user through the
 // event loop when it ends.
 bool SaveProgramSettingsInBackground();
+// Makes ready, on a worker thread, the memory the next save's copy of the
+// global lists fills, so that the copy (on this thread) is quick. For a
+// caller that knows a save is coming; the settings' load does it too.
+void PrepareProgramSettingsSave();
 // Waits for the writes still queued or under way; false when the last one
 // failed (the user is told, once).
 bool FinishProgramSettingsWrites();

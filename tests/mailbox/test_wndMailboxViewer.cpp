@@ -708,6 +708,136 @@ TEST_F(MailboxViewerTest, AnErrorStopsTheCheckAndWhatWasSentAheadIsAccountedFor)
     }
 }
 
+// Every contact with a matched address is flagged, whatever its letter case
+// and wherever it stands, also when the working list changes between two
+// messages: an address edited into a repeat, a contact put first (every
+// position moves), one removed, one appended. The editor's rows, which do
+// not show those changes, get the statuses of the contacts they show.
+TEST_F(MailboxViewerTest, EveryContactWithTheAddressIsFlaggedThroughEditsDuringTheCheck)
+{
+    PipeliningServer server([](const QByteArray& line, QTcpSocket*) {
+        if (line.startsWith("DELE"))
+            return QByteArray("+OK deleted\r\n");
+        if (line == "RETR 2")
+            return QByteArray("+OK\r\nFrom: Second@example.test\r\nSubject: unsubscribe\r\n\r\nplease\r\n.\r\n");
+        return PipeliningServer::Bounce(line); // 1: first@, 3: third@
+    });
+    const QStringList addresses { QStringLiteral("First@Example.test"), QStringLiteral("x@example.test"),
+        QStringLiteral("first@example.test"), QStringLiteral("firstx@example.test"),
+        QStringLiteral("FIRST@EXAMPLE.TEST"), QStringLiteral("other@example.test") };
+    wndContactListEditor* editor = OpenEditor(addresses);
+    ASSERT_NE(editor, nullptr);
+    wndMailboxViewer* w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    Account(w, QStringLiteral("user"), QStringLiteral("secret"), false);
+    w->txtPort()->setText(QString::number(server.server.serverPort()));
+    RecordArray<QVBContact>& contacts = editor->TempContactList->MyContacts();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < contacts.Count(); ++i)
+        ids.push_back(contacts[i]->UniqueID());
+    auto newContact = [&](const QString& address) {
+        QVBContactRef c = QVBContact::Create();
+        c->SetUniqueID(editor->TempContactList->generateNewContactUID());
+        c->SetEMailAddress(address);
+        c->SetStatus(u"OK");
+        return c;
+    };
+    auto statuses = [&] {
+        QStringList list;
+        for (int i = 0; i < contacts.Count(); ++i)
+            list << contacts[i]->StatusView().toString();
+        return list;
+    };
+    QStringList afterFirst;
+    // Runs after the checker took each message in.
+    QObject::connect(w->sktPOP3(), &POP3SecureSocket::MessageReceived, w, [&](int32_t id) {
+        if (id == 1) {
+            afterFirst = statuses();
+            contacts[1]->SetEMailAddress(u"Second@Example.test");
+            contacts.Insert(0, newContact(QStringLiteral("SECOND@example.test")));
+        } else if (id == 2) {
+            contacts.Remove(1); // First@Example.test
+            contacts[3]->SetEMailAddress(u"third@example.test"); // was firstx@
+            contacts.Append(newContact(QStringLiteral("Third@Example.Test")));
+        }
+    });
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_EQ(afterFirst, QStringList({ "Bounced", "OK", "Bounced", "OK", "Bounced", "OK" }));
+    QStringList now;
+    for (int i = 0; i < contacts.Count(); ++i)
+        now << contacts[i]->EMailAddress();
+    ASSERT_EQ(now,
+        QStringList({ "SECOND@example.test", "Second@Example.test", "first@example.test", "third@example.test",
+            "FIRST@EXAMPLE.TEST", "other@example.test", "Third@Example.Test" }));
+    EXPECT_EQ(
+        statuses(), QStringList({ "Unsubscribe", "Unsubscribe", "Bounced", "Bounced", "Bounced", "OK", "Bounced" }));
+    // The editor's rows are still the six it loaded.
+    ListBoxStriped* rows = editor->lstContacts();
+    ASSERT_EQ(rows->RowCount(), 6);
+    const QStringList shown { "Bounced", "Unsubscribe", "Bounced", "Bounced", "Bounced", "OK" };
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(rows->CellTag(r, wndContactListEditor::ColNumber).toInt(), ids[static_cast<size_t>(r)]);
+        EXPECT_EQ(rows->Cell(r, wndContactListEditor::ColStatus), shown[r]) << r;
+    }
+    // The stored list (its six contacts, unchanged by the edits) gets the
+    // statuses of those of them still in the working list.
+    const ContactListRef stored = doc->xContactLists().front();
+    QStringList kept;
+    for (int i = 0; i < stored->MyContacts().Count(); ++i)
+        kept << stored->MyContacts()[i]->StatusView().toString();
+    EXPECT_EQ(kept, shown);
+}
+
+// Done while a check of a large list runs, and the editor closed under a
+// check that is still getting ready: the flags so far are kept, nothing more
+// is taken in, and nothing runs on for a window that is gone.
+TEST_F(MailboxViewerTest, DoneOrClosingTheEditorMidCheckIsSafe)
+{
+    PipeliningServer server([](const QByteArray& line, QTcpSocket*) {
+        if (line.startsWith("DELE"))
+            return QByteArray("+OK deleted\r\n");
+        return PipeliningServer::Bounce(line);
+    });
+    QStringList addresses;
+    for (int i = 0; i < 20000; ++i)
+        addresses << QStringLiteral("reader%1@example.test").arg(i);
+    addresses[5] = QStringLiteral("first@example.test");
+    addresses[19000] = QStringLiteral("FIRST@example.test");
+    addresses[7] = QStringLiteral("second@example.test");
+    wndContactListEditor* editor = OpenEditor(addresses);
+    ASSERT_NE(editor, nullptr);
+    QPointer<wndMailboxViewer> w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    Account(w, QStringLiteral("user"), QStringLiteral("secret"), false);
+    w->txtPort()->setText(QString::number(server.server.serverPort()));
+    // Done as the first message has been taken in.
+    QObject::connect(w->sktPOP3(), &POP3SecureSocket::MessageReceived, w, [&](int32_t id) {
+        if (id == 1)
+            QTest::mouseClick(w->btnCancel(), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->btnCheck(), Qt::LeftButton);
+    // The window goes away (it deletes itself once closed).
+    ASSERT_TRUE(RunUntil([&] { return w.isNull(); }, 120000));
+    const ContactListRef stored = doc->xContactLists().front();
+    EXPECT_EQ(stored->MyContacts()[5]->StatusView().toString(), QStringLiteral("Bounced"));
+    EXPECT_EQ(stored->MyContacts()[19000]->StatusView().toString(), QStringLiteral("Bounced"));
+    EXPECT_EQ(stored->MyContacts()[7]->StatusView().toString(), QStringLiteral("OK"));
+    EXPECT_FALSE(server.lines.join(u' ').contains(QStringLiteral("DELE")));
+
+    // Again, and the editor closes (taking the checker with it) right after
+    // Check, while the checker is still getting ready.
+    w = OpenChecker(editor);
+    ASSERT_NE(w, nullptr);
+    Account(w, QStringLiteral("user"), QStringLiteral("secret"), false);
+    w->txtPort()->setText(QString::number(server.server.serverPort()));
+    QTest::mouseClick(w->btnCheck(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return w->lblStatus()->text() != QStringLiteral("Connecting..."); }, 120000));
+    QPointer<wndContactListEditor> closing = editor;
+    editor->setProperty("doNotSave", true);
+    editor->close();
+    ASSERT_TRUE(RunUntil([&] { return w.isNull() && closing.isNull(); }, 120000));
+}
+
 TEST_F(MailboxViewerTest, ChecksOfAGlobalListAreSavedToTheSettingsFile)
 {
     const QString user = UniqueUser("global");

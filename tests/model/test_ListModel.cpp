@@ -256,6 +256,9 @@ TEST(ListModel, IndexesMatchScanThroughRandomEdits)
     auto pick = [&] { return pool[rng() % std::size(pool)]; };
     ContactList other;
     std::vector<QVBContactRef> outside; // contacts held by callers after removal
+    // The addresses as they stood at the last version seen.
+    RecordArray<QVBContact>::EMailVersion version = list.MyContacts().EMailsVersion();
+    QStringList versioned;
     for (int step = 0; step < 1500; ++step) {
         auto& arr = list.MyContacts();
         const int n = arr.Count();
@@ -308,6 +311,23 @@ TEST(ListModel, IndexesMatchScanThroughRandomEdits)
         ASSERT_TRUE(other.MyContacts().checkInvariants()) << "step " << step;
         for (const QString& q : pool)
             ASSERT_EQ(list.returnContactArrayPosFromEMail(q), ScanEMail(list, q)) << "step " << step;
+        // The first match tells whether a later contact has the address too.
+        for (const QString& q : pool) {
+            bool more = true;
+            const int first = list.MyContacts().IndexOfEMail(q, more);
+            bool later = false;
+            for (int i = first + 1; first >= 0 && i < list.MyContacts().Count(); ++i)
+                later = later || TextEquals(list.MyContacts()[i]->EMailAddressView(), q);
+            ASSERT_EQ(more, later) << "step " << step << " " << q.toStdString();
+        }
+        // An unchanged address version means every address is as it was.
+        QStringList addresses;
+        for (int i = 0; i < list.MyContacts().Count(); ++i)
+            addresses << list.MyContacts()[i]->EMailAddress();
+        if (list.MyContacts().EMailsVersion() == version)
+            ASSERT_EQ(addresses, versioned) << "step " << step;
+        version = list.MyContacts().EMailsVersion();
+        versioned = addresses;
         // The contacts whose address an earlier one has, through the index
         // (rebuilt on the way or not), as a scan finds them.
         if (step % 7 == 0) {

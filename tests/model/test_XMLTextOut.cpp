@@ -7,6 +7,7 @@
 #include "model/XMLNodeOut.h"
 #include "model/XMLTextOut.h"
 #include "support/TestSupport.h"
+#include "util/ValueHelpers.h"
 
 #include <QBuffer>
 #include <cmath>
@@ -163,6 +164,47 @@ TEST(XMLTextOut, ContactListStreamedAsTheTreeWritesIt)
     EXPECT_TRUE(message.isEmpty());
     EXPECT_TRUE(ReadAll(b.NativePath()) == ReadAll(a.NativePath()));
     EXPECT_TRUE(ReadAll(b.NativePath()) == tree);
+}
+
+// Memory made ready ahead for the snapshots of two lists is there, once,
+// and is what the next snapshots fill; they write every contact as it stands
+// then, also texts grown since the memory was made ready.
+TEST(XMLTextOut, SnapshotsFillMemoryMadeReadyAhead)
+{
+    constexpr int kCount = 30011; // a size no other test's snapshot has
+    auto list = ContactList::Create();
+    for (int k = 0; k < kCount; ++k) {
+        auto c = QVBContact::Create();
+        c->SetEMailAddress(QStringLiteral("user%1@example.org").arg(k));
+        c->SetStatus(u"OK");
+        list->MyContacts().Append(c);
+    }
+    const int before = ContactListSnapshot::KeptSetsFor(kCount);
+    ContactListSnapshot::PrepareFor({ list.get(), list.get() });
+    ContactListSnapshot::PrepareFor({ list.get() }); // met by what is on its way
+    ContactListSnapshot::WaitUntilPrepared();
+    EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before + 2);
+    ContactListSnapshot::PrepareFor({ list.get(), list.get() }); // met by what is kept
+    ContactListSnapshot::WaitUntilPrepared();
+    EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before + 2);
+
+    // Texts much longer than the sample saw when the memory was made ready.
+    for (int k = 0; k < kCount; k += 2)
+        list->MyContacts()[k]->SetStatus(QStringLiteral("a much longer status than before %1").arg(k));
+    const ContactListSnapshot snapshot(*list);
+    EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before + 1);
+    const QByteArray streamed = Streamed([&](XMLOut& out) { snapshot.WriteToXML(out); });
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(streamed.constData(), static_cast<size_t>(streamed.size())));
+    int k = 0;
+    for (const pugi::xml_node user : doc.child("recipient-list").child("recipients").children("user")) {
+        ASSERT_LT(k, kCount);
+        const QVBContact& c = *list->MyContacts()[k];
+        ASSERT_EQ(DecodeURLText(QString::fromUtf8(user.child_value("mEMailAddress"))), c.EMailAddress()) << k;
+        ASSERT_EQ(DecodeURLText(QString::fromUtf8(user.child_value("mStatus"))), c.StatusView().toString()) << k;
+        ++k;
+    }
+    EXPECT_EQ(k, kCount);
 }
 
 TEST(XMLTextOut, AFailingDeviceIsReported)

@@ -91,6 +91,10 @@ void POP3SecureSocket::Connect()
 void POP3SecureSocket::OpenSocket(const QString& host, quint16 port)
 {
     socket_ = new QSslSocket(this);
+    // What one turn of the event loop reads (and decrypts) stays small: a
+    // mailbox sent all at once otherwise arrives in turns of megabytes,
+    // each holding the window for as long as it takes to read.
+    socket_->setReadBufferSize(kReadBufferSize);
     connect(socket_, &QSslSocket::connected, this, &POP3SecureSocket::OnConnected);
     connect(socket_, &QSslSocket::encrypted, this, &POP3SecureSocket::OnEncrypted);
     connect(socket_, &QSslSocket::readyRead, this, &POP3SecureSocket::OnReadyRead);

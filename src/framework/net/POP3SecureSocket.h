@@ -90,6 +90,8 @@ public:
     // Lines of multi-line replies (RFC 5322 §2.1.1 says 998 octets; real mail
     // breaks that, so the bound is generous but finite).
     static constexpr qsizetype kMaximumDataLine = 1024 * 1024;
+    // The most the socket reads ahead of what this object took in.
+    static constexpr qint64 kReadBufferSize = 128 * 1024;
     // Commands sent ahead of their replies to a server that pipelines.
     static constexpr size_t kPipelineDepth = 16;
 

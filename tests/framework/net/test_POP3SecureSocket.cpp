@@ -318,6 +318,35 @@ TEST(POP3SecureSocket, OversizeMessagesAreSkippedAndTheCheckGoesOn)
     }
 }
 
+// The socket reads a limited amount a turn; messages many times that size,
+// asked for all at once, arrive whole and in order, over TLS and in the
+// clear, with a line longer than one read among them.
+TEST(POP3SecureSocket, MessagesLargerThanOneReadArriveWhole)
+{
+    std::vector<QByteArray> messages;
+    for (const int lines : { 400, 2000, 3 })
+        messages.push_back("From: big@example.test\r\nSubject: " + QByteArray::number(lines) + " lines\r\n\r\n"
+            + QByteArray(998, char('a' + lines % 26)).append("\r\n").repeated(lines));
+    messages.push_back("From: long@example.test\r\nSubject: long line\r\n\r\n"
+        + QByteArray(3 * POP3SecureSocket::kReadBufferSize, 'l') + "\r\nend\r\n");
+    for (const bool secure : { true, false }) {
+        SCOPED_TRACE(secure ? "TLS" : "clear");
+        const QString user = UniqueUser(secure ? "large-tls" : "large-clear");
+        MakeMailbox(user, messages);
+        POP3SecureSocket s;
+        s.AllowPlainTextLogin = true;
+        UseFixture(s, secure, user);
+        Session session(s, {}, false, true);
+        ASSERT_TRUE(session.Run());
+        EXPECT_EQ(session.events,
+            (Events {
+                "connected", "login", "list", "message 1", "message 2", "message 3", "message 4", "disconnected" }));
+        ASSERT_EQ(session.messages.size(), messages.size());
+        for (size_t i = 0; i < messages.size(); ++i)
+            EXPECT_TRUE(session.messages[static_cast<int>(i + 1)]->RawBytes == messages[i]) << i;
+    }
+}
+
 TEST(POP3SecureSocket, EmptyMailboxListsNothing)
 {
     const QString user = UniqueUser("empty");
