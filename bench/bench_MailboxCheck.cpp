@@ -277,7 +277,7 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
         gaps.push_back(waited);
         if (waited > 30)
             longHolds
-                += QStringLiteral(" %1 ms at %2 s;").arg(waited, 0, 'f', 0).arg(clock.nsecsElapsed() / 1e9, 0, 'f', 2);
+                += QStringLiteral(" %1 ms at %2 s,").arg(waited, 0, 'f', 0).arg(clock.nsecsElapsed() / 1e9, 0, 'f', 2);
         gap.restart();
     });
     double firstMessage = 0, lastMessage = 0, deletedAt = 0;
@@ -322,7 +322,7 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
                 "file written %.2f s; CPU %.2f s; event-loop waits: %zu, 99th percentile %.0f ms, longest %.0f ms; "
                 "over 30 ms:%s; longest single event %.1f ms (%s)\n",
         firstMessage, lastMessage, deletedAt, checkEnded, result.seconds, cpu(after) - cpu(before), gaps.size(),
-        result.p99WaitMs, result.longestWaitMs, longHolds.isEmpty() ? " none" : qPrintable(longHolds),
+        result.p99WaitMs, result.longestWaitMs, longHolds.isEmpty() ? " none" : qPrintable(longHolds.chopped(1)),
         result.longestEventMs, qPrintable(longestEvent));
     SetMessageBoxSink(previous);
     const qsizetype space = shown.indexOf(QLatin1Char(' '));

@@ -324,8 +324,9 @@ TEST(ListModel, IndexesMatchScanThroughRandomEdits)
         QStringList addresses;
         for (int i = 0; i < list.MyContacts().Count(); ++i)
             addresses << list.MyContacts()[i]->EMailAddress();
-        if (list.MyContacts().EMailsVersion() == version)
+        if (list.MyContacts().EMailsVersion() == version) {
             ASSERT_EQ(addresses, versioned) << "step " << step;
+        }
         version = list.MyContacts().EMailsVersion();
         versioned = addresses;
         // The contacts whose address an earlier one has, through the index

@@ -1,4 +1,5 @@
 #include "framework/Resources.h"
+#include "model/ContactListSnapshot.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
 #include "settings/ProgramSettings.h"
@@ -301,6 +302,36 @@ TEST_F(ProgramSettingsTest, WrittenFileKeepsItsExactBytes)
     ASSERT_FALSE(golden.isEmpty()) << "missing " << goldenPath.toStdString();
     EXPECT_TRUE(written == golden) << "the settings file's bytes changed: see program-settings.actual.xml";
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+// The first save of a run copies the global lists into memory made ready
+// while the settings loaded (on a worker), not into memory touched for the
+// first time on the user-interface thread; the file then holds every contact.
+TEST_F(ProgramSettingsTest, LoadingMakesTheFirstSavesMemoryReady)
+{
+    constexpr int kCount = 20011; // more contacts than any other test's list
+    QByteArray file = "<?xml version=\"1.0\"?>\n<program-settings><preferences /><recipient-lists><recipient-list>"
+                      "<list-setup><mName>Large</mName></list-setup><recipients>";
+    for (int k = 0; k < kCount; ++k)
+        file += "<user><mEMailAddress>reader" + QByteArray::number(k)
+            + "%40example.org</mEMailAddress><mStatus>OK</mStatus></user>";
+    file += "</recipients></recipient-list></recipient-lists></program-settings>\n";
+    QDir().mkpath(QFileInfo(SettingsPath()).path());
+    WriteAll(SettingsPath(), file);
+    const int before = ContactListSnapshot::KeptSetsFor(kCount);
+    Reload();
+    ASSERT_EQ(g::GlobalContactLists.size(), 1u);
+    ASSERT_EQ(g::GlobalContactLists.front()->MyContacts().Count(), kCount);
+    ContactListSnapshot::WaitUntilPrepared();
+    EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before + 1);
+
+    g::GlobalContactLists.front()->MyContacts()[kCount - 1]->SetStatus(u"Bounced");
+    ASSERT_TRUE(g::SaveProgramSettings());
+    Reload();
+    ASSERT_EQ(g::GlobalContactLists.front()->MyContacts().Count(), kCount);
+    EXPECT_EQ(g::GlobalContactLists.front()->MyContacts()[kCount - 1]->Status(), QStringLiteral("Bounced"));
+    EXPECT_EQ(g::GlobalContactLists.front()->MyContacts()[kCount / 2]->EMailAddress(),
+        QStringLiteral("reader%1@example.org").arg(kCount / 2));
 }
 
 TEST_F(ProgramSettingsTest, ClearPasswordsOfAnOldFileMoveToTheKeyring)
