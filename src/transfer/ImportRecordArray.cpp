@@ -65,14 +65,14 @@ void ImportRecordArray::Assign(std::vector<myImportRecord> records)
     records_ = std::move(records);
 }
 
-void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vector<qint64> offsets)
+void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, RecordStarts offsets)
 {
     records_.clear();
     reader_ = std::move(reader);
     offsets_ = std::move(offsets);
 }
 
-void ImportRecordArray::AddRecordStart(std::vector<qint64>& offsets, qint64 at, const CSVRecordSet& reader)
+void ImportRecordArray::AddRecordStart(RecordStarts& offsets, qint64 at, const CSVRecordSet& reader)
 {
     offsets.push_back(at);
     // Room for the whole file at once, from the length of its first
@@ -84,7 +84,7 @@ void ImportRecordArray::AddRecordStart(std::vector<qint64>& offsets, qint64 at, 
 
 void ImportRecordArray::LoadCSV(std::unique_ptr<CSVRecordSet> reader)
 {
-    std::vector<qint64> offsets;
+    RecordStarts offsets;
     reader->Rewind();
     for (qint64 at; (at = reader->SkipRecord()) >= 0;)
         AddRecordStart(offsets, at, *reader);
