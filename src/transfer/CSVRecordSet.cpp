@@ -15,7 +15,7 @@ namespace qv
 
 namespace
 {
-constexpr int kBufferSize = 64 * 1024;
+constexpr qsizetype kBufferSize = 64 * 1024;
 constexpr char kComma = ',';
 constexpr char kQuote = '"';
 constexpr char kCR = '\r';
@@ -24,9 +24,9 @@ constexpr char kLF = '\n';
 enum State { kStartOfField = 1, kUnquoted = 2, kQuoted = 5, kQuoteInQuoted = 6 };
 
 // Index of the first of the bytes cs in data[from, end), or end.
-template <char... cs> int FindAny(const char* data, int from, int end)
+template <char... cs> qsizetype FindAny(const char* data, qsizetype from, qsizetype end)
 {
-    int i = from;
+    qsizetype i = from;
 #ifdef __SSE2__
     for (; i + 16 <= end; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
@@ -141,7 +141,7 @@ void CSVRecordSet::DecodeFields(QString& text, std::vector<QStringView>& fields)
         return;
     // A record of ASCII text (most are) is taken at once, separators and
     // quotes included, and each field is seen where its bytes lie.
-    const int first = fields_.front().start;
+    const qsizetype first = fields_.front().start;
     const QByteArrayView all(buf_.constData() + first, fields_.back().end - first);
     if (isAscii(all)) {
         text.append(QLatin1StringView(all.data(), all.size()));
@@ -211,7 +211,7 @@ void CSVRecordSet::seek(qint64 offset)
 {
     // Bytes already read serve again unless reading records changed them.
     if (offset >= bufStart_ + changedEnd_ && offset <= bufStart_ + buf_.size()) {
-        bufPos_ = static_cast<int>(offset - bufStart_);
+        bufPos_ = offset - bufStart_;
         return;
     }
     buf_.clear();
@@ -230,8 +230,8 @@ bool CSVRecordSet::fill()
 {
     if (bufPos_ < buf_.size())
         return true;
-    const int keep = skipping_ ? 0 : std::clamp(static_cast<int>(buf_.size()) - recordFirst_, 0, int(buf_.size()));
-    const int drop = buf_.size() - keep;
+    const qsizetype keep = skipping_ ? 0 : std::clamp(buf_.size() - recordFirst_, qsizetype(0), buf_.size());
+    const qsizetype drop = buf_.size() - keep;
     if (keep > 0)
         std::memmove(buf_.data(), buf_.constData() + drop, static_cast<size_t>(keep));
     for (Span& f : fields_) {
@@ -243,10 +243,10 @@ bool CSVRecordSet::fill()
     fieldWrite_ -= drop;
     bufStart_ += drop;
     bufPos_ = keep;
-    changedEnd_ = std::max(changedEnd_ - drop, 0);
+    changedEnd_ = std::max(changedEnd_ - drop, qsizetype(0));
     // A record longer than half the buffer makes it grow, so that each read
     // still brings many bytes.
-    const int room = std::max(kBufferSize, 2 * keep);
+    const qsizetype room = std::max(kBufferSize, 2 * keep);
     buf_.resize(keep + room);
     const qint64 got = file_.read(buf_.data() + keep, room);
     if (got < 0) {
@@ -255,7 +255,7 @@ bool CSVRecordSet::fill()
         size_ = bufStart_ + keep;
         return false;
     }
-    buf_.resize(keep + static_cast<int>(got));
+    buf_.resize(keep + got);
     if (got == 0) {
         // The file may have shrunk since it was opened.
         size_ = bufStart_ + keep;
@@ -332,12 +332,12 @@ template <bool kSkip> void CSVRecordSet::parseRecord()
         if (bufPos_ >= buf_.size() && !fill())
             break;
         char* data = buf_.data();
-        const int end = static_cast<int>(buf_.size());
+        const qsizetype end = buf_.size();
         // Runs of ordinary bytes are passed at once.
         if (state_ == kQuoted) {
             const void* q = std::memchr(data + bufPos_, kQuote, static_cast<size_t>(end - bufPos_));
-            const int stop = q ? static_cast<int>(static_cast<const char*>(q) - data) : end;
-            const int n = stop - bufPos_;
+            const qsizetype stop = q ? static_cast<const char*>(q) - data : end;
+            const qsizetype n = stop - bufPos_;
             if constexpr (kSkip) {
                 skippedLength_ += n;
             } else {
@@ -359,7 +359,7 @@ template <bool kSkip> void CSVRecordSet::parseRecord()
             // outside quotes: a run of other bytes is passed at once,
             // noting whether it ended a field and how long the last is.
             if (state_ == kStartOfField || state_ == kUnquoted) {
-                const int stop = FindAny<kQuote, kCR, kLF>(data, bufPos_, end);
+                const qsizetype stop = FindAny<kQuote, kCR, kLF>(data, bufPos_, end);
                 if (stop > bufPos_) {
                     const void* comma = memrchr(data + bufPos_, kComma, static_cast<size_t>(stop - bufPos_));
                     if (comma) {
@@ -388,7 +388,7 @@ template <bool kSkip> void CSVRecordSet::parseRecord()
             // lie; a quote opens a field only as its first byte, and
             // elsewhere is a character.
             if (state_ == kStartOfField || state_ == kUnquoted) {
-                int stop;
+                qsizetype stop;
                 for (;;) {
                     stop = FindAny<kComma, kQuote, kCR, kLF>(data, bufPos_, end);
                     if (stop > bufPos_)

@@ -115,8 +115,8 @@ private:
 
     // A field of the current record: where its bytes lie in buf_.
     struct Span {
-        int start;
-        int end;
+        qsizetype start;
+        qsizetype end;
     };
 
     QFile file_;
@@ -129,17 +129,17 @@ private:
     // place; a quoted field with doubled quotes is undoubled in place.
     QByteArray buf_;
     qint64 bufStart_ = 0;
-    int bufPos_ = 0;
+    qsizetype bufPos_ = 0;
     // Bytes before this index in buf_ may have been changed (undoubled
     // quotes): reading them again means reading the file again.
-    int changedEnd_ = 0;
+    qsizetype changedEnd_ = 0;
     qint64 size_ = 0;
     // The current record's fields, where its first byte lies in buf_, and
     // the field being read (its start, and where its next byte goes).
     std::vector<Span> fields_;
-    int recordFirst_ = 0;
-    int fieldStart_ = 0;
-    int fieldWrite_ = 0;
+    qsizetype recordFirst_ = 0;
+    qsizetype fieldStart_ = 0;
+    qsizetype fieldWrite_ = 0;
     int state_ = 0;
     qint64 recordStart_ = 0;
     bool unterminatedQuote_ = false;
