@@ -32,7 +32,8 @@ namespace
 
 constexpr int kExisting = 100000;
 
-// Processor seconds (user and system) this process has used.
+// Processor seconds (user and system) this process has used, its threads
+// included (the import's memory is filled ahead on worker threads).
 double ProcessorSeconds()
 {
     rusage usage {};
@@ -149,14 +150,17 @@ double Python(const QString& path)
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
-// Seconds of one import in a fresh process (this program run with --once).
-double FreshProcess(const QString& path, int rows)
+// Seconds of one import in a fresh process (this program run with --once),
+// and the processor seconds it took (its worker threads included).
+double FreshProcess(const QString& path, int rows, double* processor)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--once"), path, QString::number(rows) });
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         qFatal("import run failed: %s", p.readAllStandardError().constData());
-    return p.readAllStandardOutput().split(' ').value(0).toDouble();
+    const QList<QByteArray> figures = p.readAllStandardOutput().trimmed().split(' ');
+    *processor = figures.value(1).toDouble();
+    return figures.value(0).toDouble();
 }
 
 double Median(std::vector<double> v)
@@ -200,10 +204,12 @@ int main(int argc, char** argv)
     // user's import, take fresh from the system.) Python's larger runs, which
     // take long and only inform, are fewer.
     constexpr int kRounds = 9;
-    std::vector<double> ours[2], python[2];
+    std::vector<double> ours[2], oursProcessor[2], python[2];
     for (int round = 0; round < kRounds; ++round)
         for (int k = 0; k < 2; ++k) {
-            ours[k].push_back(FreshProcess(paths[k], sizes[k]));
+            double processor = 0;
+            ours[k].push_back(FreshProcess(paths[k], sizes[k], &processor));
+            oursProcessor[k].push_back(processor);
             if (k == 0 || round % 4 == 0)
                 python[k].push_back(Python(paths[k]));
         }
@@ -214,11 +220,11 @@ int main(int argc, char** argv)
     for (int k = 0; k < 2; ++k) {
         oursMedian[k] = Median(ours[k]);
         pythonMedian[k] = Median(python[k]);
-        std::printf("%8d rows (%lld MB) into %d contacts: Quillvane %.3f s (best %.3f; %s), python csv.reader %.3f s "
-                    "(%s), %.1fx faster\n",
+        std::printf("%8d rows (%lld MB) into %d contacts: Quillvane %.3f s (best %.3f; %s; processor %.3f s), python "
+                    "csv.reader %.3f s (%s), %.1fx faster\n",
             sizes[k], static_cast<long long>(QFile(paths[k]).size() >> 20), kExisting, oursMedian[k],
-            *std::min_element(ours[k].begin(), ours[k].end()), qPrintable(Seconds(ours[k])), pythonMedian[k],
-            qPrintable(Seconds(python[k])), pythonMedian[k] / oursMedian[k]);
+            *std::min_element(ours[k].begin(), ours[k].end()), qPrintable(Seconds(ours[k])), Median(oursProcessor[k]),
+            pythonMedian[k], qPrintable(Seconds(python[k])), pythonMedian[k] / oursMedian[k]);
     }
     const double growth = oursMedian[1] / oursMedian[0];
     std::printf("10x the rows took %.1fx the time (target at most 12x; best runs %.1fx; python %.1fx)\n", growth,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <sys/mman.h>
+#include <system_error>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -47,6 +48,71 @@ void* FilledPages::Map(std::size_t bytes)
     if (large && std::chrono::steady_clock::now() - started > kSlowLargePages)
         g_smallLeft.store(kSmallAfterSlow, std::memory_order_relaxed);
     return region;
+}
+
+FilledPages::Supply::Supply(std::size_t regionBytes, int ahead, int workers)
+    : bytes_(regionBytes)
+    , ahead_(static_cast<std::size_t>(ahead > 0 ? ahead : 0))
+    , workerCount_(workers)
+{
+}
+
+FilledPages::Supply::~Supply()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wanted_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    for (void* region : ready_)
+        munmap(region, bytes_);
+}
+
+void* FilledPages::Supply::Take()
+{
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!started_) {
+            started_ = true;
+            if (ahead_ > 0) {
+                try {
+                    for (int i = 0; i < workerCount_; ++i)
+                        workers_.emplace_back([this] { fillAhead(); });
+                } catch (const std::system_error&) {
+                    // Fewer threads (or none) to be had: the rest is mapped
+                    // when taken.
+                }
+            }
+        }
+        if (!ready_.empty()) {
+            void* region = ready_.front();
+            ready_.pop_front();
+            lock.unlock();
+            wanted_.notify_one();
+            return region;
+        }
+    }
+    return Map(bytes_);
+}
+
+void FilledPages::Supply::fillAhead()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wanted_.wait(lock, [this] { return stopping_ || ready_.size() + filling_ < ahead_; });
+        if (stopping_)
+            return;
+        ++filling_;
+        lock.unlock();
+        void* region = Map(bytes_);
+        lock.lock();
+        --filling_;
+        if (!region)
+            return; // out of memory: Take maps (and fails) on its own
+        ready_.push_back(region);
+    }
 }
 
 } // namespace qv

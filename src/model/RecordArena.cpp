@@ -29,6 +29,10 @@ constexpr size_t kHeaderSize = 64;
 // Added to a chunk's count while an arena fills it, so that freeing its
 // blocks meanwhile never brings the count to zero.
 constexpr uint64_t kFilling = uint64_t(1) << 62;
+// Chunks filled ahead of a large arena's need: a chunk lasts a few thousand
+// records, and filling one takes a few milliseconds.
+constexpr int kChunksAhead = 4;
+constexpr int kFillers = 2;
 
 std::atomic<size_t> g_chunks { 0 };
 
@@ -44,13 +48,14 @@ struct RecordArena::Chunk {
         return reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kChunkSize - 1));
     }
 
-    static Chunk* map()
+    // A chunk from supply, or mapped now without one.
+    static Chunk* map(FilledPages::Supply* supply)
     {
         // Aligned to its size, so that a block finds its chunk by masking its
         // address; its pages filled at once, as one 2 MB page where the
         // kernel has one: faulting them in one by one costs several times
         // more, and most of a large import's time.
-        void* chunk = FilledPages::Map(kChunkSize);
+        void* chunk = supply ? supply->Take() : FilledPages::Map(kChunkSize);
         if (!chunk)
             throw std::bad_alloc();
         auto* c = new (chunk) Chunk { kFilling };
@@ -77,6 +82,15 @@ struct RecordArena::Chunk {
     }
 };
 
+struct RecordArena::Supply : FilledPages::Supply {
+    Supply()
+        : FilledPages::Supply(kChunkSize, kChunksAhead, kFillers)
+    {
+    }
+};
+
+RecordArena::RecordArena() = default;
+
 RecordArena::~RecordArena() { release(); }
 
 void RecordArena::release() noexcept
@@ -96,7 +110,12 @@ void* RecordArena::Allocate(size_t bytes)
         throw std::bad_alloc();
     const size_t size = roundUp(bytes);
     if (static_cast<size_t>(end_ - next_) < size) {
-        Chunk* fresh = Chunk::map();
+        // One chunk is all a small arena takes; a second one tells that
+        // more will follow.
+        if (chunks_ == 1)
+            supply_ = std::make_unique<Supply>();
+        Chunk* fresh = Chunk::map(supply_.get());
+        ++chunks_;
         release();
         chunk_ = fresh;
         next_ = fresh->payload();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 namespace qv
@@ -12,7 +13,9 @@ namespace qv
 // hundred thousand contacts cost a few dozen calls into the kernel instead of
 // two heap blocks each and a page fault every few contacts. A chunk is mapped
 // with its pages at once (one call instead of a fault per page), which is
-// what a fresh import's memory costs most.
+// what a fresh import's memory costs most; from an arena's second chunk on,
+// the next few chunks are mapped and filled ahead on a worker thread while
+// the arena fills the current one.
 //
 // Blocks are freed one by one (Free), from any thread, after the arena
 // itself may be gone: each chunk counts its live blocks and is unmapped when
@@ -31,7 +34,7 @@ public:
     // the heap).
     static constexpr size_t kMaxBlock = 64 * 1024;
 
-    RecordArena() = default;
+    RecordArena();
     // Lets go of the chunk being filled (its blocks stay valid).
     ~RecordArena();
     RecordArena(const RecordArena&) = delete;
@@ -72,13 +75,18 @@ public:
 
 private:
     struct Chunk;
+    struct Supply;
     void release() noexcept;
 
+    // Chunks filled ahead (from the second chunk on).
+    std::unique_ptr<Supply> supply_;
     Chunk* chunk_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
     // Blocks cut from chunk_ so far.
     uint64_t allocated_ = 0;
+    // Chunks this arena has taken.
+    uint64_t chunks_ = 0;
 };
 
 } // namespace qv

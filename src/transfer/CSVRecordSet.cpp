@@ -3,20 +3,57 @@
 #include "framework/TextConverter.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace qv
 {
 
 namespace
 {
-constexpr qint64 kBufferSize = 64 * 1024;
+constexpr qsizetype kBufferSize = 64 * 1024;
 constexpr char kComma = ',';
 constexpr char kQuote = '"';
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
 enum State { kStartOfField = 1, kUnquoted = 2, kQuoted = 5, kQuoteInQuoted = 6 };
+
+// Index of the first of the bytes cs in data[from, end), or end.
+template <char... cs> qsizetype FindAny(const char* data, qsizetype from, qsizetype end)
+{
+    qsizetype i = from;
+#ifdef __SSE2__
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hit = (_mm_cmpeq_epi8(v, _mm_set1_epi8(cs)) | ...);
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (i < end && ((data[i] != cs) && ...))
+        ++i;
+    return i;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    uint64_t high = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; p < end; ++p)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
+}
 } // namespace
 
 CSVRecordSet::CSVRecordSet(const FolderItem& file)
@@ -50,24 +87,25 @@ void CSVRecordSet::open()
     buf_.clear();
     bufStart_ = 0;
     bufPos_ = 0;
+    changedEnd_ = 0;
 }
 
 bool CSVRecordSet::EndOfFile() const
 {
     if (!file_.isOpen())
         return true;
-    return Position() >= size_ && fieldEnds_.empty() && bufPos_ >= buf_.size();
+    return Position() >= size_ && fields_.empty() && bufPos_ >= buf_.size();
 }
 
 void CSVRecordSet::Close()
 {
     if (file_.isOpen())
         file_.close();
-    fieldEnds_.clear();
-    record_.clear();
+    fields_.clear();
     buf_.clear();
     bufStart_ = 0;
     bufPos_ = 0;
+    changedEnd_ = 0;
     state_ = 0;
 }
 
@@ -80,9 +118,8 @@ std::optional<CSVField> CSVRecordSet::IdxField(int position) const
 
 QByteArrayView CSVRecordSet::FieldBytes(int index) const
 {
-    const auto i = static_cast<size_t>(index);
-    const qsizetype start = i == 0 ? 0 : fieldEnds_[i - 1];
-    return QByteArrayView(record_.constData() + start, fieldEnds_[i] - start);
+    const Span f = fields_[static_cast<size_t>(index)];
+    return QByteArrayView(buf_.constData() + f.start, f.end - f.start);
 }
 
 QString CSVRecordSet::FieldText(int index) const { return DecodeField(FieldBytes(index)); }
@@ -96,26 +133,34 @@ QStringList CSVRecordSet::Fields() const
     return fields;
 }
 
-void CSVRecordSet::DecodeFields(QString& text, std::vector<qsizetype>& ends) const
+void CSVRecordSet::DecodeFields(QString& text, std::vector<QStringView>& fields) const
 {
     text.truncate(0);
-    ends.clear();
+    fields.clear();
+    if (fields_.empty())
+        return;
+    // A record of ASCII text (most are) is taken at once, separators and
+    // quotes included, and each field is seen where its bytes lie.
+    const qsizetype first = fields_.front().start;
+    const QByteArrayView all(buf_.constData() + first, fields_.back().end - first);
+    if (isAscii(all)) {
+        text.append(QLatin1StringView(all.data(), all.size()));
+        for (const Span f : fields_)
+            fields.emplace_back(text.constData() + (f.start - first), f.end - f.start);
+        return;
+    }
+    std::vector<qsizetype> ends;
+    ends.reserve(fields_.size());
     for (int i = 0; i < FieldCount(); ++i) {
         AppendDecodedField(text, FieldBytes(i));
         ends.push_back(text.size());
     }
+    qsizetype start = 0;
+    for (const qsizetype end : ends) {
+        fields.emplace_back(text.constData() + start, end - start);
+        start = end;
+    }
 }
-
-namespace
-{
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-} // namespace
 
 QString CSVRecordSet::DecodeField(QByteArrayView bytes)
 {
@@ -164,60 +209,61 @@ void CSVRecordSet::MoveTo(qint64 offset)
 
 void CSVRecordSet::seek(qint64 offset)
 {
-    if (offset >= bufStart_ && offset <= bufStart_ + buf_.size()) {
-        bufPos_ = static_cast<int>(offset - bufStart_);
+    // Bytes already read serve again unless reading records changed them.
+    if (offset >= bufStart_ + changedEnd_ && offset <= bufStart_ + buf_.size()) {
+        bufPos_ = offset - bufStart_;
         return;
     }
     buf_.clear();
     bufPos_ = 0;
+    changedEnd_ = 0;
+    recordFirst_ = 0;
     bufStart_ = offset;
     if (!file_.seek(offset))
         readError_ = file_.errorString();
 }
 
 // Makes sure a byte is ready at bufPos_; false at the end of the file (or
-// of what could be read).
+// of what could be read). While a record is read for its fields, its bytes
+// so far stay in the buffer (moved to its front).
 bool CSVRecordSet::fill()
 {
     if (bufPos_ < buf_.size())
         return true;
-    bufStart_ += buf_.size();
-    bufPos_ = 0;
-    buf_.resize(kBufferSize);
-    const qint64 got = file_.read(buf_.data(), kBufferSize);
+    const qsizetype keep = skipping_ ? 0 : std::clamp(buf_.size() - recordFirst_, qsizetype(0), buf_.size());
+    const qsizetype drop = buf_.size() - keep;
+    if (keep > 0)
+        std::memmove(buf_.data(), buf_.constData() + drop, static_cast<size_t>(keep));
+    for (Span& f : fields_) {
+        f.start -= drop;
+        f.end -= drop;
+    }
+    recordFirst_ -= drop;
+    fieldStart_ -= drop;
+    fieldWrite_ -= drop;
+    bufStart_ += drop;
+    bufPos_ = keep;
+    changedEnd_ = std::max(changedEnd_ - drop, qsizetype(0));
+    // A record longer than half the buffer makes it grow, so that each read
+    // still brings many bytes.
+    const qsizetype room = std::max(kBufferSize, 2 * keep);
+    buf_.resize(keep + room);
+    const qint64 got = file_.read(buf_.data() + keep, room);
     if (got < 0) {
         readError_ = file_.errorString();
-        buf_.clear();
-        size_ = bufStart_;
+        buf_.resize(keep);
+        size_ = bufStart_ + keep;
         return false;
     }
-    buf_.resize(static_cast<int>(got));
+    buf_.resize(keep + got);
     if (got == 0) {
         // The file may have shrunk since it was opened.
-        size_ = bufStart_;
+        size_ = bufStart_ + keep;
         return false;
     }
-    if (bufStart_ + got > size_)
-        size_ = bufStart_ + got;
+    if (bufStart_ + buf_.size() > size_)
+        size_ = bufStart_ + buf_.size();
     return true;
-}
-
-void CSVRecordSet::addField()
-{
-    if (skipping_) {
-        ++skippedFields_;
-        skippedLength_ = 0;
-        return;
-    }
-    fieldEnds_.push_back(record_.size());
-}
-
-void CSVRecordSet::keep(const char* bytes, qsizetype n)
-{
-    if (skipping_)
-        skippedLength_ += n;
-    else
-        record_.append(bytes, n);
 }
 
 qint64 CSVRecordSet::SkipRecord()
@@ -230,37 +276,77 @@ qint64 CSVRecordSet::SkipRecord()
 
 void CSVRecordSet::Rewind()
 {
-    fieldEnds_.clear();
-    record_.truncate(0);
+    fields_.clear();
     if (file_.isOpen())
         seek(0);
 }
 
 void CSVRecordSet::MoveNext()
 {
-    fieldEnds_.clear();
-    record_.truncate(0);
+    fields_.clear();
     state_ = kStartOfField;
     unterminatedQuote_ = false;
     skippedFields_ = 0;
     skippedLength_ = 0;
     if (!file_.isOpen())
         return;
+    if (skipping_)
+        parseRecord<true>();
+    else
+        parseRecord<false>();
+}
 
+// Reads the next record: its fields (kSkip false) or only how many there
+// are and how long the last one is (kSkip true: skippedFields_,
+// skippedLength_).
+template <bool kSkip> void CSVRecordSet::parseRecord()
+{
+    recordFirst_ = fieldStart_ = fieldWrite_ = bufPos_;
     if (Position() == 0 && fill() && buf_.startsWith("\xEF\xBB\xBF"))
         bufPos_ = 3;
     recordStart_ = Position();
+    recordFirst_ = fieldStart_ = fieldWrite_ = bufPos_;
+
+    // Ends the field being read; the next starts at bufPos_.
+    const auto endField = [this] {
+        if constexpr (kSkip) {
+            ++skippedFields_;
+            skippedLength_ = 0;
+        } else {
+            fields_.push_back({ fieldStart_, fieldWrite_ });
+            fieldStart_ = fieldWrite_ = bufPos_;
+        }
+    };
+    // Keeps byte c of the field being read (one that is not where it lies:
+    // after a quote).
+    const auto keepByte = [this](char c) {
+        if constexpr (kSkip) {
+            ++skippedLength_;
+        } else {
+            buf_.data()[fieldWrite_++] = c;
+            changedEnd_ = std::max(changedEnd_, fieldWrite_);
+        }
+    };
 
     for (;;) {
-        if (!fill())
+        if (bufPos_ >= buf_.size() && !fill())
             break;
-        const char* data = buf_.constData();
-        const int end = static_cast<int>(buf_.size());
-        // Runs of ordinary bytes are copied at once.
+        char* data = buf_.data();
+        const qsizetype end = buf_.size();
+        // Runs of ordinary bytes are passed at once.
         if (state_ == kQuoted) {
             const void* q = std::memchr(data + bufPos_, kQuote, static_cast<size_t>(end - bufPos_));
-            const int stop = q ? static_cast<int>(static_cast<const char*>(q) - data) : end;
-            keep(data + bufPos_, stop - bufPos_);
+            const qsizetype stop = q ? static_cast<const char*>(q) - data : end;
+            const qsizetype n = stop - bufPos_;
+            if constexpr (kSkip) {
+                skippedLength_ += n;
+            } else {
+                if (fieldWrite_ != bufPos_) {
+                    std::memmove(data + fieldWrite_, data + bufPos_, static_cast<size_t>(n));
+                    changedEnd_ = std::max(changedEnd_, fieldWrite_ + n);
+                }
+                fieldWrite_ += n;
+            }
             bufPos_ = stop;
             if (bufPos_ >= end)
                 continue;
@@ -268,73 +354,105 @@ void CSVRecordSet::MoveNext()
             state_ = kQuoteInQuoted;
             continue;
         }
-        if (state_ == kUnquoted) {
-            int stop = bufPos_;
-            while (stop < end && data[stop] != kComma && data[stop] != kCR && data[stop] != kLF)
-                ++stop;
-            keep(data + bufPos_, stop - bufPos_);
-            bufPos_ = stop;
-            if (bufPos_ >= end)
-                continue;
+        if constexpr (kSkip) {
+            // Skipping, only quotes that open a field and line ends matter
+            // outside quotes: a run of other bytes is passed at once,
+            // noting whether it ended a field and how long the last is.
+            if (state_ == kStartOfField || state_ == kUnquoted) {
+                const qsizetype stop = FindAny<kQuote, kCR, kLF>(data, bufPos_, end);
+                if (stop > bufPos_) {
+                    const void* comma = memrchr(data + bufPos_, kComma, static_cast<size_t>(stop - bufPos_));
+                    if (comma) {
+                        ++skippedFields_;
+                        skippedLength_ = stop - (static_cast<const char*>(comma) - data) - 1;
+                    } else {
+                        skippedLength_ += stop - bufPos_;
+                    }
+                    state_ = data[stop - 1] == kComma ? kStartOfField : kUnquoted;
+                    bufPos_ = stop;
+                }
+                if (bufPos_ >= end)
+                    continue;
+                if (data[bufPos_] == kQuote) {
+                    ++bufPos_;
+                    if (state_ == kStartOfField) {
+                        state_ = kQuoted;
+                    } else {
+                        ++skippedLength_; // a quote inside an unquoted field
+                    }
+                    continue;
+                }
+            }
+        } else {
+            // Outside quotes, field after field: their bytes stay where they
+            // lie; a quote opens a field only as its first byte, and
+            // elsewhere is a character.
+            if (state_ == kStartOfField || state_ == kUnquoted) {
+                qsizetype stop;
+                for (;;) {
+                    stop = FindAny<kComma, kQuote, kCR, kLF>(data, bufPos_, end);
+                    if (stop > bufPos_)
+                        state_ = kUnquoted;
+                    if (stop >= end || data[stop] == kCR || data[stop] == kLF)
+                        break;
+                    bufPos_ = stop + 1;
+                    if (data[stop] == kComma) {
+                        fields_.push_back({ fieldStart_, stop });
+                        fieldStart_ = fieldWrite_ = bufPos_;
+                        state_ = kStartOfField;
+                    } else if (state_ == kStartOfField) {
+                        fieldStart_ = fieldWrite_ = bufPos_;
+                        state_ = kQuoted;
+                        break;
+                    } else {
+                        state_ = kUnquoted; // a quote inside an unquoted field
+                    }
+                }
+                if (state_ == kQuoted)
+                    continue;
+                fieldWrite_ = stop;
+                bufPos_ = stop;
+                if (bufPos_ >= end)
+                    continue;
+            }
         }
+        // Outside quotes only a line end is left here.
         const char c = data[bufPos_++];
-        bool lineEnd = false;
-        switch (state_) {
-        case kStartOfField:
-            if (c == kComma) {
-                addField();
-            } else if (c == kQuote) {
-                state_ = kQuoted;
-            } else if (c == kCR || c == kLF) {
-                lineEnd = true;
-            } else {
-                keep(&c, 1);
-                state_ = kUnquoted;
-            }
-            break;
-        case kUnquoted: // only a comma or a line end reaches here
-            if (c == kComma) {
-                addField();
-                state_ = kStartOfField;
-            } else {
-                lineEnd = true;
-            }
-            break;
-        case kQuoteInQuoted:
+        bool lineEnd = true;
+        if (state_ == kQuoteInQuoted) {
+            lineEnd = false;
             if (c == kQuote) {
-                keep(&kQuote, 1);
+                keepByte(kQuote);
                 state_ = kQuoted;
             } else if (c == kComma) {
-                addField();
+                endField();
                 state_ = kStartOfField;
             } else if (c == kCR || c == kLF) {
                 lineEnd = true;
             } else {
-                keep(&c, 1);
+                keepByte(c);
                 state_ = kQuoted;
             }
-            break;
-        default:
-            break;
         }
         if (!lineEnd)
             continue;
         if (c == kCR && fill() && buf_.at(bufPos_) == kLF)
             ++bufPos_;
-        if (state_ == kStartOfField && fieldEnds_.empty() && skippedFields_ == 0) {
+        if (state_ == kStartOfField && fields_.empty() && skippedFields_ == 0) {
             // An empty line: no record; the next one starts after it.
             recordStart_ = Position();
+            recordFirst_ = fieldStart_ = fieldWrite_ = bufPos_;
             continue;
         }
-        addField();
+        endField();
         return;
     }
 
     if (state_ == kQuoted) {
         unterminatedQuote_ = true;
-        addField();
-    } else if (record_.size() > (fieldEnds_.empty() ? 0 : fieldEnds_.back()) || skippedLength_ > 0) {
-        addField();
+        endField();
+    } else if (kSkip ? skippedLength_ > 0 : fieldWrite_ > fieldStart_) {
+        endField();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringView>
 #include <optional>
 #include <vector>
 
@@ -39,7 +40,8 @@ namespace qv
 // error in the middle ends the file there and sets ReadError(). Nothing
 // throws.
 //
-// The file is read through a 64 KB buffer; only the current record is held.
+// The file is read through a 64 KB buffer (larger only for a longer
+// record); only the current record is held.
 class CSVRecordSet
 {
 public:
@@ -56,7 +58,7 @@ public:
     // True when no stream is open, or the file is exhausted and the current
     // record has no fields. (EOF itself is the C library's macro.)
     bool EndOfFile() const;
-    int FieldCount() const { return static_cast<int>(fieldEnds_.size()); }
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
     // Always -1: the reader never counts records.
     int RecordCount() const { return -1; }
     void Close();
@@ -82,10 +84,10 @@ public:
     QByteArrayView FieldBytes(int index) const;
     // The fields of the current record as text.
     QStringList Fields() const;
-    // The fields of the current record decoded one after another into text,
-    // and where each ends in it (FieldCount entries); for readers of many
-    // records, which reuse both.
-    void DecodeFields(QString& text, std::vector<qsizetype>& ends) const;
+    // The fields of the current record decoded into text, and a view of
+    // each into it (FieldCount entries); for readers of many records, which
+    // reuse both.
+    void DecodeFields(QString& text, std::vector<QStringView>& fields) const;
     // Byte offset at which the current record starts (empty lines before it
     // skipped), and just after its end.
     qint64 RecordStart() const { return recordStart_; }
@@ -109,20 +111,35 @@ private:
     void open();
     void seek(qint64 offset);
     bool fill();
-    void addField();
-    void keep(const char* bytes, qsizetype n);
+    template <bool kSkip> void parseRecord();
+
+    // A field of the current record: where its bytes lie in buf_.
+    struct Span {
+        qsizetype start;
+        qsizetype end;
+    };
 
     QFile file_;
     QString openError_;
     QString readError_;
+    // The file's bytes from offset bufStart_ on; bufPos_ is the next byte to
+    // read. While a record is read for its fields, the buffer keeps it whole
+    // (its start moves to the front when more is read, and the buffer grows
+    // for a record longer than itself), so that its fields are read in
+    // place; a quoted field with doubled quotes is undoubled in place.
     QByteArray buf_;
-    qint64 bufStart_ = 0; // file offset of buf_[0]
-    int bufPos_ = 0;
+    qint64 bufStart_ = 0;
+    qsizetype bufPos_ = 0;
+    // Bytes before this index in buf_ may have been changed (undoubled
+    // quotes): reading them again means reading the file again.
+    qsizetype changedEnd_ = 0;
     qint64 size_ = 0;
-    // The current record's field bytes, one after another, and where each
-    // field ends in them; reused from record to record.
-    QByteArray record_;
-    std::vector<qsizetype> fieldEnds_;
+    // The current record's fields, where its first byte lies in buf_, and
+    // the field being read (its start, and where its next byte goes).
+    std::vector<Span> fields_;
+    qsizetype recordFirst_ = 0;
+    qsizetype fieldStart_ = 0;
+    qsizetype fieldWrite_ = 0;
     int state_ = 0;
     qint64 recordStart_ = 0;
     bool unterminatedQuote_ = false;

@@ -45,14 +45,8 @@ void ImportRecordArray::ReadRow(int i, RowView& row) const
     const qint64 offset = offsets_[static_cast<size_t>(i)];
     if (reader_->RecordStart() != offset || reader_->EndOfFile())
         reader_->MoveTo(offset);
-    if (reader_->RecordStart() == offset) {
-        reader_->DecodeFields(row.text, row.ends);
-        qsizetype start = 0;
-        for (const qsizetype end : row.ends) {
-            row.fields.emplace_back(row.text.constData() + start, end - start);
-            start = end;
-        }
-    }
+    if (reader_->RecordStart() == offset)
+        reader_->DecodeFields(row.text, row.fields);
     reader_->MoveNext();
 }
 
@@ -71,14 +65,14 @@ void ImportRecordArray::Assign(std::vector<myImportRecord> records)
     records_ = std::move(records);
 }
 
-void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vector<qint64> offsets)
+void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, RecordStarts offsets)
 {
     records_.clear();
     reader_ = std::move(reader);
     offsets_ = std::move(offsets);
 }
 
-void ImportRecordArray::AddRecordStart(std::vector<qint64>& offsets, qint64 at, const CSVRecordSet& reader)
+void ImportRecordArray::AddRecordStart(RecordStarts& offsets, qint64 at, const CSVRecordSet& reader)
 {
     offsets.push_back(at);
     // Room for the whole file at once, from the length of its first
@@ -90,7 +84,7 @@ void ImportRecordArray::AddRecordStart(std::vector<qint64>& offsets, qint64 at, 
 
 void ImportRecordArray::LoadCSV(std::unique_ptr<CSVRecordSet> reader)
 {
-    std::vector<qint64> offsets;
+    RecordStarts offsets;
     reader->Rewind();
     for (qint64 at; (at = reader->SkipRecord()) >= 0;)
         AddRecordStart(offsets, at, *reader);

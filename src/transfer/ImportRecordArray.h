@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LargePageAllocator.h"
 #include "transfer/myImportRecord.h"
 
 #include <QString>
@@ -41,9 +42,13 @@ public:
     struct RowView {
         std::vector<QStringView> fields;
         QString text;
-        std::vector<qsizetype> ends;
     };
     void ReadRow(int i, RowView& row) const;
+
+    // Where each of a file's records starts. A large file's starts lie in
+    // large pages (a million records take 8 MB, which otherwise fault in
+    // page by page as they are written).
+    using RecordStarts = std::vector<qint64, LargePageAllocator<qint64>>;
 
     void Clear();
     // Appends an in-memory row (the array must not refer to a file).
@@ -51,7 +56,7 @@ public:
     // Replaces the rows by in-memory rows.
     void Assign(std::vector<myImportRecord> records);
     // From now on the rows are those of the CSV file, starting at offsets.
-    void AssignCSV(std::unique_ptr<CSVRecordSet> reader, std::vector<qint64> offsets);
+    void AssignCSV(std::unique_ptr<CSVRecordSet> reader, RecordStarts offsets);
     // Reads the whole file from its start for where each record begins,
     // then takes its rows as AssignCSV does (at once, for callers that need
     // not keep the user interface going meanwhile).
@@ -59,12 +64,12 @@ public:
     // Appends the start of the record reader just passed to offsets (for
     // AssignCSV), making room for the whole file once its first records
     // tell how long a record is.
-    static void AddRecordStart(std::vector<qint64>& offsets, qint64 at, const CSVRecordSet& reader);
+    static void AddRecordStart(RecordStarts& offsets, qint64 at, const CSVRecordSet& reader);
 
 private:
     std::vector<myImportRecord> records_;
     std::unique_ptr<CSVRecordSet> reader_;
-    std::vector<qint64> offsets_;
+    RecordStarts offsets_;
 };
 
 } // namespace qv

@@ -91,24 +91,33 @@ CooperativeThread::StepResult ThreadImporter::Step()
         makeRoom();
         readAhead_ = row_;
     }
-    if (row_ > iLastRecord_) {
-        StopRunning(true);
-        return StepResult::Done;
+    // A new contact is dated when it is imported (to the second); asking
+    // the clock and time zone once a second is enough, and the clock is
+    // looked at once a step.
+    if (wParentWin.contacts && (!nowClock_.isValid() || nowClock_.elapsed() >= 1000)) {
+        now_ = Date::Now();
+        nowClock_.start();
     }
-    // The editor closed (it should not while importing): write nothing more.
-    if (wParentImport->bCancel || !wParentWin.editor) {
-        StopRunning(false);
-        return StepResult::Done;
+    for (int n = 0; n < kRowsPerStep; ++n) {
+        if (row_ > iLastRecord_) {
+            StopRunning(true);
+            return StepResult::Done;
+        }
+        // The editor closed (it should not while importing): write nothing more.
+        if (wParentImport->bCancel || !wParentWin.editor) {
+            StopRunning(false);
+            return StepResult::Done;
+        }
+        importValue = row_;
+        readAhead();
+        const std::vector<QStringView>& fields = rowViews_[static_cast<size_t>(row_ % kAhead)].fields;
+        const int lastColumn = std::min<int>(static_cast<int>(fields.size()) - 1, D::kColumnCount - 1);
+        if (wParentWin.contacts)
+            importContact(fields, lastColumn);
+        else if (wParentWin.variables)
+            importVariable(fields, lastColumn);
+        ++row_;
     }
-    importValue = row_;
-    readAhead();
-    const std::vector<QStringView>& fields = rowViews_[static_cast<size_t>(row_ % kAhead)].fields;
-    const int lastColumn = std::min<int>(static_cast<int>(fields.size()) - 1, D::kColumnCount - 1);
-    if (wParentWin.contacts)
-        importContact(fields, lastColumn);
-    else if (wParentWin.variables)
-        importVariable(fields, lastColumn);
-    ++row_;
     return StepResult::Continue;
 }
 
@@ -146,12 +155,6 @@ void ThreadImporter::importContact(const std::vector<QStringView>& fields, int l
 {
     ContactList& list = *wParentWin.contacts;
     const D::Array& codes = *passedFieldDestinations;
-    // A new contact is dated when it is imported (to the second); asking
-    // the clock and time zone once a second is enough.
-    if (!nowClock_.isValid() || nowClock_.elapsed() >= 1000) {
-        now_ = Date::Now();
-        nowClock_.start();
-    }
     QVBContactRef made
         = arena_ ? QVBContact::CreateIn(*arena_) : std::make_shared<QVBContact>(QVBContact::WithoutDate {});
     QVBContact& contact = *made;

@@ -64,9 +64,9 @@ struct ImportControls {
 // letter case; a duplicate is added all the same. In unsubscribe mode a row
 // adds nothing and marks the first contact with its address "Unsubscribe".
 //
-// The thread is cooperative (one row per step, on the UI thread). Start()
-// refuses while the window is importing; otherwise it sets isImporting,
-// sets the controls up and runs. Each row first checks bCancel. When the run
+// The thread is cooperative (a few rows per step, on the UI thread).
+// Start() refuses while the window is importing; otherwise it sets
+// isImporting, sets the controls up and runs. Each row first checks bCancel. When the run
 // ends, whichever way, the finishing step runs on the UI thread: controls
 // given back, the editor reloaded and marked modified (when it still
 // exists), both flags cleared, FinishedImport called, and after a completed
@@ -134,6 +134,8 @@ private:
     // addresses' index entries are fetched before they are looked up: a ring
     // of rows reused from row to row (row r in rowViews_[r % kAhead]).
     static constexpr int kAhead = 8;
+    // Rows a step imports (a step costs a look at the clock).
+    static constexpr int kRowsPerStep = 32;
     std::array<ImportRecordArray::RowView, kAhead> rowViews_;
     int readAhead_ = 0; // the next row to read
     int emailColumn_ = -1; // the column imported as the address

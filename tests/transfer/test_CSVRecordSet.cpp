@@ -222,6 +222,101 @@ for ending, name in (("\r\n", "crlf"), ("\n", "lf"), ("\r", "cr")):
     }
 }
 
+// The file is read through a buffer of 64 KB that keeps a record whole:
+// records that start exactly at, just before and just after its edges,
+// doubled quotes and CR LF split by an edge, fields longer than the buffer,
+// and rows read back out of order after their quotes were undoubled, all
+// read as python's csv module reads them.
+TEST(CSVRecordSet, RecordsAcrossTheBufferEdgesReadAsPythonReadsThem)
+{
+    test::TempHome home;
+    const char* script = R"PY(
+import csv, io, json, random, sys
+rnd = random.Random(52)
+pieces = ["a", "b", "x y", ",", '"', '""', "\r\n", "\n", "\r", "\u00e9", "\u65e5", "@example.org", "0123456789"]
+data = bytearray()
+rows = []
+edge = 65536
+def encoded(row):
+    line = io.StringIO(newline="")
+    csv.writer(line, lineterminator="\r\n").writerow(row)
+    return line.getvalue().encode("utf-8")
+plain_next = False
+while len(data) < 7 * edge and len(rows) < 900:
+    long = len(data) > 4 * edge and rnd.random() < 0.02
+    if plain_next:
+        row = ["plain", "row"]
+    elif long:
+        # Longer than the buffer, quotes and line ends inside.
+        row = ["long", "".join(rnd.choice(pieces) for _ in range(30000)), "end"]
+    else:
+        row = ["".join(rnd.choice(pieces) for _ in range(rnd.randint(0, 30))) for _ in range(rnd.randint(1, 14))]
+    plain_next = False
+    to_edge = edge - len(data) % edge
+    if not long and len(encoded(row)) >= to_edge and to_edge > 3:
+        # Instead, a row that puts the next record's start on the edge (the
+        # first two edges: a plain record starts where the buffer does), one
+        # byte before it, one byte after it (a CR LF split by the edge), then
+        # anywhere near it.
+        k = len(data) // edge
+        row = ["z" * (to_edge - 2 + ((0, 0, -1, 1)[k] if k < 4 else rnd.choice((-1, 0, 1))))]
+        plain_next = k < 2
+    rows.append(row)
+    data.extend(encoded(row))
+data = bytes(data)
+open(sys.argv[1] + "/edges.csv", "wb").write(data)
+got = [r for r in csv.reader(io.StringIO(data.decode("utf-8"), newline="")) if r]
+json.dump(got, open(sys.argv[1] + "/edges.json", "w", encoding="utf-8"))
+)PY";
+    QByteArray err;
+    ASSERT_EQ(test::RunProgram(QStringLiteral("python3"),
+                  { QStringLiteral("-c"), QString::fromUtf8(script), home.Path() }, nullptr, &err),
+        0)
+        << err.toStdString();
+    const QString path = home.File(QStringLiteral("edges.csv"));
+    const QJsonArray rows = QJsonDocument::fromJson(test::ReadAll(home.File(QStringLiteral("edges.json")))).array();
+    std::vector<QStringList> expected;
+    for (const QJsonValue& row : rows) {
+        QStringList fields;
+        for (const QJsonValue& v : row.toArray())
+            fields.append(v.toString());
+        expected.push_back(fields);
+    }
+    ASSERT_GT(expected.size(), 300u);
+    ASSERT_GT(test::ReadAll(path).size(), 4 * 65536);
+
+    // One record after another, and each from its start (ReadAllRecords).
+    const auto got = ReadAllRecords(test::ReadAll(path));
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r)
+        ASSERT_EQ(got[r], expected[r]) << "record " << r;
+
+    // As the import reads them: in order, then back and forth.
+    ImportRecordArray records;
+    records.LoadCSV(std::make_unique<CSVRecordSet>(path));
+    ASSERT_EQ(records.Count(), static_cast<int>(expected.size()));
+    ImportRecordArray::RowView view;
+    const auto viewed = [&] {
+        QStringList fields;
+        for (const QStringView f : view.fields)
+            fields.append(f.toString());
+        return fields;
+    };
+    for (int i = 0; i < records.Count(); ++i) {
+        records.ReadRow(i, view);
+        ASSERT_EQ(viewed(), expected[static_cast<size_t>(i)]) << "row " << i;
+    }
+    for (int i = records.Count() - 1; i >= 0; i -= 7) {
+        for (const int k : { i, i - 1, i }) {
+            if (k < 0)
+                continue;
+            records.ReadRow(k, view);
+            ASSERT_EQ(viewed(), expected[static_cast<size_t>(k)]) << "row " << k;
+            ASSERT_EQ(records.At(k).myFields, expected[static_cast<size_t>(k)]) << "row " << k;
+        }
+    }
+}
+
 TEST(ImportRecordArray, RowsOfAFileReadBackByOffsetInAnyOrder)
 {
     test::TempHome home;

@@ -1,9 +1,11 @@
+#include "transfer/CSVRecordSet.h"
 #include "transfer/ImportRecordArray.h"
 #include "transfer/ThreadImporter.h"
 
 #include "support/TestSupport.h"
 
 #include <QDate>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -309,4 +311,98 @@ TEST(ThreadImporter, StatusesOfALargeImportAreExact)
     EXPECT_EQ(im.editor.contacts->returnContactArrayPosFromEMail(u"CHANGED@example.com"), before + 1);
     EXPECT_EQ(contacts[before + 1]->FirstNameView(), u"");
     EXPECT_EQ(contacts[before + 1]->StatusView(), expected.at(1));
+}
+
+// A file as a user's spreadsheet writes it, imported as the import window
+// does (records found first, then read again row by row): every text comes
+// back exactly, whatever it holds (other scripts, a character outside the
+// basic plane, quotes, commas, line ends, nothing, a byte of the Windows
+// code page), and the statuses are exact. Large enough for rows to cross the
+// reader's buffer and for the contacts to fill several arena chunks.
+TEST(ThreadImporter, ContactsOfACSVFileReadBackExactly)
+{
+    test::TempHome home;
+    const QString path = home.File(QStringLiteral("contacts.csv"));
+    const auto csvField = [](const QString& text) {
+        QByteArray bytes = text.toUtf8();
+        if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r') && !bytes.contains('\n'))
+            return bytes;
+        return '"' + bytes.replace("\"", "\"\"") + '"';
+    };
+    const QString texts[] = { QStringLiteral("plain"), QStringLiteral("Caf\u00e9 cr\u00e8me"),
+        QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("mail \U0001F4E7 me"), QStringLiteral("Lee, Ann"),
+        QStringLiteral("said \"hi\""), QStringLiteral("two\r\nlines"), QStringLiteral("lf\nonly"), QString(),
+        QStringLiteral("\""), QStringLiteral("  spaced  "), QString(300, u'w') };
+    constexpr int kTexts = sizeof(texts) / sizeof(texts[0]);
+    constexpr int kRows = 8000;
+
+    Import im;
+    for (int i = 0; i < 50; ++i) {
+        auto c = QVBContact::Create();
+        c->SetEMailAddress(QStringLiteral("listed%1@example.org").arg(i));
+        im.editor.contacts->MyContacts().Append(c);
+    }
+    struct Row {
+        QString email, first, last, status;
+        std::array<QString, 8> custom;
+    };
+    std::vector<Row> rows;
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i)
+        seen.insert(QStringLiteral("listed%1@example.org").arg(i));
+    QByteArray file;
+    QStringList statuses;
+    for (int r = 0; r < kRows; ++r) {
+        Row row;
+        row.email = r % 10 == 3 ? QStringLiteral("LISTED%1@Example.ORG").arg(r % 50)
+            : r % 10 == 7       ? QStringLiteral("Person%1@Example.com").arg(r - 4)
+                                : QStringLiteral("person%1@example.com").arg(r);
+        row.first = texts[r % kTexts];
+        row.last = texts[(r / kTexts + 3) % kTexts];
+        for (int c = 0; c < 8; ++c)
+            row.custom[static_cast<size_t>(c)] = texts[(r + 5 * c) % kTexts] + QString::number(c * r % 7);
+        const QString mapped = r % 13 == 0 ? QStringLiteral("Flagged")
+            : r % 13 == 1                  ? QStringLiteral("Own, \"status\"")
+                                           : QString();
+        QByteArray line
+            = csvField(row.email) + ',' + csvField(row.first) + ',' + csvField(row.last) + ',' + csvField(mapped);
+        for (const QString& c : row.custom)
+            line += ',' + csvField(c);
+        if (r % 500 == 250)
+            line += ",Caf\xE9"; // in the Windows code page rather than UTF-8
+        file += line + (r % 3 == 0 ? "\r\n" : "\n");
+        const bool duplicate = seen.contains(row.email.toLower());
+        seen.insert(row.email.toLower());
+        statuses.append(duplicate  ? QStringLiteral("Duplicate E-Mail")
+                : mapped.isEmpty() ? QStringLiteral("Imported")
+                                   : mapped);
+        rows.push_back(row);
+    }
+    test::WriteAll(path, file);
+    im.rows.LoadCSV(std::make_unique<CSVRecordSet>(path));
+    ASSERT_EQ(im.rows.Count(), kRows);
+    im.codes[0] = D::kEMailAddress;
+    im.codes[1] = D::kFirstName;
+    im.codes[2] = D::kLastName;
+    im.codes[3] = D::kStatus;
+    for (int c = 0; c < 8; ++c)
+        im.codes[static_cast<size_t>(4 + c)] = c;
+    im.codes[12] = 11; // the Windows code page column, where there is one
+    ASSERT_TRUE(im.Start());
+    ASSERT_TRUE(im.RunToEnd());
+
+    const RecordArray<QVBContact>& list = im.editor.contacts->MyContacts();
+    ASSERT_EQ(list.size(), 50 + kRows);
+    EXPECT_EQ(im.Statuses().mid(50), statuses);
+    for (int r = 0; r < kRows; ++r) {
+        const QVBContact& c = *list[50 + r];
+        const Row& row = rows[static_cast<size_t>(r)];
+        ASSERT_EQ(c.EMailAddress(), row.email) << r;
+        ASSERT_EQ(c.FirstName(), row.first) << r;
+        ASSERT_EQ(c.LastName(), row.last) << r;
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ(c.CustomFieldValue(k), row.custom[static_cast<size_t>(k)]) << r << " " << k;
+        ASSERT_EQ(c.CustomFieldValue(11), r % 500 == 250 ? QStringLiteral("Caf\u00e9") : QString()) << r;
+    }
+    EXPECT_TRUE(list[50]->TextsInArena());
 }

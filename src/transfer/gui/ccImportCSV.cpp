@@ -14,7 +14,7 @@ namespace qv
 
 struct ccImportCSV::Reading {
     std::unique_ptr<CSVRecordSet> reader;
-    std::vector<qint64> offsets;
+    ImportRecordArray::RecordStarts offsets;
     bool unterminated = false;
     CooperativeThread thread;
 };
