@@ -328,11 +328,11 @@ bool wndMailboxViewer::IndexLaterMatches(double budgetMs)
         // A contact is a later match when the first with its address is
         // another.
         const int end = std::min(count, laterNext_ + 1024);
-        for (int i = laterNext_; i < end; ++i) {
+        contacts.ForEachRepeatedEMail(laterNext_, end, [&](int i) {
             const QStringView mail = contacts[i]->EMailAddressView();
-            if (!mail.isEmpty() && contacts.IndexOfEMail(mail) != i)
+            if (!mail.isEmpty())
                 laterMatches_.emplace_back(TextKeyHash(mail), i);
-        }
+        });
         laterNext_ = end;
         if (budgetMs >= 0 && laterNext_ < count && clock.nsecsElapsed() / 1e6 >= budgetMs)
             return false;

@@ -195,15 +195,19 @@ public:
             rebuildMail(f);
             return;
         }
-        forEachMailBatch([&](int32_t pos, uint64_t hash) {
-            const QStringView address = items_[static_cast<size_t>(pos)]->EMailAddressView();
-            if (mails_.Find(hash,
-                    [&](int32_t p) {
-                        return p == pos || TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address);
-                    })
-                != pos)
-                f(static_cast<int>(pos));
-        });
+        repeatedInRange(0, items_.size(), f);
+    }
+    // The same for the positions from begin up to (not including) end only,
+    // so that a long pass can be taken in slices.
+    template <class F>
+    void ForEachRepeatedEMail(int begin, int end, F f) const requires(requires(const T& t) { t.EMailAddressView(); })
+    {
+        if (!mailCurrent())
+            rebuildMail();
+        const size_t from = static_cast<size_t>(std::max(begin, 0));
+        const size_t to = std::min(static_cast<size_t>(std::max(end, 0)), items_.size());
+        if (from < to)
+            repeatedInRange(from, to, f);
     }
 
     // Calls f(record) for every record in order, the same as a range for
@@ -393,23 +397,38 @@ private:
         if constexpr (requires(const T& t) { t.PrefetchTexts(); })
             items_[i]->PrefetchTexts();
     }
-    void startPrefetch() const
+    void startPrefetch(ptrdiff_t begin = 0) const
     {
-        for (ptrdiff_t i = -2 * static_cast<ptrdiff_t>(kAhead); i < 0; ++i)
+        for (ptrdiff_t i = begin - 2 * static_cast<ptrdiff_t>(kAhead); i < begin; ++i)
             prefetchAhead(i);
     }
 
-    // Calls f(position, hash of its address) for every record in order. The
-    // hash of a record is taken kAhead records before f gets it, and its slot
-    // in the table prefetched then, so that the table's misses overlap too.
+    // Calls f(position) for every position from begin to end whose address
+    // an earlier record has; the address index is current.
+    template <class F> void repeatedInRange(size_t begin, size_t end, F f) const
+    {
+        forEachMailBatch(begin, end, [&](int32_t pos, uint64_t hash) {
+            const QStringView address = items_[static_cast<size_t>(pos)]->EMailAddressView();
+            if (mails_.Find(hash,
+                    [&](int32_t p) {
+                        return p == pos || TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address);
+                    })
+                != pos)
+                f(static_cast<int>(pos));
+        });
+    }
+    // Calls f(position, hash of its address) for every record in order (or
+    // those from begin to end). The hash of a record is taken kAhead records
+    // before f gets it, and its slot in the table prefetched then, so that
+    // the table's misses overlap too.
     // A record whose address an earlier one may have (its slot holds another
     // position with the same hash bits) is compared with that one in f: that
     // record and its texts, anywhere in memory, are fetched kCompareAhead
     // and kCompareAhead / 2 records ahead.
     static constexpr size_t kCompareAhead = 8;
-    template <class F> void forEachMailBatch(F f) const
+    template <class F> void forEachMailBatch(F f) const { forEachMailBatch(0, items_.size(), f); }
+    template <class F> void forEachMailBatch(size_t begin, size_t end, F f) const
     {
-        const size_t count = items_.size();
         uint64_t hashes[kAhead];
         int32_t candidates[kAhead];
         auto hashAhead = [&](size_t i) {
@@ -426,18 +445,18 @@ private:
                 __builtin_prefetch(items_[static_cast<size_t>(c)].get());
             candidates[i % kAhead] = c;
         };
-        startPrefetch();
-        for (size_t i = 0; i < std::min(count, kAhead); ++i)
+        startPrefetch(static_cast<ptrdiff_t>(begin));
+        for (size_t i = begin; i < std::min(end, begin + kAhead); ++i)
             hashAhead(i);
-        for (size_t i = 0; i < std::min(count, kCompareAhead); ++i)
+        for (size_t i = begin; i < std::min(end, begin + kCompareAhead); ++i)
             candidateAhead(i);
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = begin; i < end; ++i) {
             const uint64_t h = hashes[i % kAhead];
-            if (i + kAhead < count)
+            if (i + kAhead < end)
                 hashAhead(i + kAhead);
-            if (i + kCompareAhead < count)
+            if (i + kCompareAhead < end)
                 candidateAhead(i + kCompareAhead);
-            if (i + kCompareAhead / 2 < count) {
+            if (i + kCompareAhead / 2 < end) {
                 const int32_t c = candidates[(i + kCompareAhead / 2) % kAhead];
                 if (c >= 0)
                     prefetchTexts(static_cast<size_t>(c));

@@ -555,6 +555,16 @@ TEST(ListModel, RepeatedEMailsAnswerAsAScan)
             if (size <= 100) {
                 ASSERT_TRUE(copy->MyContacts().checkInvariants());
             }
+            // In slices of any width (the first one building the index), the
+            // bounds clamped to the list.
+            const ContactListRef sliced = list.duplicateMe();
+            std::vector<int> inSlices;
+            for (int begin = -3; begin < size + 3;) {
+                const int end = begin + 1 + static_cast<int>(rng() % 40);
+                sliced->MyContacts().ForEachRepeatedEMail(begin, end, [&](int i) { inSlices.push_back(i); });
+                begin = end;
+            }
+            ASSERT_EQ(inSlices, expected) << "size " << size;
         }
     }
 }
