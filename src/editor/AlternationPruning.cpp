@@ -1,6 +1,6 @@
 #include "editor/AlternationPruning.h"
 
-#include "editor/Regex.h"
+#include "framework/Regex.h"
 #include "editor/RegexCache.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/Regex.h"
+#include "framework/Regex.h"
 
 #include <QString>
 

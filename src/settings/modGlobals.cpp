@@ -1,11 +1,12 @@
 #include "settings/modGlobals.h"
 
+#include "framework/Regex.h"
 #include "framework/Resources.h"
 #include "util/ErrorTrail.h"
 
 #include <QFile>
 #include <QImageReader>
-#include <QRegularExpression>
+#include <memory>
 
 namespace qv::modGlobals
 {
@@ -109,29 +110,82 @@ void OpenGlobalListEditor(bool isContactList, int32_t uniqueID)
     }
 }
 
+namespace
+{
+// NUL and the ASCII white space of QChar::isSpace (tab to carriage return,
+// space), as bits by code.
+constexpr uint64_t kAsciiSpaceOrNul = 1 | (uint64_t(0x1F) << 9) | (uint64_t(1) << 32);
+
+// Whether text holds NUL or white space; surrogates tells whether it holds a
+// surrogate unit (never white space).
+bool holdsSpaceOrNul(QStringView text, bool& surrogates)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 64) {
+            if ((kAsciiSpaceOrNul >> u) & 1)
+                return true;
+        } else if (u >= 0x80) {
+            if (QChar::isSurrogate(u))
+                surrogates = true;
+            else if (QChar::isSpace(u))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether every surrogate of text is half of a pair.
+bool isValidUtf16(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        else if (QChar::isSurrogate(u))
+            return false;
+    }
+    return true;
+}
+
+// The address pattern last compiled (on this thread).
+struct AddressPattern {
+    QString text;
+    std::unique_ptr<Regex> compiled;
+
+    const Regex& of(const QString& pattern)
+    {
+        // The editor passes the same pattern every time: compile it once.
+        const bool same = compiled
+            && ((pattern.constData() == text.constData() && pattern.size() == text.size()) || pattern == text);
+        if (!same) {
+            text = pattern;
+            // Only whether it matches counts: its groups need not capture
+            // (unless it refers back to one).
+            compiled = std::make_unique<Regex>(pattern, true, false, Regex::Groups::DontCapture);
+            if (!compiled->isValid())
+                compiled = std::make_unique<Regex>(pattern, true, false);
+        }
+        return *compiled;
+    }
+};
+} // namespace
+
 bool IsMalformedEMail(const QString& pattern, QStringView address)
 {
     // An address with a line break, NUL or white space can never be sent
     // safely, whatever the pattern says.
-    for (const QChar c : address)
-        if (c.unicode() == 0 || c.isSpace())
-            return true;
-    // The editor passes the same pattern every time: compile it once.
-    static QString lastPattern;
-    static QRegularExpression compiled;
-    const bool same = (pattern.constData() == lastPattern.constData() && pattern.size() == lastPattern.size())
-        || pattern == lastPattern;
-    if (!same || !compiled.isValid()) {
-        lastPattern = pattern;
-        // Only whether it matches counts: its groups need not capture
-        // (unless it refers back to one).
-        compiled = QRegularExpression(pattern, QRegularExpression::DontCaptureOption);
-        if (!compiled.isValid())
-            compiled = QRegularExpression(pattern);
-    }
-    if (!compiled.isValid())
+    bool surrogates = false;
+    if (holdsSpaceOrNul(address, surrogates))
+        return true;
+    thread_local AddressPattern last;
+    const Regex& re = last.of(pattern);
+    if (!re.isValid())
         return false;
-    return !compiled.match(address).hasMatch();
+    // A lone surrogate is no text the engine can search: no match.
+    if (surrogates && !isValidUtf16(address))
+        return true;
+    return !re.match(address, 0);
 }
 
 bool LoadRequiredImage(const QString& resourcePath, QImage& picture)

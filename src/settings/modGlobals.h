@@ -111,7 +111,8 @@ void OpenGlobalListEditor(bool isContactList, int32_t uniqueID);
 // True when the address does not match pattern (a Perl-compatible regular
 // expression searched anywhere in the address), and always true when the
 // address holds CR, LF, NUL or white space. A pattern that does not compile
-// flags nothing else.
+// flags nothing else; an address with a lone surrogate matches no pattern.
+// The pattern last given is kept compiled (per thread).
 bool IsMalformedEMail(const QString& pattern, QStringView address);
 
 // Loads the 26 pictures from the program's data folder, in order, stopping

@@ -7,9 +7,10 @@
 namespace qv
 {
 
-// A compiled regular expression of the highlighter, run by PCRE2 directly on
-// UTF-16 text: JIT-compiled once, with one match block of its own that every
-// search reuses, so finding a token allocates nothing.
+// A compiled regular expression, run by PCRE2 directly on UTF-16 text:
+// JIT-compiled once, with one match block of its own that every search
+// reuses, so a search allocates nothing (the highlighter finds its tokens
+// with it, the contact lists check their addresses).
 //
 // The groups of a match stay readable until the next search with the same
 // expression. Not for use from more than one thread at a time. A pattern
@@ -19,7 +20,12 @@ namespace qv
 class Regex
 {
 public:
-    Regex(const QString& pattern, bool caseSensitive, bool dotMatchesAll);
+    // Whether the pattern's unnamed groups capture. An expression asked only
+    // whether it matches needs none (named groups capture either way; a
+    // pattern that refers back to a numbered group does not compile without).
+    enum class Groups { Capture, DontCapture };
+
+    Regex(const QString& pattern, bool caseSensitive, bool dotMatchesAll, Groups groups = Groups::Capture);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
@@ -33,7 +39,8 @@ public:
 
     // Searches subject from offset. True on a match; its groups are then
     // groupStart/groupEnd (positions in subject, -1 for a group that took no
-    // part) up to lastGroup().
+    // part) up to lastGroup(). The subject must be valid UTF-16 (no lone
+    // surrogate): the caller checks it, the engine does not.
     bool match(QStringView subject, qsizetype offset) const;
     int lastGroup() const { return last_; }
     qsizetype groupStart(int group) const { return group < 0 || group > last_ ? -1 : at(2 * group); }

@@ -1,4 +1,4 @@
-#include "editor/Regex.h"
+#include "framework/Regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -30,10 +30,12 @@ pcre2_code_16* code(void* p) { return static_cast<pcre2_code_16*>(p); }
 pcre2_match_data_16* data(void* p) { return static_cast<pcre2_match_data_16*>(p); }
 } // namespace
 
-Regex::Regex(const QString& pattern, bool caseSensitive, bool dotMatchesAll)
+Regex::Regex(const QString& pattern, bool caseSensitive, bool dotMatchesAll, Groups groups)
     : pattern_(pattern)
 {
     uint32_t options = PCRE2_UTF;
+    if (groups == Groups::DontCapture)
+        options |= PCRE2_NO_AUTO_CAPTURE;
     if (!caseSensitive)
         options |= PCRE2_CASELESS;
     if (dotMatchesAll)
@@ -80,9 +82,11 @@ bool Regex::match(QStringView subject, qsizetype offset) const
     last_ = -1;
     if (!code_ || offset < 0 || offset > subject.size())
         return false;
-    // The text was checked for valid UTF-16 once per line (LineText); the
-    // JIT's own entry skips the checks of the general one.
-    const auto subjectUnits = reinterpret_cast<PCRE2_SPTR16>(subject.utf16());
+    // The caller checked the text for valid UTF-16 (the highlighter once per
+    // line); the JIT's own entry skips the checks of the general one.
+    // The engine refuses a null subject even when it is empty.
+    static const char16_t none[1] = {};
+    const auto subjectUnits = reinterpret_cast<PCRE2_SPTR16>(subject.utf16() ? subject.utf16() : none);
     const int rc = jit_ ? pcre2_jit_match_16(code(code_), subjectUnits, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset),
                        PCRE2_NO_UTF_CHECK, data(data_), matchContext())
                         : pcre2_match_16(code(code_), subjectUnits, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset),

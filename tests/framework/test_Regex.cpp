@@ -1,9 +1,7 @@
-// The highlighter's regular expressions: what PCRE2 run directly must give,
-// as the highlighter relies on it (groups, options, the searched part only,
-// bad patterns, a search that runs out of the engine's resources).
-#include "editor/Regex.h"
-#include "editor/RegexCache.h"
-#include "editor/RegexScanner.h"
+// Regular expressions run by PCRE2 directly: what the highlighter and the
+// address checks rely on (groups, options, bad patterns, a search that runs
+// out of the engine's resources).
+#include "framework/Regex.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +40,6 @@ TEST(Regex, BadPatternsAndExhaustedSearchesMatchNothing)
     EXPECT_FALSE(bad.isValid());
     EXPECT_FALSE(bad.errorString().isEmpty());
     EXPECT_FALSE(bad.match(QStringLiteral("(unclosed"), 0));
-    EXPECT_FALSE(RegexCache::check(QStringLiteral("[z-a]")).isEmpty());
-    EXPECT_TRUE(RegexCache::check(QStringLiteral("<!--")).isEmpty());
-    EXPECT_EQ(&RegexCache::get(QStringLiteral("x+"), true), &RegexCache::get(QStringLiteral("x+"), true));
 
     // Catastrophic backtracking ends as no match instead of hanging.
     const Regex slow(QStringLiteral("(a+)+b"), true, true);
@@ -52,30 +47,25 @@ TEST(Regex, BadPatternsAndExhaustedSearchesMatchNothing)
     EXPECT_FALSE(slow.match(QStringLiteral("aac"), 0));
 }
 
-TEST(RegexScanner, SeesOnlyItsPartAndNeverRepeatsAnEmptyMatch)
+TEST(Regex, UncapturedGroupsAndEmptySubjects)
 {
-    const QString line = QStringLiteral("abc def");
-    RegexScanner s;
-    // A look-behind cannot see before the part searched.
-    const Regex after(QStringLiteral("(?<=c) ?d"), true, true);
-    EXPECT_TRUE(s.search(after, line, 0, 7, 0).found);
-    EXPECT_FALSE(s.search(after, line, 3, 7, 3).found);
+    // Without capture only named groups count; a back-reference to a
+    // numbered group then has nothing to refer to.
+    const Regex named(QStringLiteral("(a)(?<n>b)"), true, false, Regex::Groups::DontCapture);
+    ASSERT_TRUE(named.match(QStringLiteral("xab"), 0));
+    EXPECT_EQ(named.lastGroup(), 1);
+    EXPECT_EQ(named.groupStart(1), 2);
+    EXPECT_FALSE(Regex(QStringLiteral("(a)\\1"), true, false, Regex::Groups::DontCapture).isValid());
+    const Regex back(QStringLiteral("(a)\\1"), true, false);
+    EXPECT_TRUE(back.match(QStringLiteral("baa"), 0));
+    EXPECT_FALSE(back.match(QStringLiteral("aba"), 0));
 
-    const Regex word(QStringLiteral("(\\w+)"), true, true);
-    RegexMatch m = s.search(word, line, 0, 7, 0);
-    ASSERT_TRUE(m.found);
-    EXPECT_EQ(m.end, 3);
-    m = s.searchNext(word);
-    EXPECT_EQ(m.start, 4);
-    EXPECT_EQ(m.groupStart(1), 4);
-    EXPECT_EQ(m.groupEnd(1), 7);
-
-    const Regex empty(QStringLiteral("x*"), true, true);
-    s.setTarget(line, 0, 2);
-    std::vector<qsizetype> starts;
-    for (RegexMatch e = s.searchNext(empty); e.found; e = s.searchNext(empty))
-        starts.push_back(e.start);
-    EXPECT_EQ(starts, (std::vector<qsizetype> { 0, 1, 2 }));
+    // A null text is searched as an empty one.
+    const Regex empty(QStringLiteral("^$"), true, false);
+    EXPECT_TRUE(empty.match(QString(), 0));
+    EXPECT_TRUE(empty.match(QStringView(), 0));
+    EXPECT_TRUE(empty.match(QStringLiteral(""), 0));
+    EXPECT_FALSE(empty.match(QStringView(), 1));
 }
 
 } // namespace
