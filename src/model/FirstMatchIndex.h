@@ -126,6 +126,42 @@ public:
         return pos;
     }
 
+    // Adds pos, whose key hashes to hash, when no kept entry has the same
+    // hash bits, and says so; otherwise changes nothing, and the caller
+    // compares the keys through Add. A build that adds most keys this way
+    // reads no key but the few whose bits meet.
+    bool AddIfNoMatch(int32_t pos, uint64_t hash)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        const uint32_t bits = static_cast<uint32_t>(hash);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot s = slots_[i];
+            if (s.v == kEmpty) {
+                slots_[i] = { pos, bits };
+                ++used_;
+                return true;
+            }
+            if (s.bits == bits)
+                return false;
+        }
+    }
+
+    // The number of slots (a power of two, or 0) and the slot where the
+    // entries of hash start looking: a build that adds its keys grouped by
+    // home slot works on one part of the table at a time.
+    size_t SlotCount() const { return slots_.size(); }
+    size_t HomeSlot(uint64_t hash) const { return slots_.empty() ? 0 : hash & (slots_.size() - 1); }
+    // Asks the processor to fetch slots first to end (a part of the table
+    // a build is about to fill).
+    void PrefetchSlots(size_t first, size_t end) const
+    {
+        constexpr size_t kPerLine = 64 / sizeof(Slot);
+        for (size_t i = first; i < std::min(end, slots_.size()); i += kPerLine)
+            __builtin_prefetch(&slots_[i]);
+    }
+
     // The position a Find or Add of hash would compare first: the first entry
     // whose hash bits match, or -1 when there is none. Only a hint, for
     // fetching that record ahead of the lookup.
@@ -224,13 +260,27 @@ inline uint64_t FoldedUnits(const char16_t* p, qsizetype i, qsizetype count)
 }
 } // namespace text_units
 
+namespace text_units
+{
+inline constexpr uint64_t kHashMul = 0x9E3779B97F4A7C15ull;
+inline constexpr uint64_t HashStart(uint64_t length) { return 0x2545F4914F6CDD1Dull ^ (length * kHashMul); }
+// Final mix so that the low bits used by the table are well spread.
+inline constexpr uint64_t HashFinish(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+} // namespace text_units
+
 inline uint64_t TextKeyHash(QStringView s)
 {
     using namespace text_units;
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kMul = kHashMul;
     const char16_t* p = s.utf16();
     const qsizetype n = s.size();
-    uint64_t h = 0x2545F4914F6CDD1Dull ^ (static_cast<uint64_t>(n) * kMul);
+    uint64_t h = HashStart(static_cast<uint64_t>(n));
     auto mix = [&](uint64_t w) { h = (((h << 23) | (h >> 41)) ^ w) * kMul; };
     qsizetype i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -242,12 +292,11 @@ inline uint64_t TextKeyHash(QStringView s)
         std::memcpy(&w, p + i, sizeof(char16_t) * static_cast<size_t>(n - i));
         mix(w & kNotAscii ? FoldedUnits(p, i, n - i) : AsciiLower(w));
     }
-    // Final mix so that the low bits used by the table are well spread.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
+    return HashFinish(h);
 }
+
+// TextKeyHash of the empty text.
+inline constexpr uint64_t kEmptyTextKeyHash = text_units::HashFinish(text_units::HashStart(0));
 
 inline uint64_t IntKeyHash(int32_t v)
 {

@@ -13,37 +13,50 @@ namespace qv
 
 namespace large_pages
 {
+// The regions given back last, newest first.
 struct Kept {
+    static constexpr size_t kRegions = 4;
     std::mutex lock;
-    void* region = nullptr;
-    size_t bytes = 0;
+    void* region[kRegions] = {};
+    size_t bytes[kRegions] = {};
 };
 inline Kept& kept()
 {
     static Kept k;
     return k;
 }
-// A region of bytes (a multiple of FilledPages::kLargePage), the kept one
-// when it has that size; nullptr when nothing can be mapped.
+// A region of bytes (a multiple of FilledPages::kLargePage), a kept one
+// when one has that size; nullptr when nothing can be mapped.
 inline void* Take(size_t bytes)
 {
     Kept& k = kept();
     {
         const std::lock_guard<std::mutex> hold(k.lock);
-        if (k.region && k.bytes == bytes)
-            return std::exchange(k.region, nullptr);
+        for (size_t i = 0; i < Kept::kRegions; ++i)
+            if (k.region[i] && k.bytes[i] == bytes) {
+                void* const region = k.region[i];
+                for (size_t j = i; j + 1 < Kept::kRegions; ++j) {
+                    k.region[j] = k.region[j + 1];
+                    k.bytes[j] = k.bytes[j + 1];
+                }
+                k.region[Kept::kRegions - 1] = nullptr;
+                return region;
+            }
     }
     return FilledPages::Map(bytes);
 }
-// Gives a region back: it is kept in place of the one kept before.
+// Gives a region back: it is kept first, and the oldest kept one is let go
+// when there are more.
 inline void Give(void* region, size_t bytes)
 {
     constexpr size_t kMaxKept = size_t(64) << 20;
     if (bytes <= kMaxKept) {
         Kept& k = kept();
         const std::lock_guard<std::mutex> hold(k.lock);
-        std::swap(region, k.region);
-        std::swap(bytes, k.bytes);
+        for (size_t i = 0; i < Kept::kRegions; ++i) {
+            std::swap(region, k.region[i]);
+            std::swap(bytes, k.bytes[i]);
+        }
     }
     if (region)
         munmap(region, bytes);
@@ -59,8 +72,8 @@ inline void Give(void* region, size_t bytes)
 //
 // Fresh memory costs more than the pass that fills such an array (every page
 // is a trap, in a virtual machine often one into the host as well), so the
-// last mapped array given back, up to 64 MB, is kept and handed to the next
-// array of its size: a list's index rebuilt for a new copy of the list (an
+// last four mapped arrays given back, up to 64 MB each, are kept and handed
+// to the next arrays of their sizes: a list's index rebuilt for a new copy of the list (an
 // editor's working copy) reuses the one its previous copy freed, as the heap
 // reuses smaller blocks.
 //
@@ -99,6 +112,22 @@ template <class T> struct LargePageAllocator {
 
 private:
     static size_t mapped(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+};
+
+// An array of n plain values, uninitialised, from LargePageAllocator: the
+// scratch room of one pass over a large list.
+template <class T> struct ScratchArray {
+    explicit ScratchArray(size_t count)
+        : data(LargePageAllocator<T>().allocate(count))
+        , n(count)
+    {
+    }
+    ~ScratchArray() { LargePageAllocator<T>().deallocate(data, n); }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+
+    T* const data;
+    const size_t n;
 };
 
 } // namespace qv

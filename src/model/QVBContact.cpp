@@ -65,6 +65,7 @@ QVBContactRef QVBContact::duplicateMe() const
     copy->commonStatus_ = commonStatus_;
     copy->date_ = date_;
     copy->uniqueID_ = uniqueID_;
+    copy->mailHash_ = mailHash_;
     copy->ignoreDuringMail_ = ignoreDuringMail_;
     return copy;
 }
@@ -82,11 +83,19 @@ QString QVBContact::GetContactName() const
     return first.toString() + QLatin1Char(' ') + last.toString();
 }
 
+template <class SetText> void QVBContact::changeEMail(SetText setText)
+{
+    RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::EMail, [&] {
+        setText();
+        mailHash_ = static_cast<uint32_t>(TextKeyHash(texts_.View(kEMail)));
+    });
+}
+
 void QVBContact::SetEMailAddress(QStringView value)
 {
     if (texts_.View(kEMail) == value)
         return;
-    RecordArray<QVBContact>::ChangeKey(*this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.Set(kEMail, value); });
+    changeEMail([&] { texts_.Set(kEMail, value); });
 }
 
 void QVBContact::SetCustomFieldValue(int i, QStringView value)
@@ -118,8 +127,7 @@ void QVBContact::SetTexts(const Texts& t, RecordArena* arena)
     for (int i = 0; i < kCustomFieldCount; ++i)
         all[kCustom0 + i] = t.CustomFieldValues[i];
     if (emailChanged)
-        RecordArray<QVBContact>::ChangeKey(
-            *this, RecordArray<QVBContact>::Key::EMail, [&] { texts_.SetAll(all, arena); });
+        changeEMail([&] { texts_.SetAll(all, arena); });
     else
         texts_.SetAll(all, arena);
     commonStatus_ = common;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Date.h"
+#include "model/FirstMatchIndex.h"
 #include "model/PackedTexts.h"
 
 #include <QString>
@@ -62,6 +63,11 @@ public:
     QString EMailAddress() const { return texts_.Text(kEMail); }
     QStringView EMailAddressView() const { return texts_.View(kEMail); }
     void SetEMailAddress(QStringView value);
+    // The address's TextKeyHash (its low 32 bits), kept beside the address
+    // and renewed with it: the list's address index reads it instead of the
+    // text, which is then read only to compare two addresses whose hashes
+    // match.
+    uint32_t EMailKeyHash() const { return mailHash_; }
     QString FirstName() const { return texts_.Text(kFirst); }
     QStringView FirstNameView() const { return texts_.View(kFirst); }
     void SetFirstName(QStringView value) { texts_.Set(kFirst, value); }
@@ -129,10 +135,13 @@ private:
     // The number of a status the program gives contacts in bulk (see
     // kCommonStatuses); 0 for any other text.
     static uint8_t commonStatusOf(QStringView status);
+    // Sets the address text (all of the texts with it) and its hash.
+    template <class SetText> void changeEMail(SetText setText);
 
     PackedTexts<kCustom0 + kCustomFieldCount> texts_;
     double date_; // NaN: absent
     int32_t uniqueID_ = 0;
+    uint32_t mailHash_ = static_cast<uint32_t>(kEmptyTextKeyHash); // see EMailKeyHash
     RecordArray<QVBContact>* holder_ = nullptr; // the one list holding it; null when none or several
     uint16_t listedCount_ = 0; // number of lists holding this contact
     bool ignoreDuringMail_ = false;

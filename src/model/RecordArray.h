@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv
@@ -323,11 +325,21 @@ private:
     bool idCurrent() const { return idValid_ && (!holdsShared_ || idEpoch_ == T::KeyEpoch()); }
     bool mailCurrent() const { return mailValid_ && (!holdsShared_ || mailEpoch_ == T::KeyEpoch()); }
 
+    // Records that keep their address's hash give it without reading the
+    // address.
+    static constexpr bool kKeepsMailHash = requires(const T& t) { t.EMailKeyHash(); };
+    static uint64_t mailHash(const T& r)
+    {
+        if constexpr (kKeepsMailHash)
+            return r.EMailKeyHash();
+        else
+            return TextKeyHash(r.EMailAddressView());
+    }
     uint64_t keyHash(const T& r, Key key) const
     {
         if constexpr (kHasEMail)
             if (key == Key::EMail)
-                return TextKeyHash(r.EMailAddressView());
+                return mailHash(r);
         return IntKeyHash(r.UniqueID());
     }
 
@@ -368,10 +380,7 @@ private:
             return items_[static_cast<size_t>(a)]->UniqueID() == items_[static_cast<size_t>(b)]->UniqueID();
         });
     }
-    bool addMail(int32_t pos) const
-    {
-        return addMail(pos, TextKeyHash(items_[static_cast<size_t>(pos)]->EMailAddressView()));
-    }
+    bool addMail(int32_t pos) const { return addMail(pos, mailHash(*items_[static_cast<size_t>(pos)])); }
     bool addMail(int32_t pos, uint64_t hash) const
     {
         auto key = [&](int32_t p) { return items_[static_cast<size_t>(p)]->EMailAddressView(); };
@@ -408,12 +417,8 @@ private:
     template <class F> void repeatedInRange(size_t begin, size_t end, F f) const
     {
         forEachMailBatch(begin, end, [&](int32_t pos, uint64_t hash) {
-            const QStringView address = items_[static_cast<size_t>(pos)]->EMailAddressView();
-            if (mails_.Find(hash,
-                    [&](int32_t p) {
-                        return p == pos || TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address);
-                    })
-                != pos)
+            auto key = [&](int32_t p) { return items_[static_cast<size_t>(p)]->EMailAddressView(); };
+            if (mails_.Find(hash, [&](int32_t p) { return p == pos || TextEquals(key(p), key(pos)); }) != pos)
                 f(static_cast<int>(pos));
         });
     }
@@ -432,8 +437,14 @@ private:
         uint64_t hashes[kAhead];
         int32_t candidates[kAhead];
         auto hashAhead = [&](size_t i) {
-            prefetchAhead(static_cast<ptrdiff_t>(i));
-            const uint64_t h = TextKeyHash(items_[i]->EMailAddressView());
+            if constexpr (kKeepsMailHash) {
+                // Only the record itself is read for its hash.
+                if (i + kAhead < items_.size())
+                    __builtin_prefetch(items_[i + kAhead].get());
+            } else {
+                prefetchAhead(static_cast<ptrdiff_t>(i));
+            }
+            const uint64_t h = mailHash(*items_[i]);
             mails_.Prefetch(h);
             hashes[i % kAhead] = h;
         };
@@ -441,11 +452,19 @@ private:
             int32_t c = mails_.Candidate(hashes[i % kAhead]);
             if (c == static_cast<int32_t>(i))
                 c = -1;
-            else if (c >= 0)
+            else if (c >= 0) {
                 __builtin_prefetch(items_[static_cast<size_t>(c)].get());
+                if constexpr (kKeepsMailHash)
+                    prefetchTexts(i);
+            }
             candidates[i % kAhead] = c;
         };
-        startPrefetch(static_cast<ptrdiff_t>(begin));
+        if constexpr (kKeepsMailHash) {
+            for (size_t i = begin; i < std::min(items_.size(), begin + kAhead); ++i)
+                __builtin_prefetch(items_[i].get());
+        } else {
+            startPrefetch(static_cast<ptrdiff_t>(begin));
+        }
         for (size_t i = begin; i < std::min(end, begin + kAhead); ++i)
             hashAhead(i);
         for (size_t i = begin; i < std::min(end, begin + kCompareAhead); ++i)
@@ -485,14 +504,140 @@ private:
         if constexpr (kHasEMail) {
             mails_.Clear();
             mails_.Reserve(std::max(items_.size(), reserved_));
-            forEachMailBatch([&](int32_t pos, uint64_t hash) {
-                if (addMail(pos, hash))
-                    repeated(static_cast<int>(pos));
-            });
+            bool built = false;
+            if constexpr (kKeepsMailHash)
+                built = mails_.SlotCount() >= kRegionSlots * 64 && rebuildMailByRegion(repeated);
+            if (!built)
+                forEachMailBatch([&](int32_t pos, uint64_t hash) {
+                    if (addMail(pos, hash))
+                        repeated(static_cast<int>(pos));
+                });
         }
         mailValid_ = true;
         mailEpoch_ = T::KeyEpoch();
         ++rebuilds_;
+    }
+
+    // Builds the address index of a large list (the index emptied and
+    // sized). A table far larger than the processor's caches costs a memory
+    // access for every contact added in list order, more than the rest of
+    // the pass; so the kept hashes are read in list order first, and the
+    // positions grouped by the part of the table (kRegionSlots slots) where
+    // they start looking. Each part is then filled while it stays cached:
+    // every contact whose hash bits meet no entry's is the first with its
+    // address, and is added without reading any address. The few others
+    // (mostly repeats) are compared afterwards in list order, with the
+    // records they compare fetched ahead, and repeated(position) is called
+    // for each repeat, in ascending order.
+    //
+    // Within a part the positions come in ascending order, and contacts with
+    // the same address have the same hash: a contact added unread has no
+    // address that a lower contact set apart has (that one's bits would meet
+    // its entry too), so the entries and repeats are those of a build in
+    // list order. False (the index left empty) when the memory for the
+    // grouping cannot be had.
+    static constexpr size_t kRegionSlots = size_t(1) << 14;
+    struct PosHash {
+        int32_t pos;
+        uint32_t hash;
+    };
+    template <class F> bool rebuildMailByRegion(F repeated) const
+    {
+        const size_t n = items_.size();
+        const size_t regions = mails_.SlotCount() / kRegionSlots;
+        std::optional<ScratchArray<uint32_t>> hashesRoom;
+        std::optional<ScratchArray<PosHash>> groupedRoom;
+        std::vector<uint64_t> setApart;
+        try {
+            hashesRoom.emplace(n);
+            groupedRoom.emplace(n);
+            setApart.assign(n / 64 + 1, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        uint32_t* const hashes = hashesRoom->data;
+        PosHash* const grouped = groupedRoom->data;
+        auto regionOf = [&](uint32_t h) { return mails_.HomeSlot(h) / kRegionSlots; };
+
+        // The hashes in list order, counting the positions of every part.
+        std::vector<size_t> starts(regions + 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 2 * kAhead < n)
+                __builtin_prefetch(items_[i + 2 * kAhead].get());
+            const uint32_t h = static_cast<uint32_t>(mailHash(*items_[i]));
+            hashes[i] = h;
+            ++starts[regionOf(h) + 1];
+        }
+        for (size_t r = 0; r < regions; ++r)
+            starts[r + 1] += starts[r];
+        {
+            std::vector<size_t> next(starts.begin(), starts.end() - 1);
+            for (size_t i = 0; i < n; ++i)
+                grouped[next[regionOf(hashes[i])]++] = { static_cast<int32_t>(i), hashes[i] };
+        }
+        // Part by part, the contacts that meet no entry; the next part's
+        // slots are fetched meanwhile, evenly over this part's contacts.
+        for (size_t r = 0; r < regions; ++r) {
+            const size_t begin = starts[r];
+            const size_t end = starts[r + 1];
+            const size_t next = (r + 1) * kRegionSlots;
+            size_t fetched = 0;
+            constexpr size_t kSlotsPerStep = 32;
+            for (size_t j = begin; j < end; ++j) {
+                const size_t due = (j + 1 - begin) * kRegionSlots / (end - begin);
+                if (due >= fetched + kSlotsPerStep) {
+                    mails_.PrefetchSlots(next + fetched, next + due);
+                    fetched = due;
+                }
+                const PosHash e = grouped[j];
+                if (!mails_.AddIfNoMatch(e.pos, e.hash))
+                    setApart[static_cast<size_t>(e.pos) / 64] |= uint64_t(1) << (e.pos % 64);
+            }
+        }
+        // The others in list order: the table's slot, the list's entry, the
+        // record and the texts of each contact and of the one it compares
+        // with, each fetched a few contacts before it is read.
+        size_t count = 0;
+        for (size_t w = 0; w < setApart.size(); ++w)
+            for (uint64_t bits = setApart[w]; bits; bits &= bits - 1) {
+                const size_t pos = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+                grouped[count++] = { static_cast<int32_t>(pos), hashes[pos] };
+            }
+        constexpr ptrdiff_t kStep = 6;
+        int32_t candidates[4 * kStep];
+        auto record = [&](int32_t p) { return items_[static_cast<size_t>(p)].get(); };
+        auto fetch = [&](ptrdiff_t j, int level) {
+            if (j < 0 || j >= static_cast<ptrdiff_t>(count))
+                return;
+            const PosHash e = grouped[j];
+            int32_t& c = candidates[j % (4 * kStep)];
+            if (level == 3) {
+                mails_.Prefetch(e.hash);
+                __builtin_prefetch(&items_[static_cast<size_t>(e.pos)]);
+            } else if (level == 2) {
+                c = mails_.Candidate(e.hash);
+                if (c >= 0)
+                    __builtin_prefetch(&items_[static_cast<size_t>(c)]);
+                __builtin_prefetch(record(e.pos));
+            } else if (level == 1) {
+                if (c >= 0)
+                    __builtin_prefetch(record(c));
+                prefetchTexts(static_cast<size_t>(e.pos));
+            } else if (c >= 0) {
+                prefetchTexts(static_cast<size_t>(c));
+            }
+        };
+        auto key = [&](int32_t p) { return record(p)->EMailAddressView(); };
+        for (ptrdiff_t j = -4 * kStep; j < static_cast<ptrdiff_t>(count); ++j) {
+            for (int level = 3; level >= 0; --level)
+                fetch(j + (level + 1) * kStep, level);
+            if (j < 0)
+                continue;
+            const PosHash e = grouped[j];
+            if (mails_.Add(e.pos, e.hash, [&](int32_t a, int32_t b) { return TextEquals(key(a), key(b)); }))
+                repeated(static_cast<int>(e.pos));
+        }
+        return true;
     }
 
     std::vector<Ref> items_;

@@ -56,6 +56,11 @@ std::vector<std::pair<QString, QString>> HashBitsCollisions()
     return pairs;
 }
 
+// Room that makes a list's address index large enough to be built part
+// by part, as for a list of several hundred thousand contacts, whatever
+// the list holds.
+constexpr int kRoomOfAHugeList = 300000;
+
 } // namespace
 
 TEST(ListModel, ContactNameRules)
@@ -462,12 +467,16 @@ TEST(ListModel, LargeListIndexFindsRepeats)
     EXPECT_EQ(list.returnContactArrayPosFromEMail(u"user139990@x.org"), 139990);
 
     const ContactListRef copy = list.duplicateMe();
+    copy->MyContacts().Reserve(kRoomOfAHugeList); // its index is built part by part
     int flagged = 0;
+    std::vector<int> order;
     copy->MyContacts().ForEachRepeatedEMail([&](int i) {
+        order.push_back(i);
         copy->MyContacts()[i]->SetStatus(u"Duplicate E-Mail");
         ++flagged;
     });
-    EXPECT_EQ(flagged, static_cast<int>(expected.size()));
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(copy->returnContactArrayPosFromEMail(u"User131070@X.ORG"), 131070);
     int shown = 0;
     copy->MyContacts().ForEach([&](const QVBContactRef& c) { shown += c->StatusView() == u"Duplicate E-Mail"; });
     EXPECT_EQ(shown, flagged);
@@ -491,6 +500,39 @@ TEST(ListModel, KeyHashAgreesWithTextEquality)
     }
     EXPECT_GE(equalPairs, 4);
     EXPECT_EQ(TextKeyHash(u"MiXeD@Example.ORG"), TextKeyHash(u"mixed@example.org"));
+}
+
+// A contact keeps its address's hash, the one the index looks it up by,
+// through every way its address is set, copied or changed while listed.
+TEST(ListModel, ContactKeepsItsAddressHash)
+{
+    auto kept = [](const QVBContact& c) { return c.EMailKeyHash() == uint32_t(TextKeyHash(c.EMailAddressView())); };
+    RecordArena arena; // outlives the list holding its contact
+    ContactList list;
+    auto fresh = QVBContact::Create();
+    EXPECT_TRUE(kept(*fresh));
+    QVBContact::Texts t;
+    const QString a = QStringLiteral("J\u00DCRGEN@Example.DE");
+    t.EMailAddress = a;
+    auto imported = QVBContact::CreateIn(arena);
+    imported->SetTexts(t, &arena);
+    EXPECT_TRUE(kept(*imported));
+    EXPECT_EQ(imported->EMailKeyHash(), uint32_t(TextKeyHash(u"j\u00FCrgen@example.de")));
+    list.MyContacts().Append(imported);
+    ASSERT_EQ(list.returnContactArrayPosFromEMail(u"j\u00FCrgen@example.de"), 0);
+    imported->SetEMailAddress(u"other@example.org"); // listed: its index entry moves
+    EXPECT_TRUE(kept(*imported));
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u"OTHER@example.org"), 0);
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(a), -1);
+    t.EMailAddress = QStringView();
+    imported->SetTexts(t);
+    EXPECT_TRUE(kept(*imported));
+    EXPECT_EQ(list.returnContactArrayPosFromEMail(u""), 0);
+    imported->SetEMailAddress(a);
+    const QVBContactRef copy = imported->duplicateMe();
+    EXPECT_TRUE(kept(*copy));
+    EXPECT_EQ(copy->EMailKeyHash(), imported->EMailKeyHash());
+    EXPECT_TRUE(list.MyContacts().checkInvariants());
 }
 
 // The hash is taken four units at a time, ASCII folded at once: texts that
@@ -546,14 +588,20 @@ TEST(ListModel, RepeatedEMailsAnswerAsAScan)
             const ContactListRef copy = list.duplicateMe();
             ASSERT_EQ(list.MyContacts().RepeatedEMails(), expected) << "size " << size; // builds the index
             ASSERT_EQ(list.MyContacts().RepeatedEMails(), expected) << "size " << size; // through the built index
-            std::vector<int> flagged;
-            copy->MyContacts().ForEachRepeatedEMail([&](int i) {
-                copy->MyContacts()[i]->SetStatus(u"Duplicate E-Mail");
-                flagged.push_back(i);
-            });
-            ASSERT_EQ(flagged, expected) << "size " << size;
-            if (size <= 100) {
-                ASSERT_TRUE(copy->MyContacts().checkInvariants());
+            // Built in list order, and part by part as for a huge list.
+            for (const bool huge : { false, true }) {
+                const ContactListRef flaggedCopy = huge ? list.duplicateMe() : copy;
+                if (huge)
+                    flaggedCopy->MyContacts().Reserve(kRoomOfAHugeList);
+                std::vector<int> flagged;
+                flaggedCopy->MyContacts().ForEachRepeatedEMail([&](int i) {
+                    flaggedCopy->MyContacts()[i]->SetStatus(u"Duplicate E-Mail");
+                    flagged.push_back(i);
+                });
+                ASSERT_EQ(flagged, expected) << "size " << size << (huge ? " (huge)" : "");
+                if (size <= 100) {
+                    ASSERT_TRUE(flaggedCopy->MyContacts().checkInvariants());
+                }
             }
             // In slices of any width (the first one building the index), the
             // bounds clamped to the list.
