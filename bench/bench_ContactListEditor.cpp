@@ -317,7 +317,7 @@ int main(int argc, char** argv)
         return 0;
 
     // Flag Same E-Mails and Flag Malformed Addresses: linear, against python.
-    constexpr int kRuns = 7;
+    constexpr int kRuns = 11;
     const int sizes[] = { 10000, 100000, 1000000 };
     std::vector<FlagRuns> at;
     for (const int size : sizes)

@@ -45,21 +45,39 @@ inline void* Take(size_t bytes)
     }
     return FilledPages::Map(bytes);
 }
-// Gives a region back: it is kept first, and the oldest kept one is let go
-// when there are more.
+// Gives a region back: it is kept first; the oldest kept ones are let go
+// when there are more, or when together they pass 64 MB.
 inline void Give(void* region, size_t bytes)
 {
     constexpr size_t kMaxKept = size_t(64) << 20;
-    if (bytes <= kMaxKept) {
+    void* freed[Kept::kRegions + 1] = {};
+    size_t freedBytes[Kept::kRegions + 1] = {};
+    if (bytes > kMaxKept) {
+        freed[0] = region;
+        freedBytes[0] = bytes;
+    } else {
         Kept& k = kept();
         const std::lock_guard<std::mutex> hold(k.lock);
         for (size_t i = 0; i < Kept::kRegions; ++i) {
             std::swap(region, k.region[i]);
             std::swap(bytes, k.bytes[i]);
         }
+        freed[0] = region;
+        freedBytes[0] = bytes;
+        size_t total = 0;
+        for (size_t i = 0; i < Kept::kRegions; ++i) {
+            if (!k.region[i])
+                continue;
+            total += k.bytes[i];
+            if (total > kMaxKept) {
+                freed[i + 1] = std::exchange(k.region[i], nullptr);
+                freedBytes[i + 1] = k.bytes[i];
+            }
+        }
     }
-    if (region)
-        munmap(region, bytes);
+    for (size_t i = 0; i <= Kept::kRegions; ++i)
+        if (freed[i])
+            munmap(freed[i], freedBytes[i]);
 }
 } // namespace large_pages
 
@@ -72,8 +90,8 @@ inline void Give(void* region, size_t bytes)
 //
 // Fresh memory costs more than the pass that fills such an array (every page
 // is a trap, in a virtual machine often one into the host as well), so the
-// last four mapped arrays given back, up to 64 MB each, are kept and handed
-// to the next arrays of their sizes: a list's index rebuilt for a new copy of the list (an
+// last four mapped arrays given back, up to 64 MB in all, are kept and
+// handed to the next arrays of their sizes: a list's index rebuilt for a new copy of the list (an
 // editor's working copy) reuses the one its previous copy freed, as the heap
 // reuses smaller blocks.
 //

@@ -1,4 +1,5 @@
 #include "model/ContactList.h"
+#include "model/LargePageAllocator.h"
 #include "model/RecordArena.h"
 
 #include <algorithm>
@@ -163,3 +164,32 @@ TEST(RecordArenaDeathTest, AFreedBlockCannotBeRead)
         "use-after-poison");
 }
 #endif
+
+// Large arrays given back are kept for the next of their sizes, newest
+// first, but never more than 64 MB of them: memory a huge list's passes
+// used is not held for the rest of the run.
+TEST(LargePages, KeptRegionsAreReusedAndBounded)
+{
+    constexpr size_t kMB = size_t(1) << 20;
+    std::vector<void*> regions;
+    for (int i = 0; i < 3; ++i) {
+        regions.push_back(large_pages::Take(24 * kMB));
+        ASSERT_NE(regions.back(), nullptr);
+    }
+    void* const small = large_pages::Take(2 * kMB);
+    for (void* r : regions)
+        large_pages::Give(r, 24 * kMB);
+    large_pages::Give(small, 2 * kMB);
+    size_t kept = 0;
+    for (size_t i = 0; i < large_pages::Kept::kRegions; ++i)
+        if (large_pages::kept().region[i])
+            kept += large_pages::kept().bytes[i];
+    EXPECT_LE(kept, 64 * kMB);
+    EXPECT_EQ(kept, 50 * kMB); // the small one and the two newest large ones
+    EXPECT_EQ(large_pages::Take(2 * kMB), small);
+    EXPECT_EQ(large_pages::Take(24 * kMB), regions[2]);
+    EXPECT_EQ(large_pages::Take(24 * kMB), regions[1]);
+    large_pages::Give(small, 2 * kMB);
+    large_pages::Give(regions[1], 24 * kMB);
+    large_pages::Give(regions[2], 24 * kMB);
+}
