@@ -70,22 +70,12 @@ public:
     // key was there already.
     template <class SameKey> bool Add(int32_t pos, uint64_t hash, SameKey sameKey)
     {
-        if ((used_ + 1) * 2 > slots_.size())
-            grow();
-        const size_t mask = slots_.size() - 1;
-        const uint32_t bits = static_cast<uint32_t>(hash);
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot s = slots_[i];
-            if (s.v == kEmpty) {
-                slots_[i] = { pos, bits };
-                ++used_;
-                return false;
-            }
-            if (s.bits == bits && sameKey(posOf(s.v), pos)) {
-                slots_[i].v = std::min(posOf(s.v), pos) | kMoreWithKey;
-                return true;
-            }
-        }
+        return add(pos, hash, [&](Slot& s) {
+            if (!sameKey(posOf(s.v), pos))
+                return Outcome::Next;
+            s.v = std::min(posOf(s.v), pos) | kMoreWithKey;
+            return Outcome::SameKey;
+        }) == Outcome::SameKey;
     }
 
     // Removes the entry of the record that isThis(pos) names, found under
@@ -132,20 +122,7 @@ public:
     // reads no key but the few whose bits meet.
     bool AddIfNoMatch(int32_t pos, uint64_t hash)
     {
-        if ((used_ + 1) * 2 > slots_.size())
-            grow();
-        const size_t mask = slots_.size() - 1;
-        const uint32_t bits = static_cast<uint32_t>(hash);
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot s = slots_[i];
-            if (s.v == kEmpty) {
-                slots_[i] = { pos, bits };
-                ++used_;
-                return true;
-            }
-            if (s.bits == bits)
-                return false;
-        }
+        return add(pos, hash, [](Slot&) { return Outcome::Refused; }) == Outcome::New;
     }
 
     // The number of slots (a power of two, or 0) and the slot where the
@@ -210,6 +187,31 @@ private:
         uint32_t bits = 0;
     };
     static int32_t posOf(int32_t v) { return v & INT32_MAX; }
+
+    // Adds pos under hash in the first empty slot of its cluster (New),
+    // unless onMeet(slot), asked for each slot with the same hash bits on
+    // the way, ends the search (SameKey or Refused) instead of Next.
+    enum class Outcome { New, SameKey, Refused, Next };
+    template <class OnMeet> Outcome add(int32_t pos, uint64_t hash, OnMeet onMeet)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        const size_t mask = slots_.size() - 1;
+        const uint32_t bits = static_cast<uint32_t>(hash);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.v == kEmpty) {
+                s = { pos, bits };
+                ++used_;
+                return Outcome::New;
+            }
+            if (s.bits == bits) {
+                const Outcome o = onMeet(s);
+                if (o != Outcome::Next)
+                    return o;
+            }
+        }
+    }
 
     void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
     using Slots = std::vector<Slot, LargePageAllocator<Slot>>;
