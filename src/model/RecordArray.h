@@ -279,6 +279,7 @@ public:
     }
 
 private:
+    // Records with an address keep its hash beside it (EMailKeyHash).
     static constexpr bool kHasEMail = requires(const T& t) { t.EMailAddressView(); };
 
     static void checkIndex(int i, int limit)
@@ -327,14 +328,7 @@ private:
 
     // Records that keep their address's hash give it without reading the
     // address.
-    static constexpr bool kKeepsMailHash = requires(const T& t) { t.EMailKeyHash(); };
-    static uint64_t mailHash(const T& r)
-    {
-        if constexpr (kKeepsMailHash)
-            return r.EMailKeyHash();
-        else
-            return TextKeyHash(r.EMailAddressView());
-    }
+    static uint64_t mailHash(const T& r) { return r.EMailKeyHash(); }
     uint64_t keyHash(const T& r, Key key) const
     {
         if constexpr (kHasEMail)
@@ -406,9 +400,9 @@ private:
         if constexpr (requires(const T& t) { t.PrefetchTexts(); })
             items_[i]->PrefetchTexts();
     }
-    void startPrefetch(ptrdiff_t begin = 0) const
+    void startPrefetch() const
     {
-        for (ptrdiff_t i = begin - 2 * static_cast<ptrdiff_t>(kAhead); i < begin; ++i)
+        for (ptrdiff_t i = -2 * static_cast<ptrdiff_t>(kAhead); i < 0; ++i)
             prefetchAhead(i);
     }
 
@@ -437,13 +431,9 @@ private:
         uint64_t hashes[kAhead];
         int32_t candidates[kAhead];
         auto hashAhead = [&](size_t i) {
-            if constexpr (kKeepsMailHash) {
-                // Only the record itself is read for its hash.
-                if (i + kAhead < items_.size())
-                    __builtin_prefetch(items_[i + kAhead].get());
-            } else {
-                prefetchAhead(static_cast<ptrdiff_t>(i));
-            }
+            // Only the record itself is read for its hash.
+            if (i + kAhead < items_.size())
+                __builtin_prefetch(items_[i + kAhead].get());
             const uint64_t h = mailHash(*items_[i]);
             mails_.Prefetch(h);
             hashes[i % kAhead] = h;
@@ -454,17 +444,12 @@ private:
                 c = -1;
             else if (c >= 0) {
                 __builtin_prefetch(items_[static_cast<size_t>(c)].get());
-                if constexpr (kKeepsMailHash)
-                    prefetchTexts(i);
+                prefetchTexts(i);
             }
             candidates[i % kAhead] = c;
         };
-        if constexpr (kKeepsMailHash) {
-            for (size_t i = begin; i < std::min(items_.size(), begin + kAhead); ++i)
-                __builtin_prefetch(items_[i].get());
-        } else {
-            startPrefetch(static_cast<ptrdiff_t>(begin));
-        }
+        for (size_t i = begin; i < std::min(items_.size(), begin + kAhead); ++i)
+            __builtin_prefetch(items_[i].get());
         for (size_t i = begin; i < std::min(end, begin + kAhead); ++i)
             hashAhead(i);
         for (size_t i = begin; i < std::min(end, begin + kCompareAhead); ++i)
@@ -504,9 +489,7 @@ private:
         if constexpr (kHasEMail) {
             mails_.Clear();
             mails_.Reserve(std::max(items_.size(), reserved_));
-            bool built = false;
-            if constexpr (kKeepsMailHash)
-                built = mails_.SlotCount() >= kRegionSlots * 64 && rebuildMailByRegion(repeated);
+            const bool built = mails_.SlotCount() >= kRegionSlots * 64 && rebuildMailByRegion(repeated);
             if (!built)
                 forEachMailBatch([&](int32_t pos, uint64_t hash) {
                     if (addMail(pos, hash))

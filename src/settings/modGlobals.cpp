@@ -135,19 +135,6 @@ bool holdsSpaceOrNul(QStringView text, bool& surrogates)
     return false;
 }
 
-// Whether every surrogate of text is half of a pair.
-bool isValidUtf16(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
-            ++i;
-        else if (QChar::isSurrogate(u))
-            return false;
-    }
-    return true;
-}
-
 // The address pattern last compiled (on this thread).
 struct AddressPattern {
     QString text;
@@ -183,7 +170,7 @@ bool IsMalformedEMail(const QString& pattern, QStringView address)
     if (!re.isValid())
         return false;
     // A lone surrogate is no text the engine can search: no match.
-    if (surrogates && !isValidUtf16(address))
+    if (surrogates && !address.isValidUtf16())
         return true;
     return !re.match(address, 0);
 }
