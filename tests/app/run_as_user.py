@@ -511,6 +511,28 @@ def dark_pixels(screen, win, left, top, width, height, step=8):
     return count
 
 
+def check_flag_same_emails(win, failures):
+    """Advanced > "Flag Same E-Mails" (the menu's first item) of a global
+    list's editor answers with its count in a message; the list repeats no
+    address, so nothing changes and the editor closes as it opened."""
+    editor = open_customers_editor(win, failures, "Flag Same E-Mails")
+    if not editor:
+        return
+    shown = visible_windows()
+    xdotool("mousemove", "--window", editor, "562", "50", "click", "1")
+    time.sleep(1)
+    xdotool("key", "Down", "Return")
+    if not wait_until(lambda: visible_windows() - shown, time.time() + 20):
+        failures.append("Advanced > Flag Same E-Mails showed no count")
+    else:
+        answer = next(iter(visible_windows() - shown))
+        xdotool("windowfocus", "--sync", answer)
+        xdotool("key", "Return")
+        if not wait_until(lambda: answer not in visible_windows(), time.time() + 20):
+            failures.append("Return did not close the Flag Same E-Mails count")
+    close_editor(editor, "Customers (Global)", failures)
+
+
 def check_mailbox_checker(win, failures):
     """Advanced > "Bounce & Unsubscribe Checker..." of a global list's editor
     opens the mailbox checker; with the account typed in (the test POP3
@@ -1081,6 +1103,7 @@ def main():
             if win:
                 check_composer(win, docs, failures)
                 check_global_list_editor(win, failures)
+                check_flag_same_emails(win, failures)
                 check_mailbox_checker(win, failures)
                 check_csv_import(win, docs, failures)
                 check_address_book_import(win, failures)

@@ -842,7 +842,8 @@ TEST_F(ContactListEditorTest, CleaningCommandsFlagDuplicatesAndMalformedAddresse
             s << c->Status();
         return s;
     };
-    e->ToolbarHandleAdvancedClick(QStringLiteral("Remove Whitespace from E-Mails"));
+    ChooseInNextMenu(QStringLiteral("Remove Whitespace from E-Mails"));
+    ClickToolbar(e, e->TBContactList1()->TBAdvanced);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].message,
         QStringLiteral(
@@ -851,12 +852,14 @@ TEST_F(ContactListEditorTest, CleaningCommandsFlagDuplicatesAndMalformedAddresse
     EXPECT_EQ(e->TempContactList->MyContacts()[0]->EMailAddress(), QStringLiteral("ann@Example.com"));
     EXPECT_EQ(e->TempContactList->MyContacts()[5]->EMailAddress(), QStringLiteral("t\tab@example.com"));
 
-    e->ToolbarHandleAdvancedClick(QStringLiteral("Flag Same E-Mails"));
+    ChooseInNextMenu(QStringLiteral("Flag Same E-Mails"));
+    ClickToolbar(e, e->TBContactList1()->TBAdvanced);
     EXPECT_TRUE(messages.Messages().back().message.endsWith(QStringLiteral("Duplicate Record Count: 3")));
     EXPECT_EQ(statuses(),
         QStringList(
             { "OK", "Duplicate E-Mail", "Duplicate E-Mail", "OK", "Duplicate E-Mail", "OK", "OK", "OK", "OK" }));
-    e->ToolbarHandleAdvancedClick(QStringLiteral("Flag Same Names"));
+    ChooseInNextMenu(QStringLiteral("Flag Same Names"));
+    ClickToolbar(e, e->TBContactList1()->TBAdvanced);
     EXPECT_TRUE(messages.Messages().back().message.endsWith(QStringLiteral("Duplicate Name Record Count: 1")));
     EXPECT_EQ(statuses()[1], QStringLiteral("Duplicate Name"));
     EXPECT_EQ(statuses()[4], QStringLiteral("Duplicate E-Mail")) << "\"Unnamed Contact\" is never a name duplicate";
