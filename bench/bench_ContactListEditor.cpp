@@ -11,7 +11,9 @@
 //   against a python3 script doing the same with a dict and re: medians of
 //   the same number of runs on both sides.
 // Run: bench_ContactListEditor [contacts [editor|flags]]   (default 100000;
-// the flag sizes are fixed)
+// the flag sizes are fixed), or
+//      bench_ContactListEditor contacts same|malformed [runs]
+// to time one flag command alone at one size (a loop for a profiler).
 
 #include "BenchTiming.h"
 #include "lists/wndContactListEditor.h"
@@ -157,28 +159,39 @@ void EvictCaches()
 // repeated addresses, then the malformed ones; every other run with the
 // list pushed out of the caches before each command. Every size is measured
 // the same way: the same number of runs, each on a copy made just before it.
+// The sizes take turns, run by run, each round starting with another size:
+// on a shared machine the speed of memory moves by half from one minute to
+// the next, and sizes measured one after the other would put that change
+// into their growth.
 struct FlagRuns {
     Runs same, malformed, sameCold, malformedCold;
 };
 
-FlagRuns flagRuns(int n, int runs)
+std::vector<FlagRuns> flagRuns(const std::vector<int>& sizes, int runs)
 {
-    ContactListRef list = MakeList(n, 10);
-    FlagRuns r;
+    std::vector<ContactListRef> lists;
+    for (const int n : sizes)
+        lists.push_back(MakeList(n, 10));
+    std::vector<FlagRuns> at(sizes.size());
     for (int run = 0; run < 2 * runs; ++run) {
         const bool cold = run % 2 == 1;
-        Runs& same = cold ? r.sameCold : r.same;
-        Runs& malformed = cold ? r.malformedCold : r.malformed;
-        ContactListRef copy = list->duplicateMe();
-        if (cold)
-            EvictCaches();
-        same.ms.push_back(1e3 * seconds([&] { same.flagged = wndContactListEditor::FlagDuplicates(*copy, false); }));
-        if (cold)
-            EvictCaches();
-        malformed.ms.push_back(
-            1e3 * seconds([&] { malformed.flagged = wndContactListEditor::FlagMalformedAddresses(*copy); }));
+        for (size_t turn = 0; turn < sizes.size(); ++turn) {
+            const size_t k = (turn + static_cast<size_t>(run / 2)) % sizes.size();
+            FlagRuns& r = at[k];
+            Runs& same = cold ? r.sameCold : r.same;
+            Runs& malformed = cold ? r.malformedCold : r.malformed;
+            ContactListRef copy = lists[k]->duplicateMe();
+            if (cold)
+                EvictCaches();
+            same.ms.push_back(
+                1e3 * seconds([&] { same.flagged = wndContactListEditor::FlagDuplicates(*copy, false); }));
+            if (cold)
+                EvictCaches();
+            malformed.ms.push_back(
+                1e3 * seconds([&] { malformed.flagged = wndContactListEditor::FlagMalformedAddresses(*copy); }));
+        }
     }
-    return r;
+    return at;
 }
 
 void printRuns(const char* what, int n, const Runs& r)
@@ -203,6 +216,22 @@ int main(int argc, char** argv)
     SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
     SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, false);
 
+    // "same" or "malformed" (and a number of runs) times one flag command
+    // alone at the given size, each run on a fresh copy: a loop to profile.
+    if (only == "same" || only == "malformed") {
+        const int runs = argc > 3 ? std::max(std::atoi(argv[3]), 1) : 50;
+        const ContactListRef list = MakeList(n, 10);
+        Runs r;
+        for (int run = 0; run < runs; ++run) {
+            const ContactListRef copy = list->duplicateMe();
+            r.ms.push_back(1e3 * seconds([&] {
+                r.flagged = only == "same" ? wndContactListEditor::FlagDuplicates(*copy, false)
+                                           : wndContactListEditor::FlagMalformedAddresses(*copy);
+            }));
+        }
+        printRuns(only == "same" ? "Flag Same E-Mails" : "Flag Malformed Addresses", n, r);
+        return 0;
+    }
     if (only != "flags") {
         const QString path = home.filePath(QStringLiteral("list.xml"));
         ContactListRef list = MakeList(n, 10);
@@ -318,10 +347,8 @@ int main(int argc, char** argv)
 
     // Flag Same E-Mails and Flag Malformed Addresses: linear, against python.
     constexpr int kRuns = 11;
-    const int sizes[] = { 10000, 100000, 1000000 };
-    std::vector<FlagRuns> at;
-    for (const int size : sizes)
-        at.push_back(flagRuns(size, kRuns));
+    const std::vector<int> sizes = { 10000, 100000, 1000000 };
+    const std::vector<FlagRuns> at = flagRuns(sizes, kRuns);
     std::printf("Flags, 10%% duplicates, every 50th address malformed:\n");
     for (size_t k = 0; k < at.size(); ++k)
         printRuns("Flag Same E-Mails", sizes[k], at[k].same);

@@ -69,6 +69,8 @@ public:
     {
         reserved_ = static_cast<size_t>(std::max(n, 0));
         items_.reserve(reserved_);
+        if constexpr (kHasEMail)
+            mailHashes_.reserve(reserved_);
         if (idCurrent())
             ids_.Reserve(reserved_);
         if (mailCurrent())
@@ -79,7 +81,12 @@ public:
     {
         requireRecord(record);
         listed(*record);
+        const bool hashes = hashesCurrent();
         items_.push_back(std::move(record));
+        if constexpr (kHasEMail) {
+            if (hashes)
+                mailHashes_.push_back(mailHash(*items_.back()));
+        }
         ++mailChanges_;
         const int32_t pos = static_cast<int32_t>(items_.size() - 1);
         if (idCurrent())
@@ -99,7 +106,12 @@ public:
         checkIndex(i, Count() + 1);
         requireRecord(record);
         listed(*record);
+        const bool hashes = hashesCurrent();
         items_.insert(items_.begin() + i, std::move(record));
+        if constexpr (kHasEMail) {
+            if (hashes)
+                mailHashes_.insert(mailHashes_.begin() + i, mailHash(*items_[static_cast<size_t>(i)]));
+        }
         invalidate();
     }
 
@@ -107,7 +119,10 @@ public:
     {
         checkIndex(i, Count());
         unlisted(*items_[static_cast<size_t>(i)]);
+        const bool hashes = hashesCurrent();
         items_.erase(items_.begin() + i);
+        if (hashes)
+            mailHashes_.erase(mailHashes_.begin() + i);
         invalidate();
     }
 
@@ -119,6 +134,10 @@ public:
         listed(*record);
         unlisted(*items_[static_cast<size_t>(i)]);
         items_[static_cast<size_t>(i)] = std::move(record);
+        if constexpr (kHasEMail) {
+            if (hashesCurrent())
+                mailHashes_[static_cast<size_t>(i)] = mailHash(*items_[static_cast<size_t>(i)]);
+        }
         invalidate();
     }
 
@@ -127,6 +146,8 @@ public:
         for (const Ref& r : items_)
             unlisted(*r);
         items_.clear();
+        mailHashes_.clear();
+        hashesValid_ = true;
         holdsShared_ = false;
         invalidate();
     }
@@ -251,11 +272,26 @@ public:
     int RebuildCount() const { return rebuilds_; }
 
     // Memory held by the array and its indexes (not the records).
-    size_t MemoryBytes() const { return items_.capacity() * sizeof(Ref) + ids_.MemoryBytes() + mails_.MemoryBytes(); }
+    size_t MemoryBytes() const
+    {
+        return items_.capacity() * sizeof(Ref) + mailHashes_.capacity() * sizeof(uint32_t) + ids_.MemoryBytes()
+            + mails_.MemoryBytes();
+    }
 
-    // Checks that every lookup answer equals a plain scan; for tests.
+    // Whether the hashes of the addresses are kept in list order beside the
+    // records, so that the next index rebuild reads no record for them
+    // (for tests).
+    bool EMailHashesKept() const { return hashesCurrent(); }
+
+    // Checks that every lookup answer equals a plain scan, and that kept
+    // address hashes are those of the records; for tests.
     bool checkInvariants() const
     {
+        if constexpr (kHasEMail)
+            if (hashesCurrent())
+                for (size_t i = 0; i < items_.size(); ++i)
+                    if (mailHashes_[i] != static_cast<uint32_t>(mailHash(*items_[i])))
+                        return false;
         for (int i = 0; i < Count(); ++i) {
             const Ref& r = items_[static_cast<size_t>(i)];
             if (!r)
@@ -323,6 +359,16 @@ private:
         mailValid_ = false;
     }
 
+    // Whether mailHashes_ holds the kept hash of every record's address, in
+    // list order. It follows appends, inserts, removals and replacements,
+    // and the address changes of the records this array alone holds while
+    // the address index is current (which gives their positions); after
+    // any other address change it is refilled by the next index rebuild.
+    bool hashesCurrent() const
+    {
+        return kHasEMail && hashesValid_ && mailHashes_.size() == items_.size()
+            && (!holdsShared_ || hashesEpoch_ == T::KeyEpoch());
+    }
     bool idCurrent() const { return idValid_ && (!holdsShared_ || idEpoch_ == T::KeyEpoch()); }
     bool mailCurrent() const { return mailValid_ && (!holdsShared_ || mailEpoch_ == T::KeyEpoch()); }
 
@@ -346,13 +392,18 @@ private:
             ++mailChanges_;
         if (!(mail ? mailCurrent() : idCurrent())) {
             (mail ? mailValid_ : idValid_) = false;
+            if (mail)
+                hashesValid_ = false;
             return -1;
         }
         const int32_t pos = (mail ? mails_ : ids_).Take(keyHash(r, key), [&](int32_t p) {
             return items_[static_cast<size_t>(p)].get() == &r;
         });
-        if (pos < 0)
+        if (pos < 0) {
             (mail ? mailValid_ : idValid_) = false;
+            if (mail)
+                hashesValid_ = false;
+        }
         return pos;
     }
     // After the change: puts the entry back under the new key.
@@ -362,6 +413,8 @@ private:
             return;
         if constexpr (kHasEMail)
             if (key == Key::EMail) {
+                if (hashesCurrent())
+                    mailHashes_[static_cast<size_t>(pos)] = mailHash(*items_[static_cast<size_t>(pos)]);
                 addMail(pos);
                 return;
             }
@@ -417,55 +470,64 @@ private:
         });
     }
     // Calls f(position, hash of its address) for every record in order (or
-    // those from begin to end). The hash of a record is taken kAhead records
-    // before f gets it, and its slot in the table prefetched then, so that
-    // the table's misses overlap too.
-    // A record whose address an earlier one may have (its slot holds another
-    // position with the same hash bits) is compared with that one in f: that
-    // record and its texts, anywhere in memory, are fetched kCompareAhead
-    // and kCompareAhead / 2 records ahead.
-    static constexpr size_t kCompareAhead = 8;
+    // those from begin to end), as a pipeline whose stages run kStage
+    // records apart, so that the cache misses of many records overlap
+    // instead of adding up: 4 * kStage records ahead the record is fetched
+    // (unless the hashes column is current: then no record is read for its
+    // hash); 3 * kStage ahead its hash is taken and its slot in the table
+    // fetched; 2 * kStage ahead the slot is read, and when it holds another
+    // position with the same hash bits (the record may repeat an earlier
+    // address, and f will compare the two), both records are fetched;
+    // kStage ahead, their texts.
+    static constexpr size_t kStage = 8;
+    static constexpr size_t kRing = 32; // holds 3 * kStage + 1 records' state
     template <class F> void forEachMailBatch(F f) const { forEachMailBatch(0, items_.size(), f); }
     template <class F> void forEachMailBatch(size_t begin, size_t end, F f) const
     {
-        uint64_t hashes[kAhead];
-        int32_t candidates[kAhead];
-        auto hashAhead = [&](size_t i) {
-            // Only the record itself is read for its hash.
-            if (i + kAhead < items_.size())
-                __builtin_prefetch(items_[i + kAhead].get());
-            const uint64_t h = mailHash(*items_[i]);
-            mails_.Prefetch(h);
-            hashes[i % kAhead] = h;
-        };
-        auto candidateAhead = [&](size_t i) {
-            int32_t c = mails_.Candidate(hashes[i % kAhead]);
-            if (c == static_cast<int32_t>(i))
-                c = -1;
-            else if (c >= 0) {
-                __builtin_prefetch(items_[static_cast<size_t>(c)].get());
-                prefetchTexts(i);
+        const uint32_t* const column = hashesCurrent() ? mailHashes_.data() : nullptr;
+        uint32_t hashes[kRing];
+        int32_t candidates[kRing];
+        auto record = [&](size_t i) { return items_[i].get(); };
+        auto stage = [&](size_t i, int which) {
+            switch (which) {
+            case 0:
+                __builtin_prefetch(record(i));
+                break;
+            case 1: {
+                const uint32_t h = column ? column[i] : static_cast<uint32_t>(mailHash(*record(i)));
+                mails_.Prefetch(h);
+                hashes[i % kRing] = h;
+                break;
             }
-            candidates[i % kAhead] = c;
-        };
-        for (size_t i = begin; i < std::min(items_.size(), begin + kAhead); ++i)
-            __builtin_prefetch(items_[i].get());
-        for (size_t i = begin; i < std::min(end, begin + kAhead); ++i)
-            hashAhead(i);
-        for (size_t i = begin; i < std::min(end, begin + kCompareAhead); ++i)
-            candidateAhead(i);
-        for (size_t i = begin; i < end; ++i) {
-            const uint64_t h = hashes[i % kAhead];
-            if (i + kAhead < end)
-                hashAhead(i + kAhead);
-            if (i + kCompareAhead < end)
-                candidateAhead(i + kCompareAhead);
-            if (i + kCompareAhead / 2 < end) {
-                const int32_t c = candidates[(i + kCompareAhead / 2) % kAhead];
-                if (c >= 0)
+            case 2: {
+                int32_t c = mails_.Candidate(hashes[i % kRing]);
+                if (c == static_cast<int32_t>(i))
+                    c = -1;
+                if (c >= 0) {
+                    __builtin_prefetch(record(static_cast<size_t>(c)));
+                    __builtin_prefetch(record(i));
+                }
+                candidates[i % kRing] = c;
+                break;
+            }
+            default:
+                if (const int32_t c = candidates[i % kRing]; c >= 0) {
                     prefetchTexts(static_cast<size_t>(c));
+                    prefetchTexts(i);
+                }
             }
-            f(static_cast<int32_t>(i), h);
+        };
+        const ptrdiff_t from = static_cast<ptrdiff_t>(begin);
+        const ptrdiff_t to = static_cast<ptrdiff_t>(end);
+        constexpr ptrdiff_t step = static_cast<ptrdiff_t>(kStage);
+        for (ptrdiff_t i = from - 4 * step; i < to; ++i) {
+            for (int which = column ? 1 : 0; which < 4; ++which) {
+                const ptrdiff_t j = i + (4 - which) * step;
+                if (j >= from && j < to)
+                    stage(static_cast<size_t>(j), which);
+            }
+            if (i >= from)
+                f(static_cast<int32_t>(i), hashes[static_cast<size_t>(i) % kRing]);
         }
     }
     void rebuildIds() const
@@ -487,6 +549,10 @@ private:
     template <class F> void rebuildMail(F repeated) const
     {
         if constexpr (kHasEMail) {
+            if (!hashesCurrent())
+                refillHashes();
+            else
+                hashesEpoch_ = T::KeyEpoch(); // true now, as the index will be
             mails_.Clear();
             mails_.Reserve(std::max(items_.size(), reserved_));
             const bool built = mails_.SlotCount() >= kRegionSlots * 64 && rebuildMailByRegion(repeated);
@@ -501,11 +567,25 @@ private:
         ++rebuilds_;
     }
 
+    // Takes the kept hash of every record's address into mailHashes_.
+    void refillHashes() const
+    {
+        const size_t n = items_.size();
+        mailHashes_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 2 * kAhead < n)
+                __builtin_prefetch(items_[i + 2 * kAhead].get());
+            mailHashes_[i] = static_cast<uint32_t>(mailHash(*items_[i]));
+        }
+        hashesValid_ = true;
+        hashesEpoch_ = T::KeyEpoch();
+    }
+
     // Builds the address index of a large list (the index emptied and
     // sized). A table far larger than the processor's caches costs a memory
     // access for every contact added in list order, more than the rest of
-    // the pass; so the kept hashes are read in list order first, and the
-    // positions grouped by the part of the table (kRegionSlots slots) where
+    // the pass; so the positions are first grouped, from the hashes column
+    // (current here), by the part of the table (kRegionSlots slots) where
     // they start looking. Each part is then filled while it stays cached:
     // every contact whose hash bits meet no entry's is the first with its
     // address, and is added without reading any address. The few others
@@ -528,29 +608,22 @@ private:
     {
         const size_t n = items_.size();
         const size_t regions = mails_.SlotCount() / kRegionSlots;
-        std::optional<ScratchArray<uint32_t>> hashesRoom;
         std::optional<ScratchArray<PosHash>> groupedRoom;
         std::vector<uint64_t> setApart;
         try {
-            hashesRoom.emplace(n);
             groupedRoom.emplace(n);
             setApart.assign(n / 64 + 1, 0);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        uint32_t* const hashes = hashesRoom->data;
+        const uint32_t* const hashes = mailHashes_.data();
         PosHash* const grouped = groupedRoom->data;
         auto regionOf = [&](uint32_t h) { return mails_.HomeSlot(h) / kRegionSlots; };
 
-        // The hashes in list order, counting the positions of every part.
+        // The positions of every part, counted from the hashes column.
         std::vector<size_t> starts(regions + 1, 0);
-        for (size_t i = 0; i < n; ++i) {
-            if (i + 2 * kAhead < n)
-                __builtin_prefetch(items_[i + 2 * kAhead].get());
-            const uint32_t h = static_cast<uint32_t>(mailHash(*items_[i]));
-            hashes[i] = h;
-            ++starts[regionOf(h) + 1];
-        }
+        for (size_t i = 0; i < n; ++i)
+            ++starts[regionOf(hashes[i]) + 1];
         for (size_t r = 0; r < regions; ++r)
             starts[r + 1] += starts[r];
         {
@@ -624,6 +697,12 @@ private:
     }
 
     std::vector<Ref> items_;
+    // The kept hash of every record's address, in list order, while
+    // hashesCurrent(): the address index is built from it without reading
+    // the records, which on a large list lie far apart in memory.
+    mutable std::vector<uint32_t> mailHashes_;
+    mutable bool hashesValid_ = true;
+    mutable uint64_t hashesEpoch_ = 0;
     mutable FirstMatchIndex ids_;
     mutable FirstMatchIndex mails_;
     mutable bool idValid_ = false;

@@ -535,6 +535,47 @@ TEST(ListModel, ContactKeepsItsAddressHash)
     EXPECT_TRUE(list.MyContacts().checkInvariants());
 }
 
+// A list keeps its contacts' address hashes in list order through appends,
+// copies, inserts, removals, replacements and the address changes it can
+// follow in place, so that its address index is rebuilt without reading a
+// contact for its hash. After a change it cannot follow they are taken
+// again by the next rebuild. Every state answers as a scan does.
+TEST(ListModel, ListKeepsAddressHashesInOrder)
+{
+    ContactList list, other;
+    auto& contacts = list.MyContacts();
+    auto check = [&](bool kept, const char* step) {
+        EXPECT_EQ(contacts.EMailHashesKept(), kept) << step;
+        EXPECT_EQ(contacts.RepeatedEMails(), ScanRepeats(list)) << step;
+        EXPECT_TRUE(contacts.checkInvariants()) << step;
+        EXPECT_TRUE(contacts.EMailHashesKept()) << step << ", after the rebuild";
+    };
+    for (const char* a : { "a@x", "B@x", "b@X", "c@x" })
+        contacts.Append(MakeContact(list, QString::fromLatin1(a)));
+    check(true, "appended");
+    EXPECT_TRUE(list.duplicateMe()->MyContacts().EMailHashesKept());
+    contacts.Insert(1, MakeContact(list, QStringLiteral("c@X")));
+    check(true, "inserted");
+    contacts.Remove(0);
+    check(true, "removed");
+    contacts.Replace(2, MakeContact(list, QStringLiteral("A@X")));
+    check(true, "replaced");
+    const int built = contacts.RebuildCount();
+    contacts[2]->SetEMailAddress(u"e@x"); // the only one with its address: followed in place
+    check(true, "changed in place");
+    EXPECT_EQ(contacts.RebuildCount(), built);
+    contacts.Insert(0, MakeContact(list, QStringLiteral("d@x")));
+    contacts[1]->SetEMailAddress(u"D@X"); // the index waits for a rebuild
+    check(false, "changed before a rebuild");
+    other.MyContacts().Append(contacts[2]); // a contact both lists hold
+    other.MyContacts()[0]->SetEMailAddress(u"a@x");
+    check(false, "changed through another list");
+    EXPECT_FALSE(other.MyContacts().EMailHashesKept());
+    EXPECT_TRUE(other.MyContacts().checkInvariants());
+    contacts.Clear();
+    check(true, "cleared");
+}
+
 // The hash is taken four units at a time, ASCII folded at once: texts that
 // TextEquals calls equal (any letters, any positions) still hash equal.
 TEST(ListModel, KeyHashAgreesWithTextEqualityEverywhere)
