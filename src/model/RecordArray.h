@@ -470,37 +470,29 @@ private:
         });
     }
     // Calls f(position, hash of its address) for every record in order (or
-    // those from begin to end), as a pipeline whose stages run kStage
-    // records apart, so that the cache misses of many records overlap
-    // instead of adding up: 4 * kStage records ahead the record is fetched
-    // (unless the hashes column is current: then no record is read for its
-    // hash); 3 * kStage ahead its hash is taken and its slot in the table
-    // fetched; 2 * kStage ahead the slot is read, and when it holds another
-    // position with the same hash bits (the record may repeat an earlier
-    // address, and f will compare the two), both records are fetched;
-    // kStage ahead, their texts.
+    // those from begin to end), the hashes read from mailHashes_, as a
+    // pipeline whose stages run kStage records apart, so that the cache
+    // misses of many records overlap instead of adding up: 3 * kStage
+    // records ahead the slot of a hash in the table is fetched; 2 * kStage
+    // ahead the slot is read, and when it holds another position with the
+    // same hash bits (the record may repeat an earlier address, and f will
+    // compare the two), both records are fetched; kStage ahead, their texts.
+    // No record is read for its hash.
     static constexpr size_t kStage = 8;
-    static constexpr size_t kRing = 32; // holds 3 * kStage + 1 records' state
+    static constexpr size_t kRing = 2 * kStage; // candidates from stage 1 until stage 2
     template <class F> void forEachMailBatch(F f) const { forEachMailBatch(0, items_.size(), f); }
     template <class F> void forEachMailBatch(size_t begin, size_t end, F f) const
     {
-        const uint32_t* const column = hashesCurrent() ? mailHashes_.data() : nullptr;
-        uint32_t hashes[kRing];
+        if (!hashesCurrent())
+            refillHashes();
+        const uint32_t* const hashes = mailHashes_.data();
         int32_t candidates[kRing];
         auto record = [&](size_t i) { return items_[i].get(); };
         auto stage = [&](size_t i, int which) {
-            switch (which) {
-            case 0:
-                __builtin_prefetch(record(i));
-                break;
-            case 1: {
-                const uint32_t h = column ? column[i] : static_cast<uint32_t>(mailHash(*record(i)));
-                mails_.Prefetch(h);
-                hashes[i % kRing] = h;
-                break;
-            }
-            case 2: {
-                int32_t c = mails_.Candidate(hashes[i % kRing]);
+            if (which == 0) {
+                mails_.Prefetch(hashes[i]);
+            } else if (which == 1) {
+                int32_t c = mails_.Candidate(hashes[i]);
                 if (c == static_cast<int32_t>(i))
                     c = -1;
                 if (c >= 0) {
@@ -508,26 +500,22 @@ private:
                     __builtin_prefetch(record(i));
                 }
                 candidates[i % kRing] = c;
-                break;
-            }
-            default:
-                if (const int32_t c = candidates[i % kRing]; c >= 0) {
-                    prefetchTexts(static_cast<size_t>(c));
-                    prefetchTexts(i);
-                }
+            } else if (const int32_t c = candidates[i % kRing]; c >= 0) {
+                prefetchTexts(static_cast<size_t>(c));
+                prefetchTexts(i);
             }
         };
         const ptrdiff_t from = static_cast<ptrdiff_t>(begin);
         const ptrdiff_t to = static_cast<ptrdiff_t>(end);
         constexpr ptrdiff_t step = static_cast<ptrdiff_t>(kStage);
-        for (ptrdiff_t i = from - 4 * step; i < to; ++i) {
-            for (int which = column ? 1 : 0; which < 4; ++which) {
-                const ptrdiff_t j = i + (4 - which) * step;
+        for (ptrdiff_t i = from - 3 * step; i < to; ++i) {
+            for (int which = 0; which < 3; ++which) {
+                const ptrdiff_t j = i + (3 - which) * step;
                 if (j >= from && j < to)
                     stage(static_cast<size_t>(j), which);
             }
             if (i >= from)
-                f(static_cast<int32_t>(i), hashes[static_cast<size_t>(i) % kRing]);
+                f(static_cast<int32_t>(i), hashes[static_cast<size_t>(i)]);
         }
     }
     void rebuildIds() const
