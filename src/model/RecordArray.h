@@ -647,7 +647,7 @@ private:
                 const size_t pos = w * 64 + static_cast<size_t>(std::countr_zero(bits));
                 grouped[count++] = { static_cast<int32_t>(pos), hashes[pos] };
             }
-        constexpr ptrdiff_t kStep = 6;
+        constexpr ptrdiff_t kStep = 12;
         int32_t candidates[4 * kStep];
         auto record = [&](int32_t p) { return items_[static_cast<size_t>(p)].get(); };
         auto fetch = [&](ptrdiff_t j, int level) {
