@@ -121,8 +121,10 @@ public:
         unlisted(*items_[static_cast<size_t>(i)]);
         const bool hashes = hashesCurrent();
         items_.erase(items_.begin() + i);
-        if (hashes)
-            mailHashes_.erase(mailHashes_.begin() + i);
+        if constexpr (kHasEMail) {
+            if (hashes)
+                mailHashes_.erase(mailHashes_.begin() + i);
+        }
         invalidate();
     }
 
@@ -483,9 +485,7 @@ private:
     template <class F> void forEachMailBatch(F f) const { forEachMailBatch(0, items_.size(), f); }
     template <class F> void forEachMailBatch(size_t begin, size_t end, F f) const
     {
-        if (!hashesCurrent())
-            refillHashes();
-        const uint32_t* const hashes = mailHashes_.data();
+        const uint32_t* const hashes = keptHashes();
         int32_t candidates[kRing];
         auto record = [&](size_t i) { return items_[i].get(); };
         auto stage = [&](size_t i, int which) {
@@ -537,10 +537,6 @@ private:
     template <class F> void rebuildMail(F repeated) const
     {
         if constexpr (kHasEMail) {
-            if (!hashesCurrent())
-                refillHashes();
-            else
-                hashesEpoch_ = T::KeyEpoch(); // true now, as the index will be
             mails_.Clear();
             mails_.Reserve(std::max(items_.size(), reserved_));
             const bool built = mails_.SlotCount() >= kRegionSlots * 64 && rebuildMailByRegion(repeated);
@@ -555,6 +551,15 @@ private:
         ++rebuilds_;
     }
 
+    // mailHashes_, current: taken again from the records when stale.
+    const uint32_t* keptHashes() const
+    {
+        if (hashesCurrent())
+            hashesEpoch_ = T::KeyEpoch(); // true now, as the index built from it will be
+        else
+            refillHashes();
+        return mailHashes_.data();
+    }
     // Takes the kept hash of every record's address into mailHashes_.
     void refillHashes() const
     {
@@ -572,8 +577,8 @@ private:
     // Builds the address index of a large list (the index emptied and
     // sized). A table far larger than the processor's caches costs a memory
     // access for every contact added in list order, more than the rest of
-    // the pass; so the positions are first grouped, from the hashes column
-    // (current here), by the part of the table (kRegionSlots slots) where
+    // the pass; so the positions are first grouped, from the kept hashes,
+    // by the part of the table (kRegionSlots slots) where
     // they start looking. Each part is then filled while it stays cached:
     // every contact whose hash bits meet no entry's is the first with its
     // address, and is added without reading any address. The few others
@@ -604,7 +609,7 @@ private:
         } catch (const std::bad_alloc&) {
             return false;
         }
-        const uint32_t* const hashes = mailHashes_.data();
+        const uint32_t* const hashes = keptHashes();
         PosHash* const grouped = groupedRoom->data;
         auto regionOf = [&](uint32_t h) { return mails_.HomeSlot(h) / kRegionSlots; };
 
