@@ -5,7 +5,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 
 BUILD_PKGS=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev qt6-declarative-dev
   qt6-svg-dev qt6-speech-dev qt6-speech-flite-plugin qt6-image-formats-plugins
   qtkeychain-qt6-dev libpugixml-dev libsqlite3-dev zlib1g-dev libssl-dev
@@ -17,7 +17,7 @@ TEST_PKGS=(
   python3 python3-aiosmtpd openssl
   dovecot-core dovecot-pop3d
   gnome-keyring dbus libsecret-tools
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool imagemagick
   libxml2-utils sqlite3 zip unzip p7zip-full poppler-utils
   postfix
 )

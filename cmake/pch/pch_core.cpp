@@ -1,0 +1,1 @@
+// Compiles the precompiled header shared through REUSE_FROM.
