@@ -24,7 +24,8 @@ SECTIONS = [
     ("Setting up",
      "Each document keeps its own SMTP account, on its Send Mail page under Authentication: the "
      "server, the port, your user name and password, and the security. \"No encryption\" sends "
-     "everything in clear; \"Transport Layer Security (v1)\" starts TLS on a plain connection "
+     "everything in clear (Quillvane asks before it sends your password over such a "
+     "connection); \"Transport Layer Security (v1)\" starts TLS on a plain connection "
      "(STARTTLS, usually port 587); the other rows use TLS from the start (usually port 465). "
      "Every encrypted row uses TLS 1.2 or later and checks the server's certificate. "
      "Edit > Preferences... holds the account that new documents start with: the SMTP server, "
@@ -35,8 +36,9 @@ SECTIONS = [
      "Quillvane tells you so."),
     ("Making a contact list",
      "Choose Global Lists > New Global List... to make a list that every document can use, or "
-     "press + on a document's Mailing Lists page to make a local list of that document. A "
-     "contact list opens in its editor. Add contacts with New, or with Import from a CSV file, "
+     "press + on a document's Mailing Lists page to make a local list of that document. A list "
+     "is edited in its own editor: a global one from the Global Lists menu (a new one opens at "
+     "once), a local one from the Mailing Lists page. Add contacts with New, or with Import from a CSV file, "
      "a delimited text file, an address book (Thunderbird, Evolution or vCard files) or the "
      "Web (those who signed up or left through the list's subscription page). Export writes "
      "the list as a CSV or "
