@@ -17,6 +17,9 @@ namespace qv::DesktopOpener
 namespace
 {
 
+// How long the opener's answer is waited for.
+constexpr int kAnswerWaitMs = 20000;
+
 void tellCannotOpen(const QUrl& url)
 {
     if (url.isLocalFile()) {

@@ -15,12 +15,9 @@ namespace qv::DesktopOpener
 // the file (its full path) or the address: at once when there is no opener
 // at all (false is returned), or later, on the event loop, when the opener
 // ends with a failure because no program on this desktop shows that kind of
-// file. An opener still running after a while is taken to be showing it
+// file. An opener still running after 20 seconds is taken to be showing it
 // (xdg-open waits for the program it started on some desktops); its end is
 // no longer watched.
 bool Open(const QUrl& url);
-
-// How long the opener's answer is waited for, in milliseconds.
-constexpr int kAnswerWaitMs = 20000;
 
 } // namespace qv::DesktopOpener
