@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws every picture Quillvane ships into resources/.
+"""Draws every picture Quillvane ships into resources/, and its desktop icon
+into src/app/icons/.
 
 The pictures are the program's own artwork, drawn here from simple shapes.
 Run it again (with Debian's python3-pil) after changing a drawing:
@@ -13,6 +14,10 @@ import sys
 from PIL import Image, ImageDraw
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
+# The program's icon in the desktop's icon theme (the desktop entry names
+# Icon=quillvane); installed from here into share/icons/hicolor.
+APP_ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "app", "icons", "hicolor")
+APP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
 SS = 4  # supersampling factor
 
 INK = (52, 73, 94, 255)
@@ -512,6 +517,8 @@ def main():
     # Images loaded at start-up from their folders.
     save(app_icon(64), "imgGeneral/picAppIcon.png")
     save(app_icon(384), "imgGeneral/picAppIcon_384x384.png")
+    for n in APP_ICON_SIZES:
+        save(app_icon(n), os.path.join(APP_ICONS, "%dx%d" % (n, n), "apps", "quillvane.png"))
     save(draw(lambda c: envelope(c, 10, 24, 90, 78), 16), "imgGeneral/picQVIcon.png")
     save(draw(lambda c: person(c, 50, 52, 0.95), 16), "imgGeneral/picIconUser.png")
     save(draw(globe, 16), "imgGeneral/picListGlobal.png")

@@ -17,37 +17,86 @@ SECTIONS = [
      "to a list of contacts through your SMTP server. A mailing document holds the message, "
      "its addressing, its send settings and its own local contact and variable lists. Global "
      "contact lists and global variable lists belong to the program and are shared by all "
-     "documents."),
+     "documents. A document window has five toolbar buttons: Compose (the message), Mailing "
+     "Lists (the document's local lists), Send Mail (how the mailing is sent), Advanced "
+     "(Reply-To, copies, further headers and attachments) and Help, which offers to open the "
+     "instructions on the maker's web site. Help > Quillvane Help opens this manual."),
     ("Setting up",
-     "Open Edit > Preferences... and enter your SMTP server, its port, the kind of encryption "
-     "and your user name. Passwords are kept in the desktop keyring, never in the settings file. "
-     "The Field Names pane names the twelve custom fields of your contacts."),
+     "Each document keeps its own SMTP account, on its Send Mail page under Authentication: the "
+     "server, the port, your user name and password, and the security. \"No encryption\" sends "
+     "everything in clear (Quillvane asks before it sends your password over such a "
+     "connection); \"Transport Layer Security (v1)\" starts TLS on a plain connection "
+     "(STARTTLS, usually port 587); the other rows use TLS from the start (usually port 465). "
+     "Every encrypted row uses TLS 1.2 or later and checks the server's certificate. "
+     "Edit > Preferences... holds the account that new documents start with: the SMTP server, "
+     "port, user name and password (General pane). Its Field Names pane holds the names that new "
+     "contact lists give their twelve custom fields, and its Software Update pane the check for a "
+     "newer version. Passwords are kept in the desktop keyring, never in the settings files or "
+     "documents; where no keyring can be reached, a password is kept only until you quit, and "
+     "Quillvane tells you so."),
     ("Making a contact list",
-     "Choose Global Lists > New Global List... to make a list that every document can use, or make "
-     "a local list inside a document. Add contacts by hand, import them from a CSV or text file, "
-     "from vCard files, or from your subscription form. Each contact has an e-mail address, a "
-     "first and last name, a status and twelve custom fields."),
+     "Choose Global Lists > New Global List... to make a list that every document can use, or "
+     "press + on a document's Mailing Lists page to make a local list of that document. A list "
+     "is edited in its own editor: a global one from the Global Lists menu (a new one opens at "
+     "once), a local one from the Mailing Lists page. Add contacts with New, or with Import from a CSV file, "
+     "a delimited text file, an address book (Thunderbird, Evolution or vCard files) or the "
+     "Web (those who signed up or left through the list's subscription page). Export writes "
+     "the list as a CSV or "
+     "delimited text file. Field Names names the list's twelve custom fields. Each contact has "
+     "an e-mail address, a first and last name, a status, a subscription date and twelve custom "
+     "fields. A variable list holds text values that a message can take one at a time."),
     ("Writing the message",
-     "File > New opens a new mailing document. Write the subject and the message as plain text, "
-     "styled text or HTML. Message > Insert Recipient Data puts a merge tag such as [--To:First Name--] "
-     "into the message; each recipient's copy shows that recipient's value. Variables insert a "
-     "value from a variable list, at random or in sequence. Dates, times, links and images can be "
-     "inserted from the Message menu."),
+     "File > New opens a new mailing document. On its Compose page enter the From address, the "
+     "subject and the recipient list, choose the format (plain text, raw HTML, styled text, or "
+     "plain text with raw HTML or with styled text) and write the message. Once the document has "
+     "a recipient list, Message > Insert Recipient Data puts a merge tag into the message or the "
+     "subject; each recipient's copy shows that recipient's value in its place. The tags are "
+     "[--To:FullName--], [--To:FirstName--], [--To:LastName--], [--To:EMailAddress--] and "
+     "[--To:SubscribedDate--]; a custom field is named in its tag, so a field named Company is "
+     "[--To:Company--]. Message > Randomly Insert Variable... and Sequentially Insert Variable... "
+     "take a value from a variable list, at random or in turn: for a global list named Greetings "
+     "the tags are [--Variable:Random:Global:Greetings--] and "
+     "[--Variable:Sequential:Global:Greetings--]. Insert Short Date, Insert Long Date, Insert "
+     "Short Time and Insert Long Time put [--ShortDate--], [--LongDate--], [--ShortTime--] and "
+     "[--LongTime--], the date or time the copy is made. Insert Hyperlink... and Insert Image... "
+     "add links and pictures to styled text and raw HTML."),
     ("Sending a mailing",
-     "On the send settings choose the recipient list, the range of recipients, the required "
-     "contact status and any filters, the batch size and the hourly limit. Click Preview & Send "
-     "Mail or choose Message > Send Now. Quillvane checks the lists, the From address, the "
-     "attachments and the server, then shows a preview of each recipient's copy. Send All sends "
-     "the mailing in batches; the status of every contact records the result (Sent Successfully, "
-     "or the reason a copy was not sent). A contact whose status is Unsubscribe or whose address "
-     "is malformed is never mailed."),
+     "The Send Mail page holds how the mailing is sent. Under Filters & Limits choose the Status "
+     "Filter (only contacts with that status are mailed), the Range of positions in the list, a "
+     "filter of your own, the Queue Size (messages per connection; empty or 0 sends all in one) "
+     "and the Send Limit (messages per hour). Click Preview & Send Mail or choose Message > Send "
+     "Now. Quillvane checks the lists, the From address, the attachments and the server, tells "
+     "you how many contacts will be skipped, if any, then opens the sender window with a preview of each "
+     "recipient's copy; Preview in Web Browser shows the HTML copy in your web browser. Send All "
+     "sends the mailing in batches. While it runs, the Transcript page shows the conversation "
+     "with the server and the Recipients page each contact's status; Stop ends it. When every "
+     "copy has been handled, Quillvane says how many were sent, refused and not sent, and closes "
+     "the sender window. Each contact's status keeps the result (Sent Successfully, or the reason "
+     "a copy was not sent): a global list's statuses are saved at once, a local list's with its "
+     "document when you save it. Open the list in its editor to read them."),
+    ("Who is mailed",
+     "A mailing leaves out a contact outside the Range, one without the chosen Status Filter, "
+     "one that does not match the chosen filter, one whose status is Unsubscribe, and one whose "
+     "address is malformed (its status becomes Malformed Address). Every other contact is "
+     "mailed, whatever an earlier mailing or the mailbox checker wrote: a contact marked Bounced, "
+     "or with an error from an earlier mailing, is mailed again unless the Status Filter or a "
+     "filter leaves it out."),
     ("Bounces and unsubscribes",
-     "The mailbox viewer reads a POP3 mailbox and marks contacts whose mail bounced or who asked "
-     "to be removed, so later mailings skip them."),
+     "In a contact list's editor, Advanced > Bounce & Unsubscribe Checker... reads a POP3 "
+     "mailbox, the one your mailing's bounces and replies go to. Check reads its messages and "
+     "marks the contacts whose mail bounced as Bounced and those who asked to be removed as "
+     "Unsubscribe, by the Match Bounce and Match Unsubscribe rules and the options you choose; "
+     "it can also remove those messages from the server. Later mailings leave out Unsubscribe "
+     "contacts; Bounced ones are mailed again unless a Status Filter or filter leaves them out."),
     ("Files",
-     "Mailing documents are saved with the extension .qvb. The program settings, with the global "
-     "lists and the recent documents, and the Preferences file are kept in your own configuration "
-     "folder and are written when you quit. The history database is kept in your data folder."),
+     "Mailing documents are saved with the extension .qvb. The program settings (the global "
+     "lists, the SMTP and mailbox settings and the recent documents) and the Preferences file "
+     "are kept in the folder Quillvane of your own configuration folder (normally "
+     "~/.config/Quillvane). "
+     "Both are written when you quit; the program settings also when the Preferences window "
+     "closes and when a global contact list changes through its editor, a mailing or the "
+     "mailbox checker. The history database is kept in the folder Quillvane of your data folder "
+     "(normally ~/.local/share/Quillvane)."),
     ("Keyboard",
      "Ctrl+N new document, Ctrl+O open, Ctrl+S save, Ctrl+W close window, Ctrl+K send now, "
      "Ctrl+, preferences, Ctrl+Q quit."),
@@ -63,7 +112,7 @@ def page_streams():
     lines = [("title", TITLE), ("gap", "")]
     for head, body in SECTIONS:
         lines.append(("head", head))
-        for ln in textwrap.wrap(body, 88):
+        for ln in textwrap.wrap(body, 88, break_long_words=False, break_on_hyphens=False):
             lines.append(("body", ln))
         lines.append(("gap", ""))
     pages, cur, y = [], [], 790

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QIcon>
 #include <QMenu>
 #include <QTimer>
@@ -649,12 +648,10 @@ bool App::_HelpHelp_Action()
             Services().Beep();
         return true;
     }
-    // The manual is there but the desktop has no program to show it: say
-    // where it is rather than doing nothing.
-    if (!Services().OpenUrl || !Services().OpenUrl(QUrl::fromLocalFile(manual)))
-        ShowMessage(QStringLiteral("The manual could not be opened: no program to show PDF files was found.\n\n"
-                                   "You can open it yourself from:\n")
-            + QDir::toNativeSeparators(manual));
+    // Where the desktop has no program to show it, the opener says so and
+    // names the file.
+    if (Services().OpenUrl)
+        Services().OpenUrl(QUrl::fromLocalFile(manual));
     return true;
 }
 
@@ -666,10 +663,8 @@ bool App::_EditSpecialCharacters_Action()
 
 bool App::_HelpReportaBug_Action()
 {
-    if (!Services().OpenUrl || !Services().OpenUrl(QUrl(SupportPageURL())))
-        ShowMessage(QStringLiteral("The support page could not be opened: no web browser was found.\n\n"
-                                   "You can visit it at:\n")
-            + SupportPageURL());
+    if (Services().OpenUrl)
+        Services().OpenUrl(QUrl(SupportPageURL()));
     return true;
 }
 

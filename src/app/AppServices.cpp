@@ -15,10 +15,10 @@
 #include "ui/shell/FileTypes.h"
 #include "update/OnOpenVersionCheck.h"
 #include "update/UpdateSettings.h"
+#include "util/gui/DesktopOpener.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,12 +107,7 @@ AppServices makeDefaults()
         return AskForFile(title, QString(), all ? all->DialogFilter() : QString(), QApplication::activeWindow());
     };
     s.FontFamilies = [] { return QFontDatabase::families(); };
-    s.OpenUrl = [](const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        if (!url.isLocalFile() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            return false;
-        return QDesktopServices::openUrl(url);
-    };
+    s.OpenUrl = [](const QUrl& url) { return DesktopOpener::Open(url); };
     s.AskYesNo = [](const QString& message) { return askYesNo(QMessageBox::Question, message); };
     s.AskYesNoStop = [](const QString& message) { return askYesNo(QMessageBox::Critical, message); };
     s.Beep = [] { QApplication::beep(); };

@@ -5,6 +5,7 @@
 #include "app/GuiMessageBox.h"
 #include "compose/wndMain.h"
 #include "prefs/wndPreferences.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "support/UserInput.h"
 #include "ui/base/WindowVRX.h"
 #include "update/VelmorUpdates.h"
@@ -12,6 +13,7 @@
 #include "util/ShowMessage.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QPointer>
 
@@ -498,6 +500,36 @@ TEST_F(AppTest, EditPreferencesOpensOnePreferencesWindowAndBringsItForward)
     for (QWidget* w : WindowList::AllWindows())
         open += qobject_cast<wndPreferences*>(w) != nullptr;
     EXPECT_EQ(open, 1);
+}
+
+// Help > Quillvane Help and Help > Report a Bug on a desktop with no program
+// for PDF files and no web browser: the user is told, and the message names
+// the manual's file and the support page's address.
+TEST_F(AppTest, HelpItemsSayWhatTheDesktopCouldNotOpen)
+{
+    Start();
+    QWidget* doc = WindowList::Window(0);
+    ASSERT_TRUE(qobject_cast<wndMain*>(doc));
+    Services().OpenUrl = defaults.OpenUrl;
+    DesktopOpenerStandIn nothingOpens(3);
+    messages.Clear();
+
+    ASSERT_TRUE(ChooseFromMenuBar(doc, QStringLiteral("Help"), { QStringLiteral("Quillvane Help") }));
+    ASSERT_TRUE(RunUntil([&] { return !messages.Messages().empty() && DesktopOpenerStandIn::AllAnswered(); }));
+    ASSERT_EQ(nothingOpens.Opened().size(), 1);
+    const QString manual = nothingOpens.Opened()[0];
+    EXPECT_EQ(QFileInfo(manual).canonicalFilePath(),
+        QFileInfo(SourceResources() + QStringLiteral("/Quillvane Manual.pdf")).canonicalFilePath());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(
+        messages.Messages()[0].message.contains(QStringLiteral("\"Quillvane Manual.pdf\" could not be opened")));
+    EXPECT_TRUE(messages.Messages()[0].explanation.contains(manual));
+
+    ASSERT_TRUE(ChooseFromMenuBar(doc, QStringLiteral("Help"), { QStringLiteral("Report a Bug") }));
+    ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 2u && DesktopOpenerStandIn::AllAnswered(); }));
+    ASSERT_EQ(nothingOpens.Opened().size(), 2);
+    EXPECT_TRUE(messages.Messages()[1].message.contains(QStringLiteral("could not be opened")));
+    EXPECT_TRUE(messages.Messages()[1].explanation.contains(App::SupportPageURL()));
 }
 
 } // namespace

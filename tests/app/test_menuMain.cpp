@@ -501,21 +501,8 @@ TEST_F(MenuBarTest, HelpCommands)
     ASSERT_EQ(openedUrls.size(), 2);
     EXPECT_EQ(openedUrls[1].scheme(), QStringLiteral("https"));
     EXPECT_TRUE(messages.Messages().empty());
-
-    // A desktop with no program for PDF files or web pages: the user learns
-    // where the manual and the support page are instead of getting nothing.
-    Services().OpenUrl = [this](const QUrl& u) {
-        openedUrls << u;
-        return false;
-    };
-    app->_HelpHelp_Action();
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("could not be opened")));
-    EXPECT_TRUE(messages.Messages()[0].message.contains(openedUrls.back().toLocalFile()));
-    app->_HelpReportaBug_Action();
-    ASSERT_EQ(messages.Messages().size(), 2u);
-    EXPECT_TRUE(messages.Messages()[1].message.contains(openedUrls.back().toString()));
-    messages.Clear();
+    // What the desktop cannot open, the opener itself reports (test_App:
+    // HelpItemsSayWhatTheDesktopCouldNotOpen).
 
     app->_EditSpecialCharacters_Action();
     ASSERT_EQ(messages.Messages().size(), 1u);

@@ -13,10 +13,10 @@
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/TextAreaUndo.h"
 #include "util/ValueHelpers.h"
+#include "util/gui/DesktopOpener.h"
 #include "util/gui/LayoutHelpers.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -490,7 +490,7 @@ void wndSendProgress::btnPreview_Action()
         if (OpenInBrowser)
             OpenInBrowser(path);
         else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            DesktopOpener::Open(QUrl::fromLocalFile(path));
     };
     if (!preview_->btnPreview_Action(shown_.txtMsgPreview, open, &error))
         ShowMessageBox(QStringLiteral("The preview could not be written."), error, MessageKind::Caution);

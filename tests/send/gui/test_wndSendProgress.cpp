@@ -1,6 +1,7 @@
 #include "SenderTestSupport.h"
 #include "filters/gui/cLSTFilteredEmails.h"
 #include "settings/Preferences.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "support/WindowTestSupport.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/TextAreaUndo.h"
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -268,4 +270,25 @@ TEST_F(SendProgressWindow, PlainTextLoginNeedsConsent)
     w->btnSendAll()->click();
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+}
+
+// "Preview in Web Browser" on a desktop without a web browser: the user is
+// told that the preview page could not be opened, and where it is.
+TEST_F(SendProgressWindow, PreviewInWebBrowserSaysWhenNothingOpensIt)
+{
+    SetUpDocument(owner.doc, "port");
+    owner.doc.popFormat = 1; // raw HTML
+    owner.doc.bodyHTMLText = QStringLiteral("<p>Dear [--To:FirstName--]</p>");
+    QPointer<wndSendProgress> w = OpenSender(owner, MakeList(1, [](int) { return QStringLiteral("preview"); }));
+    ASSERT_TRUE(w->btnPreview()->isEnabled());
+    DesktopOpenerStandIn noBrowser(3);
+    QTest::mouseClick(w->btnPreview(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil(DesktopOpenerStandIn::AllAnswered));
+    const QStringList opened = noBrowser.Opened();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".html")));
+    EXPECT_TRUE(ReadAll(opened[0]).contains("Dear First0"));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("could not be opened")));
+    EXPECT_TRUE(messages.Messages()[0].explanation.contains(opened[0]));
 }
