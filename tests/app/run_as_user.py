@@ -279,8 +279,9 @@ def check_update_install(build, home, env, failures):
     maker = bytes.fromhex("00a726e44326b8aaad7e13f00db61404608bc36d009ce00fd0bc9b27c3666f79")
     exe = os.path.join(folder, "bin", "quillvane")
     program = open(exe, "rb").read()
-    if program.count(maker) != 1:
-        failures.append("update: the maker's key is not in the installed program once")
+    # (Debug information may hold a second copy.)
+    if maker not in program:
+        failures.append("update: the maker's key is not in the installed program")
         return
     with open(exe, "wb") as f:
         f.write(program.replace(maker, public))
