@@ -85,6 +85,16 @@ protected:
         }
         QTest::keyClicks(field, text);
     }
+    // Chooses a row of the box from its popup, with the mouse.
+    static void ChooseRow(ComboBoxUndo* box, int row)
+    {
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(RunUntil([view] { return view->isVisible(); }));
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(RunUntil([view] { return !view->isVisible(); }));
+    }
     // A click on the box itself (the widget is wider than box and caption).
     static void ClickCheckBox(QCheckBox* box)
     {
@@ -361,14 +371,7 @@ TEST_F(PreferencesWindow, ChoosingAMailProgramsAccountFillsPortAndUser)
     EXPECT_EQ(box->currentText(), "typed.example");
     EXPECT_EQ(g::mSMTPServer, "typed.example");
 
-    const auto choose = [&](int row) {
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(RunUntil([view] { return view->isVisible(); }));
-        const QRect r = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(RunUntil([view] { return !view->isVisible(); }));
-    };
+    const auto choose = [box](int row) { ChooseRow(box, row); };
     choose(0);
     EXPECT_EQ(w->txtSMTPPort()->text(), "587");
     EXPECT_EQ(w->txtSMTPUsername()->text(), "one@one.example");
@@ -469,14 +472,7 @@ TEST_F(PreferencesWindow, APasswordStaysWithItsServerPortAndUser)
 
     wndPreferences* w = OpenWindow(0);
     ComboBoxUndo* box = w->cmbSMTPServer();
-    const auto choose = [&](int row) {
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(RunUntil([view] { return view->isVisible(); }));
-        const QRect r = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(RunUntil([view] { return !view->isVisible(); }));
-    };
+    const auto choose = [box](int row) { ChooseRow(box, row); };
     EXPECT_EQ(w->txtSMTPPassword()->text(), "pw-a");
     // Each account chosen shows its own password, or none.
     choose(0);
