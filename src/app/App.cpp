@@ -149,10 +149,12 @@ bool App::OKToDownloadUpdate(const QString& address) const
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         return false;
-    if (!url.userInfo().isEmpty() || (url.port() != -1 && url.port() != 443))
+    if (!url.userInfo().isEmpty())
         return false;
-    const QString host = Services().UpdateHost ? Services().UpdateHost() : QString();
-    return !host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0;
+    // The server that published the version list, and only it.
+    const QUrl list = Services().UpdateListURL ? Services().UpdateListURL() : QUrl();
+    return list.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && !list.host().isEmpty()
+        && url.host().compare(list.host(), Qt::CaseInsensitive) == 0 && url.port(443) == list.port(443);
 }
 
 // ---- start-up ----

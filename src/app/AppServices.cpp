@@ -111,7 +111,7 @@ AppServices makeDefaults()
     s.AskYesNo = [](const QString& message) { return askYesNo(QMessageBox::Question, message); };
     s.AskYesNoStop = [](const QString& message) { return askYesNo(QMessageBox::Critical, message); };
     s.Beep = [] { QApplication::beep(); };
-    s.UpdateHost = [] { return QUrl(UpdateSettings::VersionListURL()).host(); };
+    s.UpdateListURL = [] { return QUrl(UpdateSettings::VersionListURL()); };
     s.CheckForUpdates = [](bool userAsked) { CheckForUpdates(userAsked); };
     s.CheckForUpdatesFromMenu = [] { CheckForUpdatesFromMenu(); };
     return s;

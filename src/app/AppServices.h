@@ -75,8 +75,9 @@ struct AppServices {
     // Show the open dialog of that kind or open a new one.
     std::function<void()> ShowNewGlobalListDialog;
     std::function<void()> ShowDeleteGlobalListsDialog;
-    // The host that update downloads may come from.
-    std::function<QString()> UpdateHost;
+    // The version list's address: update downloads come only from its host
+    // and port.
+    std::function<QUrl()> UpdateListURL;
 };
 
 // The services in use (filled with the real routines at first use).

@@ -69,8 +69,6 @@ private:
     bool& flag_;
     bool was_;
 };
-
-bool hasAccount(const QString& server, const QString& user) { return !server.isEmpty() || !user.isEmpty(); }
 } // namespace
 
 wndPreferences::wndPreferences()
@@ -176,10 +174,10 @@ void wndPreferences::ConfigureControls()
     }
     chkSUCheckAtStartup_->setChecked(CheckUpdatesAtStartup());
     ResetUndo();
-    // The account whose keyring entry the window started with.
-    openedServer_ = modGlobals::mSMTPServer;
-    openedPort_ = modGlobals::mSMTPPort;
-    openedUser_ = modGlobals::mSMTPUsername;
+    // The password shown is the stored account's.
+    passwordAccount_ = CurrentAccountKey();
+    passwordTyped_ = false;
+    passwordLookupDue_ = false;
 }
 
 // ---- panes ----
@@ -283,22 +281,10 @@ void wndPreferences::btnUpdateCheck_Action() { CheckForUpdates(true); }
 
 // ---- closing ----
 
-void wndPreferences::ForgetOldAccountPassword()
-{
-    if (!hasAccount(openedServer_, openedUser_))
-        return;
-    const QString before = SecretStore::SMTPKey(openedServer_, openedPort_, openedUser_);
-    const QString now = SecretStore::SMTPKey(modGlobals::mSMTPServer, modGlobals::mSMTPPort, modGlobals::mSMTPUsername);
-    if (before != now)
-        SecretStore::Instance().Remove(before);
-    openedServer_ = modGlobals::mSMTPServer;
-    openedPort_ = modGlobals::mSMTPPort;
-    openedUser_ = modGlobals::mSMTPUsername;
-}
-
 void wndPreferences::Event_Close()
 {
-    ForgetOldAccountPassword();
+    // Saved with the account it belongs to.
+    ShowAccountPassword();
     // The quit sequence writes the settings itself once its windows have
     // closed.
     if (!WindowVRX::ApplicationQuitting())

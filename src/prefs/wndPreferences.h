@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -33,9 +34,12 @@ class ToolButton;
 //
 // Every edit goes into its setting at once, so the rest of the program sees
 // it immediately. When the window closes the settings are written to the
-// program-settings file (the atomic save), and a changed SMTP server, port
-// or user name takes the password's keyring entry with it: the entry of the
-// old account is removed, the new one written.
+// program-settings file (the atomic save), the password under the keyring
+// key of its own server, port and user. A password belongs to its account:
+// choosing another account (or typing another server, port or user) shows
+// that account's stored password, or none, unless the user types one; a
+// password is never carried to another server, and every account's entry
+// stays with it.
 //
 // At most one exists: Open makes it, FindOpen finds it. It deletes itself
 // when it closes.
@@ -135,17 +139,27 @@ private:
     void AddMenuHandlers();
     void SetContentHeight(int height);
     void CenterOnFrontmostScreen();
-    // The SMTP password's keyring entry as the window found it, taken away
-    // when the account it belongs to changed.
-    void ForgetOldAccountPassword();
+    // The keyring key of the account the settings name now.
+    static QString CurrentAccountKey();
+    // The account changed: unless the user has typed a password in this
+    // window, the password shown (another account's) goes, and the new
+    // account's is looked up by ShowAccountPassword.
+    void SMTPAccountChanged();
+    // Shows and uses the stored password of the current account (none when
+    // it has none), once a change of account asked for it.
+    void ShowAccountPassword();
 
     QStringList sHosts;
     std::vector<int32_t> sPorts;
     QStringList sUsernames;
-    // The account (server, port, user) when the window opened.
-    QString openedServer_;
-    int32_t openedPort_ = 0;
-    QString openedUser_;
+    // The account the password shown belongs to; whether the user typed it
+    // here; whether the current account's password is still to be shown.
+    QString passwordAccount_;
+    bool passwordTyped_ = false;
+    bool passwordLookupDue_ = false;
+    // The pause in typing after which the account's password is looked up.
+    static constexpr int kPasswordLookupDelayMs = 400;
+    QTimer passwordLookup_;
 
     QWidget* content_ = nullptr;
     QStackedWidget* panMain_ = nullptr;

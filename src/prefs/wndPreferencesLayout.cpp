@@ -234,8 +234,15 @@ void wndPreferences::_CreateControls1()
     connect(txtSMTPPort_, &TextFieldUndo::TextChange, this, [this] { txtSMTPPort_TextChange(); });
     connect(txtSMTPUsername_, &TextFieldUndo::TextChange, this, [this] { txtSMTPUsername_TextChange(); });
     connect(txtSMTPPassword_, &TextFieldUndo::TextChange, this, [this] { txtSMTPPassword_TextChange(); });
-    connect(cmbSMTPServer_, &QComboBox::currentIndexChanged, this, [this] { cmbSMTPServer_Change(); });
+    // A row chosen, also the one chosen before (its account is filled in
+    // again).
+    connect(cmbSMTPServer_, &QComboBox::activated, this, [this] { cmbSMTPServer_Change(); });
     connect(cmbSMTPServer_, &ComboBoxBugFix::TextChanged, this, [this] { cmbSMTPServer_TextChanged(); });
+    // Once the account's server, port or user have been typed, its own
+    // password is shown.
+    passwordLookup_.setSingleShot(true);
+    passwordLookup_.setInterval(kPasswordLookupDelayMs);
+    connect(&passwordLookup_, &QTimer::timeout, this, [this] { ShowAccountPassword(); });
     connect(chkEnableLiveSearch_, &QCheckBox::toggled, this, [this] { chkEnableLiveSearch_Action(); });
     for (size_t i = 0; i < txtFieldName_.size(); ++i)
         connect(txtFieldName_[i], &TextFieldUndo::TextChange, this,

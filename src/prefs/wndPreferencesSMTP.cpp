@@ -3,6 +3,7 @@
 #include "prefs/wndPreferences.h"
 
 #include "compose/SystemMailAccounts.h"
+#include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -35,8 +36,16 @@ void wndPreferences::cmbSMTPServer_Change()
     QString port = QString::number(sPorts[static_cast<size_t>(k)]);
     if (port.isEmpty() || port == QLatin1String("0"))
         port = QStringLiteral("25");
+    // A chosen account comes with its own password, whatever was typed.
+    passwordTyped_ = false;
+    if (!assigningValues)
+        modGlobals::mSMTPServer = sHosts[k];
     txtSMTPPort_->setText(port);
     txtSMTPUsername_->setText(sUsernames[k]);
+    if (!assigningValues) {
+        SMTPAccountChanged();
+        ShowAccountPassword();
+    }
 }
 
 void wndPreferences::cmbSMTPServer_TextChanged()
@@ -44,6 +53,47 @@ void wndPreferences::cmbSMTPServer_TextChanged()
     if (assigningValues)
         return;
     modGlobals::mSMTPServer = cmbSMTPServer_->currentText();
+    SMTPAccountChanged();
+}
+
+QString wndPreferences::CurrentAccountKey()
+{
+    return SecretStore::SMTPKey(modGlobals::mSMTPServer, modGlobals::mSMTPPort, modGlobals::mSMTPUsername);
+}
+
+void wndPreferences::SMTPAccountChanged()
+{
+    if (passwordTyped_ || CurrentAccountKey() == passwordAccount_)
+        return;
+    // Another account's password is neither shown nor used for this one.
+    // The keyring is asked once the typing has paused (ShowAccountPassword),
+    // not for every character typed.
+    passwordLookupDue_ = true;
+    passwordLookup_.start();
+    passwordAccount_.clear();
+    if (!modGlobals::mSMTPPassword.isEmpty() || !txtSMTPPassword_->text().isEmpty()) {
+        const bool was = assigningValues;
+        assigningValues = true;
+        txtSMTPPassword_->setText(QString());
+        modGlobals::mSMTPPassword.clear();
+        assigningValues = was;
+    }
+}
+
+void wndPreferences::ShowAccountPassword()
+{
+    passwordLookup_.stop();
+    if (passwordTyped_ || !passwordLookupDue_)
+        return;
+    passwordLookupDue_ = false;
+    passwordAccount_ = CurrentAccountKey();
+    const bool account = !modGlobals::mSMTPServer.isEmpty() || !modGlobals::mSMTPUsername.isEmpty();
+    const QString stored = account ? SecretStore::Instance().Read(passwordAccount_).value_or(QString()) : QString();
+    const bool was = assigningValues;
+    assigningValues = true;
+    txtSMTPPassword_->setText(stored);
+    modGlobals::mSMTPPassword = stored;
+    assigningValues = was;
 }
 
 void wndPreferences::txtSMTPPort_TextChange()
@@ -54,8 +104,10 @@ void wndPreferences::txtSMTPPort_TextChange()
     // number) keeps the last one.
     bool ok = false;
     const int port = txtSMTPPort_->text().toInt(&ok);
-    if (ok && port >= 1 && port <= 65535)
+    if (ok && port >= 1 && port <= 65535) {
         modGlobals::mSMTPPort = port;
+        SMTPAccountChanged();
+    }
 }
 
 void wndPreferences::txtSMTPUsername_TextChange()
@@ -63,6 +115,7 @@ void wndPreferences::txtSMTPUsername_TextChange()
     if (assigningValues)
         return;
     modGlobals::mSMTPUsername = txtSMTPUsername_->text();
+    SMTPAccountChanged();
 }
 
 void wndPreferences::txtSMTPPassword_TextChange()
@@ -70,6 +123,10 @@ void wndPreferences::txtSMTPPassword_TextChange()
     if (assigningValues)
         return;
     modGlobals::mSMTPPassword = txtSMTPPassword_->text();
+    // Typed by the user: it goes with the account as the user leaves it.
+    passwordTyped_ = true;
+    passwordLookupDue_ = false;
+    passwordLookup_.stop();
 }
 
 } // namespace qv

@@ -25,6 +25,11 @@ QList<QSslCertificate> ExtraCaCertificates();
 // password are sent only then.
 bool IsSecure();
 
+// The largest reply taken from the service: its replies are short XML
+// texts (a list's details with its custom fields are a few kilobytes), so
+// anything near this is no reply of the service and is refused unread.
+inline constexpr qint64 kMaximumReplyBytes = 4 * 1024 * 1024;
+
 // The address the requests are posted to: the service followed by
 // "/appfunctions.php".
 QString FunctionsURL();

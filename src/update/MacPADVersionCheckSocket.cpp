@@ -143,6 +143,15 @@ QString MacPADVersionCheckSocket::DownloadSignature(int index) const
     return index < 0 || index >= pDownloadSignatures.size() ? QString() : pDownloadSignatures[index];
 }
 
+qint64 MacPADVersionCheckSocket::DownloadSize(int index) const
+{
+    if (index < 0 || index >= pDownloadSizes.size())
+        return -1;
+    bool ok = false;
+    const qint64 size = pDownloadSizes[index].trimmed().toLongLong(&ok);
+    return ok && size > 0 ? size : -1;
+}
+
 void MacPADVersionCheckSocket::readPage(int httpStatus, const QByteArray& content)
 {
     if (httpStatus == 404) {
@@ -178,6 +187,7 @@ void MacPADVersionCheckSocket::readPage(int httpStatus, const QByteArray& conten
     pDownloadURLs = arrayAfterKey(page, QStringLiteral("productDownloadURL"));
     pDownloadSHA256 = arrayAfterKey(page, QStringLiteral("productDownloadSHA256"));
     pDownloadSignatures = arrayAfterKey(page, QStringLiteral("productDownloadSignature"));
+    pDownloadSizes = arrayAfterKey(page, QStringLiteral("productDownloadSize"));
     if (compareVersion(pNewVersion, pCurrentVersion))
         returnError(5, QStringLiteral("New version found"));
     else

@@ -44,6 +44,9 @@ public:
     // none.
     QString DownloadSHA256(int index) const;
     QString DownloadSignature(int index) const;
+    // The download's size in bytes (key productDownloadSize, an array in the
+    // order of the URLs); -1 when the list states none.
+    qint64 DownloadSize(int index) const;
 
     static void splitVersion(const QString& version, QStringList& parts);
     static int getCharType(const QString& text);
@@ -71,6 +74,7 @@ protected:
     QStringList pDownloadURLs;
     QStringList pDownloadSHA256;
     QStringList pDownloadSignatures;
+    QStringList pDownloadSizes;
 
 private:
     bool finished_ = false;

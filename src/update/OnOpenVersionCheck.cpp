@@ -38,7 +38,8 @@ void OnOpenVersionCheck::Event_Finished(int code)
         if (!skipped) {
             const int chosen = ChosenDownload();
             WNDCheckNew::Instance()->NewVersion(NewVersion(), ReleaseNotes(), ProductPageURL(), DownloadURL(chosen),
-                updateServices().DoForceUpdateOnCheck(), DownloadSHA256(chosen), DownloadSignature(chosen));
+                updateServices().DoForceUpdateOnCheck(), DownloadSHA256(chosen), DownloadSignature(chosen),
+                DownloadSize(chosen));
         }
     } else if (code == 0) {
         if (!SurpressMessages)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -110,10 +111,75 @@ QString CheckArchive(ZipArchive& archive, QString* why)
     return top;
 }
 
-bool CanReplace(const QString& installed)
+bool IsProgramFolder(const QString& folder, QString* why)
+{
+    namespace fs = std::filesystem;
+    const QString manifestPath = folder + QLatin1Char('/') + QLatin1String(kManifestPath);
+    const auto notOurs = [&](const QString& reason) {
+        setWhy(why,
+            folder + QStringLiteral(" is not a folder of Quillvane's own installation (") + reason
+                + QStringLiteral(")."));
+        return false;
+    };
+    const QFileInfo manifestInfo(manifestPath);
+    // The list is a small text; anything else is not the installer's.
+    constexpr qint64 kMaximumManifestBytes = 1024 * 1024;
+    if (!manifestInfo.isFile() || manifestInfo.isSymLink() || manifestInfo.size() > kMaximumManifestBytes)
+        return notOurs(QStringLiteral("it has no list of the program's files"));
+    QFile manifest(manifestPath);
+    if (!manifest.open(QIODevice::ReadOnly))
+        return notOurs(QStringLiteral("its list of the program's files cannot be read"));
+    QSet<QString> listed;
+    QSet<QString> folders;
+    for (const QByteArray& raw : manifest.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char('/'));
+        if (line.startsWith(QLatin1Char('/')) || parts.contains(QString()) || parts.contains(QStringLiteral(".."))
+            || parts.contains(QStringLiteral(".")))
+            return notOurs(QStringLiteral("its list of files names a path outside it: ") + line);
+        listed.insert(line);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            folders.insert(parts.mid(0, i).join(QLatin1Char('/')));
+    }
+    if (!listed.contains(QLatin1String(kManifestPath)))
+        return notOurs(QStringLiteral("its list of files does not name itself"));
+    // Every item present must be listed; links are not followed.
+    std::error_code ec;
+    const fs::path root(QFile::encodeName(folder).constData());
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const QString relative
+            = QFile::decodeName(QByteArray::fromStdString(it->path().lexically_relative(root).generic_string()));
+        if (it->is_directory(ec) && !it->is_symlink(ec)) {
+            if (!folders.contains(relative))
+                return notOurs(QStringLiteral("it holds a folder the program did not install: ") + relative);
+        } else if (!listed.contains(relative)) {
+            return notOurs(QStringLiteral("it holds a file the program did not install: ") + relative);
+        }
+    }
+    if (ec)
+        return notOurs(QString::fromLocal8Bit(ec.message().c_str()));
+    return true;
+}
+
+bool CanReplace(const QString& installed, QString* why)
 {
     const QFileInfo info(installed);
-    return info.exists() && info.isDir() && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    if (!info.exists() || !info.isDir()) {
+        setWhy(why, installed + QStringLiteral(" was not found."));
+        return false;
+    }
+    if (!IsProgramFolder(installed, why))
+        return false;
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()) {
+        setWhy(why,
+            QStringLiteral("You cannot replace the installed program (") + installed
+                + QStringLiteral(" or the folder holding it is not writable by you)."));
+        return false;
+    }
+    return true;
 }
 
 bool Install(const QString& newItem, const QString& installed, QString* why,
@@ -123,10 +189,13 @@ bool Install(const QString& newItem, const QString& installed, QString* why,
         setWhy(why, QStringLiteral("Could not find uncompressed file."));
         return false;
     }
-    if (!CanReplace(installed)) {
-        setWhy(why, QStringLiteral("Parent folder is not writeable"));
+    if (!CanReplace(installed, why))
         return false;
-    }
+    // What goes in must be a whole program with its own list, so that only
+    // listed files ever stand in the program's place and the next update
+    // can replace it again.
+    if (!IsProgramFolder(newItem, why))
+        return false;
     // What an interrupted installation left beside the program goes first.
     const QFileInfo target(installed);
     const QString leftover = QStringLiteral(".") + target.fileName() + QStringLiteral(".update-");

@@ -2,8 +2,7 @@
 
 #include "update/UpdateSettings.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include <algorithm>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -38,8 +37,20 @@ bool UpdateSignature::VerifyEd25519(const QByteArray& publicKey, const QByteArra
         == 1;
 }
 
-bool UpdateSignature::verifyDigest(
-    const QByteArray& digest, const QString& sha256Hex, const QString& signatureBase64, QString* why)
+QByteArray UpdateSignature::SignedMessage(const QString& product, const QString& version, const QByteArray& digest)
+{
+    const auto oneLine = [](const QString& text) {
+        return !text.isEmpty()
+            && std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    };
+    if (!oneLine(product) || !oneLine(version) || digest.size() != 32)
+        return {};
+    return "Quillvane update\nproduct: " + product.toUtf8() + "\nversion: " + version.toUtf8()
+        + "\nsha256: " + digest.toHex() + "\n";
+}
+
+bool UpdateSignature::VerifyDigest(const QByteArray& digest, const QString& version, const QString& sha256Hex,
+    const QString& signatureBase64, QString* why)
 {
     if (sha256Hex.trimmed().isEmpty() || signatureBase64.trimmed().isEmpty()) {
         setWhy(why, QStringLiteral("The version list gives no checksum or signature for the download."));
@@ -50,31 +61,16 @@ bool UpdateSignature::verifyDigest(
         setWhy(why, QStringLiteral("The download's SHA-256 differs from the version list's."));
         return false;
     }
+    const QByteArray message = SignedMessage(kProduct(), version, digest);
     const auto signature
         = QByteArray::fromBase64Encoding(signatureBase64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!signature || !VerifyEd25519(UpdateSettings::PublicKey(), digest, *signature)) {
-        setWhy(why, QStringLiteral("The download's signature does not verify."));
+    if (message.isEmpty() || !signature || !VerifyEd25519(UpdateSettings::PublicKey(), message, *signature)) {
+        setWhy(why,
+            QStringLiteral("The download's signature does not verify for ") + kProduct() + QLatin1Char(' ') + version
+                + QLatin1Char('.'));
         return false;
     }
     return true;
-}
-
-bool UpdateSignature::VerifyFile(
-    const QString& file, const QString& sha256Hex, const QString& signatureBase64, QString* why)
-{
-    QFile f(file);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) {
-        setWhy(why, QStringLiteral("The download could not be read."));
-        return false;
-    }
-    return verifyDigest(hash.result(), sha256Hex, signatureBase64, why);
-}
-
-bool UpdateSignature::VerifyData(
-    const QByteArray& data, const QString& sha256Hex, const QString& signatureBase64, QString* why)
-{
-    return verifyDigest(QCryptographicHash::hash(data, QCryptographicHash::Sha256), sha256Hex, signatureBase64, why);
 }
 
 } // namespace qv

@@ -135,7 +135,7 @@ void WNDCheckNew::resizeEvent(QResizeEvent* event)
 }
 
 void WNDCheckNew::NewVersion(const QString& version, const QString& releaseNotes, const QString& productPage,
-    const QString& downloadURL, bool force, const QString& sha256, const QString& signature)
+    const QString& downloadURL, bool force, const QString& sha256, const QString& signature, qint64 size)
 {
     pNewVersion = version;
     // Rebuilt on every call, so a second offer names its own version.
@@ -153,6 +153,7 @@ void WNDCheckNew::NewVersion(const QString& version, const QString& releaseNotes
     pMoreInfo = productPage;
     pSha256 = sha256;
     pSignature = signature;
+    pSize = size;
 }
 
 void WNDCheckNew::openProductPage()
@@ -180,8 +181,22 @@ void WNDCheckNew::PBGetUpdate_Action()
         close();
         return;
     }
-    if (updateServices().OKToDownloadUpdate(pDownloadURL))
-        WNDDownloadUpdate::Instance()->GetFile(pDownloadURL, pMoreInfo, pSha256, pSignature);
+    if (updateServices().OKToDownloadUpdate(pDownloadURL)) {
+        WNDDownloadUpdate::Instance()->GetFile(pDownloadURL, pMoreInfo, pSha256, pSignature, pNewVersion, pSize);
+        close();
+        return;
+    }
+    // Only the server that published the version list is trusted to serve
+    // its download: say so rather than closing without a word.
+    const QUrl list(UpdateSettings::VersionListURL());
+    const QString server = list.host() + QLatin1Char(':') + QString::number(list.port(443));
+    const bool online = updateServices().AskDownloadOnline(CheckVersionStrings_kDownloadErrorMessage(),
+        QStringLiteral("Quillvane downloads updates only over https from the server that published the version "
+                       "list (")
+            + server + QStringLiteral("), but the list names another address for this one: ") + pDownloadURL
+            + QStringLiteral("\n\n") + CheckVersionStrings_kDownloadErrorExplanation());
+    if (online)
+        openProductPage();
     close();
 }
 

@@ -25,11 +25,17 @@ public:
     ~WNDCheckNew() override;
 
     // Fills the window for an offered version. force hides the ways to put
-    // the update off. sha256 and signature are the version list's for the
-    // download; without them the update is not installed here.
+    // the update off. sha256, signature and size (-1: none stated) are the
+    // version list's for the download; without the first two the update is
+    // not installed here.
     void NewVersion(const QString& version, const QString& releaseNotes, const QString& productPage,
-        const QString& downloadURL, bool force, const QString& sha256 = QString(),
-        const QString& signature = QString());
+        const QString& downloadURL, bool force, const QString& sha256 = QString(), const QString& signature = QString(),
+        qint64 size = -1);
+
+    // "Install Update": downloads the update when the download address is
+    // on the version list's own server (https, same host and port); for any
+    // other address the user is told why nothing is downloaded and offered
+    // the product page.
 
     void PBGetUpdate_Action();
     void PBRemindMeLater_Action();
@@ -58,6 +64,7 @@ private:
     QString pNewVersion;
     QString pSha256;
     QString pSignature;
+    qint64 pSize = -1;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "framework/net/TimeOut.h"
 #include "framework/net/TimeOutSocket.h"
 #include "update/CheckVersionStrings.h"
+#include "update/MacPADVersionCheckSocket.h"
 #include "update/UpdateInstaller.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"
@@ -65,12 +66,14 @@ WNDDownloadUpdate::WNDDownloadUpdate()
     setObjectName(QStringLiteral("WNDDownloadUpdate"));
     setWindowTitle(ReplaceFirst(CheckVersionStrings_kUpdatingApp(), QStringLiteral("^0"), QStringLiteral("Quillvane")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(379, 111);
     setCentralWidget(new QWidget(this));
     CreateControls();
+    layoutControls();
     TMRDoUpdate.setSingleShot(true);
     TMRDoUpdate.setInterval(100);
     connect(&TMRDoUpdate, &QTimer::timeout, this, &WNDDownloadUpdate::TMRDoUpdate_Action);
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, &WNDDownloadUpdate::HTTPGetFile_TimedOut);
     AddMenuHandler(this, QStringLiteral("WindowMinimize"), [this](int) { return _WindowMinimize_Action(); });
     AddMenuHandler(this, QStringLiteral("WindowZoom"), [this](int) { return _WindowZoom_Action(); });
     AddMenuHandler(this, QStringLiteral("WindowNextWindow"), [this](int) { return _WindowNextWindow_Action(); });
@@ -113,6 +116,39 @@ void WNDDownloadUpdate::CreateControls()
     connect(PBMainButton, &QPushButton::clicked, this, &WNDDownloadUpdate::PBMainButton_Action);
 }
 
+void WNDDownloadUpdate::layoutControls()
+{
+    // The design's places (the byte count beside the button) while the texts
+    // fit them; a longer text wraps across the window's width, the button
+    // goes below it, and the window grows to hold both.
+    constexpr int kLeft = 113;
+    constexpr int kWidth = 246;
+    constexpr int kRight = kLeft + kWidth;
+    TXTLabel->setWordWrap(true);
+    TXTLabel->setGeometry(kLeft, 14, kWidth, std::max(20, TXTLabel->heightForWidth(kWidth)));
+    PBTransfer->setGeometry(kLeft, TXTLabel->y() + TXTLabel->height() + 5, kWidth, 20);
+    const int row = PBTransfer->y() + PBTransfer->height() + 12;
+    const int designWidth = buttonRole_ == ButtonRole::InstallAndRelaunch ? 165 : 80;
+    const int buttonWidth = std::max(designWidth, PBMainButton->sizeHint().width());
+    const int buttonHeight = std::max(20, PBMainButton->sizeHint().height());
+    int buttonTop = row;
+    if (!txtTransfer->isHidden()) {
+        const int beside = kRight - buttonWidth - 12 - kLeft;
+        txtTransfer->setWordWrap(false);
+        if (txtTransfer->sizeHint().width() <= beside) {
+            txtTransfer->setGeometry(kLeft, row, beside, 20);
+        } else {
+            txtTransfer->setWordWrap(true);
+            txtTransfer->setGeometry(kLeft, row, kWidth, std::max(20, txtTransfer->heightForWidth(kWidth)));
+            buttonTop = txtTransfer->y() + txtTransfer->height() + 8;
+        }
+    }
+    PBMainButton->setGeometry(kRight - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    const int height = std::max(111, buttonTop + buttonHeight + 20);
+    centralWidget()->setFixedSize(379, height);
+    setFixedSize(379, height + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+}
+
 QString WNDDownloadUpdate::DownloadFileName(const QString& url)
 {
     static const QRegularExpression kExtension(QStringLiteral("^[A-Za-z0-9]{1,9}$"));
@@ -127,15 +163,19 @@ QString WNDDownloadUpdate::DownloadFileName(const QString& url)
     return name;
 }
 
-void WNDDownloadUpdate::GetFile(
-    const QString& url, const QString& pageURL, const QString& sha256, const QString& signature)
+void WNDDownloadUpdate::GetFile(const QString& url, const QString& pageURL, const QString& sha256,
+    const QString& signature, const QString& version, qint64 expectedSize)
 {
     downloadURL = pageURL;
     sha256_ = sha256;
     signature_ = signature;
+    version_ = version;
+    expectedSize_ = expectedSize;
     if (url.isEmpty())
         return;
-    endSocket();
+    discardDownload();
+    hash_.reset();
+    received_ = 0;
     downloadDir_ = privateFolder(QStringLiteral("download"));
     if (!downloadDir_) {
         AskDownloadOnline(QStringLiteral("Could not find downloaded file."));
@@ -145,8 +185,12 @@ void WNDDownloadUpdate::GetFile(
     socket_ = new TimeOutSocket(this);
     socket_->ReadTimeoutMs = kInactivityTimeoutMs;
     socket_->AddCACertificates(UpdateSettings::ExtraCaCertificates());
-    connect(socket_, &HTTPSocketVRX::ReceiveProgress, this,
-        [this](qint64 received, qint64 total, const QByteArray&) { HTTPGetFile_ReceiveProgress(received, total); });
+    connect(socket_, &HTTPSocketVRX::HeadersReceived, this, [this](const InternetHeaders& headers, int status) {
+        bool stated = false;
+        const qint64 length = headers.Value(QStringLiteral("Content-Length")).toLongLong(&stated);
+        HTTPGetFile_HeadersReceived(status, stated ? length : -1);
+    });
+    connect(socket_, &HTTPSocketVRX::ReceiveProgress, this, &WNDDownloadUpdate::HTTPGetFile_ReceiveProgress);
     connect(socket_, &HTTPSocketVRX::DownloadComplete, this,
         [this](const QString&, int status, const InternetHeaders&, const QString& file) {
             HTTPGetFile_DownloadComplete(status, file);
@@ -161,11 +205,13 @@ void WNDDownloadUpdate::GetFile(
         AskDownloadOnline(QStringLiteral("The update is only downloaded over https."));
         return;
     }
+    deadline_.start(DownloadDeadlineMs);
     socket_->Get(url, downloadedFile_.NativePath(), kConnectTimeoutMs);
 }
 
 void WNDDownloadUpdate::endSocket()
 {
+    deadline_.stop();
     if (!socket_)
         return;
     socket_->CloseVRX();
@@ -173,10 +219,46 @@ void WNDDownloadUpdate::endSocket()
     socket_ = nullptr;
 }
 
-void WNDDownloadUpdate::HTTPGetFile_ReceiveProgress(qint64 received, qint64 total)
+void WNDDownloadUpdate::discardDownload()
+{
+    endSocket();
+    if (zipThread_)
+        zipThread_->Abort();
+    // The folder goes with all it holds: a partial or refused download. (The
+    // entries unpacked so far go with the window, once its unpacking has
+    // stopped.)
+    downloadDir_.reset();
+}
+
+qint64 WNDDownloadUpdate::sizeLimit() const
+{
+    return expectedSize_ > 0 ? std::min(expectedSize_, MaximumDownloadBytes) : MaximumDownloadBytes;
+}
+
+void WNDDownloadUpdate::HTTPGetFile_HeadersReceived(int status, qint64 stated)
 {
     if (closing_)
         return;
+    // A body starts here: what is hashed is what the file receives.
+    hash_.reset();
+    received_ = 0;
+    if (status >= 200 && status < 300 && stated > sizeLimit())
+        AskDownloadOnline(QStringLiteral("The download is larger (") + FileCommands::FormatByteSize(double(stated))
+            + QStringLiteral(") than an update of Quillvane can be (")
+            + FileCommands::FormatByteSize(double(sizeLimit())) + QStringLiteral(")."));
+}
+
+void WNDDownloadUpdate::HTTPGetFile_ReceiveProgress(qint64 received, qint64 total, const QByteArray& data)
+{
+    if (closing_ || failed_)
+        return;
+    hash_.addData(data);
+    received_ += data.size();
+    if (received_ > sizeLimit()) {
+        AskDownloadOnline(QStringLiteral("The download grew larger than an update of Quillvane can be (")
+            + FileCommands::FormatByteSize(double(sizeLimit())) + QStringLiteral(")."));
+        return;
+    }
     // The bar counts in KiB so that large files stay in range.
     PBTransfer->setMaximum(total > 0 ? int(std::min<qint64>(total / 1024 + 1, INT_MAX)) : 0);
     PBTransfer->setValue(total > 0 ? int(std::min<qint64>(received / 1024, INT_MAX)) : 0);
@@ -189,7 +271,7 @@ void WNDDownloadUpdate::HTTPGetFile_TimedOut()
     if (closing_ || failed_)
         return;
     failed_ = true;
-    endSocket();
+    discardDownload();
     ShowMessage(CheckVersionStrings_kTimoutWhileDownloading());
     close();
 }
@@ -214,19 +296,24 @@ void WNDDownloadUpdate::HTTPGetFile_DownloadComplete(int status, const QString& 
     }
     PBTransfer->setMaximum(1);
     PBTransfer->setValue(1);
-    // Nothing is opened, unpacked or shown before it verifies.
+    // Nothing is opened, unpacked or shown before it verifies. The digest
+    // was taken while the file arrived.
     QString why;
-    if (!UpdateSignature::VerifyFile(file, sha256_, signature_, &why)) {
-        QFile::remove(file);
+    if (!UpdateSignature::VerifyDigest(hash_.result(), version_, sha256_, signature_, &why)) {
         AskDownloadOnline(QStringLiteral("The download could not be verified. ") + why);
+        return;
+    }
+    if (!MacPADVersionCheckSocket::compareVersion(version_, updateServices().LongVersion())) {
+        AskDownloadOnline(QStringLiteral("The download is Quillvane ") + version_
+            + QStringLiteral(", which is not newer than the running version ") + updateServices().LongVersion()
+            + QLatin1Char('.'));
         return;
     }
     const QString extension = QFileInfo(file).suffix().toLower();
     if (extension == QLatin1String("zip")) {
         const FolderItem installed = updateServices().ApplicationFolder();
-        if (installed.IsNil() || !UpdateInstaller::CanReplace(installed.NativePath())) {
-            offerDownloadFolder(QStringLiteral("You cannot replace the installed program (") + installed.NativePath()
-                + QStringLiteral(" is not writable by you)."));
+        if (installed.IsNil() || !UpdateInstaller::CanReplace(installed.NativePath(), &why)) {
+            offerDownloadFolder(installed.IsNil() ? QStringLiteral("The installed program was not found.") : why);
             return;
         }
         TXTLabel->setText(CheckVersionStrings_kExtractingUpdate());
@@ -244,12 +331,10 @@ void WNDDownloadUpdate::offerDownloadFolder(const QString& reason)
 {
     downloadDir_->setAutoRemove(false);
     TXTLabel->setText(QStringLiteral("The update is downloaded and verified"));
-    txtTransfer->setText(reason);
-    txtTransfer->setWordWrap(true);
-    txtTransfer->setGeometry(113, 60, 160, 45);
-    txtTransfer->setToolTip(reason);
+    txtTransfer->setText(reason + QStringLiteral(" Install it from the download by hand."));
     PBMainButton->setText(QStringLiteral("Show Download"));
     buttonRole_ = ButtonRole::ShowDownload;
+    layoutControls();
 }
 
 void WNDDownloadUpdate::UnZip(const FolderItem& file)
@@ -313,11 +398,12 @@ void WNDDownloadUpdate::TMRDoUpdate_Action()
     }
     TXTLabel->setText(CheckVersionStrings_kReadytoInstall());
     PBMainButton->setText(CheckVersionStrings_kinstallandRelaunch());
-    PBMainButton->setGeometry(195, 71, 165, PBMainButton->height());
     PBMainButton->setDefault(true);
     PBMainButton->setShortcut(QKeySequence());
     buttonRole_ = ButtonRole::InstallAndRelaunch;
     txtTransfer->hide();
+    layoutControls();
+    PBMainButton->setFocus(Qt::OtherFocusReason);
 }
 
 void WNDDownloadUpdate::PBMainButton_Action()
@@ -345,9 +431,7 @@ void WNDDownloadUpdate::AskDownloadOnline(const QString& text)
     if (closing_ || failed_)
         return;
     failed_ = true;
-    endSocket();
-    if (zipThread_)
-        zipThread_->Abort();
+    discardDownload();
     const bool online = updateServices().AskDownloadOnline(CheckVersionStrings_kDownloadErrorMessage(),
         CheckVersionStrings_kDownloadErrorExplanation() + QStringLiteral("\n\n") + text);
     if (online)

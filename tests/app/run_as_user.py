@@ -12,7 +12,9 @@ the quit left on disk.
 
 With the build folder as a fourth argument it also installs the program
 under a prefix of its own, moves the installed tree elsewhere, and checks
-that the moved program finds its data and opens its window.
+that the moved program finds its data and opens its window; and installs it
+into a folder of its own with a test key, and updates it from the test
+server to a signed new version through its own update windows.
 
 usage: run_as_user.py <quillvane executable> <resources folder> <lsan suppressions> [<build folder>]"""
 
@@ -249,6 +251,150 @@ def check_installed_elsewhere(build, home, env, failures):
     out = proc.stdout.read()
     if "reinstall" in out.lower():
         failures.append("the moved installation did not find its data:\n%s" % out[:2000])
+
+
+def check_update_install(build, home, env, failures):
+    """The program installed into a folder of its own (with a test key in
+    place of the maker's, which has no private half here) installs a signed
+    update from the test server the way a user does: Help > Check for
+    Updates..., Install Update, then Install and Relaunch. Afterwards the
+    folder holds exactly the new version's listed files, the files beside
+    it are untouched, and the new version starts."""
+    import hashlib
+    import zipfile
+    apps = os.path.join(home, "update-apps")
+    folder = os.path.join(apps, "quillvane")
+    r = subprocess.run(["cmake", "--install", build, "--prefix", folder], capture_output=True, text=True, timeout=300)
+    manifest = os.path.join(folder, "share", "quillvane", "installed-files")
+    if r.returncode != 0 or not os.path.isfile(manifest):
+        failures.append("update: cmake --install wrote no list of files:\n%s" % (r.stdout + r.stderr)[-2000:])
+        return
+    with open(os.path.join(apps, "beside.txt"), "w", encoding="utf-8") as f:
+        f.write("another program's file\n")
+    # The test key, swapped into the installed copy for the maker's.
+    key = os.path.join(home, "update-key.pem")
+    subprocess.run(["openssl", "genpkey", "-algorithm", "ed25519", "-out", key], check=True, capture_output=True)
+    public = subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-outform", "DER"], check=True,
+                            capture_output=True).stdout[-32:]
+    maker = bytes.fromhex("00a726e44326b8aaad7e13f00db61404608bc36d009ce00fd0bc9b27c3666f79")
+    exe = os.path.join(folder, "bin", "quillvane")
+    program = open(exe, "rb").read()
+    # (Debug information may hold a second copy.)
+    if maker not in program:
+        failures.append("update: the maker's key is not in the installed program")
+        return
+    with open(exe, "wb") as f:
+        f.write(program.replace(maker, public))
+    # Version 99.0: the same program with one more listed file, zipped with
+    # its modes, signed as the maker signs (see UpdateSignature.h).
+    listed = [ln for ln in open(manifest, encoding="utf-8").read().splitlines() if ln and not ln.startswith("#")]
+    listed.insert(0, "share/quillvane/update-99.txt")
+    http = fixture_values("http")
+    name = "run-as-user-update-%d" % os.getpid()
+    served = os.path.join(http["canned_dir"], name)
+    os.makedirs(served, exist_ok=True)
+    archive = os.path.join(served, "quillvane-99.0.zip")
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        for rel in listed:
+            info = zipfile.ZipInfo("quillvane-99.0/" + rel, (2026, 1, 2, 3, 4, 6))
+            info.create_system = 3
+            if rel == "share/quillvane/update-99.txt":
+                data = b"version 99.0\n"
+                info.external_attr = 0o100644 << 16
+            elif rel == "share/quillvane/installed-files":
+                data = ("# Quillvane installed files\n" + "\n".join(listed) + "\n").encode()
+                info.external_attr = 0o100644 << 16
+            else:
+                data = open(os.path.join(folder, rel), "rb").read()
+                info.external_attr = (os.stat(os.path.join(folder, rel)).st_mode & 0o177777) << 16
+            z.writestr(info, data)
+    digest = hashlib.sha256(open(archive, "rb").read()).hexdigest()
+    message = os.path.join(home, "update-message")
+    with open(message, "w", encoding="utf-8") as f:
+        f.write("Quillvane update\nproduct: Quillvane\nversion: 99.0\nsha256: %s\n" % digest)
+    signature = subprocess.run("openssl pkeyutl -sign -rawin -inkey '%s' -in '%s' | base64 -w0" % (key, message),
+                               shell=True, check=True, capture_output=True, text=True).stdout.strip()
+    base = "%s/files/%s" % (http["tls_base_url"], name)
+    with open(os.path.join(served, "list.plist"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                "<key>productVersion</key><string>99.0</string>"
+                "<key>productReleaseNotes</key><string>Installed in place.</string>"
+                "<key>productPageURL</key><string>https://example.test/</string>"
+                "<key>productDownloadURL</key><array><string>%s/quillvane-99.0.zip</string></array>"
+                "<key>productDownloadSHA256</key><array><string>%s</string></array>"
+                "<key>productDownloadSignature</key><array><string>%s</string></array>"
+                "<key>productDownloadSize</key><array><string>%d</string></array></dict></plist>\n"
+                % (base, digest, signature, os.path.getsize(archive)))
+    # A user of its own, whose preferences name the test server.
+    user = os.path.join(home, "update-user")
+    own = dict(env)
+    own.pop("QV_DATA_DIR_OVERRIDE", None)
+    own.update({"HOME": user, "XDG_CONFIG_HOME": os.path.join(user, "config"),
+                "XDG_DATA_HOME": os.path.join(user, "data"), "XDG_CACHE_HOME": os.path.join(user, "cache")})
+    config = os.path.join(user, "config", "Quillvane")
+    os.makedirs(config, mode=0o700)
+    with open(os.path.join(config, "com.orvintasoft.quillvanedata.xml"), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?><TransportableItem><dictionary>'
+                "<item><key>UpdateVersionListURL</key><string>%s/list.plist</string></item>"
+                "<item><key>UpdateCACertificates</key><string>%s</string></item>"
+                "<item><key>Last_Update_Check</key><double>%r</double></item>"
+                "</dictionary></TransportableItem>\n"
+                % (base, fixture_values("ca")["ca_cert"], time.time() + 2082844800 - 60))
+    beside = open(os.path.join(apps, "beside.txt"), "rb").read()
+    proc = subprocess.Popen([exe], cwd=user, env=own, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        win = wait_for_window("untitled", time.time() + 60)
+        if not win:
+            failures.append("update: the installed program showed no window")
+            return
+        xdotool("windowfocus", "--sync", win)
+        xdotool("key", "--clearmodifiers", "alt+h")
+        time.sleep(0.5)
+        xdotool("key", "--clearmodifiers", "Down", "Down", "Down", "Return")
+        offer = wait_for_window("Software Update", time.time() + 30)
+        if not offer:
+            failures.append("update: Check for Updates... offered no update")
+            return
+        # "Install Update", at the bottom right.
+        _, _, width, height = window_geometry(offer)
+        xdotool("mousemove", "--window", offer, str(width - 79), str(height - 32), "click", "1")
+        updating = wait_for_window("Updating Quillvane", time.time() + 30)
+        marker = os.path.join(folder, "share", "quillvane", "update-99.txt")
+        if not updating or not wait_until(lambda: os.path.isfile(marker), time.time() + 120):
+            failures.append("update: the update was not installed; visible: %r" % visible_window_names(proc.pid))
+            return
+        # "Install and Relaunch" has the focus and is the default button.
+        xdotool("windowfocus", "--sync", updating)
+        xdotool("key", "--clearmodifiers", "Return")
+        try:
+            proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            failures.append("update: Install and Relaunch did not quit the program")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    found = sorted(os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder) for n in names)
+    if found != sorted(listed):
+        failures.append("update: the folder does not hold exactly the new version's files: %r"
+                        % sorted(set(found) ^ set(listed)))
+    if open(os.path.join(apps, "beside.txt"), "rb").read() != beside or sorted(os.listdir(apps)) != [
+            "beside.txt", "quillvane"]:
+        failures.append("update: the folder beside the program changed: %r" % os.listdir(apps))
+    # The new version starts, still trusting the test key's updates.
+    proc = subprocess.Popen([exe], cwd=user, env=own, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        win = wait_for_window("untitled", time.time() + 60)
+        if not win:
+            failures.append("update: the updated program showed no window")
+        else:
+            xdotool("windowfocus", "--sync", win)
+            xdotool("key", "--clearmodifiers", "ctrl+q")
+            proc.wait(timeout=60)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 class Screen:
@@ -1183,6 +1329,7 @@ def main():
         check_preferences_after_restart(exe, home, env, config, failures)
         if build:
             check_installed_elsewhere(build, home, env, failures)
+            check_update_install(build, home, env, failures)
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

@@ -478,6 +478,18 @@ TEST_F(AppTest, OnlyHttpsDownloadsFromTheUpdateHostAreAccepted)
     };
     for (const Case& c : cases)
         EXPECT_EQ(app->OKToDownloadUpdate(QString::fromUtf8(c.url)), c.ok) << c.url;
+    // A list on another port: its own host and port only.
+    const auto saved = Services().UpdateListURL;
+    Services().UpdateListURL = [] { return QUrl(QStringLiteral("https://localhost:8443/pads/q.plist")); };
+    const Case onPort[] = {
+        { "https://localhost:8443/q.zip", true },
+        { "https://localhost/q.zip", false },
+        { "https://localhost:9443/q.zip", false },
+        { "https://127.0.0.1:8443/q.zip", false },
+    };
+    for (const Case& c : onPort)
+        EXPECT_EQ(app->OKToDownloadUpdate(QString::fromUtf8(c.url)), c.ok) << c.url;
+    Services().UpdateListURL = saved;
     EXPECT_EQ(app->ApplicationIdentifier(), QStringLiteral("com.orvintasoft.quillvanedata"));
 }
 

@@ -85,6 +85,16 @@ protected:
         }
         QTest::keyClicks(field, text);
     }
+    // Chooses a row of the box from its popup, with the mouse.
+    static void ChooseRow(ComboBoxUndo* box, int row)
+    {
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(RunUntil([view] { return view->isVisible(); }));
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(RunUntil([view] { return !view->isVisible(); }));
+    }
     // A click on the box itself (the widget is wider than box and caption).
     static void ClickCheckBox(QCheckBox* box)
     {
@@ -361,14 +371,7 @@ TEST_F(PreferencesWindow, ChoosingAMailProgramsAccountFillsPortAndUser)
     EXPECT_EQ(box->currentText(), "typed.example");
     EXPECT_EQ(g::mSMTPServer, "typed.example");
 
-    const auto choose = [&](int row) {
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(RunUntil([view] { return view->isVisible(); }));
-        const QRect r = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(RunUntil([view] { return !view->isVisible(); }));
-    };
+    const auto choose = [box](int row) { ChooseRow(box, row); };
     choose(0);
     EXPECT_EQ(w->txtSMTPPort()->text(), "587");
     EXPECT_EQ(w->txtSMTPUsername()->text(), "one@one.example");
@@ -388,7 +391,7 @@ TEST_F(PreferencesWindow, ChoosingAMailProgramsAccountFillsPortAndUser)
     EXPECT_EQ(g::mSMTPPort, 25);
 }
 
-TEST_F(PreferencesWindow, ClosingWritesTheSettingsFileAndMovesThePasswordWithItsAccount)
+TEST_F(PreferencesWindow, ClosingWritesTheSettingsFileAndThePasswordUnderItsOwnAccount)
 {
     const QString oldServer = tag + QStringLiteral("-old.example");
     const QString newServer = tag + QStringLiteral("-new.example");
@@ -409,8 +412,8 @@ TEST_F(PreferencesWindow, ClosingWritesTheSettingsFileAndMovesThePasswordWithIts
     ASSERT_TRUE(RunUntil([] { return wndPreferences::FindOpen() == nullptr; }));
 
     // In the file once its write (in the background) has ended; the
-    // password only in the keyring, under the new account, and the old
-    // account's entry gone.
+    // password typed only in the keyring, under the new account; the old
+    // account keeps its own.
     ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
     const QByteArray file = ReadAll(ProgramSettingsFile().NativePath());
     EXPECT_TRUE(file.contains("<mSMTPPort>2525</mSMTPPort>")) << file.constData();
@@ -419,8 +422,9 @@ TEST_F(PreferencesWindow, ClosingWritesTheSettingsFileAndMovesThePasswordWithIts
     EXPECT_TRUE(file.contains("<winPrefsToolbarLastPanel>1</winPrefsToolbarLastPanel>")) << file.constData();
     EXPECT_FALSE(file.contains("second-pw"));
     store.ResetForTests();
-    EXPECT_EQ(store.Read(SecretStore::SMTPKey(oldServer, 25, "ann")), std::nullopt);
+    EXPECT_EQ(store.Read(SecretStore::SMTPKey(oldServer, 25, "ann")), std::optional<QString>("first-pw"));
     EXPECT_EQ(store.Read(SecretStore::SMTPKey(newServer, 2525, "ann")), std::optional<QString>("second-pw"));
+    store.Remove(SecretStore::SMTPKey(oldServer, 25, "ann"));
 
     // A restart reads them back, and the window shows them.
     g::ResetForTests();
@@ -441,6 +445,69 @@ TEST_F(PreferencesWindow, ClosingWritesTheSettingsFileAndMovesThePasswordWithIts
     store.ResetForTests();
     EXPECT_EQ(store.Read(SecretStore::SMTPKey(newServer, 2525, "ann")), std::optional<QString>("second-pw"));
     store.Remove(SecretStore::SMTPKey(newServer, 2525, "ann"));
+}
+
+TEST_F(PreferencesWindow, APasswordStaysWithItsServerPortAndUser)
+{
+    const QString a = tag + QStringLiteral("-a.example");
+    const QString one = tag + QStringLiteral("-one.example");
+    const QString two = tag + QStringLiteral("-two.example");
+    const QString oneUser = QStringLiteral("one@one.example");
+    QDir().mkpath(home.Path() + "/.thunderbird/p.default");
+    WriteAll(home.Path() + "/.thunderbird/profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
+    WriteAll(home.Path() + "/.thunderbird/p.default/prefs.js",
+        "user_pref(\"mail.smtpserver.smtp1.hostname\", \"" + one.toUtf8()
+            + "\");\n"
+              "user_pref(\"mail.smtpserver.smtp1.port\", 587);\n"
+              "user_pref(\"mail.smtpserver.smtp1.username\", \"one@one.example\");\n"
+              "user_pref(\"mail.smtpserver.smtp2.hostname\", \""
+            + two.toUtf8() + "\");\nuser_pref(\"mail.smtpservers\", \"smtp1,smtp2\");\n");
+    SecretStore& store = SecretStore::Instance();
+    ASSERT_TRUE(store.Write(SecretStore::SMTPKey(a, 25, "ann"), "pw-a"));
+    ASSERT_TRUE(store.Write(SecretStore::SMTPKey(one, 587, oneUser), "pw-one"));
+    g::mSMTPServer = a;
+    g::mSMTPPort = 25;
+    g::mSMTPUsername = QStringLiteral("ann");
+    g::mSMTPPassword = QStringLiteral("pw-a");
+
+    wndPreferences* w = OpenWindow(0);
+    ComboBoxUndo* box = w->cmbSMTPServer();
+    const auto choose = [box](int row) { ChooseRow(box, row); };
+    EXPECT_EQ(w->txtSMTPPassword()->text(), "pw-a");
+    // Each account chosen shows its own password, or none.
+    choose(0);
+    EXPECT_EQ(w->txtSMTPPassword()->text(), "pw-one");
+    EXPECT_EQ(g::mSMTPPassword, "pw-one");
+    choose(1);
+    EXPECT_EQ(w->txtSMTPPassword()->text(), "");
+    EXPECT_EQ(g::mSMTPPassword, "");
+    // Typed back to the first account: its password shows once the typing
+    // pauses.
+    TypeInto(box->lineEdit(), a);
+    TypeInto(w->txtSMTPUsername(), QStringLiteral("ann"));
+    EXPECT_EQ(g::mSMTPPassword, "");
+    EXPECT_TRUE(RunUntil([w] { return w->txtSMTPPassword()->text() == "pw-a"; }));
+    EXPECT_EQ(g::mSMTPPassword, "pw-a");
+    // A password typed for an account chosen after it is not carried over.
+    TypeInto(w->txtSMTPPassword(), QStringLiteral("typed-pw"));
+    choose(1);
+    EXPECT_EQ(w->txtSMTPPassword()->text(), "");
+    w->close();
+    ASSERT_TRUE(RunUntil([] { return wndPreferences::FindOpen() == nullptr; }));
+    ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
+
+    // Every account keeps its own password; the one left chosen has none.
+    store.ResetForTests();
+    EXPECT_EQ(store.Read(SecretStore::SMTPKey(a, 25, "ann")), std::optional<QString>("pw-a"));
+    EXPECT_EQ(store.Read(SecretStore::SMTPKey(one, 587, oneUser)), std::optional<QString>("pw-one"));
+    EXPECT_EQ(store.Read(SecretStore::SMTPKey(two, 25, QString())), std::nullopt);
+    EXPECT_EQ(g::mSMTPServer, two);
+    EXPECT_EQ(g::mSMTPPassword, "");
+    const QByteArray file = ReadAll(ProgramSettingsFile().NativePath());
+    for (const char* secret : { "pw-a", "pw-one", "typed-pw" })
+        EXPECT_FALSE(file.contains(secret)) << secret;
+    store.Remove(SecretStore::SMTPKey(a, 25, "ann"));
+    store.Remove(SecretStore::SMTPKey(one, 587, oneUser));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // version list for them, and an Ed25519 key pair of the tests' own.
 
 #include "support/TestSupport.h"
+#include "update/UpdateSignature.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <memory>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 namespace qv::test::update
 {
@@ -71,14 +73,28 @@ public:
         EVP_MD_CTX_free(ctx);
         return signature;
     }
-    // The SHA-256 (hex) and the signature over it (Base64) of data.
+    // The SHA-256 (hex) of data, and the signature (Base64) of data as that
+    // version of the product.
     QString Sha256(const QByteArray& data) const
     {
         return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
     }
-    QString SignatureOf(const QByteArray& data) const
+    QString SignatureOf(const QByteArray& data, const QString& version, const QString& product = "Quillvane") const
     {
-        return QString::fromLatin1(Sign(QCryptographicHash::hash(data, QCryptographicHash::Sha256)).toBase64());
+        return QString::fromLatin1(Sign(UpdateSignature::SignedMessage(product, version,
+                                            QCryptographicHash::hash(data, QCryptographicHash::Sha256)))
+                                       .toBase64());
+    }
+    // The private key as PEM (PKCS #8), as the maker's openssl reads it.
+    QByteArray PrivateKeyPem() const
+    {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PrivateKey(bio, key_, nullptr, nullptr, 0, nullptr, nullptr);
+        char* data = nullptr;
+        const long length = BIO_get_mem_data(bio, &data);
+        const QByteArray pem(data, int(length));
+        BIO_free(bio);
+        return pem;
     }
 
 private:
@@ -87,7 +103,7 @@ private:
 
 // A version property list.
 inline QByteArray VersionList(const QString& version, const QStringList& urls = {}, const QStringList& sha256 = {},
-    const QStringList& signatures = {}, const QString& notes = "Fixes & more")
+    const QStringList& signatures = {}, const QString& notes = "Fixes & more", const QStringList& sizes = {})
 {
     QByteArray page = "\xEF\xBB\xBF\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
                       "<key>productName</key><string>Quillvane</string>\n<key>productVersion</key><string>"
@@ -104,6 +120,7 @@ inline QByteArray VersionList(const QString& version, const QStringList& urls = 
     array("productDownloadURL", urls);
     array("productDownloadSHA256", sha256);
     array("productDownloadSignature", signatures);
+    array("productDownloadSize", sizes);
     page += "</dict></plist>\n";
     return page;
 }

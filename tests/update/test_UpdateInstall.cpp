@@ -35,7 +35,17 @@ using namespace qv::test::update;
 namespace
 {
 
-// A program folder as installed: bin/quillvane prints its version.
+// The list of files the program's install writes (as src/app/CMakeLists.txt
+// does).
+QByteArray Manifest(const QStringList& files)
+{
+    return "# Quillvane installed files\n" + files.join('\n').toUtf8() + "\n" + UpdateInstaller::kManifestPath + "\n";
+}
+
+const QStringList kProgramFiles { "bin/quillvane", "share/quillvane/data.txt" };
+
+// A program folder as its install leaves it: bin/quillvane prints its
+// version, and the list of its files.
 void MakeProgram(const QString& folder, const QString& version)
 {
     QDir().mkpath(folder + "/bin");
@@ -43,6 +53,27 @@ void MakeProgram(const QString& folder, const QString& version)
     WriteAll(folder + "/bin/quillvane", "#!/bin/sh\necho " + version.toUtf8() + "\n");
     QFile::setPermissions(folder + "/bin/quillvane", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteAll(folder + "/share/quillvane/data.txt", "data of " + version.toUtf8());
+    WriteAll(folder + "/" + UpdateInstaller::kManifestPath, Manifest(kProgramFiles));
+}
+
+// Every file and link below folder with its bytes (a link: its target), and
+// every folder.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> items;
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = info.filePath().mid(folder.size());
+        if (info.isSymLink())
+            items[name] = "-> " + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            items[name] = "(folder)";
+        else
+            items[name] = ReadAll(info.filePath());
+    }
+    return items;
 }
 
 QString RunProgramIn(const QString& folder)
@@ -85,10 +116,21 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
     return bytes;
 }
 
-QList<QPair<QString, QByteArray>> NewProgramEntries(const QString& top)
+// Version 2.1 as its install leaves it, with more files when given; its list
+// of files last.
+QList<QPair<QString, QByteArray>> NewProgramEntries(
+    const QString& top, const QList<QPair<QString, QByteArray>>& more = {})
 {
-    return { { top + "/", "" }, { top + "/bin/", "" }, { top + "/bin/quillvane", "#!/bin/sh\necho 2.1\n" },
-        { top + "/share/quillvane/data.txt", "data of 2.1" }, { top + "/share/link", "->quillvane/data.txt" } };
+    QList<QPair<QString, QByteArray>> entries { { top + "/", "" }, { top + "/bin/", "" },
+        { top + "/bin/quillvane", "#!/bin/sh\necho 2.1\n" }, { top + "/share/quillvane/data.txt", "data of 2.1" },
+        { top + "/share/link", "->quillvane/data.txt" } };
+    QStringList listed { "bin/quillvane", "share/quillvane/data.txt", "share/link" };
+    for (const auto& file : more) {
+        entries << qMakePair(top + "/" + file.first, file.second);
+        listed << file.first;
+    }
+    entries << qMakePair(top + "/" + UpdateInstaller::kManifestPath, Manifest(listed));
+    return entries;
 }
 
 // Stands in for the desktop and the application; records what they were
@@ -131,28 +173,56 @@ protected:
         updateServices() = saved_;
     }
 
-    // Serves a version list offering download (signed by key unless told
-    // otherwise) and points the settings at it.
+    // Serves a version list offering download (with its SHA-256, signature
+    // and size when given) and points the settings at it.
     void OfferVersion(const QString& version, const QString& download = QString(), const QString& sha = QString(),
-        const QString& signature = QString())
+        const QString& signature = QString(), const QString& size = QString())
     {
+        const auto one = [](const QString& v) { return v.isEmpty() ? QStringList() : QStringList { v }; };
         const QString list = served.Put("list.plist",
-            VersionList(version, download.isEmpty() ? QStringList() : QStringList { download },
-                sha.isEmpty() ? QStringList() : QStringList { sha },
-                signature.isEmpty() ? QStringList() : QStringList { signature }, "What is new in " + version));
+            VersionList(version, one(download), one(sha), one(signature), "What is new in " + version, one(size)));
         Preferences::SetString("UpdateVersionListURL", list);
     }
 
-    // Downloads from url with the list's sha and signature; waits until the
-    // window has finished (ready to install, or closed after a failure).
-    void Download(const QString& url, const QString& sha, const QString& signature)
+    // Downloads data, served as name, as version 2.1 (signed as such), with
+    // the window until it has finished: ready to install, offering the
+    // download, or closed after a failure.
+    QPointer<WNDDownloadUpdate> Download(const QString& name, const QByteArray& data)
     {
         QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
-        w->GetFile(url, "https://example.test/product", sha, signature);
-        ASSERT_TRUE(RunUntil([&] {
+        w->GetFile(served.Put(name, data), "https://example.test/product", key.Sha256(data),
+            key.SignatureOf(data, "2.1"), "2.1");
+        EXPECT_TRUE(RunUntil([&] {
             return !w || w->TXTLabel->text() == CheckVersionStrings_kReadytoInstall()
                 || w->PBMainButton->text() == "Show Download";
         }));
+        return w;
+    }
+
+    // The signature the maker's commands in UpdateSignature.h make, run as
+    // written there with openssl.
+    QString SignWithOpenssl(const QByteArray& data, const QString& version)
+    {
+        WriteAll(home.File("maker.pem"), key.PrivateKeyPem());
+        WriteAll(home.File("quillvane-2.1.zip"), data);
+        const QString script
+            = "cd \"$1\" && sha=$(sha256sum quillvane-2.1.zip | cut -d' ' -f1) && "
+              "printf 'Quillvane update\\nproduct: Quillvane\\nversion: %s\\nsha256: %s\\n' \"$2\" "
+              "\"$sha\" > message && openssl pkeyutl -sign -rawin -inkey maker.pem -in message | base64 -w0";
+        QByteArray out, err;
+        EXPECT_EQ(RunProgram("sh", { "-c", script, "sh", home.Path(), version }, &out, &err), 0) << err.constData();
+        return QString::fromLatin1(out).trimmed();
+    }
+
+    // The download folders left in the program's temporary folder.
+    QStringList DownloadsLeft() const
+    {
+        QStringList left;
+        QDirIterator it(
+            home.Path(), { "download-*", "unpack-*" }, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next();
+        return left;
     }
 
     TempHome home;
@@ -318,14 +388,14 @@ TEST_F(UpdateRoad, AVerifiedDownloadIsInstalledThroughARedirectChain)
 {
     // With a file that does not compress to nothing, so the download takes
     // several pieces.
-    QList<QPair<QString, QByteArray>> entries = NewProgramEntries("quillvane-2.1");
     QByteArray noise;
     quint32 seed = 12345;
     for (int i = 0; i < 100000; ++i) {
         seed = seed * 1103515245u + 12345u;
         noise += char('!' + (seed >> 16) % 90);
     }
-    entries.append(qMakePair(QStringLiteral("quillvane-2.1/share/quillvane/noise.txt"), noise));
+    const QList<QPair<QString, QByteArray>> entries
+        = NewProgramEntries("quillvane-2.1", { { QStringLiteral("share/quillvane/noise.txt"), noise } });
     const QByteArray zip = PythonZip(home, entries);
     ASSERT_GT(zip.size(), 50 * 1024);
     const QString file = served.Put("quillvane-2.1.zip", zip);
@@ -334,7 +404,7 @@ TEST_F(UpdateRoad, AVerifiedDownloadIsInstalledThroughARedirectChain)
     const QString start = served.Put("hop1.zip", "", "301\nLocation: hop2.zip\n"); // relative
 
     // Install Update in the new-version window starts the download.
-    OfferVersion("2.1", start, key.Sha256(zip), key.SignatureOf(zip));
+    OfferVersion("2.1", start, key.Sha256(zip), SignWithOpenssl(zip, "2.1"), QString::number(zip.size()));
     CheckForUpdatesFromMenu();
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
     // The download window Install Update uses, watched from the start: the
@@ -397,27 +467,56 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
         QString signature;
         const char* because;
     } cases[] = {
-        { "signed by another key", goodUrl, key.Sha256(good), otherKey.SignatureOf(good), "signature does not verify" },
-        { "changed on the way", tamperedUrl, key.Sha256(good), key.SignatureOf(good), "SHA-256 differs" },
-        { "a \"../\" entry", slipUrl, key.Sha256(slip), key.SignatureOf(slip), "outside its top folder" },
+        { "signed by another key", goodUrl, key.Sha256(good), otherKey.SignatureOf(good, "2.1"),
+            "signature does not verify" },
+        { "changed on the way", tamperedUrl, key.Sha256(good), key.SignatureOf(good, "2.1"), "SHA-256 differs" },
+        { "a \"../\" entry", slipUrl, key.Sha256(slip), key.SignatureOf(slip, "2.1"), "outside its top folder" },
         { "a server error", FixtureValue("http", "tls_base_url") + "/status/404", key.Sha256(good),
-            key.SignatureOf(good), "The server answered 404" },
+            key.SignatureOf(good, "2.1"), "The server answered 404" },
         { "an untrusted server", FixtureValue("http", "untrusted_base_url") + "/files/" + served.name + "/good.zip",
-            key.Sha256(good), key.SignatureOf(good), "" },
+            key.Sha256(good), key.SignatureOf(good, "2.1"), "" },
+        // The signature names what the file is: another version or product
+        // does not verify.
+        { "signed as another version", goodUrl, key.Sha256(good), key.SignatureOf(good, "0.1"),
+            "signature does not verify for Quillvane 2.1" },
+        { "signed for another product", goodUrl, key.Sha256(good), key.SignatureOf(good, "2.1", "Other"),
+            "signature does not verify" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
         opened.clear();
         QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
-        w->GetFile(c.url, "https://example.test/product", c.sha, c.signature);
+        w->GetFile(c.url, "https://example.test/product", c.sha, c.signature, "2.1");
         ASSERT_TRUE(RunUntil([&] { return !w; }));
         ASSERT_EQ(asked.size(), 1); // one failure, one dialog
         EXPECT_TRUE(asked[0].contains(c.because)) << asked[0].toStdString();
         EXPECT_EQ(opened, QStringList { "https://example.test/product" });
         EXPECT_EQ(RunProgramIn(installed), "2.0.1");
         EXPECT_FALSE(QFileInfo::exists(home.File("apps/escaped.txt")));
+        EXPECT_EQ(DownloadsLeft(), QStringList());
     }
+
+    // A signed archive of a version not newer than the running 2.0.1, even
+    // where the list claims a newer one.
+    for (const char* version : { "2.0.1", "2.0" }) {
+        asked.clear();
+        QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
+        w->GetFile(goodUrl, "https://example.test/product", key.Sha256(good), key.SignatureOf(good, version), version);
+        ASSERT_TRUE(RunUntil([&] { return !w; }));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains("not newer than the running version 2.0.1")) << asked[0].toStdString();
+        EXPECT_EQ(RunProgramIn(installed), "2.0.1");
+    }
+    asked.clear();
+    OfferVersion("9.9", goodUrl, key.Sha256(good), key.SignatureOf(good, "0.1"));
+    CheckForUpdatesFromMenu();
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+    QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return asked.size() == 1; }));
+    EXPECT_TRUE(asked[0].contains("signature does not verify for Quillvane 9.9")) << asked[0].toStdString();
+    EXPECT_EQ(RunProgramIn(installed), "2.0.1");
+    ASSERT_TRUE(RunUntil([] { return !WNDDownloadUpdate::OpenInstance() && !WNDCheckNew::OpenInstance(); }));
 
     // A list without a signature offers the product page instead.
     opened.clear();
@@ -433,12 +532,182 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
     const QByteArray image("not really a disk image");
     revealed.clear();
     QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
-    w->GetFile(served.Put("update.dmg", image), "", key.Sha256(image), key.SignatureOf(image));
+    w->GetFile(served.Put("update.dmg", image), "", key.Sha256(image), key.SignatureOf(image, "2.1"), "2.1");
     ASSERT_TRUE(RunUntil([&] { return !w; }));
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_TRUE(revealed[0].endsWith("/Quillvane Download.dmg"));
     EXPECT_EQ(ReadAll(revealed[0]), image);
     EXPECT_EQ(QFileInfo(QFileInfo(revealed[0]).absolutePath()).permissions() & 0x0077, 0);
+}
+
+TEST_F(UpdateRoad, OnlyAFolderHoldingTheProgramAloneIsReplaced)
+{
+    const QByteArray zip = PythonZip(home, NewProgramEntries("quillvane-2.1"));
+    const auto others = [](const QString& prefix) {
+        WriteAll(prefix + "/bin/other-program", "#!/bin/sh\necho other\n");
+        QDir().mkpath(prefix + "/share/keyrings");
+        WriteAll(prefix + "/share/keyrings/login.keyring", "the desktop keyring");
+        QDir().mkpath(prefix + "/lib/python3/site-packages/pkg");
+        WriteAll(prefix + "/lib/python3/site-packages/pkg/__init__.py", "x = 1\n");
+        QDir().mkpath(prefix + "/share/Quillvane");
+        WriteAll(prefix + "/share/Quillvane/Quillvane History", "the history database");
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* because;
+    } cases[] = {
+        // Installed as ~/.local/bin/quillvane: the folder above bin is shared.
+        { "a shared prefix",
+            [&](const QString& prefix) {
+                MakeProgram(prefix, "2.0.1");
+                others(prefix);
+            },
+            "the program did not install" },
+        // A package manager's installation: no list of the program's own.
+        { "no list of the program's files",
+            [&](const QString& prefix) {
+                MakeProgram(prefix, "2.0.1");
+                QFile::remove(prefix + "/" + UpdateInstaller::kManifestPath);
+            },
+            "has no list of the program's files" },
+        { "an empty folder of another program",
+            [&](const QString& prefix) {
+                MakeProgram(prefix, "2.0.1");
+                QDir().mkpath(prefix + "/lib/games");
+            },
+            "holds a folder the program did not install: lib" },
+        { "a list naming files outside",
+            [&](const QString& prefix) {
+                MakeProgram(prefix, "2.0.1");
+                others(prefix);
+                WriteAll(prefix + "/" + UpdateInstaller::kManifestPath,
+                    Manifest({ "bin/quillvane", "share/quillvane/data.txt", "../keyrings/login.keyring" }));
+            },
+            "names a path outside it" },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString around = home.File(QString("case%1").arg(++n));
+        installed = around + "/prefix";
+        c.make(installed);
+        const QMap<QString, QByteArray> before = Snapshot(around);
+
+        // The window says why and offers the verified download instead.
+        QPointer<WNDDownloadUpdate> w = Download("quillvane-2.1.zip", zip);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+        EXPECT_EQ(w->TXTLabel->text(), "The update is downloaded and verified");
+        EXPECT_TRUE(w->txtTransfer->text().contains(c.because)) << w->txtTransfer->text().toStdString();
+        // Nothing of it is clipped: the labels wrap, the window grows, the
+        // button fits its caption below them.
+        const QRect inside = w->centralWidget()->rect();
+        for (QLabel* label : { w->TXTLabel, w->txtTransfer }) {
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            EXPECT_TRUE(inside.contains(label->geometry())) << label->text().toStdString();
+        }
+        EXPECT_GE(w->PBMainButton->width(), w->PBMainButton->sizeHint().width());
+        EXPECT_TRUE(inside.contains(w->PBMainButton->geometry()));
+        EXPECT_FALSE(w->PBMainButton->geometry().intersects(w->txtTransfer->geometry()));
+        EXPECT_GT(w->centralWidget()->height(), 111);
+
+        QTest::mouseClick(w->PBMainButton, Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([&] { return !w; }));
+        ASSERT_EQ(revealed.size(), 1);
+        EXPECT_EQ(ReadAll(revealed.takeFirst()), zip);
+        // Every file in and beside the folder is as it was.
+        EXPECT_EQ(Snapshot(around), before);
+        EXPECT_EQ(RunProgramIn(installed), "2.0.1");
+
+        // Nor does the installer itself take it.
+        const QString fresh = home.File(QString("fresh%1/quillvane-2.1").arg(n));
+        MakeProgram(fresh, "2.1");
+        QString why;
+        EXPECT_FALSE(UpdateInstaller::Install(fresh, installed, &why));
+        EXPECT_TRUE(why.contains(c.because)) << why.toStdString();
+        EXPECT_EQ(Snapshot(around), before);
+    }
+
+    // An archive whose program lacks its list of files is not installed
+    // either: the next update could not tell it from a shared folder.
+    installed = home.File("apps/quillvane");
+    QList<QPair<QString, QByteArray>> unlisted = NewProgramEntries("quillvane-2.1");
+    unlisted.removeLast();
+    const QMap<QString, QByteArray> before = Snapshot(home.File("apps"));
+    const QStringList kept = DownloadsLeft(); // the downloads offered above
+    QPointer<WNDDownloadUpdate> w = Download("unlisted.zip", PythonZip(home, unlisted));
+    EXPECT_FALSE(w);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("has no list of the program's files")) << asked[0].toStdString();
+    EXPECT_EQ(Snapshot(home.File("apps")), before);
+    EXPECT_EQ(DownloadsLeft(), kept);
+}
+
+TEST_F(UpdateRoad, OversizedEndlessAndTricklingDownloadsEndAndLeaveNothing)
+{
+    const QByteArray body(5000, 'z');
+    const QString base = FixtureValue("http", "tls_base_url");
+    const struct {
+        const char* what;
+        QString url;
+        qint64 listedSize;
+        qint64 cap;
+        int deadlineMs;
+        const char* because; // empty: the time-out message
+    } cases[] = {
+        { "longer than the list says", served.Put("big.zip", body), 1000, WNDDownloadUpdate::kMaximumDownloadBytes,
+            WNDDownloadUpdate::kDownloadDeadlineMs, "is larger (4 K) than an update" },
+        { "a stated length over the cap", served.Put("big.zip", body), -1, 1000, WNDDownloadUpdate::kDownloadDeadlineMs,
+            "is larger (4 K) than an update" },
+        { "an endless body", base + "/slow?chunks=10000000&ms=0", -1, 100000, WNDDownloadUpdate::kDownloadDeadlineMs,
+            "grew larger than an update of Quillvane can be (97 K)" },
+        { "a body that trickles in", base + "/slow?chunks=100000&ms=100", -1, WNDDownloadUpdate::kMaximumDownloadBytes,
+            1500, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        const size_t shown = messages.Messages().size();
+        QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
+        w->MaximumDownloadBytes = c.cap;
+        w->DownloadDeadlineMs = c.deadlineMs;
+        w->GetFile(
+            c.url, "https://example.test/product", key.Sha256(body), key.SignatureOf(body, "2.1"), "2.1", c.listedSize);
+        ASSERT_TRUE(RunUntil([&] { return !w; }));
+        if (*c.because) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].contains(c.because)) << asked[0].toStdString();
+        } else {
+            EXPECT_TRUE(asked.isEmpty());
+            ASSERT_EQ(messages.Messages().size(), shown + 1);
+            EXPECT_EQ(messages.Messages().back().message, CheckVersionStrings_kTimoutWhileDownloading());
+        }
+        EXPECT_EQ(DownloadsLeft(), QStringList());
+        EXPECT_EQ(RunProgramIn(installed), "2.0.1");
+    }
+}
+
+TEST_F(UpdateRoad, ADownloadFromAnotherServerIsExplainedAndOffersTheProductPage)
+{
+    const QByteArray zip = PythonZip(home, NewProgramEntries("quillvane-2.1"));
+    const QString elsewhere = "https://127.0.0.1:1/quillvane-2.1.zip";
+    updateServices().OKToDownloadUpdate = [](const QString&) { return false; };
+    OfferVersion("2.1", elsewhere, key.Sha256(zip), key.SignatureOf(zip, "2.1"));
+    CheckForUpdatesFromMenu();
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+    QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
+    ASSERT_EQ(asked.size(), 1);
+    const QUrl list(Preferences::GetString("UpdateVersionListURL", ""));
+    EXPECT_TRUE(asked[0].contains("only over https from the server that published the version list (localhost:"
+        + QString::number(list.port()) + ")"))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(elsewhere));
+    EXPECT_EQ(opened, QStringList { "https://example.test/product" });
+    EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
+    EXPECT_EQ(RunProgramIn(installed), "2.0.1");
 }
 
 } // namespace

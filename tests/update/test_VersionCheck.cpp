@@ -70,7 +70,7 @@ TEST(VersionCheck, ReadsTheVersionListOverVerifiedTls)
     Served served;
     const QString list = served.Put("list.plist",
         VersionList("2.1B3", { "https://h.test/u.dmg", "https://h.test/u.zip", "https://h.test/u.tar.gz" },
-            { "aa", "bb" }, { "sa", "sb" }, "Line <b> & more"));
+            { "aa", "bb" }, { "sa", "sb" }, "Line <b> & more", { "1200", "x" }));
     {
         Checker c;
         MacPADVersionCheckSocket& s = c.s;
@@ -86,6 +86,9 @@ TEST(VersionCheck, ReadsTheVersionListOverVerifiedTls)
         EXPECT_EQ(s.DownloadSHA256(1), "bb");
         EXPECT_EQ(s.DownloadSignature(0), "sa");
         EXPECT_EQ(s.DownloadSignature(2), "");
+        EXPECT_EQ(s.DownloadSize(0), 1200);
+        EXPECT_EQ(s.DownloadSize(1), -1); // not a number
+        EXPECT_EQ(s.DownloadSize(2), -1);
 
         // The same object, a page without download URLs.
         EXPECT_EQ(c.Run(served.Put("plain.plist", VersionList("2.0.1"))), 0);

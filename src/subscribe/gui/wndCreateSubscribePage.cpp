@@ -279,7 +279,7 @@ void wndCreateSubscribePage::SetCustomFieldRows(const std::vector<CustomFieldRow
 void wndCreateSubscribePage::SetpStatus(const QString& status)
 {
     PWStatus_->show();
-    txtStatus_->setText(status);
+    ShowStatusText(status);
     txtStatus_->show();
     mpStatus = status;
 }
@@ -454,14 +454,18 @@ void wndCreateSubscribePage::HSSendSocket_PageReceived(
     }
 }
 
-void wndCreateSubscribePage::ReadFailedReply(int code)
+void wndCreateSubscribePage::ReadFailedReply(int code, const QString& detail)
 {
     LeaveFailedLoadUsable();
     PWStatus_->hide();
     txtStatus_->show();
     QApplication::beep();
-    const QString text = mServer::ErrorText(code);
-    txtStatus_->setText(text);
+    QString text = mServer::ErrorText(code);
+    // The table's text for a broken reply does not say what was wrong with
+    // it (too large, malformed); the socket's does.
+    if (code == HTTPSocketVRX::kProtocolError && !detail.isEmpty())
+        text += QLatin1Char(' ') + detail;
+    ShowStatusText(text);
     ShowPublisherMessage(
         QStringLiteral("An error occured while trying to connect to the server to get your mailing list details."),
         text);
@@ -478,7 +482,7 @@ void wndCreateSubscribePage::LeaveFailedLoadUsable()
     }
 }
 
-void wndCreateSubscribePage::HSSendSocket_Error(int code) { ReadFailedReply(code); }
+void wndCreateSubscribePage::HSSendSocket_Error(int code) { ReadFailedReply(code, HSSendSocket_->LastErrorMessage()); }
 
 bool wndCreateSubscribePage::ParseListIdChecker(const QString& content)
 {

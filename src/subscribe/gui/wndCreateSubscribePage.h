@@ -159,6 +159,8 @@ private:
     QPushButton* MakeBevelButton(QWidget* page, const char* name, int left, int top, int width, const QString& caption);
 
     void SetpStatus(const QString& status);
+    // Shows text in the status line, whole.
+    void ShowStatusText(const QString& text);
     void GetFormDetails(const QString& shortName, const QString& password);
     void ModifyDetails(const QString& shortName);
     void ParseListDetails(const QString& content);
@@ -172,7 +174,8 @@ private:
     // The "updated" dialog: true when the user chose to visit the page.
     bool AskVisitSubscribePage();
     void ShowPublisherMessage(const QString& message, const QString& explanation);
-    void ReadFailedReply(int code);
+    // detail: the socket's own account of a failed request, when any.
+    void ReadFailedReply(int code, const QString& detail = QString());
     void LeaveFailedLoadUsable();
 
     ContactListRef myContactList;

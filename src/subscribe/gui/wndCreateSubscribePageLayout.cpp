@@ -3,6 +3,7 @@
 #include "subscribe/gui/wndCreateSubscribePage.h"
 
 #include "framework/net/HTTPSocketVRX.h"
+#include "subscribe/SubscribeService.h"
 #include "ui/controls/LinkText.h"
 #include "ui/controls/MegaListbox.h"
 #include "ui/controls/ProgressWheel.h"
@@ -72,6 +73,24 @@ void wndCreateSubscribePage::Layout()
     locks_ = new EdgeLocks(centralWidget(), QSize(kWidth, kHeight));
     const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
     setFixedSize(kWidth, kHeight + menuHeight);
+}
+
+void wndCreateSubscribePage::ShowStatusText(const QString& text)
+{
+    // The whole text, wrapped: a long error grows the line downwards and the
+    // window with it.
+    constexpr int kStatusLeft = 134, kStatusTop = 438, kStatusWidth = 287;
+    txtStatus_->setWordWrap(true);
+    txtStatus_->setText(text);
+    const int height = std::max(20, txtStatus_->heightForWidth(kStatusWidth));
+    if (height != txtStatus_->height()) {
+        const int windowHeight = std::max(kHeight, kStatusTop + height + 8);
+        centralWidget()->setFixedSize(kWidth, windowHeight);
+        const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+        setFixedSize(kWidth, windowHeight + menuHeight);
+        locks_->Add(txtStatus_, QRect(kStatusLeft, kStatusTop, kStatusWidth, height), EdgeLocks::None);
+        locks_->Apply();
+    }
 }
 
 void wndCreateSubscribePage::Place(QWidget* control, int left, int top, int width, int height)
@@ -340,6 +359,7 @@ void wndCreateSubscribePage::_CreateControls1()
 
     HSSendSocket_ = new HTTPSocketVRX(this);
     HSSendSocket_->setObjectName(QStringLiteral("HSSendSocket"));
+    HSSendSocket_->MaximumPageSize = SubscribeService::kMaximumReplyBytes;
 
     PWStatus_ = new ProgressWheel(content);
     PWStatus_->setObjectName(QStringLiteral("PWStatus"));

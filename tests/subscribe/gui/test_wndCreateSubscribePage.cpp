@@ -759,6 +759,29 @@ TEST_F(PublisherTest, AnUnreachableServiceIsReportedWithItsErrorText)
     EXPECT_FALSE(w->txtListIDAvailable()->isVisible());
 }
 
+TEST_F(PublisherTest, AnOversizedReplyIsRefusedAndItsWholeErrorShown)
+{
+    // Far more than any reply of the service: refused as soon as its length
+    // is known, and the error is readable to its end.
+    Reply("le", QString(int(SubscribeService::kMaximumReplyBytes) + 1, QLatin1Char('x')));
+    wndContactListEditor* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    wndCreateSubscribePage* w = OpenPublisher(editor);
+    ASSERT_NE(w, nullptr);
+    Type(w->txtListShortName(), QStringLiteral("abc"));
+    QTest::mouseClick(w->BBCheckAvailability(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !messages.Messages().empty() && Idle(w); }, 60000));
+    QLabel* status = w->txtStatus();
+    EXPECT_TRUE(status->text().endsWith("The reply of localhost is too large.")) << status->text().toStdString();
+    EXPECT_TRUE(MessageTexts()[0].endsWith(status->text())) << MessageTexts()[0].toStdString();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->wordWrap());
+    EXPECT_GE(status->height(), status->heightForWidth(status->width()));
+    EXPECT_TRUE(w->centralWidget()->rect().contains(status->geometry()));
+    EXPECT_FALSE(status->geometry().intersects(w->PBCancel()->geometry()));
+    EXPECT_FALSE(w->txtListIDAvailable()->isVisible());
+}
+
 TEST_F(PublisherTest, ARegisteredListIsNeverLoadedFromAServiceWithoutTLS)
 {
     Reply("gd", QStringLiteral("<result><listDetails><listName>N</listName></listDetails></result>"));
