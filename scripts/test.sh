@@ -6,7 +6,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --with-tests
 BUILD_DIR=${QV_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQV_SANITIZE=ON -DQV_SHARED_LIBS=ON -DQV_BUILD_TESTS=ON
+if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 cmake --build "$BUILD_DIR"
+# How much of the build the compiler cache served (another clone of the same
+# commit built on this machine before is served almost whole).
+if command -v ccache >/dev/null; then ccache --show-stats | grep -E '^ *Hits:' | head -n 1 | sed -E 's/^ *Hits: +/Compiler cache hits: /'; fi
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 # The tests neither read nor write the home of whoever runs them (Qt keeps
@@ -20,4 +24,13 @@ mkdir -p "$TEST_HOME"
 export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share" \
   XDG_CACHE_HOME="$TEST_HOME/.cache" XDG_STATE_HOME="$TEST_HOME/.local/state"
 unset DBUS_SESSION_BUS_ADDRESS
-exec ctest --output-on-failure --timeout 600 -j "$(nproc)"
+status=0
+ctest --output-on-failure --timeout 600 -j "$(nproc)" | tee ctest.log || status=$?
+# The ten slowest test programs, then ctest's own closing lines again.
+echo
+echo "Slowest test programs:"
+grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' ctest.log | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' \
+  | sort -rn | head -n 10 | awk '{ printf "  %7.1f s  %s\n", $1, $2 }'
+echo
+grep -E '^[0-9]+% tests passed' ctest.log || true
+exit "$status"
