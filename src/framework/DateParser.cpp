@@ -185,7 +185,10 @@ std::optional<Date> inLocale(const QLocale& locale, const QString& text, const Q
 
 } // namespace
 
-std::optional<Date> parseDate(const QString& input) { return parseDate(input, QLocale::system(), QDate::currentDate()); }
+std::optional<Date> parseDate(const QString& input)
+{
+    return parseDate(input, QLocale::system(), QDate::currentDate());
+}
 
 std::optional<Date> parseDate(const QString& input, const QLocale& locale, const QDate& today)
 {
