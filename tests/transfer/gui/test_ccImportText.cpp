@@ -225,3 +225,38 @@ TEST_F(TextPanelTest, APipeIsRefusedWithoutWaiting)
             << messages.Messages()[0].message.toStdString();
     }
 }
+
+// Run by the next test with an allocation limit: memory running out while
+// a large file is decoded in the background is told, and the program goes on.
+TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingEnds)
+{
+    Choose(text->popTextEncoding(), "Western (Windows Latin 1)");
+    messages.Clear();
+    QByteArray large(60 << 20, 'x'); // decoding it needs twice its size
+    large.back() = '\n';
+    Open(large);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(
+        messages.Messages()[0].message, "The chosen file cannot be read.\n\nThere is not enough memory to read it.");
+    EXPECT_EQ(text->lblTextCount()->text(), "Record 0 of 0");
+    Open("a\tb\n");
+    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b" } }));
+}
+
+TEST(TextPanelMemory, RunningOutOfMemoryInTheWorkerIsTold)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the allocation limit is AddressSanitizer's";
+#else
+    const QByteArray saved = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", saved + ":allocator_may_return_null=1:max_allocation_size_mb=100");
+    QByteArray out, err;
+    const int code = test::RunProgram(QCoreApplication::applicationFilePath(),
+        { "--gtest_also_run_disabled_tests",
+            "--gtest_filter=TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingEnds" },
+        &out, &err, 120000);
+    qputenv("ASAN_OPTIONS", saved);
+    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+#endif
+}
