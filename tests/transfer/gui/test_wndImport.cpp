@@ -41,6 +41,21 @@ protected:
         return ok;
     }
 
+    // Opens bytes in a new import window of editor, maps the columns in
+    // order to captions, imports every record and waits for the window to
+    // close.
+    void ImportAll(TestListEditor& editor, const QByteArray& bytes, const QStringList& captions)
+    {
+        wndImport* w = OpenImport(editor);
+        ccImportCSV* csv = w->myImportCSV();
+        ASSERT_TRUE(OpenCsv(w, CsvFile(bytes)));
+        for (int c = 0; c < captions.size(); ++c)
+            MapColumn(csv, c, captions[c]);
+        QPointer<wndImport> window = w;
+        QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    }
+
     TempHome home;
     MessageRecorder messages;
 };
@@ -264,14 +279,7 @@ TEST_F(ImportWindowTest, TheFirstRowIsLeftOutOnlyWhenItIsAHeading)
         SCOPED_TRACE(c.name);
         TestListEditor editor;
         editor.show();
-        wndImport* w = OpenImport(editor);
-        ccImportCSV* csv = w->myImportCSV();
-        ASSERT_TRUE(OpenCsv(w, CsvFile(c.bytes)));
-        MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
-        MapColumn(csv, 1, QStringLiteral("First Name"));
-        QPointer<wndImport> window = w;
-        QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
-        ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+        ImportAll(editor, c.bytes, { QStringLiteral("E-Mail Address"), QStringLiteral("First Name") });
         QStringList addresses;
         for (int i = 0; i < editor.list->MyContacts().size(); ++i)
             addresses << editor.list->MyContacts().at(i)->EMailAddress();
@@ -302,46 +310,45 @@ TEST_F(ImportWindowTest, AFileChangedAfterItWasOpenedIsNotImported)
         WriteAll(other, original);
         ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
     };
-    for (const bool inPlace : { true, false }) {
-        SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced");
+    // Changed before the import is refused; changed while it runs, it stops,
+    // and what it imported is the file as it was shown.
+    enum class Change { InPlace, Replaced, DuringTheImport };
+    for (const Change change : { Change::InPlace, Change::Replaced, Change::DuringTheImport }) {
+        SCOPED_TRACE(static_cast<int>(change));
         WriteAll(path, original);
         TestListEditor editor;
         wndImport* w = OpenImport(editor);
         ccImportCSV* csv = w->myImportCSV();
         ASSERT_TRUE(OpenCsv(w, path));
         MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
-        inPlace ? rewriteInPlace() : replaceByRename();
         messages.Clear();
+        if (change == Change::InPlace)
+            rewriteInPlace();
+        else if (change == Change::Replaced)
+            replaceByRename();
         QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
-        EXPECT_FALSE(w->isImporting);
-        EXPECT_EQ(editor.list->MyContacts().size(), 0);
-        ASSERT_EQ(messages.Messages().size(), 1u);
-        EXPECT_TRUE(
-            messages.Messages()[0].message.startsWith("The file is no longer the one shown: nothing was imported."));
-        EXPECT_TRUE(messages.Messages()[0].message.contains("Open the file again"));
+        if (change != Change::DuringTheImport) {
+            EXPECT_FALSE(w->isImporting);
+            EXPECT_EQ(editor.list->MyContacts().size(), 0);
+            ASSERT_EQ(messages.Messages().size(), 1u);
+            EXPECT_TRUE(messages.Messages()[0].message.startsWith(
+                "The file is no longer the one shown: nothing was imported."));
+            EXPECT_TRUE(messages.Messages()[0].message.contains("Open the file again"));
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return editor.list->MyContacts().size() > 100; }));
+            rewriteInPlace();
+            ASSERT_TRUE(RunUntil([&] { return !w->isImporting && !messages.Messages().empty(); }));
+            const int imported = editor.list->MyContacts().size();
+            EXPECT_LT(imported, 50000);
+            for (int i = 0; i < imported; ++i)
+                ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("ann%1@example.com").arg(i));
+            EXPECT_TRUE(
+                messages.Messages()[0].message.startsWith("The import stopped: the file is no longer the one shown."));
+            EXPECT_TRUE(
+                messages.Messages()[0].message.contains(QStringLiteral("%1 records were imported").arg(imported)));
+        }
         EXPECT_TRUE(w->isVisible());
     }
-
-    // Changed while the import runs: it stops, and what it imported is the
-    // file as it was shown.
-    WriteAll(path, original);
-    TestListEditor editor;
-    wndImport* w = OpenImport(editor);
-    ccImportCSV* csv = w->myImportCSV();
-    ASSERT_TRUE(OpenCsv(w, path));
-    MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
-    messages.Clear();
-    QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return editor.list->MyContacts().size() > 100; }));
-    rewriteInPlace();
-    ASSERT_TRUE(RunUntil([&] { return !w->isImporting && !messages.Messages().empty(); }));
-    const int imported = editor.list->MyContacts().size();
-    EXPECT_LT(imported, 50000);
-    for (int i = 0; i < imported; ++i)
-        ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("ann%1@example.com").arg(i));
-    EXPECT_TRUE(messages.Messages()[0].message.startsWith("The import stopped: the file is no longer the one shown."));
-    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("%1 records were imported").arg(imported)));
-    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
