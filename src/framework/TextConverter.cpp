@@ -145,6 +145,11 @@ bool TextConverter::IsValid() const { return IsKnownEncoding(name_); }
 
 QString TextConverter::ToUnicode(const QByteArray& bytes, Report* report) const
 {
+    return QString::fromUtf8(ToUtf8(bytes, report));
+}
+
+QByteArray TextConverter::ToUtf8(const QByteArray& bytes, Report* report) const
+{
     if (report)
         *report = Report();
     Handles& h = handles();
@@ -157,7 +162,7 @@ QString TextConverter::ToUnicode(const QByteArray& bytes, Report* report) const
     if (h.decode == kNoHandle) {
         if (report)
             report->invalidCount = -1;
-        return QString();
+        return QByteArray();
     }
     iconv(h.decode, nullptr, nullptr, nullptr, nullptr); // initial shift state
 
@@ -185,7 +190,7 @@ QString TextConverter::ToUnicode(const QByteArray& bytes, Report* report) const
     }
     while (iconv(h.decode, nullptr, nullptr, &out.next, &out.left) == static_cast<size_t>(-1) && errno == E2BIG)
         out.grow();
-    return QString::fromUtf8(out.finish());
+    return out.finish();
 }
 
 QByteArray TextConverter::FromUnicode(const QString& text, Report* report) const

@@ -47,6 +47,8 @@ public:
     // bytes in the encoding to text. An invalid encoding gives an empty text
     // and report->invalidCount = -1.
     QString ToUnicode(const QByteArray& bytes, Report* report = nullptr) const;
+    // The same as UTF-8 bytes (no text of twice the size is made).
+    QByteArray ToUtf8(const QByteArray& bytes, Report* report = nullptr) const;
     // text to bytes in the encoding (UTF-16/32 with the byte-order mark that
     // iconv writes for those names).
     QByteArray FromUnicode(const QString& text, Report* report = nullptr) const;

@@ -1,6 +1,7 @@
 #include "transfer/CSVRecordSet.h"
 
 #include "framework/TextConverter.h"
+#include "util/RegularFile.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <sys/stat.h>
 
 namespace qv
 {
@@ -73,21 +75,47 @@ CSVRecordSet::CSVRecordSet(const QString& path)
 void CSVRecordSet::open()
 {
     file_.setFileName(myFile.NativePath());
+    // Opening a pipe would wait for a writer, and a device never ends.
+    if (!IsRegularFile(myFile) && QFileInfo::exists(myFile.NativePath())) {
+        openError_ = QStringLiteral("It is not a regular file.");
+        return;
+    }
     if (!file_.open(QIODevice::ReadOnly)) {
         openError_ = file_.errorString();
         return;
     }
-    if (file_.isSequential() || QFileInfo(file_).isDir()) {
-        openError_ = QStringLiteral("not a regular file");
+    struct stat opened;
+    if (file_.isSequential() || ::fstat(file_.handle(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        openError_ = QStringLiteral("It is not a regular file.");
         file_.close();
         return;
     }
+    opened_ = Identity { opened.st_dev, opened.st_ino, opened.st_size, opened.st_mtim.tv_sec, opened.st_mtim.tv_nsec,
+        opened.st_ctim.tv_sec, opened.st_ctim.tv_nsec };
     openError_.clear();
     size_ = file_.size();
     buf_.clear();
     bufStart_ = 0;
     bufPos_ = 0;
     changedEnd_ = 0;
+}
+
+QString CSVRecordSet::ChangedSinceOpened() const
+{
+    if (!file_.isOpen() || !opened_)
+        return QString();
+    struct stat now;
+    if (::fstat(file_.handle(), &now) != 0 || now.st_size != opened_->size || now.st_mtim.tv_sec != opened_->mtime
+        || now.st_mtim.tv_nsec != opened_->mtimeNs || now.st_ctim.tv_sec != opened_->ctime
+        || now.st_ctim.tv_nsec != opened_->ctimeNs)
+        return QStringLiteral("It was changed after it was opened.");
+    // A file put in its place (as many programs save): the name no longer
+    // stands for what was read. A file removed since still reads as it was.
+    struct stat atPath;
+    if (::stat(QFile::encodeName(myFile.NativePath()).constData(), &atPath) == 0
+        && (atPath.st_dev != opened_->device || atPath.st_ino != opened_->inode))
+        return QStringLiteral("Another file was saved in its place after it was opened.");
+    return QString();
 }
 
 bool CSVRecordSet::EndOfFile() const
@@ -143,7 +171,7 @@ void CSVRecordSet::DecodeFields(QString& text, std::vector<QStringView>& fields)
     // quotes included, and each field is seen where its bytes lie.
     const qsizetype first = fields_.front().start;
     const QByteArrayView all(buf_.constData() + first, fields_.back().end - first);
-    if (isAscii(all)) {
+    if (isAscii(all) && !all.contains('\0')) {
         text.append(QLatin1StringView(all.data(), all.size()));
         for (const Span f : fields_)
             fields.emplace_back(text.constData() + (f.start - first), f.end - f.start);
@@ -170,6 +198,18 @@ QString CSVRecordSet::DecodeField(QByteArrayView bytes)
 }
 
 void CSVRecordSet::AppendDecodedField(QString& text, QByteArrayView bytes)
+{
+    // A NUL byte is no text (and ends a text in C): none reaches a field.
+    if (bytes.contains('\0')) {
+        QString decoded;
+        appendDecoded(decoded, bytes);
+        text.append(decoded.remove(QChar(0)));
+        return;
+    }
+    appendDecoded(text, bytes);
+}
+
+void CSVRecordSet::appendDecoded(QString& text, QByteArrayView bytes)
 {
     if (isAscii(bytes)) {
         text.append(QLatin1StringView(bytes.data(), bytes.size()));
@@ -448,10 +488,12 @@ template <bool kSkip> void CSVRecordSet::parseRecord()
         return;
     }
 
+    // A closed quoted field is a value even when empty (a one-column file
+    // writes an empty value as "").
     if (state_ == kQuoted) {
         unterminatedQuote_ = true;
         endField();
-    } else if (kSkip ? skippedLength_ > 0 : fieldWrite_ > fieldStart_) {
+    } else if (state_ == kQuoteInQuoted || (kSkip ? skippedLength_ > 0 : fieldWrite_ > fieldStart_)) {
         endField();
     }
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace qv
@@ -28,12 +29,13 @@ namespace qv
 //   quote is kept and the field is quoted again up to the next quote;
 // - an empty line gives no record;
 // - a UTF-8 byte-order mark at the start of the file is skipped;
-// - at the end of the file an empty last field (a line ending in a comma,
-//   or an empty quoted field) is dropped, and an unterminated quoted field
+// - at the end of the file an empty last field after a comma is dropped,
+//   an empty quoted field ("") is kept, and an unterminated quoted field
 //   keeps its text and sets UnterminatedQuote() so the caller can warn.
 //
 // The reader keeps the field bytes undecoded; FieldText() takes them as
-// UTF-8, or as Windows Latin 1 when they are not valid UTF-8.
+// UTF-8, or as Windows Latin 1 when they are not valid UTF-8, without NULs.
+// Only a regular file is opened (never a pipe or a device).
 //
 // Failure: a file that cannot be opened leaves the reader without a stream
 // (IsOpen() false, OpenError() says why; EndOfFile() true, no fields); a read
@@ -49,6 +51,10 @@ public:
     explicit CSVRecordSet(const QString& path);
 
     bool IsOpen() const { return file_.isOpen(); }
+    // Why the open file can no longer be read as it was when opened (it was
+    // changed in place, or another file now has its name); empty while it
+    // can.
+    QString ChangedSinceOpened() const;
     QString OpenError() const { return openError_; }
     QString ReadError() const { return readError_; }
     bool UnterminatedQuote() const { return unterminatedQuote_; }
@@ -102,12 +108,13 @@ public:
     qint64 SkipRecord();
 
     // Bytes of a field taken as text: UTF-8, or Windows Latin 1 when they
-    // are not valid UTF-8.
+    // are not valid UTF-8; NUL bytes are left out.
     static QString DecodeField(QByteArrayView bytes);
     // The same, appended to text.
     static void AppendDecodedField(QString& text, QByteArrayView bytes);
 
 private:
+    static void appendDecoded(QString& text, QByteArrayView bytes);
     void open();
     void seek(qint64 offset);
     bool fill();
@@ -120,6 +127,17 @@ private:
     };
 
     QFile file_;
+    // What the file was when it was opened.
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t mtime;
+        long mtimeNs;
+        time_t ctime;
+        long ctimeNs;
+    };
+    std::optional<Identity> opened_;
     QString openError_;
     QString readError_;
     // The file's bytes from offset bufStart_ on; bufPos_ is the next byte to

@@ -1,6 +1,7 @@
 #include "transfer/DelimitedText.h"
 
 #include "framework/TextConverter.h"
+#include "transfer/DelimitedRecords.h"
 #include "transfer/ImportEncodings.h"
 
 namespace qv
@@ -21,85 +22,85 @@ QString DelimitedText::DelimiterFor(const QString& rowText, const QString& other
     return QString();
 }
 
-DelimitedText::Decoded DelimitedText::Decode(const QByteArray& bytes, const QString& iconvName, const QString& caption)
+namespace
+{
+// Turns CR LF, CR and LF into the platform line end (LF) and removes every
+// NUL, in place.
+void normalise(QByteArray& utf8)
+{
+    char* p = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype to = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\r') {
+            p[to++] = '\n';
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++i;
+        } else if (c != '\0') {
+            p[to++] = c;
+        }
+    }
+    utf8.truncate(to);
+}
+
+bool isUtf8Name(const QString& name)
+{
+    return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+DelimitedText::Decoded DelimitedText::Decode(QByteArray bytes, const QString& iconvName, const QString& caption)
 {
     Decoded result;
     const QString name = iconvName.isEmpty() ? ImportEncodings::SystemIconvName() : iconvName;
-    TextConverter converter(name);
-    if (!converter.IsValid()) {
-        result.error = QStringLiteral("The text encoding \"%1\" is not available on this system.").arg(caption);
-        return result;
-    }
-    TextConverter::Report report;
-    QString text = converter.ToUnicode(bytes, &report);
-    if (!report.ok()) {
-        result.error = report.truncated && report.invalidCount == 0
-            ? QStringLiteral("The file ends in the middle of a character: it is not \"%1\" text.").arg(caption)
-            : QStringLiteral("The file is not \"%1\" text: %2 places could not be read, the first at byte %3.")
-                  .arg(caption)
-                  .arg(report.invalidCount)
-                  .arg(report.firstInvalid);
-        return result;
-    }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
-    // One pass: line ends to the platform's, NULs out.
-    QString out;
-    out.reserve(text.size());
-    const QString lineEnd = PlatformLineEnd();
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        if (c == u'\r') {
-            out.append(lineEnd);
-            if (i + 1 < n && p[i + 1] == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            out.append(lineEnd);
-        } else if (c.unicode() != 0) {
-            out.append(c);
+    QByteArray utf8;
+    if (isUtf8Name(name) && QByteArrayView(bytes).isValidUtf8()) {
+        utf8 = std::move(bytes);
+    } else {
+        TextConverter converter(name);
+        if (!converter.IsValid()) {
+            result.error = QStringLiteral("The text encoding \"%1\" is not available on this system.").arg(caption);
+            return result;
+        }
+        TextConverter::Report report;
+        utf8 = converter.ToUtf8(bytes, &report);
+        bytes = QByteArray();
+        if (!report.ok()) {
+            result.error = report.truncated && report.invalidCount == 0
+                ? QStringLiteral("The file ends in the middle of a character: it is not \"%1\" text.").arg(caption)
+                : QStringLiteral("The file is not \"%1\" text: %2 places could not be read, the first at byte %3.")
+                      .arg(caption)
+                      .arg(report.invalidCount)
+                      .arg(report.firstInvalid);
+            return result;
         }
     }
-    result.text = std::move(out);
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        utf8.remove(0, 3);
+    normalise(utf8);
+    result.utf8 = std::move(utf8);
     return result;
 }
 
-QString DelimitedText::StripQuotes(const QString& field)
+QStringView DelimitedText::StripQuotes(QStringView field)
 {
     if (field.startsWith(u'"') && field.endsWith(u'"'))
-        return field.size() <= 2 ? QString() : field.mid(1, field.size() - 2);
+        return field.size() <= 2 ? field.first(0) : field.sliced(1, field.size() - 2);
     return field;
 }
+
+QString DelimitedText::StripQuotes(const QString& field) { return StripQuotes(QStringView(field)).toString(); }
 
 std::vector<myImportRecord> DelimitedText::Split(
     const QString& text, const QString& recordDelimiter, const QString& fieldDelimiter, bool stripQuotes)
 {
+    const DelimitedRecords found(text.toUtf8(), recordDelimiter, fieldDelimiter, stripQuotes);
     std::vector<myImportRecord> records;
-    auto addRecord = [&](QStringView piece) {
-        myImportRecord record;
-        const QList<QStringView> fields
-            = fieldDelimiter.isEmpty() ? QList<QStringView> { piece } : piece.split(fieldDelimiter);
-        record.myFields.reserve(fields.size());
-        for (QStringView field : fields)
-            record.myFields.append(stripQuotes ? StripQuotes(field.toString()) : field.toString());
-        records.push_back(std::move(record));
-    };
-    if (recordDelimiter.isEmpty()) {
-        addRecord(text);
-        return records;
-    }
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(recordDelimiter, from);
-        if (at < 0) {
-            addRecord(QStringView(text).mid(from));
-            break;
-        }
-        addRecord(QStringView(text).mid(from, at - from));
-        from = at + recordDelimiter.size();
-    }
+    records.reserve(static_cast<size_t>(found.Count()));
+    for (int i = 0; i < found.Count(); ++i)
+        records.push_back(found.At(i));
     return records;
 }
 

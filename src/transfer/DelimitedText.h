@@ -26,26 +26,29 @@ public:
     static QString DelimiterFor(const QString& rowText, const QString& otherText);
 
     struct Decoded {
-        QString text; // empty when the file could not be decoded
+        QByteArray utf8; // empty when the file could not be decoded
         QString error; // why it could not; empty on success
+        QString Text() const { return QString::fromUtf8(utf8); }
     };
     // Decodes a file's bytes from the iconv encoding (empty: the system's)
-    // into text, drops a leading byte-order mark, turns CR LF, CR and LF
+    // into UTF-8, drops a leading byte-order mark, turns CR LF, CR and LF
     // into the platform line end and removes every NUL. Bytes that are not
     // valid in the encoding fail the whole decode with a message naming the
     // encoding caption and the first such byte: nothing half-read is kept.
-    static Decoded Decode(const QByteArray& bytes, const QString& iconvName, const QString& caption);
+    // UTF-8 bytes are taken in place (bytes given by move cost no copy);
+    // other encodings need the bytes and their UTF-8 side by side once.
+    static Decoded Decode(QByteArray bytes, const QString& iconvName, const QString& caption);
 
-    // Splits text at every record delimiter, then every piece at every field
-    // delimiter (an empty delimiter splits nothing); empty pieces are kept,
-    // so a text ending in a record delimiter gives an empty last record.
-    // stripQuotes applies the quote rule to each field.
+    // Splits text into records as DelimitedRecords does (empty pieces are
+    // kept, a final record delimiter or line end ends the last record) and
+    // gives every record.
     static std::vector<myImportRecord> Split(
         const QString& text, const QString& recordDelimiter, const QString& fieldDelimiter, bool stripQuotes);
 
     // The quote rule: a field that begins and ends with a double quote loses
     // the first and the last character ("" and a lone " become empty).
     static QString StripQuotes(const QString& field);
+    static QStringView StripQuotes(QStringView field);
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "transfer/ImportRecordArray.h"
 
 #include "transfer/CSVRecordSet.h"
+#include "transfer/DelimitedRecords.h"
 
 namespace qv
 {
@@ -13,12 +14,19 @@ constexpr size_t kSampleRecords = 1000;
 ImportRecordArray::ImportRecordArray() = default;
 ImportRecordArray::~ImportRecordArray() = default;
 
-int ImportRecordArray::Count() const { return static_cast<int>(reader_ ? offsets_.size() : records_.size()); }
+int ImportRecordArray::Count() const
+{
+    if (text_)
+        return text_->Count();
+    return static_cast<int>(reader_ ? offsets_.size() : records_.size());
+}
 
 myImportRecord ImportRecordArray::At(int i) const
 {
     if (i < 0 || i >= Count())
         return {};
+    if (text_)
+        return text_->At(i);
     if (!reader_)
         return records_[static_cast<size_t>(i)];
     const qint64 offset = offsets_[static_cast<size_t>(i)];
@@ -37,6 +45,10 @@ void ImportRecordArray::ReadRow(int i, RowView& row) const
     row.fields.clear();
     if (i < 0 || i >= Count())
         return;
+    if (text_) {
+        text_->ReadRow(i, row.text, row.fields);
+        return;
+    }
     if (!reader_) {
         for (const QString& field : records_[static_cast<size_t>(i)].myFields)
             row.fields.emplace_back(field);
@@ -55,6 +67,7 @@ void ImportRecordArray::Clear()
     records_.clear();
     offsets_.clear();
     reader_.reset();
+    text_.reset();
 }
 
 void ImportRecordArray::Append(myImportRecord record) { records_.push_back(std::move(record)); }
@@ -68,9 +81,18 @@ void ImportRecordArray::Assign(std::vector<myImportRecord> records)
 void ImportRecordArray::AssignCSV(std::unique_ptr<CSVRecordSet> reader, RecordStarts offsets)
 {
     records_.clear();
+    text_.reset();
     reader_ = std::move(reader);
     offsets_ = std::move(offsets);
 }
+
+void ImportRecordArray::AssignText(std::unique_ptr<DelimitedRecords> records)
+{
+    Clear();
+    text_ = std::move(records);
+}
+
+QString ImportRecordArray::SourceChanged() const { return reader_ ? reader_->ChangedSinceOpened() : QString(); }
 
 void ImportRecordArray::AddRecordStart(RecordStarts& offsets, qint64 at, const CSVRecordSet& reader)
 {

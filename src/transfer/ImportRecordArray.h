@@ -12,11 +12,13 @@ namespace qv
 {
 
 class CSVRecordSet;
+class DelimitedRecords;
 
 // The rows an import panel loaded (its xLoadedRecords), in source order.
-// Rows either live in memory (text and web imports) or stay in the CSV file
-// they came from: then only each row's byte offset is kept, and a row is
-// read again when asked for, so a file of any size costs eight bytes a row.
+// Rows either live in memory (web imports), in a delimited text kept once
+// (text imports, see DelimitedRecords), or stay in the CSV file they came
+// from: then only each row's byte offset is kept, and a row is read again
+// when asked for, so a file of any size costs eight bytes a row.
 // Reading rows in order streams the file; the file stays open while the
 // array refers to it, so a file deleted meanwhile still reads.
 //
@@ -57,6 +59,11 @@ public:
     void Assign(std::vector<myImportRecord> records);
     // From now on the rows are those of the CSV file, starting at offsets.
     void AssignCSV(std::unique_ptr<CSVRecordSet> reader, RecordStarts offsets);
+    // From now on the rows are those of a delimited text.
+    void AssignText(std::unique_ptr<DelimitedRecords> records);
+    // Why the rows can no longer be read as they were found (their CSV file
+    // was changed or replaced since); empty while they can.
+    QString SourceChanged() const;
     // Reads the whole file from its start for where each record begins,
     // then takes its rows as AssignCSV does (at once, for callers that need
     // not keep the user interface going meanwhile).
@@ -70,6 +77,7 @@ private:
     std::vector<myImportRecord> records_;
     std::unique_ptr<CSVRecordSet> reader_;
     RecordStarts offsets_;
+    std::unique_ptr<DelimitedRecords> text_;
 };
 
 } // namespace qv

@@ -150,6 +150,15 @@ void appendValue(Utf8Out& out, QStringView value, bool csv)
 template <class Line> QByteArray build(const ListExportOptions& o, qsizetype count, qsizetype perLine, const Line& line)
 {
     Utf8Out out(count * perLine);
+    // An empty line is no record to a CSV reader: the empty value of a
+    // one-column file is written "", as python's csv writer does.
+    const bool quoteLoneEmpty = o.csv && o.fields.size() == 1;
+    const auto endLine = [&](qsizetype lineStart) {
+        if (quoteLoneEmpty && out.size() == lineStart) {
+            out.byte('"');
+            out.byte('"');
+        }
+    };
     bool first = true;
     if (o.headerRow) {
         for (size_t f = 0; f < o.fields.size(); ++f) {
@@ -157,16 +166,20 @@ template <class Line> QByteArray build(const ListExportOptions& o, qsizetype cou
                 out.put(o.fieldDelimiter);
             appendValue(out, o.fields[f].caption, o.csv);
         }
+        endLine(0);
         first = false;
     }
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype before = out.size();
         if (!first)
             out.put(o.recordDelimiter);
-        if (!line(i, out))
+        const qsizetype lineStart = out.size();
+        if (!line(i, out)) {
             out.truncate(before);
-        else
+        } else {
+            endLine(lineStart);
             first = false;
+        }
     }
     return out.take();
 }

@@ -30,8 +30,9 @@ inline constexpr int Value = -7;
 // How one export writes its file.
 struct ListExportOptions {
     // CSV: every value (and the header) holding '"', ',', CR or LF is
-    // enclosed in double quotes, quotes doubled (RFC 4180). Otherwise values
-    // are written unchanged between the delimiters.
+    // enclosed in double quotes, quotes doubled (RFC 4180), and the empty
+    // value of a one-column line is written "" (an empty line is no record).
+    // Otherwise values are written unchanged between the delimiters.
     bool csv = true;
     QString fieldDelimiter = QStringLiteral(",");
     QString recordDelimiter = QStringLiteral("\r\n");

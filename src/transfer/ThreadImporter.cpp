@@ -3,6 +3,7 @@
 #include "framework/DateParser.h"
 #include "transfer/ImportRecordArray.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 
@@ -54,24 +55,62 @@ void ThreadImporter::SetUpControls()
 
 bool ThreadImporter::StartsWithHeaderRow() const
 {
-    // A file exported from a spreadsheet starts with the column captions.
-    // Importing every record into a contact list, a first record whose
-    // "E-Mail Address" column holds no address while the second's does is
-    // that row, not a contact.
-    if (!wParentWin.contacts || !passedRecords || !passedFieldDestinations || passedRecords->Count() < 2)
+    if (!guessHeaderRow || !wParentWin.contacts || !passedRecords || !passedFieldDestinations
+        || passedRecords->Count() < 2)
         return false;
     const D::Array& codes = *passedFieldDestinations;
-    const auto emailOf = [&](int index) -> std::optional<QString> {
-        const myImportRecord record = passedRecords->At(index);
-        const QStringList& fields = record.myFields;
-        for (int c = 0; c < std::min<int>(static_cast<int>(fields.size()), D::kColumnCount); ++c)
-            if (codes[static_cast<size_t>(c)] == D::kEMailAddress)
-                return fields.at(c);
-        return std::nullopt;
+    const QStringList first = passedRecords->At(0).myFields;
+    for (const QString& field : first)
+        if (looksLikeAddress(field))
+            return false;
+    const int columns = std::min<int>(static_cast<int>(first.size()), D::kColumnCount);
+    int emailColumn = -1;
+    for (int c = 0; c < columns; ++c) {
+        const int32_t code = codes[static_cast<size_t>(c)];
+        if (code == D::kEMailAddress)
+            emailColumn = c;
+        if (code != D::kNowhere && !first.at(c).isEmpty() && isColumnName(code, first.at(c)))
+            return true;
+    }
+    // Captions of the user's own: a word above a column of addresses.
+    if (emailColumn < 0 || first.at(emailColumn).trimmed().isEmpty())
+        return false;
+    const QStringList second = passedRecords->At(1).myFields;
+    return emailColumn < second.size() && second.at(emailColumn).contains(QLatin1Char('@'));
+}
+
+bool ThreadImporter::looksLikeAddress(QStringView text)
+{
+    // An address, or a domain in one written out ("jim at example.com").
+    static const QRegularExpression domain(QStringLiteral(R"([A-Za-z0-9-]\.[A-Za-z]{2,})"));
+    return text.contains(QLatin1Char('@')) || domain.match(text.toString()).hasMatch();
+}
+
+bool ThreadImporter::isColumnName(int32_t code, QStringView text) const
+{
+    // Letters and digits only, in lower case: "E-mail Address" is
+    // "E-Mail Address".
+    const auto squeezed = [](QStringView t) {
+        QString out;
+        for (const QChar c : t)
+            if (c.isLetterOrNumber())
+                out.append(c.toLower());
+        return out;
     };
-    const std::optional<QString> first = emailOf(0);
-    const std::optional<QString> second = emailOf(1);
-    return first && second && !first->contains(QLatin1Char('@')) && second->contains(QLatin1Char('@'));
+    const QString name = squeezed(text);
+    if (name.isEmpty())
+        return false;
+    if (code >= D::kFirstCustomField && code <= D::kLastCustomField)
+        return name == squeezed(wParentWin.contacts->FieldNames[static_cast<size_t>(code)]);
+    if (name == squeezed(D::FixedContactCaption(code)))
+        return true;
+    static const QHash<int32_t, QStringList> other {
+        { D::kEMailAddress, { "email", "emails", "mail", "emailaddresses", "mailaddress", "address" } },
+        { D::kFirstName, { "first", "firstnames", "givenname", "given", "forename", "name" } },
+        { D::kLastName, { "last", "surname", "familyname", "family" } },
+        { D::kSubscribedDate, { "datesubscribed", "subscribed", "subscriptiondate", "date" } },
+    };
+    return other.value(code).contains(name);
 }
 
 void ThreadImporter::CleanUpControls()
@@ -90,6 +129,12 @@ CooperativeThread::StepResult ThreadImporter::Step()
             return StepResult::Done;
         makeRoom();
         readAhead_ = row_;
+    }
+    // Rows read again from a file that changed would not be those shown.
+    stopReason_ = passedRecords->SourceChanged();
+    if (!stopReason_.isEmpty()) {
+        StopRunning(false);
+        return StepResult::Done;
     }
     // A new contact is dated when it is imported (to the second); asking
     // the clock and time zone once a second is enough, and the clock is

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -92,10 +93,21 @@ public:
     const ImportDestinations::Array* passedFieldDestinations = nullptr;
     bool doUnSubscribe = false;
     bool passedKeepParentWindowOpened = false;
+    // Whether the first row may be a file's heading row (file imports; a
+    // web reply has none). See StartsWithHeaderRow.
+    bool guessHeaderRow = false;
 
     // Index of the row being imported (0 before the first).
     int importValue = 0;
     bool CompletedNaturally() const { return completedNaturally_; }
+    // Whether the first row was left out as the file's heading row.
+    bool SkippedHeaderRow() const { return iStartRecord_ > 0 && ImportRecord == -1; }
+    // Rows this run added (or matched, unsubscribing).
+    int ImportedRows() const { return std::max(0, row_ - iStartRecord_); }
+    // Why the run stopped before its end when nobody asked it to: the rows
+    // can no longer be read as they were found (their file changed); empty
+    // otherwise.
+    QString StopReason() const { return stopReason_; }
 
     // The starter's steps: false (nothing started) while the window is
     // importing; otherwise isImporting, SetUpControls, Run.
@@ -117,10 +129,18 @@ private:
     void makeRoom();
     void finishImport();
     std::optional<Date> cachedDate(QStringView text);
-    // Whether the first record is the file's header row (see
-    // SetUpControls), skipped when every record is imported.
+    // Whether the first record is the file's heading row, skipped when
+    // every record is imported into a contact list with guessHeaderRow:
+    // none of its fields holds anything like an address, and either a
+    // mapped column holds that column's name ("E-mail Address", "email",
+    // "First Name", a custom field's name...) or its address column holds a
+    // word where the second record holds an address. A first contact with
+    // an empty or malformed address ("jim at example.com") is imported.
     bool StartsWithHeaderRow() const;
+    static bool looksLikeAddress(QStringView text);
+    bool isColumnName(int32_t code, QStringView text) const;
 
+    QString stopReason_;
     int iStartRecord_ = 0;
     int iLastRecord_ = -1;
     int row_ = 0;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace qv;
 
@@ -81,7 +82,8 @@ TEST(CSVRecordSet, ReadsATableOfCases)
         { "quoted comma, line end and quotes", "\"x,y\r\nz \"\"q\"\"\",2\n", { { "x,y\r\nz \"q\"", "2" } } },
         { "quoted LF and CR kept", "\"1\n2\r3\",x", { { "1\n2\r3", "x" } } },
         { "quoted empty then comma", "\"\",a", { { "", "a" } } },
-        { "quoted empty at end of file", "a,\"\"", { { "a" } } },
+        { "quoted empty at end of file is a value", "a,\"\"", { { "a", "" } } },
+        { "a lone quoted empty at end of file", "x\n\"\"", { { "x" }, { "" } } },
         { "quoted empty line is a record", "\"\"\nb", { { "" }, { "b" } } },
         { "quote inside unquoted kept", "ab\"c,d\"", { { "ab\"c", "d\"" } } },
         { "spaces then quote", "  \"a\",b", { { "  \"a\"", "b" } } },
@@ -156,10 +158,40 @@ TEST(CSVRecordSet, AFileThatCannotBeOpenedIsReportedAndReadsNothing)
     CSVRecordSet folder(home.Path());
     EXPECT_FALSE(folder.IsOpen());
 
+    // A pipe is refused at once, without waiting for a writer.
+    const QString fifo = home.File(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    CSVRecordSet pipe(fifo);
+    EXPECT_FALSE(pipe.IsOpen());
+    EXPECT_EQ(pipe.OpenError(), "It is not a regular file.");
+
     CSVRecordSet nil { FolderItem() };
     EXPECT_FALSE(nil.IsOpen());
     nil.MoveFirst();
     EXPECT_TRUE(nil.EndOfFile());
+}
+
+// NUL bytes are no text: none reaches a field, read one by one or a row at
+// a time, in ASCII or UTF-8 records.
+TEST(CSVRecordSet, NulBytesNeverReachAField)
+{
+    test::TempHome home;
+    const QString path = home.File(QStringLiteral("nul.csv"));
+    test::WriteAll(path, QByteArray("a\0nn@example.com,\"Z\0oe, x\"\n\0\xC3\xA9\0,b\n", 34));
+    const std::vector<QStringList> expected
+        = { { "ann@example.com", "Zoe, x" }, { QString::fromUtf8("\xC3\xA9"), "b" } };
+    EXPECT_EQ(ReadAllRecords(test::ReadAll(path)), expected);
+    ImportRecordArray rows;
+    rows.LoadCSV(std::make_unique<CSVRecordSet>(path));
+    ASSERT_EQ(rows.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ImportRecordArray::RowView row;
+        rows.ReadRow(i, row);
+        QStringList fields;
+        for (QStringView f : row.fields)
+            fields << f.toString();
+        EXPECT_EQ(fields, expected[static_cast<size_t>(i)]);
+    }
 }
 
 TEST(CSVRecordSet, BinaryGarbageNeverHangsOrCrashes)

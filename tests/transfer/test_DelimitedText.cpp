@@ -1,3 +1,4 @@
+#include "transfer/DelimitedRecords.h"
 #include "transfer/DelimitedText.h"
 #include "transfer/ImportEncodings.h"
 
@@ -33,8 +34,11 @@ TEST(DelimitedText, SplitsATableOfCases)
 {
     const QString nl = DelimitedText::PlatformLineEnd();
     const SplitCase cases[] = {
-        { "tab and line end, final line end gives an empty record", "a\tb\nc\td\n", nl, "\t", false,
-            { { "a", "b" }, { "c", "d" }, { "" } } },
+        { "a final line end ends the last record and starts none", "a\tb\nc\td\n", nl, "\t", false,
+            { { "a", "b" }, { "c", "d" } } },
+        { "an empty line before the final line end is a record", "a\n\n", nl, "\t", false, { { "a" }, { "" } } },
+        { "a final record delimiter ends the last record", "a;b;", ";", ",", false, { { "a" }, { "b" } } },
+        { "a final line end ends the last field", "a;b\n", ";", ",", false, { { "a" }, { "b" } } },
         { "quotes protect nothing", "\"a\",b,\"c,d\"", nl, ",", false, { { "\"a\"", "b", "\"c", "d\"" } } },
         { "remove quotes: both ends only", "\"a\",b,\"c,d\"", nl, ",", true, { { "a", "b", "\"c", "d\"" } } },
         { "remove quotes: pairs and singles", "\"\"|\"|\"a\"\"b\"| \"x\"", nl, "|", true,
@@ -52,6 +56,33 @@ TEST(DelimitedText, SplitsATableOfCases)
     }
 }
 
+// Records read in any order, from a text long enough for the starts kept
+// every 64 records to matter, are those of a plain split.
+TEST(DelimitedRecords, AnyRecordInAnyOrderIsThatOfAPlainSplit)
+{
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("r%1|\"q%1\"|Zo\u00eb \U0001F4E7\n").arg(i) + (i % 7 ? QString() : QStringLiteral("\n"));
+    const DelimitedRecords records(text.toUtf8(), QStringLiteral("\n"), QStringLiteral("|"), true);
+    const QStringList pieces = text.chopped(1).split(u'\n');
+    ASSERT_EQ(records.Count(), pieces.size());
+    QString buffer;
+    std::vector<QStringView> fields;
+    for (int step = 0; step < 3000; ++step) {
+        const int i = step < 1000 ? step : (step * 7919) % records.Count();
+        records.ReadRow(i, buffer, fields);
+        QStringList expected = pieces[i].split(u'|');
+        for (QString& f : expected)
+            f = DelimitedText::StripQuotes(f);
+        QStringList got;
+        for (QStringView f : fields)
+            got << f.toString();
+        ASSERT_EQ(got, expected) << i;
+    }
+    records.ReadRow(records.Count(), buffer, fields);
+    EXPECT_TRUE(fields.empty());
+}
+
 TEST(DelimitedText, DelimiterRows)
 {
     EXPECT_EQ(DelimitedText::DelimiterFor("Comma", "x"), ",");
@@ -67,25 +98,25 @@ TEST(DelimitedText, DecodingNormalisesLineEndsAndRemovesNULs)
 {
     const auto d = DelimitedText::Decode(QByteArray("a\r\nb\rc\nd\0e\r", 12), "UTF-8", "Unicode (UTF-8)");
     EXPECT_TRUE(d.error.isEmpty());
-    EXPECT_EQ(d.text, "a\nb\nc\nde\n");
+    EXPECT_EQ(d.Text(), "a\nb\nc\nde\n");
     // Every line-end style splits the same.
     for (const char* bytes : { "x\ty\r\nz\tw", "x\ty\rz\tw", "x\ty\nz\tw" }) {
         const auto t = DelimitedText::Decode(bytes, "UTF-8", "u");
-        EXPECT_EQ(Fields(DelimitedText::Split(t.text, "\n", "\t", false)),
+        EXPECT_EQ(Fields(DelimitedText::Split(t.Text(), "\n", "\t", false)),
             (std::vector<QStringList> { { "x", "y" }, { "z", "w" } }));
     }
-    EXPECT_EQ(DelimitedText::Decode(QByteArray(5, '\0'), "UTF-8", "u").text, "");
-    EXPECT_EQ(DelimitedText::Decode("\xEF\xBB\xBFhi", "UTF-8", "u").text, "hi");
+    EXPECT_EQ(DelimitedText::Decode(QByteArray(5, '\0'), "UTF-8", "u").Text(), "");
+    EXPECT_EQ(DelimitedText::Decode("\xEF\xBB\xBFhi", "UTF-8", "u").Text(), "hi");
 }
 
 TEST(DelimitedText, AFailedDecodeKeepsNothingAndSaysWhy)
 {
     const auto d = DelimitedText::Decode("ok \xFF\xFE bad", "UTF-8", "Unicode (UTF-8)");
-    EXPECT_TRUE(d.text.isEmpty());
+    EXPECT_TRUE(d.utf8.isEmpty());
     EXPECT_TRUE(d.error.contains("Unicode (UTF-8)"));
     EXPECT_TRUE(d.error.contains("byte 3"));
     const auto u = DelimitedText::Decode("x", "NO-SUCH-ENCODING", "Nowhere");
-    EXPECT_TRUE(u.text.isEmpty());
+    EXPECT_TRUE(u.utf8.isEmpty());
     EXPECT_FALSE(u.error.isEmpty());
 }
 
@@ -120,7 +151,7 @@ TEST(DelimitedText, ReadsBackTextConvertedByIconv)
         ASSERT_TRUE(d.error.isEmpty()) << d.error.toStdString();
         QString expected = QString::fromUtf8(s.utf8);
         expected.replace("\r\n", "\n").replace('\r', '\n');
-        EXPECT_EQ(d.text, expected);
+        EXPECT_EQ(d.Text(), expected);
     }
 }
 
@@ -146,7 +177,7 @@ TEST(ImportEncodings, NinetyOneCaptionsAndOnlyWorkingOnesOffered)
             continue;
         // Each offered converter decodes plain ASCII text.
         const auto d = DelimitedText::Decode("abc,123", e.iconvName, e.caption);
-        EXPECT_EQ(d.text, "abc,123") << d.error.toStdString();
+        EXPECT_EQ(d.Text(), "abc,123") << d.error.toStdString();
     }
     for (const ImportEncoding& e : all) {
         if (!e.available) {

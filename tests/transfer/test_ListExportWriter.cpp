@@ -301,5 +301,38 @@ TEST_F(ListExportWriterTest, AFailedWriteOnAFullDiskLeavesNothingBehind)
     }
 }
 
+// A one-column list with empty values (one of them last) reads back value
+// for value, through python's csv module and through the import's reader.
+TEST_F(ListExportWriterTest, EmptyValuesOfAOneColumnFileReadBack)
+{
+    const QStringList values = { "red", "", "green", "blue", "", "a, b", "x", "" };
+    VariableListRef list = VariableList::Create();
+    for (const QString& value : values) {
+        QVBVariableRef v = QVBVariable::Create(value);
+        v->SetUniqueID(list->generateNewVariableUID());
+        list->MyVariables().Append(v);
+    }
+    for (const bool header : { false, true }) {
+        SCOPED_TRACE(header ? "with a header" : "without a header");
+        ListExportOptions o;
+        o.headerRow = header;
+        o.fields = { { QStringLiteral("Value"), ExportFieldTag::Value } };
+        const QString path = Write(QStringLiteral("values.csv"), ListExportWriter::VariablesText(*list, nullptr, o));
+        QList<QStringList> expected;
+        if (header)
+            expected << QStringList { "Value" };
+        for (const QString& value : values)
+            expected << QStringList { value };
+        EXPECT_EQ(readWithPython(path), expected);
+
+        ImportRecordArray rows;
+        rows.LoadCSV(std::make_unique<CSVRecordSet>(path));
+        QList<QStringList> imported;
+        for (int i = 0; i < rows.Count(); ++i)
+            imported << rows.At(i).myFields;
+        EXPECT_EQ(imported, expected);
+    }
+}
+
 } // namespace
 } // namespace qv::test

@@ -51,6 +51,7 @@ struct Import {
     ImportRecordArray rows;
     D::Array codes = D::Nowhere();
     bool importing = false;
+    bool guessHeaderRow = false;
     int progressMax = -2, progressValue = -2;
     QPointer<ThreadImporter> thread;
 
@@ -66,6 +67,7 @@ struct Import {
         t->passedFieldDestinations = &codes;
         t->doUnSubscribe = unsubscribe;
         t->passedKeepParentWindowOpened = keepOpen;
+        t->guessHeaderRow = guessHeaderRow;
         t->controls.setImporting = [this](bool on) { importing = on; };
         t->controls.progress = [this](int max, int value) {
             progressMax = max;
@@ -405,4 +407,43 @@ TEST(ThreadImporter, ContactsOfACSVFileReadBackExactly)
         ASSERT_EQ(c.CustomFieldValue(11), r % 500 == 250 ? QStringLiteral("Caf\u00e9") : QString()) << r;
     }
     EXPECT_TRUE(list[50]->TextsInArena());
+}
+
+// The first row is left out only when it is a heading: the column's names,
+// or words over a column of addresses; never a contact whose address is
+// empty or malformed, and never for an import that does not guess (the web).
+TEST(ThreadImporter, TheFirstRowIsLeftOutOnlyWhenItIsAHeading)
+{
+    const struct {
+        const char* name;
+        QStringList first;
+        bool guess;
+        bool skipped;
+    } cases[] = {
+        { "captions", { "E-mail Address", "First Name", "Notes" }, true, true },
+        { "names in lower case", { "email", "first", "x" }, true, true },
+        { "a custom field's name", { "", "", "Custom 3" }, true, true },
+        { "words over addresses", { "Courriel", "Prénom", "" }, true, true },
+        { "an empty address", { "", "Jim", "x" }, true, false },
+        { "an address written out", { "jim at example.com", "Jim", "" }, true, false },
+        { "an address", { "jim@example.com", "email", "" }, true, false },
+        { "a domain elsewhere", { "Jim", "first", "www.example.org" }, true, false },
+        { "the web import never guesses", { "email", "first", "x" }, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Import im;
+        for (int i = 0; i < 12; ++i)
+            im.editor.contacts->FieldNames[static_cast<size_t>(i)] = QStringLiteral("Custom %1").arg(i + 1);
+        im.codes[0] = D::kEMailAddress;
+        im.codes[1] = D::kFirstName;
+        im.codes[2] = 2;
+        im.guessHeaderRow = c.guess;
+        im.AddRow(c.first);
+        im.AddRow({ "bob@example.com", "Bob", "" });
+        ASSERT_TRUE(im.Start());
+        EXPECT_EQ(im.thread->SkippedHeaderRow(), c.skipped);
+        ASSERT_TRUE(im.RunToEnd());
+        EXPECT_EQ(im.editor.contacts->MyContacts().size(), c.skipped ? 1 : 2);
+    }
 }

@@ -4,6 +4,7 @@
 #include "transfer/gui/wndImport.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/SharedImages.h"
+#include "util/ShowMessage.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -83,17 +84,22 @@ void ImportFilePanel::createPreviewControls(const Layout& layout)
         return b;
     };
     PrevButton = bevel(QStringLiteral("Prev"), layout.prev);
-    CountLabel = new QLabel(QStringLiteral("Record 0 of 0"), cvsBottom);
-    place(CountLabel, cvsBottom, layout.count);
+    NextButton = bevel(QStringLiteral("Next"), layout.next);
+    // The count sits over the preview canvas, not in it: during an import
+    // it reads the record being imported while the canvas is disabled.
+    CountLabel = new QLabel(QStringLiteral("Record 0 of 0"), this);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    place(CountLabel, this, layout.count);
     CountLabel->setAlignment(Qt::AlignCenter);
     CountLabel->setFont(smallSystemFont());
-    NextButton = bevel(QStringLiteral("Next"), layout.next);
+    CountLabel->setEnabled(false);
 
     Progress = new QProgressBar(this);
     place(Progress, this, layout.progress);
     Progress->setRange(0, 100);
     Progress->setValue(0);
-    Progress->setTextVisible(false);
+    Progress->setFormat(QStringLiteral("%p%"));
+    Progress->setTextVisible(true);
     Progress->hide();
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     place(btnCancel, this, layout.cancel);
@@ -150,6 +156,7 @@ void ImportFilePanel::goRecord(int index)
     PreviewList->DeleteAllRows();
     if (index < 0 || index > xLoadedRecords.LastIndex()) {
         CountLabel->setText(QStringLiteral("Record 0 of 0"));
+        CountLabel->setEnabled(false);
         cvsBottom->setEnabled(false);
         ImportOneButton->setEnabled(false);
         ImportAllButton->setEnabled(false);
@@ -157,7 +164,8 @@ void ImportFilePanel::goRecord(int index)
         return;
     }
     currentRecord_ = index;
-    CountLabel->setText(QStringLiteral("Record %1 of %2").arg(index + 1).arg(xLoadedRecords.Count()));
+    showCount(index);
+    CountLabel->setEnabled(true);
     cvsBottom->setEnabled(true);
     ImportOneButton->setEnabled(true);
     ImportAllButton->setEnabled(true);
@@ -166,6 +174,11 @@ void ImportFilePanel::goRecord(int index)
         PreviewList->AddRow(QStringList { field, QString() });
     PrevButton->setEnabled(index != 0);
     NextButton->setEnabled(index != xLoadedRecords.LastIndex());
+}
+
+void ImportFilePanel::showCount(int index)
+{
+    CountLabel->setText(QStringLiteral("Record %1 of %2").arg(index + 1).arg(xLoadedRecords.Count()));
 }
 
 void ImportFilePanel::btnLeft_Action() { goRecord(currentRecord_ - 1); }
@@ -273,7 +286,15 @@ void ImportFilePanel::btnImport_Action(bool all)
         QApplication::beep();
         return;
     }
+    const QString changed = xLoadedRecords.SourceChanged();
+    if (!changed.isEmpty()) {
+        ShowMessage(QStringLiteral("The file is no longer the one shown: nothing was imported.\n\n%1 Open the file "
+                                   "again to import what it holds now.")
+                        .arg(changed));
+        return;
+    }
     auto* thread = new ThreadImporter(this);
+    thread->guessHeaderRow = true;
     thread->ImportRecord = all ? -1 : currentRecord_;
     thread->wParentImport = wParentImport.data();
     thread->wParentWin = wParentImport->EditorLink();
@@ -284,11 +305,16 @@ void ImportFilePanel::btnImport_Action(bool all)
         cvsBottom->setEnabled(!on);
         Progress->setVisible(on);
         btnCancel->setText(on ? QStringLiteral("Stop") : QStringLiteral("Cancel"));
+        if (!on && currentRecord_ >= 0)
+            showCount(currentRecord_);
     };
     thread->controls.progress = [this](int maximum, int value) {
         Progress->setRange(0, std::max(0, maximum));
         Progress->setValue(std::max(0, value));
+        showCount(std::max(0, value));
     };
+    connect(thread, &ThreadImporter::ImportEnded, this,
+        [this, thread](bool completed) { tellHowTheImportEnded(*thread, completed); });
     if (!thread->Start()) {
         delete thread;
         QApplication::beep();
@@ -308,6 +334,30 @@ void ImportFilePanel::tmrImportStatus_Action()
         return;
     }
     Progress->setValue(myThread->importValue);
+    showCount(myThread->importValue);
+}
+
+void ImportFilePanel::tellHowTheImportEnded(const ThreadImporter& thread, bool completed)
+{
+    QString text;
+    if (!thread.StopReason().isEmpty()) {
+        text = QStringLiteral("The import stopped: the file is no longer the one shown.\n\n%1 %2 records were "
+                              "imported before it stopped. Open the file again to import what it holds now.")
+                   .arg(thread.StopReason())
+                   .arg(thread.ImportedRows());
+    } else if (completed && thread.SkippedHeaderRow()) {
+        QString heading = xLoadedRecords.At(0).myFields.join(QStringLiteral(", "));
+        if (heading.size() > 80)
+            heading = heading.left(79) + QChar(0x2026);
+        text = QStringLiteral("%1 records were imported.\n\nThe first row of the file was left out: it was taken "
+                              "for the column headings (\"%2\").")
+                   .arg(thread.ImportedRows())
+                   .arg(heading);
+    }
+    if (text.isEmpty())
+        return;
+    // Once the import window has closed (a completed import closes it).
+    QTimer::singleShot(0, qApp, [text] { ShowMessage(text); });
 }
 
 } // namespace qv

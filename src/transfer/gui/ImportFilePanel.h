@@ -28,7 +28,10 @@ class wndImport;
 // and "Map To"), the column mapping through a popup menu in the "Map To"
 // column (Backspace or Delete maps a column back to "Nowhere"), "Prev" and
 // "Next", and the import of the record on show ("Import One") or of every
-// record ("Import") on a ThreadImporter, with progress, "Stop" and "Cancel".
+// record ("Import") on a ThreadImporter, with progress ("Record i of n" and
+// the bar's percentage), "Stop" and "Cancel". Before and during an import
+// the file the records came from is checked: once it has changed, nothing
+// more is imported and the user is told to open it again.
 //
 // The destinations belong to source columns, not to records: moving to
 // another record keeps them. Only columns 0 to 128 can be mapped.
@@ -101,6 +104,11 @@ private:
     void btnCancel_Action();
     void btnImport_Action(bool all);
     void tmrImportStatus_Action();
+    // "Record i of n" for record index.
+    void showCount(int index);
+    // The end message of an import that stopped on a changed file, or that
+    // left out the file's heading row; none otherwise.
+    void tellHowTheImportEnded(const ThreadImporter& thread, bool completed);
     void openDestinationMenu(int row);
 
     int currentRecord_ = 0;

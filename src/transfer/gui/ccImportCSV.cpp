@@ -67,7 +67,8 @@ void ccImportCSV::ImportCSVFile(const FolderItem& file)
     auto reader = std::make_unique<CSVRecordSet>(file);
     if (!reader->IsOpen()) {
         ShowMessage(QStringLiteral("The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to "
-                                   "access this file and it is indeed a valid CSV database."));
+                                   "access this file and it is indeed a valid CSV database. ")
+            + reader->OpenError());
         emit FileRead(false);
         return;
     }

@@ -1,21 +1,25 @@
 #include "transfer/gui/ccImportText.h"
 
+#include "transfer/DelimitedRecords.h"
 #include "transfer/DelimitedText.h"
 #include "transfer/ImportEncodings.h"
 #include "transfer/gui/wndImport.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/PopupHelpers.h"
 #include "ui/controls/TextFieldUndo.h"
+#include "util/RegularFile.h"
 #include "util/ShowMessage.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <new>
 
 namespace qv
 {
@@ -46,11 +50,11 @@ struct ccImportText::Job {
     QByteArray bytes;
     bool decode = false;
     QString iconvName, caption;
-    QString text;
+    QByteArray text; // UTF-8
     QString recordDelimiter, fieldDelimiter;
     bool strip = false;
     QString error;
-    std::vector<myImportRecord> records;
+    std::unique_ptr<DelimitedRecords> records;
 };
 
 ccImportText::ccImportText(QWidget* parent)
@@ -169,10 +173,17 @@ void ccImportText::ReadFile(const FolderItem& file)
     QByteArray bytes;
     {
         FlagGuard guard(assigningValues);
+        const QString cannotRead = QStringLiteral(
+            "The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to access this file.");
+        // A pipe would hold the window until something writes to it, and a
+        // device never ends.
+        if (!IsRegularFile(file) && QFileInfo::exists(file.NativePath())) {
+            ShowMessage(cannotRead + QStringLiteral(" It is not a regular file."));
+            return;
+        }
         QFile f(file.NativePath());
         if (!f.open(QIODevice::ReadOnly) || f.isSequential()) {
-            ShowMessage(QStringLiteral("The chosen file cannot be read.\n\nPlease ensure you have adequate permissions "
-                                       "to access this file."));
+            ShowMessage(cannotRead);
             return;
         }
         if (f.size() > kMaxFileBytes) {
@@ -193,15 +204,15 @@ void ccImportText::ReadFile(const FolderItem& file)
         runInBackground(&bytes);
         return;
     }
-    const auto decoded
-        = DelimitedText::Decode(bytes, popTextEncoding_->currentData().toString(), popTextEncoding_->currentText());
-    if (acceptDecoded(decoded.text, decoded.error))
+    auto decoded = DelimitedText::Decode(
+        std::move(bytes), popTextEncoding_->currentData().toString(), popTextEncoding_->currentText());
+    if (acceptDecoded(std::move(decoded.utf8), decoded.error))
         ParseFileData();
 }
 
 // Takes a decoded text as the file's, or tells why not; the earlier text
 // stays unless the new one is good.
-bool ccImportText::acceptDecoded(const QString& text, const QString& error)
+bool ccImportText::acceptDecoded(QByteArray text, const QString& error)
 {
     if (!error.isEmpty()) {
         ShowMessage(QStringLiteral("The chosen file cannot be read.\n\n") + error);
@@ -211,7 +222,7 @@ bool ccImportText::acceptDecoded(const QString& text, const QString& error)
         ShowMessage(QStringLiteral("The chosen file was empty!\n\nPlease choose an alternative file to import."));
         return false;
     }
-    sFileData = text;
+    sFileData = std::move(text);
     fileRead_ = true;
     return true;
 }
@@ -219,32 +230,34 @@ bool ccImportText::acceptDecoded(const QString& text, const QString& error)
 void ccImportText::ParseFileData()
 {
     if (!fileRead_) {
-        applyRecords({});
+        xLoadedRecords.Clear();
+        goRecord(0);
+        emit Parsed();
         return;
     }
     if (sFileData.size() > kLargeText) {
         splitDelay_->start();
         return;
     }
-    applyRecords(DelimitedText::Split(sFileData,
+    applyRecords(std::make_unique<DelimitedRecords>(sFileData,
         DelimitedText::DelimiterFor(popTextRecordDelimiter_->currentText(), txtTextRecordDelimiter_->text()),
         DelimitedText::DelimiterFor(popTextFieldDelimiter_->currentText(), txtTextFieldDelimiter_->text()),
         chkStripQuotes_->isChecked()));
 }
 
-void ccImportText::applyRecords(std::vector<myImportRecord> records)
+void ccImportText::applyRecords(std::unique_ptr<DelimitedRecords> records)
 {
-    xLoadedRecords.Assign(std::move(records));
+    xLoadedRecords.AssignText(std::move(records));
     goRecord(0);
     emit Parsed();
 }
 
-void ccImportText::runInBackground(const QByteArray* bytes)
+void ccImportText::runInBackground(QByteArray* bytes)
 {
     auto job = std::make_shared<Job>();
     job->generation = ++generation_;
     if (bytes) {
-        job->bytes = *bytes;
+        job->bytes = std::move(*bytes);
         job->decode = true;
         job->iconvName = popTextEncoding_->currentData().toString();
         job->caption = popTextEncoding_->currentText();
@@ -259,17 +272,30 @@ void ccImportText::runInBackground(const QByteArray* bytes)
     CountLabel->setText(bytes ? QStringLiteral("Reading the file...") : QStringLiteral("Splitting the text..."));
 
     // The thread touches only the job; the result comes back through the
-    // queued finished signal, dropped when the panel is gone.
+    // queued finished signal, dropped when the panel is gone. Nothing it
+    // throws leaves it: a failure (memory running out) is told as one.
     QThread* worker = QThread::create([job] {
-        if (job->decode) {
-            auto decoded = DelimitedText::Decode(job->bytes, job->iconvName, job->caption);
-            job->bytes.clear();
-            job->error = decoded.error;
-            job->text = std::move(decoded.text);
-            if (!job->error.isEmpty() || job->text.isEmpty())
-                return;
+        try {
+            if (job->decode) {
+                auto decoded = DelimitedText::Decode(std::move(job->bytes), job->iconvName, job->caption);
+                job->bytes = QByteArray();
+                job->error = decoded.error;
+                job->text = std::move(decoded.utf8);
+                if (!job->error.isEmpty() || job->text.isEmpty())
+                    return;
+            }
+            job->records
+                = std::make_unique<DelimitedRecords>(job->text, job->recordDelimiter, job->fieldDelimiter, job->strip);
+        } catch (const std::bad_alloc&) {
+            job->records.reset();
+            job->error = QStringLiteral("There is not enough memory to read it.");
+        } catch (const std::exception& e) {
+            job->records.reset();
+            job->error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            job->records.reset();
+            job->error = QStringLiteral("Reading it failed.");
         }
-        job->records = DelimitedText::Split(job->text, job->recordDelimiter, job->fieldDelimiter, job->strip);
     });
     ++jobsRunning_;
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -277,7 +303,12 @@ void ccImportText::runInBackground(const QByteArray* bytes)
         --jobsRunning_;
         if (job->generation != generation_)
             return; // a later job supersedes it
-        if (job->decode && !acceptDecoded(job->text, job->error)) {
+        if (job->decode && !acceptDecoded(std::move(job->text), job->error)) {
+            goRecord(RecordOnShow());
+            return;
+        }
+        if (!job->records) {
+            ShowMessage(QStringLiteral("The text could not be split into records.\n\n") + job->error);
             goRecord(RecordOnShow());
             return;
         }

@@ -9,14 +9,17 @@ class QComboBox;
 namespace qv
 {
 
+class DelimitedRecords;
 class TextFieldUndo;
 
 // The import window's panel for delimited text files: the file's text
 // encoding, "Open...", the field and record delimiters (comma, space, tab,
 // line break, or typed after "Other:") and "Remove quotes". The file is read
-// whole and decoded once; every change of a delimiter, of the typed text or
-// of "Remove quotes" splits the stored text again. The column mapping
-// survives new files and new splits.
+// whole (a regular file only) and decoded once into UTF-8; every change of a
+// delimiter, of the typed text or of "Remove quotes" splits the stored text
+// again. The text is kept once and its records are found in place
+// (DelimitedRecords), so a file costs about its own size in memory. The
+// column mapping survives new files and new splits.
 //
 // A large text (over a million characters) is decoded and split on a
 // background thread, and a split asked for while typing waits until the
@@ -52,7 +55,7 @@ public:
     // Splits the stored text into records and shows the first.
     void ParseFileData();
     // The decoded text of the last file read.
-    QString FileText() const { return sFileData; }
+    QString FileText() const { return QString::fromUtf8(sFileData); }
     // True while a file is decoded or a split waits or runs.
     bool IsReading() const;
 
@@ -84,9 +87,9 @@ private:
     struct Job;
     // Decodes (when bytes are given) and splits on a background thread;
     // the latest job's result is applied.
-    void runInBackground(const QByteArray* bytes);
-    void applyRecords(std::vector<myImportRecord> records);
-    bool acceptDecoded(const QString& text, const QString& error);
+    void runInBackground(QByteArray* bytes);
+    void applyRecords(std::unique_ptr<DelimitedRecords> records);
+    bool acceptDecoded(QByteArray text, const QString& error);
 
     QLabel* lblBigInfo_[4] = {};
     QComboBox* popTextEncoding_ = nullptr;
@@ -97,7 +100,8 @@ private:
     TextFieldUndo* txtTextRecordDelimiter_ = nullptr;
     QCheckBox* chkStripQuotes_ = nullptr;
 
-    QString sFileData;
+    // The text of the last file read, as UTF-8 (see DelimitedRecords).
+    QByteArray sFileData;
     bool fileRead_ = false;
     bool assigningValues = false;
     QTimer* splitDelay_ = nullptr;

@@ -4,9 +4,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <sys/stat.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -91,8 +95,9 @@ TEST_F(TextPanelTest, StartsEmptyWithItsDefaults)
 TEST_F(TextPanelTest, EachDelimiterChoiceSplitsTheTextAgain)
 {
     Open("a\tb,c d\r\n\"q\",x;;y\r\n");
-    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b,c d" }, { "\"q\",x;;y" }, { "" } }));
-    EXPECT_EQ(text->lblTextCount()->text(), "Record 1 of 3");
+    // The final line end ends the last record: no empty record follows.
+    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b,c d" }, { "\"q\",x;;y" } }));
+    EXPECT_EQ(text->lblTextCount()->text(), "Record 1 of 2");
 
     const struct {
         const char* field;
@@ -100,12 +105,12 @@ TEST_F(TextPanelTest, EachDelimiterChoiceSplitsTheTextAgain)
         bool strip;
         std::vector<QStringList> expected;
     } cases[] = {
-        { "Comma", "", false, { { "a\tb", "c d" }, { "\"q\"", "x;;y" }, { "" } } },
-        { "Comma", "", true, { { "a\tb", "c d" }, { "q", "x;;y" }, { "" } } },
-        { "Space", "", false, { { "a\tb,c", "d" }, { "\"q\",x;;y" }, { "" } } },
-        { "Other:", ";;", false, { { "a\tb,c d" }, { "\"q\",x", "y" }, { "" } } },
-        { "Other:", "", false, { { "a\tb,c d" }, { "\"q\",x;;y" }, { "" } } },
-        { "Linebreak", "", false, { { "a\tb,c d" }, { "\"q\",x;;y" }, { "" } } },
+        { "Comma", "", false, { { "a\tb", "c d" }, { "\"q\"", "x;;y" } } },
+        { "Comma", "", true, { { "a\tb", "c d" }, { "q", "x;;y" } } },
+        { "Space", "", false, { { "a\tb,c", "d" }, { "\"q\",x;;y" } } },
+        { "Other:", ";;", false, { { "a\tb,c d" }, { "\"q\",x", "y" } } },
+        { "Other:", "", false, { { "a\tb,c d" }, { "\"q\",x;;y" } } },
+        { "Linebreak", "", false, { { "a\tb,c d" }, { "\"q\",x;;y" } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.other);
@@ -128,11 +133,11 @@ TEST_F(TextPanelTest, EachDelimiterChoiceSplitsTheTextAgain)
     Choose(text->popTextRecordDelimiter(), "Other:");
     EXPECT_TRUE(text->txtTextRecordDelimiter()->isVisible());
     QTest::keyClicks(text->txtTextRecordDelimiter(), "x");
-    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a\tb", "c d\n\"q\"", "" }, { ";;y\n" } }));
+    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a\tb", "c d\n\"q\"", "" }, { ";;y" } }));
     Choose(text->popTextRecordDelimiter(), "Tab");
     EXPECT_FALSE(text->txtTextRecordDelimiter()->isVisible());
     EXPECT_EQ(text->txtTextRecordDelimiter()->text(), "x");
-    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a" }, { "b", "c d\n\"q\"", "x;;y\n" } }));
+    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a" }, { "b", "c d\n\"q\"", "x;;y" } }));
 }
 
 TEST_F(TextPanelTest, EncodingsMappingAndFaults)
@@ -167,11 +172,12 @@ TEST_F(TextPanelTest, EncodingsMappingAndFaults)
         messages.Messages()[0].message, "The chosen file was empty!\n\nPlease choose an alternative file to import.");
     EXPECT_EQ(text->FileText(), QString::fromUtf8("Zo\xC3\xAB\ty\n"));
 
-    // Import every record into the editor's list.
+    // Import every record into the editor's list: one contact, and no blank
+    // one for the final line end.
     QPointer<wndImport> window = w;
     QTest::mouseClick(text->btnImportTextAll(), Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
-    ASSERT_EQ(editor->list->MyContacts().size(), 2);
+    ASSERT_EQ(editor->list->MyContacts().size(), 1);
     EXPECT_EQ(editor->list->MyContacts().at(0)->FirstName(), QString::fromUtf8("Zo\xC3\xAB"));
 }
 
@@ -182,7 +188,7 @@ TEST_F(TextPanelTest, ALargeFileIsSplitInTheBackground)
         bytes += "user" + QByteArray::number(i) + "@example.com\tName " + QByteArray::number(i) + "\n";
     ASSERT_GT(bytes.size(), ccImportText::kLargeText);
     Open(bytes);
-    EXPECT_EQ(text->lblTextCount()->text(), "Record 1 of 200001");
+    EXPECT_EQ(text->lblTextCount()->text(), "Record 1 of 200000");
     // Typing a delimiter waits for the pause, then splits off the UI thread;
     // meanwhile Import only beeps.
     Choose(text->popTextFieldDelimiter(), "Other:");
@@ -191,6 +197,66 @@ TEST_F(TextPanelTest, ALargeFileIsSplitInTheBackground)
     QTest::mouseClick(text->btnImportTextAll(), Qt::LeftButton);
     EXPECT_FALSE(w->isImporting);
     const auto records = Records();
-    ASSERT_EQ(records.size(), 200001u);
+    ASSERT_EQ(records.size(), 200000u);
     EXPECT_EQ(records[5], (QStringList { "user5", "example.com\tName 5" }));
+}
+
+// A named pipe (dropped or chosen) is refused at once: the window never
+// waits for something to write to it.
+TEST_F(TextPanelTest, APipeIsRefusedWithoutWaiting)
+{
+    const QString fifo = home.File(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const bool csvPage : { false, true }) {
+        SCOPED_TRACE(csvPage ? "CSV page" : "text page");
+        messages.Clear();
+        ClickToolbarButton(w, csvPage ? 0 : 1);
+        QMimeData* data = new QMimeData;
+        data->setUrls({ QUrl::fromLocalFile(fifo) });
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &drop);
+        delete data;
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_TRUE(messages.Messages()[0].message.startsWith("The chosen file cannot be read."));
+        EXPECT_TRUE(messages.Messages()[0].message.contains("not a regular file"))
+            << messages.Messages()[0].message.toStdString();
+    }
+}
+
+// Run by the next test with an allocation limit: memory running out while
+// a large file is decoded in the background is told, and the program goes on.
+TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingEnds)
+{
+    Choose(text->popTextEncoding(), "Western (Windows Latin 1)");
+    messages.Clear();
+    QByteArray large(60 << 20, 'x'); // decoding it needs twice its size
+    large.back() = '\n';
+    Open(large);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(
+        messages.Messages()[0].message, "The chosen file cannot be read.\n\nThere is not enough memory to read it.");
+    EXPECT_EQ(text->lblTextCount()->text(), "Record 0 of 0");
+    Open("a\tb\n");
+    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b" } }));
+}
+
+TEST(TextPanelMemory, RunningOutOfMemoryInTheWorkerIsTold)
+{
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the allocation limit is AddressSanitizer's";
+#else
+    const QByteArray saved = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", saved + ":allocator_may_return_null=1:max_allocation_size_mb=100");
+    QByteArray out, err;
+    const int code = test::RunProgram(QCoreApplication::applicationFilePath(),
+        { "--gtest_also_run_disabled_tests",
+            "--gtest_filter=TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingEnds" },
+        &out, &err, 120000);
+    qputenv("ASAN_OPTIONS", saved);
+    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+#endif
 }

@@ -3,9 +3,11 @@
 #include "settings/modGlobals.h"
 #include "transfer/gui/ccImportWeb.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cstdio>
 
 using namespace qv;
 using namespace qv::test;
@@ -37,6 +39,21 @@ protected:
         const bool ok = RunUntil([&] { return read; });
         QObject::disconnect(c);
         return ok;
+    }
+
+    // Opens bytes in a new import window of editor, maps the columns in
+    // order to captions, imports every record and waits for the window to
+    // close.
+    void ImportAll(TestListEditor& editor, const QByteArray& bytes, const QStringList& captions)
+    {
+        wndImport* w = OpenImport(editor);
+        ccImportCSV* csv = w->myImportCSV();
+        ASSERT_TRUE(OpenCsv(w, CsvFile(bytes)));
+        for (int c = 0; c < captions.size(); ++c)
+            MapColumn(csv, c, captions[c]);
+        QPointer<wndImport> window = w;
+        QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
     }
 
     TempHome home;
@@ -180,7 +197,11 @@ TEST_F(ImportWindowTest, CsvFileMappedAndImportedOneAndAll)
     for (int i = 2; i < editor.list->MyContacts().size(); ++i)
         statuses << editor.list->MyContacts().at(i)->Status();
     EXPECT_EQ(statuses, (QStringList { "Duplicate E-Mail", "Imported" }));
-    EXPECT_TRUE(messages.Messages().empty());
+    // The end message says so.
+    ASSERT_TRUE(RunUntil([&] { return !messages.Messages().empty(); }));
+    EXPECT_EQ(messages.Messages()[0].message,
+        "2 records were imported.\n\nThe first row of the file was left out: it was taken for the column headings "
+        "(\"email, first, extra\").");
 }
 
 // A file as a spreadsheet exports it (python's csv.writer): a header row,
@@ -229,8 +250,105 @@ TEST_F(ImportWindowTest, SpreadsheetExportWithAHeaderRow)
         else
             EXPECT_EQ(
                 imported, (QStringList { "Zoe zoe.bronte@example.org Imported", "Omer omer@example.net Imported" }));
+        // Only a left-out heading is told.
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.Messages().size(), header ? 1u : 0u);
+        if (header) {
+            EXPECT_TRUE(
+                messages.Messages()[0].message.contains("(\"First Name, Last Name, E-mail Address, Company, Notes\")"));
+        }
+        messages.Clear();
     }
-    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A file without a heading row keeps its first contact whatever its address
+// holds; a heading of the user's own words is still left out.
+TEST_F(ImportWindowTest, TheFirstRowIsLeftOutOnlyWhenItIsAHeading)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList addresses;
+    } cases[] = {
+        { "malformed first address", "jim at example.com,Jim\r\nbob@example.com,Bob\r\n",
+            { "jim at example.com", "bob@example.com" } },
+        { "blank first address", ",Jim\r\nbob@example.com,Bob\r\n", { "", "bob@example.com" } },
+        { "a heading in French", "Courriel,Pr\xc3\xa9nom\r\nann@example.com,Ann\r\n", { "ann@example.com" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestListEditor editor;
+        editor.show();
+        ImportAll(editor, c.bytes, { QStringLiteral("E-Mail Address"), QStringLiteral("First Name") });
+        QStringList addresses;
+        for (int i = 0; i < editor.list->MyContacts().size(); ++i)
+            addresses << editor.list->MyContacts().at(i)->EMailAddress();
+        EXPECT_EQ(addresses, c.addresses);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.Messages().size(), c.addresses.size() == 1 ? 1u : 0u);
+        messages.Clear();
+    }
+}
+
+// A file changed after it was opened is never imported as if it were the
+// one shown: refused before the import, and stopped during one.
+TEST_F(ImportWindowTest, AFileChangedAfterItWasOpenedIsNotImported)
+{
+    QByteArray original, rewritten;
+    for (int i = 0; i < 50000; ++i) {
+        original += "ann" + QByteArray::number(i) + "@example.com,Ann\n";
+        rewritten += "bob" + QByteArray::number(i * 7) + "@example.com,Bob " + QByteArray::number(i) + "\n";
+    }
+    const QString path = CsvFile(original);
+    const auto rewriteInPlace = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(f.write(rewritten), rewritten.size());
+    };
+    const auto replaceByRename = [&] {
+        const QString other = home.File(QStringLiteral("saved.tmp"));
+        WriteAll(other, original);
+        ASSERT_TRUE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+    };
+    // Changed before the import is refused; changed while it runs, it stops,
+    // and what it imported is the file as it was shown.
+    enum class Change { InPlace, Replaced, DuringTheImport };
+    for (const Change change : { Change::InPlace, Change::Replaced, Change::DuringTheImport }) {
+        SCOPED_TRACE(static_cast<int>(change));
+        WriteAll(path, original);
+        TestListEditor editor;
+        wndImport* w = OpenImport(editor);
+        ccImportCSV* csv = w->myImportCSV();
+        ASSERT_TRUE(OpenCsv(w, path));
+        MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
+        messages.Clear();
+        if (change == Change::InPlace)
+            rewriteInPlace();
+        else if (change == Change::Replaced)
+            replaceByRename();
+        QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+        if (change != Change::DuringTheImport) {
+            EXPECT_FALSE(w->isImporting);
+            EXPECT_EQ(editor.list->MyContacts().size(), 0);
+            ASSERT_EQ(messages.Messages().size(), 1u);
+            EXPECT_TRUE(messages.Messages()[0].message.startsWith(
+                "The file is no longer the one shown: nothing was imported."));
+            EXPECT_TRUE(messages.Messages()[0].message.contains("Open the file again"));
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return editor.list->MyContacts().size() > 100; }));
+            rewriteInPlace();
+            ASSERT_TRUE(RunUntil([&] { return !w->isImporting && !messages.Messages().empty(); }));
+            const int imported = editor.list->MyContacts().size();
+            EXPECT_LT(imported, 50000);
+            for (int i = 0; i < imported; ++i)
+                ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("ann%1@example.com").arg(i));
+            EXPECT_TRUE(
+                messages.Messages()[0].message.startsWith("The import stopped: the file is no longer the one shown."));
+            EXPECT_TRUE(
+                messages.Messages()[0].message.contains(QStringLiteral("%1 records were imported").arg(imported)));
+        }
+        EXPECT_TRUE(w->isVisible());
+    }
 }
 
 TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
@@ -263,7 +381,15 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     EXPECT_FALSE(editor.close());
     EXPECT_EQ(editor.refusedCloses, 1);
 
-    ASSERT_TRUE(RunUntil([&] { return csv->progCSVImport()->value() > 100; })); // the timer shows progress
+    // The timer shows the record being imported, readable, and the bar's
+    // percentage.
+    EXPECT_TRUE(csv->lblCSVCount()->isEnabled());
+    EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record 1 of %1").arg(kRows));
+    ASSERT_TRUE(RunUntil([&] { return csv->progCSVImport()->value() > 100; }));
+    EXPECT_EQ(csv->lblCSVCount()->text(),
+        QStringLiteral("Record %1 of %2").arg(csv->progCSVImport()->value() + 1).arg(kRows));
+    EXPECT_TRUE(csv->lblCSVCount()->isEnabled());
+    EXPECT_TRUE(csv->progCSVImport()->text().endsWith(u'%'));
     QTest::mouseClick(csv->btnCancel, Qt::LeftButton); // Stop
     ASSERT_TRUE(RunUntil([&] { return !w->isImporting; }));
     const int imported = editor.list->MyContacts().size();
@@ -276,6 +402,7 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     EXPECT_FALSE(csv->progCSVImport()->isVisible());
     EXPECT_FALSE(editor.IsImportRunning());
     EXPECT_EQ(MapCaption(csv, 0), "E-Mail Address");
+    EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record 1 of %1").arg(kRows)); // the record on show
     EXPECT_EQ(editor.changes, 1);
     for (int i = 0; i < imported; ++i)
         ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("user%1@example.com").arg(i));
