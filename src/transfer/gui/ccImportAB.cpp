@@ -258,7 +258,9 @@ void ccImportAB::readAddressBook()
 
 void ccImportAB::bookRead()
 {
-    const std::unique_ptr<AddressBookReading> reading = std::move(reading_);
+    // Its Done is being emitted: the reading goes once that is over.
+    AddressBookReading* reading = reading_.release();
+    reading->deleteLater();
     const std::unique_ptr<ABAddressBook> book = reading->Take();
     lblBookStatus_->clear();
     if (!book || book->Handle() == 0) {
