@@ -16,6 +16,7 @@ import re
 import ssl
 import sys
 
+AUTOMATED = re.compile(r"^([^@]*(no-?reply|do-?not-?reply)[^@]*|mailer-daemon|postmaster)@", re.IGNORECASE)
 BOUNCE = [("MAILER-DAEMON", "Sender"), ("postmaster", "Sender"), ("error", "Subject"), ("returned", "Subject"),
           ("failure", "Subject"), ("Could Not Be Delivered", "Subject")]
 UNSUB = [("remove", "Subject"), ("delete", "Subject"), ("unsubscribe", "Subject"), ("remove", "Message"),
@@ -94,7 +95,10 @@ def main():
         elif any(matches(r, subject, sender, (enriched, html, plain)) for r in UNSUB):
             kind = 2
         address = ""
-        order = (sender, plain, html, enriched) if kind == 2 else (plain, html, enriched, sender)
+        # An unsubscribe request: the sender first, unless it is a machine's
+        # address (no-reply, do-not-reply, mailer-daemon, postmaster).
+        person = kind == 2 and not AUTOMATED.match(sender)
+        order = (sender, plain, html, enriched) if person else (plain, html, enriched, sender)
         for text in order:
             m = ADDRESS.search(text)
             if m:

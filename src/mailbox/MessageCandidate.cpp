@@ -80,11 +80,20 @@ QString MessageCandidate::FindAddress(const ReceivedMessage& message)
     return {};
 }
 
+bool MessageCandidate::IsAutomatedSender(const QString& address)
+{
+    // no-reply@, noreply-forms@, do-not-reply@, mailer-daemon@, postmaster@.
+    static const QRegularExpression automated(
+        QStringLiteral(R"(^([^@]*(no-?reply|do-?not-?reply)[^@]*|mailer-daemon|postmaster)@)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return automated.match(address).hasMatch();
+}
+
 QString MessageCandidate::MatchAddressFor(const ReceivedMessage& message, int32_t type)
 {
     if (type == kUnsubscribe) {
         QString sender = FirstAddressIn(message.FromAddress);
-        if (!sender.isEmpty())
+        if (!sender.isEmpty() && !IsAutomatedSender(sender))
             return sender;
     }
     return FindAddress(message);

@@ -46,10 +46,15 @@ public:
     static QString FirstAddressIn(const QString& text);
 
     // The address whose contacts a classified message concerns: for an
-    // unsubscribe request the sender's own address when it is one (a reply
-    // quotes the mailing, whose addresses are not the requester's),
-    // otherwise FindAddress.
+    // unsubscribe request the sender's own address when it is one and not
+    // an automated sender's (a person's reply quotes the mailing, whose
+    // addresses are not the requester's; a service's notification from
+    // no-reply@ names the person in its body), otherwise FindAddress.
     static QString MatchAddressFor(const ReceivedMessage& message, int32_t type);
+    // Whether an address is a machine's that nobody answers from:
+    // no-reply, do-not-reply (anywhere in the local part), mailer-daemon,
+    // postmaster.
+    static bool IsAutomatedSender(const QString& address);
 };
 
 } // namespace qv

@@ -39,9 +39,13 @@ const QHash<QString, char32_t>& NamedEntities()
 // the index of its ";". False for an unknown or malformed one.
 bool ReferenceAt(const QString& text, qsizetype i, char32_t& code, qsizetype& semi)
 {
-    semi = text.indexOf(QLatin1Char(';'), i + 1);
-    if (semi < 0 || semi - i > 12)
+    // The ';' is looked for within the longest reference only, so a text of
+    // many '&' is read once, not once per '&'.
+    constexpr qsizetype kLongestReference = 12;
+    semi = QStringView(text).mid(i + 1, kLongestReference).indexOf(QLatin1Char(';'));
+    if (semi < 0)
         return false;
+    semi += i + 1;
     const QStringView ref = QStringView(text).mid(i + 1, semi - i - 1);
     if (ref.startsWith(QLatin1Char('#'))) {
         const bool hex = ref.size() > 1 && (ref[1] == QLatin1Char('x') || ref[1] == QLatin1Char('X'));

@@ -9,6 +9,8 @@ namespace
 {
 const QString kImported = QStringLiteral("Imported");
 const QString kDuplicate = QStringLiteral("Duplicate E-Mail");
+// How often a step looks whether the book is read.
+constexpr int kReadingPollMs = 20;
 } // namespace
 
 ThreadImporterAB::ThreadImporterAB(QObject* parent)
@@ -16,6 +18,8 @@ ThreadImporterAB::ThreadImporterAB(QObject* parent)
 {
     SetPriority(10);
 }
+
+ThreadImporterAB::~ThreadImporterAB() { AddressBookReading::Release(std::move(reading_)); }
 
 bool ThreadImporterAB::Start()
 {
@@ -74,13 +78,11 @@ int ThreadImporterAB::percent(int k, int upper)
     return static_cast<int>(static_cast<double>(k) / upper * 100.0);
 }
 
-bool ThreadImporterAB::ParseRecords()
+bool ThreadImporterAB::ParseRecords(std::unique_ptr<ABAddressBook> book)
 {
     xLoadedRecords.clear();
-    std::unique_ptr<ABAddressBook> book
-        = OpenAddressBook ? OpenAddressBook() : std::make_unique<ABAddressBook>(vCardPath);
     if (!book || book->Handle() == 0) {
-        Error = kNotAvailable();
+        Error = reading_ && !reading_->Failure().isEmpty() ? reading_->Failure() : kNotAvailable();
         return false;
     }
     readComplete_ = book->Complete();
@@ -210,7 +212,22 @@ CooperativeThread::StepResult ThreadImporterAB::Step()
     if (phase_ == Phase::Read) {
         Error.clear();
         ImportValue = 0;
-        if (!wContactList.contacts || !ParseRecords()) {
+        reading_ = std::make_unique<AddressBookReading>(
+            OpenAddressBook ? OpenAddressBook : AddressBookReading::UserBook(vCardPath));
+        reading_->Start();
+        phase_ = Phase::Reading;
+        return StepResult::Continue;
+    }
+    if (phase_ == Phase::Reading) {
+        if ((wParentImport && wParentImport->bCancel) || !wContactList.editor) {
+            StopRunning(false);
+            return StepResult::Done;
+        }
+        if (!reading_->IsDone()) {
+            Sleep(kReadingPollMs);
+            return StepResult::Continue;
+        }
+        if (!wContactList.contacts || !ParseRecords(reading_->Take())) {
             StopRunning(false);
             return StepResult::Done;
         }

@@ -2,6 +2,7 @@
 
 #include "framework/CooperativeThread.h"
 #include "framework/addressbook/ABAddressBook.h"
+#include "framework/addressbook/AddressBookReading.h"
 #include "transfer/ThreadImporter.h"
 
 #include <QHash>
@@ -33,7 +34,8 @@ namespace qv
 //   the run fails before the list is touched.
 //
 // The thread is cooperative: one record or contact per step on the UI
-// thread. The starter sets the properties, calls Start() and polls
+// thread; the book itself is read on a thread of its own, waited for in
+// short sleeps (a cancel is seen meanwhile). The starter sets the properties, calls Start() and polls
 // IsRunning(), ImportValue (0 to 100) and Error; after the end it calls
 // CleanUpControls() and, when it lets the thread go, Finish() (the editor
 // reloads its rows, and after a completed run the import window closes).
@@ -43,6 +45,8 @@ class ThreadImporterAB : public CooperativeThread
     Q_OBJECT
 public:
     explicit ThreadImporterAB(QObject* parent = nullptr);
+    // A reading of the book still going is let go, not waited for.
+    ~ThreadImporterAB() override;
 
     ImportWindowLink* wParentImport = nullptr;
     ImportEditorLink wContactList;
@@ -58,8 +62,9 @@ public:
     QString groupName;
     // The vCard file or folder that is part of the user's address book.
     QString vCardPath;
-    // Opens the address book to read (the user's when unset).
-    std::function<std::unique_ptr<ABAddressBook>()> OpenAddressBook;
+    // Opens the address book to read (the user's when unset). It runs on a
+    // thread of its own: the import waits for it without holding the UI.
+    AddressBookReading::Opener OpenAddressBook;
 
     // The records read, one per address taken, in reading order.
     std::vector<QVBContactRef> xLoadedRecords;
@@ -83,9 +88,9 @@ protected:
     StepResult Step() override;
 
 private:
-    enum class Phase { Read, Plain, Loaded, Erase, Index, Sync, Done };
+    enum class Phase { Read, Reading, Plain, Loaded, Erase, Index, Sync, Done };
 
-    bool ParseRecords();
+    bool ParseRecords(std::unique_ptr<ABAddressBook> book);
     void addContact(const QVBContact& record);
     void syncRecord(const QVBContact& record);
     void applyErase();
@@ -95,6 +100,7 @@ private:
     static QString key(QStringView address) { return address.toString().toCaseFolded(); }
 
     Phase phase_ = Phase::Read;
+    std::unique_ptr<AddressBookReading> reading_;
     int k_ = 0;
     bool readComplete_ = true;
     bool completedNaturally_ = false;

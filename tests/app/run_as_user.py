@@ -844,20 +844,30 @@ def check_local_list_editor(doc, failures):
 
 def write_thunderbird_book(home):
     """A Thunderbird profile in the user's home whose address book holds Zoe
-    with two addresses (Thunderbird's own schema, written by sqlite3)."""
+    with two addresses, as a current Thunderbird writes it (schema version
+    4 in WAL mode: no table of cards, each card its _vCard and the
+    properties derived from it), written by sqlite3."""
     profile = os.path.join(home, ".thunderbird", "rau1.default")
     os.makedirs(profile)
     with open(os.path.join(home, ".thunderbird", "profiles.ini"), "w", encoding="utf-8") as f:
         f.write("[Profile0]\nName=default\nIsRelative=1\nPath=rau1.default\nDefault=1\n")
+    vcard = ("BEGIN:VCARD\r\nVERSION:4.0\r\nEMAIL;PREF=1:zoe@abook.test\r\nEMAIL:zoe@home.abook.test\r\n"
+             "FN:Zoe Book\r\nN:Book;Zoe;;;\r\nUID:0f4b3c1e-zoe\r\nEND:VCARD\r\n")
     subprocess.run(["sqlite3", os.path.join(profile, "abook.sqlite"),
-                    "CREATE TABLE cards (uid TEXT PRIMARY KEY, localId INTEGER);"
+                    "PRAGMA journal_mode = WAL;"
                     "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
-                    "CREATE TABLE lists (uid TEXT PRIMARY KEY, localId INTEGER, name TEXT, nickName TEXT, "
-                    "description TEXT);"
+                    "CREATE TABLE lists (uid TEXT PRIMARY KEY, name TEXT, nickName TEXT, description TEXT);"
                     "CREATE TABLE list_cards (list TEXT, card TEXT, PRIMARY KEY(list, card));"
-                    "INSERT INTO cards VALUES ('zoe', 1);"
-                    "INSERT INTO properties VALUES ('zoe', 'FirstName', 'Zoe'), ('zoe', 'LastName', 'Book'),"
-                    " ('zoe', 'PrimaryEmail', 'zoe@abook.test'), ('zoe', 'SecondEmail', 'zoe@home.abook.test');"],
+                    "CREATE INDEX properties_card ON properties(card);"
+                    "CREATE INDEX properties_name ON properties(name);"
+                    "PRAGMA user_version = 4;"
+                    "INSERT INTO properties VALUES ('0f4b3c1e-zoe', '_vCard', '%s'),"
+                    " ('0f4b3c1e-zoe', 'DisplayName', 'Zoe Book'), ('0f4b3c1e-zoe', 'FirstName', 'Zoe'),"
+                    " ('0f4b3c1e-zoe', 'LastName', 'Book'), ('0f4b3c1e-zoe', 'PrimaryEmail', 'zoe@abook.test'),"
+                    " ('0f4b3c1e-zoe', 'SecondEmail', 'zoe@home.abook.test'),"
+                    " ('0f4b3c1e-zoe', 'LastModifiedDate', 1765700000);"
+                    "INSERT INTO lists VALUES ('a1b2-club', 'Club', '', '');"
+                    "INSERT INTO list_cards VALUES ('a1b2-club', '0f4b3c1e-zoe');" % vcard],
                    check=True, capture_output=True)
 
 

@@ -148,6 +148,21 @@ TEST(MessageCandidate, FindsTheAddressTheMessageConcerns)
             MessageCandidate::kUnsubscribe, "Jo.Reader@example.com" },
         { "unsubscribe request without a sender address", Message("Re: News", "", "remove jo@example.com"),
             MessageCandidate::kUnsubscribe, "jo@example.com" },
+        // A service's notification from an automated sender names the person
+        // in its body.
+        { "unsubscribe notification from a no-reply sender",
+            Message("Someone unsubscribed", "forms-receipts-noreply@cloud.example",
+                "Kim.Lee@example.org unsubscribed from news@list.example.org", "<p>Kim.Lee@example.org</p>"),
+            MessageCandidate::kUnsubscribe, "Kim.Lee@example.org" },
+        { "unsubscribe notification from do-not-reply, address only in the HTML body",
+            Message("Unsubscribe", "Do-Not-Reply@mail.cloud.example", "An unsubscribe request arrived.",
+                "<td>ana@example.net</td>"),
+            MessageCandidate::kUnsubscribe, "ana@example.net" },
+        { "an automated sender with no address in the bodies is still the answer",
+            Message("Unsubscribe", "no-reply@cloud.example", "A request arrived."), MessageCandidate::kUnsubscribe,
+            "no-reply@cloud.example" },
+        { "a person whose name holds 'reply' is a person", Message("Re: News", "replyguy@example.com", "stop"),
+            MessageCandidate::kUnsubscribe, "replyguy@example.com" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -42,35 +42,69 @@ inline QString MakeThunderbirdProfile(const QString& home, const QString& name =
     return QDir(base).filePath(name);
 }
 
-// Thunderbird's address book schema.
+// Thunderbird's address book as a current Thunderbird writes it: schema
+// version 4 in WAL mode, no table of cards (a card is the properties that
+// share its id), mailing lists in lists and list_cards.
 inline void CreateThunderbirdBook(const QString& file)
 {
     RunSql(file,
-        QStringLiteral("CREATE TABLE cards (uid TEXT PRIMARY KEY, localId INTEGER);"
+        QStringLiteral("PRAGMA journal_mode = WAL;"
                        "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
-                       "CREATE TABLE lists (uid TEXT PRIMARY KEY, localId INTEGER, name TEXT, nickName TEXT, "
-                       "description TEXT);"
+                       "CREATE TABLE lists (uid TEXT PRIMARY KEY, name TEXT, nickName TEXT, description TEXT);"
                        "CREATE TABLE list_cards (list TEXT, card TEXT, PRIMARY KEY(list, card));"
                        "CREATE INDEX properties_card ON properties(card);"
                        "CREATE INDEX properties_name ON properties(name);"
                        "PRAGMA user_version = 4;"));
 }
 
-// A card with its properties (name, value pairs).
+// A card given by its properties (name, value pairs).
 inline void AddThunderbirdCard(const QString& file, const QString& uid, const QList<QPair<QString, QString>>& props)
 {
-    QString sql = QStringLiteral("INSERT INTO cards (uid, localId) VALUES (%1, (SELECT count(*) + 1 FROM cards));")
-                      .arg(SqlText(uid));
+    QString sql;
     for (const auto& [name, value] : props)
         sql += QStringLiteral("INSERT INTO properties VALUES (%1, %2, %3);")
                    .arg(SqlText(uid), SqlText(name), SqlText(value));
     RunSql(file, sql);
 }
 
+// One e-mail address of a Thunderbird card: its type ("work", "home", or
+// none) and the address.
+struct ThunderbirdEmail {
+    QString type;
+    QString address;
+};
+
+// The properties Thunderbird writes for a person: the whole vCard (4.0, the
+// first address preferred) and the properties derived from it.
+inline QList<QPair<QString, QString>> ThunderbirdPerson(const QString& uid, const QString& first, const QString& last,
+    const QList<ThunderbirdEmail>& emails, const QString& extraLines = QString())
+{
+    const QString display = (first + u' ' + last).trimmed();
+    QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:4.0\r\n");
+    for (int i = 0; i < emails.size(); ++i) {
+        card += QStringLiteral("EMAIL");
+        if (i == 0)
+            card += QStringLiteral(";PREF=1");
+        if (!emails[i].type.isEmpty())
+            card += QStringLiteral(";TYPE=") + emails[i].type;
+        card += u':' + emails[i].address + QStringLiteral("\r\n");
+    }
+    card += QStringLiteral("FN:%1\r\nN:%2;%3;;;\r\n").arg(display, last, first) + extraLines
+        + QStringLiteral("UID:%1\r\nEND:VCARD\r\n").arg(uid);
+    QList<QPair<QString, QString>> props { { QStringLiteral("_vCard"), card },
+        { QStringLiteral("DisplayName"), display }, { QStringLiteral("FirstName"), first },
+        { QStringLiteral("LastName"), last } };
+    if (!emails.isEmpty())
+        props.append({ QStringLiteral("PrimaryEmail"), emails[0].address });
+    if (emails.size() > 1)
+        props.append({ QStringLiteral("SecondEmail"), emails[1].address });
+    props.append({ QStringLiteral("LastModifiedDate"), QStringLiteral("1765700000") });
+    return props;
+}
+
 inline void AddThunderbirdList(const QString& file, const QString& uid, const QString& name, const QStringList& cards)
 {
-    QString sql = QStringLiteral("INSERT INTO lists VALUES (%1, (SELECT count(*) + 1 FROM lists), %2, '', '');")
-                      .arg(SqlText(uid), SqlText(name));
+    QString sql = QStringLiteral("INSERT INTO lists VALUES (%1, %2, '', '');").arg(SqlText(uid), SqlText(name));
     for (const QString& card : cards)
         sql += QStringLiteral("INSERT INTO list_cards VALUES (%1, %2);").arg(SqlText(uid), SqlText(card));
     RunSql(file, sql);
@@ -78,7 +112,7 @@ inline void AddThunderbirdList(const QString& file, const QString& uid, const QS
 
 // Evolution's local book "<XDG data>/evolution/addressbook/<book>/contacts.db"
 // with its folders table and the "folder_id" table of contacts (uid,
-// vcard); returns the file.
+// vcard, is_list 1 for a contact list); returns the file.
 inline QString MakeEvolutionBook(const QString& dataHome, const QList<QPair<QString, QString>>& contacts,
     const QString& book = QStringLiteral("system"))
 {
@@ -95,8 +129,9 @@ inline QString MakeEvolutionBook(const QString& dataHome, const QList<QPair<QStr
         "vcard TEXT, bdata TEXT);");
     for (const auto& [uid, vcard] : contacts)
         sql += QStringLiteral("INSERT INTO 'folder_id' (uid, Rev, is_list, vcard) VALUES (%1, '2026-01-01T00:00:00Z', "
-                              "0, %2);")
-                   .arg(SqlText(uid), SqlText(vcard));
+                              "%2, %3);")
+                   .arg(SqlText(uid), vcard.contains(QStringLiteral("X-EVOLUTION-LIST:TRUE")) ? "1" : "0",
+                       SqlText(vcard));
     RunSql(file, sql);
     return file;
 }

@@ -6,13 +6,20 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace qv
 {
 
-ABAddressBook::ABAddressBook(const QString& vCardPath) { load(UserSources(vCardPath)); }
+ABAddressBook::ABAddressBook(const QString& vCardPath, const Progress& progress)
+{
+    load(UserSources(vCardPath), progress);
+}
 
-ABAddressBook::ABAddressBook(std::vector<std::unique_ptr<AddressBookSource>> sources) { load(sources); }
+ABAddressBook::ABAddressBook(std::vector<std::unique_ptr<AddressBookSource>> sources, const Progress& progress)
+{
+    load(sources, progress);
+}
 
 std::vector<std::unique_ptr<AddressBookSource>> ABAddressBook::UserSources(const QString& vCardPath)
 {
@@ -29,11 +36,24 @@ std::vector<std::unique_ptr<AddressBookSource>> ABAddressBook::UserSources(const
     return sources;
 }
 
-void ABAddressBook::load(const std::vector<std::unique_ptr<AddressBookSource>>& sources)
+void ABAddressBook::load(const std::vector<std::unique_ptr<AddressBookSource>>& sources, const Progress& progress)
 {
     sourceCount_ = static_cast<int>(sources.size());
-    for (const auto& source : sources)
-        source->Read(contents_);
+    // Each source is an equal share of the whole; progress hears of each
+    // whole percent once.
+    int told = -1;
+    auto tell = [&](double done) {
+        const int percent = std::clamp(static_cast<int>(done * 100.0), 0, 100);
+        if (progress && percent > told)
+            progress(told = percent);
+    };
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const double share = 1.0 / static_cast<double>(sources.size());
+        contents_.progress = [&, i, share](double fraction) { tell((static_cast<double>(i) + fraction) * share); };
+        sources[i]->Read(contents_);
+        tell(static_cast<double>(i + 1) * share);
+    }
+    contents_.progress = nullptr;
     for (size_t i = 0; i < contents_.people.size(); ++i) {
         if (!byId_.contains(contents_.people[i].uniqueId))
             byId_.insert(contents_.people[i].uniqueId, i);

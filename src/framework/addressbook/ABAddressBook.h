@@ -3,6 +3,7 @@
 #include "framework/addressbook/AddressBookSource.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,15 +23,20 @@ class ABAddressBook
 public:
     // The user's own books (under HOME and the XDG data folder) plus
     // vCardPath when it is not empty.
-    explicit ABAddressBook(const QString& vCardPath = QString());
+    // progress, when set, is told the percentage read (0 to 100) as the
+    // reading goes on, on the thread that reads.
+    using Progress = std::function<void(int percent)>;
+    explicit ABAddressBook(const QString& vCardPath = QString(), const Progress& progress = {});
     // The given sources (for tests and for callers that pick them).
-    explicit ABAddressBook(std::vector<std::unique_ptr<AddressBookSource>> sources);
+    explicit ABAddressBook(std::vector<std::unique_ptr<AddressBookSource>> sources, const Progress& progress = {});
 
     static std::vector<std::unique_ptr<AddressBookSource>> UserSources(const QString& vCardPath);
 
     int Handle() const { return sourceCount_ > 0 ? 1 : 0; }
     bool Complete() const { return contents_.refusals.isEmpty(); }
     const QStringList& Refusals() const { return contents_.refusals; }
+    // How many values were longer than a contact's field and were cut.
+    int CutValues() const { return contents_.cutValues; }
 
     const std::vector<ABPerson>& people() const { return contents_.people; }
     const std::vector<ABGroup>& groups() const { return contents_.groups; }
@@ -42,7 +48,7 @@ public:
     static QString LocalizedPropertyOrLabel(const QString& label) { return label; }
 
 private:
-    void load(const std::vector<std::unique_ptr<AddressBookSource>>& sources);
+    void load(const std::vector<std::unique_ptr<AddressBookSource>>& sources, const Progress& progress);
 
     int sourceCount_ = 0;
     AddressBookContents contents_;

@@ -21,4 +21,16 @@ QString SingleLineText(const QString& text)
     return out;
 }
 
+QString FieldText(const QString& text, int* cutCount)
+{
+    if (text.size() <= kMaximumFieldCharacters)
+        return SingleLineText(text);
+    qsizetype end = kMaximumFieldCharacters;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    if (cutCount)
+        ++*cutCount;
+    return SingleLineText(text.left(end));
+}
+
 } // namespace qv

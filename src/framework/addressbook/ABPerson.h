@@ -39,4 +39,14 @@ struct ABGroup {
 // fields: line breaks become spaces, NUL is dropped.
 QString SingleLineText(const QString& text);
 
+// The most characters a contact's field takes from an address book or the
+// subscription service. Far beyond any name, address (RFC 5321 §4.5.3.1:
+// 254 octets) or note a person types, and small enough that a list of a
+// million contacts, each drawn in a row of the editor, stays usable.
+inline constexpr qsizetype kMaximumFieldCharacters = 4096;
+
+// SingleLineText cut to kMaximumFieldCharacters (never inside a surrogate
+// pair); adds 1 to *cutCount when it was cut.
+QString FieldText(const QString& text, int* cutCount = nullptr);
+
 } // namespace qv

@@ -1,7 +1,7 @@
 #include "framework/addressbook/EvolutionAddressBook.h"
 
-#include "framework/addressbook/CategoryGroups.h"
 #include "framework/addressbook/ReadOnlyDatabase.h"
+#include "framework/addressbook/SourceGroups.h"
 #include "framework/addressbook/VCardParser.h"
 
 #include <QDir>
@@ -29,10 +29,11 @@ void EvolutionAddressBook::Read(AddressBookContents& contents) const
 {
     ReadOnlyDatabase db(file_);
     // The book's contacts live in a table named after its folder, listed in
-    // table folders ("folder_id" for a local book).
+    // table folders ("folder_id" for a local book), each read once however
+    // often it is named.
     QStringList tables;
     if (db.IsOpen() && db.HasTable(QStringLiteral("folders")))
-        db.Query(QStringLiteral("SELECT folder_id FROM folders"), {}, [&](const QStringList& row) {
+        db.Query(QStringLiteral("SELECT DISTINCT folder_id FROM folders"), {}, [&](const QStringList& row) {
             if (!row.value(0).isEmpty())
                 tables.append(row.value(0));
         });
@@ -47,20 +48,37 @@ void EvolutionAddressBook::Read(AddressBookContents& contents) const
         return;
     }
 
-    CategoryGroups groups;
+    SourceGroups groups;
     for (const QString& table : tables) {
-        if (!db.HasTable(table))
+        if (!db.HasTable(table) || !db.HasStoredColumns(table, { QStringLiteral("uid"), QStringLiteral("vcard") }))
             continue;
+        const QString from = ReadOnlyDatabase::QuotedIdentifier(table);
+        qint64 total = 0;
+        db.Query(QStringLiteral("SELECT count(*) FROM %1").arg(from), {},
+            [&](const QStringList& row) { total = row.value(0).toLongLong(); });
+        qint64 done = 0;
+        bool full = false;
         const bool ok = db.Query(
-            QStringLiteral("SELECT uid, vcard FROM %1 ORDER BY rowid").arg(ReadOnlyDatabase::QuotedIdentifier(table)),
-            {}, [&](const QStringList& row) {
+            QStringLiteral("SELECT uid, vcard FROM %1 ORDER BY rowid").arg(from), {}, [&](const QStringList& row) {
+                if (++done % 256 == 0 && total > 0)
+                    contents.Progress(static_cast<double>(done) / static_cast<double>(total));
+                if (full || (full = !contents.Room(file_)))
+                    return;
                 const std::vector<VCard> cards = VCardParser::Parse(row.value(1).toUtf8());
                 if (cards.empty())
                     return;
                 VCardPerson card = VCardParser::Person(cards.front());
-                const QString uid = row.value(0).isEmpty() ? card.uid : row.value(0);
-                card.person.uniqueId = QStringLiteral("evolution:") + SingleLineText(uid);
-                groups.Add(card.person.uniqueId, card.categories);
+                contents.cutValues += card.cutValues;
+                // The table's uid is the card's own; a list names its
+                // members by it.
+                if (!row.value(0).isEmpty())
+                    card.uid = FieldText(row.value(0));
+                if (card.isList) {
+                    groups.AddList(card);
+                    return;
+                }
+                card.person.uniqueId = QStringLiteral("evolution:") + card.uid;
+                groups.AddPerson(card, card.person.uniqueId);
                 contents.people.push_back(std::move(card.person));
             });
         if (!ok) {

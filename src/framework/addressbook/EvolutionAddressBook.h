@@ -7,7 +7,8 @@ namespace qv
 
 // One local address book of Evolution (its contacts.db): every contact's
 // vCard, read from the book's folder table; each CATEGORIES value is a
-// group.
+// group, and so is each contact list (its members are the contacts it
+// names).
 class EvolutionAddressBook : public AddressBookSource
 {
 public:

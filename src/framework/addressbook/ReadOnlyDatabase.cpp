@@ -19,14 +19,25 @@ ReadOnlyDatabase::ReadOnlyDatabase(const QString& path, int busyTimeoutMs)
         error_ = QStringLiteral("You do not have permission to read it.");
         return;
     }
-    // A URI so the file is opened read-only whatever its permissions.
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+    // A URI so the file is opened read-only whatever its permissions. A
+    // database in WAL mode whose program is not running has no -wal file;
+    // SQLite would create one (and a -shm) beside it even for a read-only
+    // reader, so it is read as immutable: with no writer there is nothing
+    // to lock against. While its program runs the -wal file exists and the
+    // file is read through it, under the usual locks.
+    QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+    if (IsWalWithoutLog(path))
+        uri += "&immutable=1";
     const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         fail(rc);
         return;
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // A value longer than this fails the query ("too large") instead of
+    // being built in memory: a few kilobytes of file can describe values of
+    // any size (a generated column, a recursive query in a view).
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaximumValueBytes);
     // The snapshot starts with the first read inside the transaction.
     const int begin = sqlite3_exec(db_, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
     if (begin != SQLITE_OK) {
@@ -66,6 +77,10 @@ void ReadOnlyDatabase::fail(int code)
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         error_ = QStringLiteral("It is damaged or not an address book database.");
+        break;
+    case SQLITE_TOOBIG:
+        error_ = QStringLiteral("It holds a value too large for an address book (more than %1 MB).")
+                     .arg(kMaximumValueBytes / (1024 * 1024));
         break;
     default:
         error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
@@ -108,12 +123,40 @@ bool ReadOnlyDatabase::Query(
     return true;
 }
 
+bool ReadOnlyDatabase::IsWalWithoutLog(const QString& path)
+{
+    // The file header's read and write versions (offsets 18 and 19) are 2
+    // in WAL mode.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2 && header.at(19) == 2
+        && !QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
 bool ReadOnlyDatabase::HasTable(const QString& name)
 {
     bool found = false;
     Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), { name },
         [&](const QStringList&) { found = true; });
     return found;
+}
+
+bool ReadOnlyDatabase::HasStoredColumns(const QString& table, const QStringList& columns)
+{
+    // table_xinfo's "hidden" (column 6) is 0 for an ordinary column, 2 or 3
+    // for a generated one.
+    QStringList stored;
+    Query(QStringLiteral("PRAGMA table_xinfo(%1)").arg(QuotedIdentifier(table)), {}, [&](const QStringList& row) {
+        if (row.value(6) == u"0")
+            stored.append(row.value(1).toCaseFolded());
+    });
+    for (const QString& column : columns) {
+        if (!stored.contains(column.toCaseFolded()))
+            return false;
+    }
+    return true;
 }
 
 QString ReadOnlyDatabase::QuotedIdentifier(const QString& name)

@@ -93,30 +93,46 @@ void ThunderbirdAddressBook::Read(AddressBookContents& contents) const
         contents.refusals.append(file_ + QStringLiteral(": ") + db.Error());
         return;
     }
-    if (!db.HasTable(QStringLiteral("cards")) || !db.HasTable(QStringLiteral("properties"))) {
+    if (!db.HasTable(QStringLiteral("properties"))
+        || !db.HasStoredColumns(QStringLiteral("properties"),
+            { QStringLiteral("card"), QStringLiteral("name"), QStringLiteral("value") })) {
         contents.refusals.append(file_ + QStringLiteral(": ")
             + (db.IsOpen() ? QStringLiteral("It is not an address book database.") : db.Error()));
         return;
     }
+    // A card is the properties that share its id, in the order the cards
+    // first appear; the table is read once.
     QStringList order;
     QHash<QString, QHash<QString, QString>> properties;
-    bool ok = db.Query(QStringLiteral("SELECT uid FROM cards ORDER BY rowid"), {}, [&](const QStringList& row) {
-        if (!row.value(0).isEmpty() && !properties.contains(row.value(0))) {
-            order.append(row.value(0));
-            properties.insert(row.value(0), {});
-        }
-    });
-    ok = ok && db.Query(QStringLiteral("SELECT card, name, value FROM properties"), {}, [&](const QStringList& row) {
-        auto it = properties.find(row.value(0));
-        if (it != properties.end())
+    bool full = false;
+    bool ok = db.Query(
+        QStringLiteral("SELECT card, name, value FROM properties ORDER BY rowid"), {}, [&](const QStringList& row) {
+            const QString& card = row.value(0);
+            if (card.isEmpty())
+                return;
+            auto it = properties.find(card);
+            if (it == properties.end()) {
+                if (full
+                    || contents.people.size() + static_cast<size_t>(order.size())
+                        >= AddressBookContents::kMaximumPeople) {
+                    full = true;
+                    return;
+                }
+                order.append(card);
+                it = properties.insert(card, {});
+            }
             it->insert(row.value(1), row.value(2));
-    });
+        });
     std::vector<ABGroup> groups;
-    if (ok && db.HasTable(QStringLiteral("lists")) && db.HasTable(QStringLiteral("list_cards"))) {
+    if (ok && db.HasTable(QStringLiteral("lists")) && db.HasTable(QStringLiteral("list_cards"))
+        && db.HasStoredColumns(QStringLiteral("lists"), { QStringLiteral("uid"), QStringLiteral("name") })
+        && db.HasStoredColumns(QStringLiteral("list_cards"), { QStringLiteral("list"), QStringLiteral("card") })) {
         QHash<QString, size_t> listIndex;
         ok = db.Query(QStringLiteral("SELECT uid, name FROM lists ORDER BY rowid"), {}, [&](const QStringList& row) {
+            if (listIndex.contains(row.value(0)))
+                return;
             listIndex.insert(row.value(0), groups.size());
-            groups.push_back(ABGroup { SingleLineText(row.value(1)), {} });
+            groups.push_back(ABGroup { FieldText(row.value(1), &contents.cutValues), {} });
         });
         ok = ok
             && db.Query(
@@ -131,26 +147,31 @@ void ThunderbirdAddressBook::Read(AddressBookContents& contents) const
         return;
     }
 
-    for (const QString& uid : order) {
+    auto field = [&contents](const QString& text) { return FieldText(text, &contents.cutValues); };
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString& uid = order.at(i);
         const QHash<QString, QString>& p = properties[uid];
         ABPerson person;
         const QString vcard = p.value(QStringLiteral("_vCard"));
         if (!vcard.isEmpty()) {
             const std::vector<VCard> cards = VCardParser::Parse(vcard.toUtf8());
-            if (!cards.empty())
-                person = VCardParser::Person(cards.front()).person;
+            if (!cards.empty()) {
+                VCardPerson card = VCardParser::Person(cards.front());
+                contents.cutValues += card.cutValues;
+                person = std::move(card.person);
+            }
         }
         if (person.firstName.isEmpty() && person.lastName.isEmpty()) {
-            person.firstName = SingleLineText(p.value(QStringLiteral("FirstName")));
-            person.lastName = SingleLineText(p.value(QStringLiteral("LastName")));
+            person.firstName = field(p.value(QStringLiteral("FirstName")));
+            person.lastName = field(p.value(QStringLiteral("LastName")));
             if (person.firstName.isEmpty() && person.lastName.isEmpty())
-                person.firstName = SingleLineText(p.value(QStringLiteral("DisplayName")));
+                person.firstName = field(p.value(QStringLiteral("DisplayName")));
         }
         if (person.organization.isEmpty())
-            person.organization = SingleLineText(p.value(QStringLiteral("Company")));
+            person.organization = field(p.value(QStringLiteral("Company")));
         if (person.emails.empty()) {
-            const QString primary = SingleLineText(p.value(QStringLiteral("PrimaryEmail")).trimmed());
-            const QString second = SingleLineText(p.value(QStringLiteral("SecondEmail")).trimmed());
+            const QString primary = field(p.value(QStringLiteral("PrimaryEmail")).trimmed());
+            const QString second = field(p.value(QStringLiteral("SecondEmail")).trimmed());
             if (!primary.isEmpty())
                 person.emails.push_back({ primary, QStringLiteral("Primary") });
             if (!second.isEmpty())
@@ -158,9 +179,13 @@ void ThunderbirdAddressBook::Read(AddressBookContents& contents) const
         }
         person.uniqueId = kPrefix + uid;
         contents.people.push_back(std::move(person));
+        if (i % 256 == 0)
+            contents.Progress(static_cast<double>(i) / static_cast<double>(order.size()));
     }
     for (ABGroup& g : groups)
         contents.groups.push_back(std::move(g));
+    if (full)
+        contents.Room(file_);
 }
 
 } // namespace qv

@@ -6,10 +6,11 @@ namespace qv
 {
 
 // One address book file of a Thunderbird profile (abook.sqlite,
-// abook-1.sqlite, ...): the cards of table cards with their properties
-// (FirstName, LastName, DisplayName, PrimaryEmail, SecondEmail, Company),
-// or the whole vCard that newer versions keep in the _vCard property; the
-// mailing lists (lists, list_cards) are the groups.
+// abook-1.sqlite, ...). Its table properties (card, name, value) holds the
+// cards: a card is the properties of one card id, in the order the cards
+// first appear. A card is read from its whole vCard (the _vCard property),
+// else from FirstName, LastName, DisplayName, PrimaryEmail, SecondEmail and
+// Company. The mailing lists (lists, list_cards) are the groups.
 class ThunderbirdAddressBook : public AddressBookSource
 {
 public:

@@ -1,6 +1,6 @@
 #include "framework/addressbook/VCardAddressBook.h"
 
-#include "framework/addressbook/CategoryGroups.h"
+#include "framework/addressbook/SourceGroups.h"
 #include "framework/addressbook/VCardParser.h"
 
 #include <QDir>
@@ -26,8 +26,16 @@ void VCardAddressBook::Read(AddressBookContents& contents) const
         return;
     }
 
-    CategoryGroups groups;
-    for (const QString& path : files) {
+    SourceGroups groups;
+    bool full = false;
+    for (qsizetype f = 0; f < files.size() && !full; ++f) {
+        const QString& path = files.at(f);
+        // Only a regular file (reached directly or through links) is read:
+        // a pipe would block the reading for ever, a device never end.
+        if (!QFileInfo(path).isFile()) {
+            contents.refusals.append(path + QStringLiteral(": It is not a file."));
+            continue;
+        }
         QFile file(path);
         if (QFileInfo(path).size() > kMaximumFileBytes) {
             contents.refusals.append(path + QStringLiteral(": It is too large to be an address book."));
@@ -37,13 +45,31 @@ void VCardAddressBook::Read(AddressBookContents& contents) const
             contents.refusals.append(path + QStringLiteral(": You do not have permission to read it."));
             continue;
         }
-        const std::vector<VCard> cards = VCardParser::Parse(file.readAll());
+        // Read no further than the limit, whatever the file became since.
+        const QByteArray data = file.read(kMaximumFileBytes + 1);
+        if (data.size() > kMaximumFileBytes) {
+            contents.refusals.append(path + QStringLiteral(": It is too large to be an address book."));
+            continue;
+        }
+        const std::vector<VCard> cards = VCardParser::Parse(data);
         const QString canonical = QFileInfo(path).canonicalFilePath();
         for (size_t i = 0; i < cards.size(); ++i) {
+            if (i % 256 == 0)
+                contents.Progress((static_cast<double>(f) + static_cast<double>(i) / static_cast<double>(cards.size()))
+                    / static_cast<double>(files.size()));
             VCardPerson card = VCardParser::Person(cards[i]);
+            contents.cutValues += card.cutValues;
+            if (card.isList) {
+                groups.AddList(card);
+                continue;
+            }
+            if (!contents.Room(path_)) {
+                full = true;
+                break;
+            }
             card.person.uniqueId = card.uid.isEmpty() ? QStringLiteral("vcard:%1#%2").arg(canonical).arg(i + 1)
                                                       : QStringLiteral("vcard:") + card.uid;
-            groups.Add(card.person.uniqueId, card.categories);
+            groups.AddPerson(card, card.person.uniqueId);
             contents.people.push_back(std::move(card.person));
         }
     }

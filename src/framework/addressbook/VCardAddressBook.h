@@ -6,9 +6,11 @@ namespace qv
 {
 
 // vCard files the user chose: one .vcf file, or every .vcf and .vcard file
-// of a folder (by name, not its subfolders). Each card is a person; its
-// CATEGORIES are the groups. A card's UID identifies it; a card without one
-// is identified by its file and its place in the file.
+// of a folder (by name, not its subfolders), regular files only. Each card
+// is a person; its CATEGORIES are the groups, and so is each contact list
+// card (Evolution's export), whose members are the cards it names. A card's
+// UID identifies it; a card without one is identified by its file and its
+// place in the file.
 class VCardAddressBook : public AddressBookSource
 {
 public:

@@ -1,5 +1,7 @@
 #include "framework/addressbook/VCardParser.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace qv
@@ -22,11 +24,39 @@ qsizetype valueColon(const QByteArray& line)
     return -1;
 }
 
-bool isQuotedPrintable(const QByteArray& line)
+// Whether a logical line's value is quoted-printable, found once its name
+// and parameters are whole (its first ':' outside quotes), so that a value
+// of many soft-broken lines is looked at once, not again for every line.
+class QuotedPrintableTest
 {
-    const qsizetype colon = valueColon(line);
-    return colon > 0 && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
-}
+public:
+    void Reset()
+    {
+        scanned_ = 0;
+        quoted_ = false;
+        known_ = false;
+        result_ = false;
+    }
+    bool Test(const QByteArray& line)
+    {
+        for (; !known_ && scanned_ < line.size(); ++scanned_) {
+            const char c = line.at(scanned_);
+            if (c == '"') {
+                quoted_ = !quoted_;
+            } else if (c == ':' && !quoted_) {
+                known_ = true;
+                result_ = scanned_ > 0 && line.left(scanned_).toUpper().contains("QUOTED-PRINTABLE");
+            }
+        }
+        return result_;
+    }
+
+private:
+    qsizetype scanned_ = 0;
+    bool quoted_ = false;
+    bool known_ = false;
+    bool result_ = false;
+};
 
 // Splits at separator outside double quotes.
 QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char separator)
@@ -183,6 +213,7 @@ std::vector<VCard> VCardParser::Parse(const QByteArray& data)
     QByteArray current;
     bool haveCurrent = false;
     bool softBreak = false;
+    QuotedPrintableTest quotedPrintable;
     qsizetype start = 0;
     while (start <= data.size()) {
         qsizetype end = data.indexOf('\n', start);
@@ -199,11 +230,12 @@ std::vector<VCard> VCardParser::Parse(const QByteArray& data)
             current += physical.mid(1);
         } else {
             if (haveCurrent)
-                lines.push_back(current);
-            current = physical;
+                lines.push_back(std::move(current));
+            current = std::move(physical);
             haveCurrent = true;
+            quotedPrintable.Reset();
         }
-        softBreak = current.endsWith('=') && isQuotedPrintable(current);
+        softBreak = current.endsWith('=') && quotedPrintable.Test(current);
         if (end == data.size())
             break;
     }
@@ -220,15 +252,18 @@ std::vector<VCard> VCardParser::Parse(const QByteArray& data)
         if (p.name.isEmpty())
             continue;
         const bool vcard = p.value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0;
+        // A card nested in another (an old AGENT value, or damage) is
+        // skipped whole; the outer card keeps what it had and goes on.
         if (p.name == u"BEGIN" && vcard) {
             if (depth++ == 0)
                 card.clear();
             continue;
         }
         if (p.name == u"END" && vcard) {
-            if (depth > 0 && --depth == 0)
+            if (depth > 0 && --depth == 0) {
                 cards.push_back(std::move(card));
-            card = VCard();
+                card = VCard();
+            }
             continue;
         }
         if (depth == 1)
@@ -265,7 +300,15 @@ VCardPerson VCardParser::Person(const VCard& card)
 {
     VCardPerson out;
     ABPerson& person = out.person;
+    auto field = [&out](const QString& text) { return FieldText(text, &out.cutValues); };
     QString formatted;
+    // The X-ABLabel of each group ("item1"), the last one written counting.
+    QHash<QString, QString> groupLabels;
+    for (const VCardProperty& p : card) {
+        if (!p.group.isEmpty() && p.name == u"X-ABLABEL")
+            groupLabels.insert(p.group, Text(p.value));
+    }
+    QSet<QString> categories;
     for (const VCardProperty& p : card) {
         if (p.name == u"N") {
             const QStringList parts = Components(p.value, u';');
@@ -287,20 +330,36 @@ VCardPerson VCardParser::Person(const VCard& card)
             out.uid = Text(p.value).trimmed();
         } else if (p.name == u"CATEGORIES") {
             for (const QString& c : Components(p.value, u',')) {
-                const QString name = SingleLineText(c.trimmed());
-                if (!name.isEmpty() && !out.categories.contains(name))
+                const QString name = field(c.trimmed());
+                if (!name.isEmpty() && !categories.contains(name)) {
+                    categories.insert(name);
                     out.categories.append(name);
+                }
             }
+        } else if (p.name == u"X-EVOLUTION-LIST") {
+            out.isList = Text(p.value).trimmed().compare(u"TRUE", Qt::CaseInsensitive) == 0;
         } else if (p.name == u"EMAIL") {
+            // A list's entry names its member: the member's card, else the
+            // address alone.
+            const QString memberUid = p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-CONTACT-UID")).value(0).trimmed();
+            QString memberAddress = p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-EMAIL")).value(0).trimmed();
+            if (memberAddress.isEmpty()) {
+                // "Ada Lovelace <ada@example.com>": the part in brackets.
+                memberAddress = Text(p.value).trimmed();
+                const qsizetype open = memberAddress.lastIndexOf(u'<');
+                if (open >= 0 && memberAddress.endsWith(u'>'))
+                    memberAddress = memberAddress.mid(open + 1, memberAddress.size() - open - 2).trimmed();
+            }
+            out.members.push_back({ memberUid, memberAddress });
+
             ABEmail email;
-            email.address = SingleLineText(Text(p.value).trimmed());
+            email.address = field(Text(p.value).trimmed());
             if (email.address.isEmpty())
                 continue;
             if (!p.group.isEmpty()) {
-                for (const VCardProperty& q : card) {
-                    if (q.group == p.group && q.name == u"X-ABLABEL")
-                        email.label = labelOfType(Text(q.value));
-                }
+                const auto label = groupLabels.constFind(p.group);
+                if (label != groupLabels.constEnd())
+                    email.label = labelOfType(*label);
             }
             if (email.label.isEmpty()) {
                 for (const QString& type : p.ParamValues(QStringLiteral("TYPE"))) {
@@ -313,7 +372,7 @@ VCardPerson VCardParser::Person(const VCard& card)
             }
             if (email.label.isEmpty())
                 email.label = QStringLiteral("Other");
-            email.label = SingleLineText(email.label);
+            email.label = field(email.label);
             person.emails.push_back(email);
         }
     }
@@ -321,10 +380,21 @@ VCardPerson VCardParser::Person(const VCard& card)
         person.firstName = formatted;
     if (person.flags == 1 && person.organization.isEmpty())
         person.organization = formatted;
-    person.firstName = SingleLineText(person.firstName);
-    person.lastName = SingleLineText(person.lastName);
-    person.organization = SingleLineText(person.organization);
-    out.uid = SingleLineText(out.uid);
+    person.firstName = field(person.firstName);
+    person.lastName = field(person.lastName);
+    person.organization = field(person.organization);
+    out.uid = field(out.uid);
+    if (out.isList) {
+        // A list is known by its shown name.
+        out.listName = field(formatted.isEmpty() ? person.firstName : formatted);
+        person.emails.clear();
+        for (VCardListMember& member : out.members) {
+            member.uid = field(member.uid);
+            member.address = field(member.address);
+        }
+    } else {
+        out.members.clear();
+    }
     return out;
 }
 

@@ -29,12 +29,26 @@ struct VCardProperty {
 };
 using VCard = std::vector<VCardProperty>;
 
-// A card read as a person of an address book, with its CATEGORIES.
+// One entry of a contact list card: the UID of the member's own card ("" when
+// the entry names none) and the member's address.
+struct VCardListMember {
+    QString uid;
+    QString address;
+};
+
+// A card read as a person of an address book, with its CATEGORIES; or an
+// Evolution contact list (X-EVOLUTION-LIST:TRUE), which is a group, not a
+// person: isList, its name, and the members its EMAIL entries name.
 struct VCardPerson {
     ABPerson person;
     QStringList categories;
     // The card's UID ("" when it has none).
     QString uid;
+    bool isList = false;
+    QString listName;
+    std::vector<VCardListMember> members;
+    // How many of its values were too long and were cut.
+    int cutValues = 0;
 };
 
 // Reads vCard 2.1, 3.0 and 4.0 text: folded lines (a line starting with a
@@ -57,7 +71,8 @@ public:
     // name), ORG, every EMAIL in card order with its label (TYPE, or the
     // X-ABLabel of its group; "Other" when none), a company when KIND is
     // "org" or X-ABShowAs is "COMPANY". uniqueId is left empty for the
-    // caller.
+    // caller. For a contact list, person holds no address: the list's
+    // entries are in members. Every text is a FieldText.
     static VCardPerson Person(const VCard& card);
 };
 

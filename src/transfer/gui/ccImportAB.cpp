@@ -1,6 +1,7 @@
 #include "transfer/gui/ccImportAB.h"
 
 #include "framework/addressbook/ABAddressBook.h"
+#include "framework/addressbook/AddressBookReading.h"
 #include "settings/Preferences.h"
 #include "transfer/ThreadImporterAB.h"
 #include "transfer/gui/wndImport.h"
@@ -33,9 +34,6 @@ QFont smallSystemFont()
     f.setPointSizeF(f.pointSizeF() > 0 ? f.pointSizeF() - 1 : 9);
     return f;
 }
-
-const QString kNoPermission
-    = QStringLiteral("Quillvane cannot access your contacts because you have not given it permission to do so.");
 } // namespace
 
 ccImportAB::ccImportAB(QWidget* parent)
@@ -153,6 +151,20 @@ ccImportAB::ccImportAB(QWidget* parent)
     });
     btnVCards_->setMenu(vcardMenu);
 
+    // Between the options and the buttons: the reading's progress, then
+    // what could not be read.
+    lblBookStatus_ = new QLabel(pages[0]);
+    lblBookStatus_->setObjectName(QStringLiteral("lblBookStatus"));
+    lblBookStatus_->setGeometry(10, 224, 313, 18);
+    lblBookStatus_->setFont(smallSystemFont());
+    lblBookStatus_->setTextFormat(Qt::PlainText);
+    btnBookDetails_ = new QPushButton(QStringLiteral("Details..."), pages[0]);
+    btnBookDetails_->setObjectName(QStringLiteral("btnBookDetails"));
+    btnBookDetails_->setGeometry(333, 222, 80, 20);
+    btnBookDetails_->setFont(smallSystemFont());
+    btnBookDetails_->hide();
+    connect(btnBookDetails_, &QPushButton::clicked, this, &ccImportAB::showUnread);
+
     // Events are connected once the initial values are set.
     connect(tabMain_, &QStackedWidget::currentChanged, this, &ccImportAB::tabMain_Change);
     for (int i = 0; i < 3; ++i) {
@@ -168,6 +180,7 @@ ccImportAB::ccImportAB(QWidget* parent)
 
 ccImportAB::~ccImportAB()
 {
+    AddressBookReading::Release(std::move(reading_));
     // A thread still held ended with an error: it is let go now.
     if (myThread_ && !myThread_->IsRunning())
         myThread_->Finish();
@@ -220,17 +233,48 @@ void ccImportAB::Initialize()
 
 void ccImportAB::readAddressBook()
 {
-    const ABAddressBook book(Preferences::GetString(kVCardPathPreference(), QString()));
-    btnVCards_->setToolTip(Preferences::GetString(kVCardPathPreference(), QString()));
+    const QString vCardPath = Preferences::GetString(kVCardPathPreference(), QString());
+    btnVCards_->setToolTip(vCardPath);
     cmbABLabelFilter_->clear();
     cmbABLabelFilter_->setEditText(QString());
     popGroup_->clear();
-    if (book.Handle() == 0)
+    // The options are set now: the user may choose while the book is read.
+    radImportMode_[0]->setChecked(true);
+    for (QRadioButton* r : radImportMode_)
+        r->setEnabled(true);
+    cmbABLabelFilter_->setEnabled(false);
+    unread_.clear();
+    btnBookDetails_->hide();
+    // A reading still going for an earlier choice is let go unheard.
+    AddressBookReading::Release(std::move(reading_));
+    reading_ = std::make_unique<AddressBookReading>(AddressBookReading::UserBook(vCardPath));
+    connect(reading_.get(), &AddressBookReading::Progress, this, [this](int percent) {
+        lblBookStatus_->setText(QStringLiteral("Reading your address books... %1%").arg(percent));
+    });
+    connect(reading_.get(), &AddressBookReading::Done, this, &ccImportAB::bookRead);
+    lblBookStatus_->setText(QStringLiteral("Reading your address books..."));
+    reading_->Start();
+}
+
+void ccImportAB::bookRead()
+{
+    // Its Done is being emitted: the reading goes once that is over.
+    AddressBookReading* reading = reading_.release();
+    reading->deleteLater();
+    const std::unique_ptr<ABAddressBook> book = reading->Take();
+    lblBookStatus_->clear();
+    if (!book || book->Handle() == 0) {
+        if (!reading->Failure().isEmpty()) {
+            unread_ = QStringList { reading->Failure() };
+            lblBookStatus_->setText(QStringLiteral("Your address books could not be read."));
+            btnBookDetails_->show();
+        }
         return;
+    }
 
     QStringList labels;
     QSet<QString> seen;
-    for (const ABPerson& person : book.people()) {
+    for (const ABPerson& person : book->people()) {
         for (const ABEmail& email : person.emails) {
             const QString label = ABAddressBook::LocalizedPropertyOrLabel(email.label);
             if (!seen.contains(label)) {
@@ -239,11 +283,13 @@ void ccImportAB::readAddressBook()
             }
         }
     }
+    // What the user typed meanwhile stays.
+    const QString typed = cmbABLabelFilter_->currentText();
     cmbABLabelFilter_->addItems(labels);
     cmbABLabelFilter_->setCurrentIndex(-1);
-    cmbABLabelFilter_->setEditText(QString());
+    cmbABLabelFilter_->setEditText(typed);
 
-    for (const ABGroup& group : book.groups()) {
+    for (const ABGroup& group : book->groups()) {
         if (!group.name.isEmpty())
             popGroup_->addItem(group.name);
     }
@@ -255,14 +301,29 @@ void ccImportAB::readAddressBook()
         chkImportOnlyFromGroup_->setEnabled(false);
         popGroup_->setEnabled(false);
     }
-    radImportMode_[0]->setChecked(true);
-    for (QRadioButton* r : radImportMode_)
-        r->setEnabled(true);
-    cmbABLabelFilter_->setEnabled(false);
 
-    if (!book.Complete())
-        ShowMessage(kNoPermission + QStringLiteral("\n\nThese address books could not be read:\n")
-            + book.Refusals().join(u'\n'));
+    // Said here, once, not in a box at every opening of the window.
+    unread_ = book->Refusals();
+    QStringList status;
+    if (!unread_.isEmpty())
+        status << (unread_.size() == 1
+                ? QStringLiteral("One address book could not be read whole.")
+                : QStringLiteral("%1 address books could not be read whole.").arg(unread_.size()));
+    if (book->CutValues() > 0) {
+        status << (book->CutValues() == 1 ? QStringLiteral("One long value was cut.")
+                                          : QStringLiteral("%1 long values were cut.").arg(book->CutValues()));
+        unread_ << QStringLiteral("%1 values of your address books were longer than a contact's field holds (%2 "
+                                  "characters) and were cut.")
+                       .arg(book->CutValues())
+                       .arg(kMaximumFieldCharacters);
+    }
+    lblBookStatus_->setText(status.join(u' '));
+    btnBookDetails_->setVisible(!status.isEmpty());
+}
+
+void ccImportAB::showUnread()
+{
+    ShowMessage(QStringLiteral("Some of your address books could not be read whole.\n\n") + unread_.join(u'\n'));
 }
 
 void ccImportAB::btnImportABAll_Action()

@@ -4,6 +4,7 @@
 #include "ui/base/ContainerVRX.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -19,13 +20,16 @@ class QTimer;
 namespace qv
 {
 
+class AddressBookReading;
 class ComboBoxUndo;
 class ThreadImporterAB;
 class wndImport;
 
 // The import window's address-book page. It offers the user's address
 // books on this desktop (Thunderbird's, Evolution's and a vCard file or
-// folder of the user's choice, remembered in the Preferences) for import
+// folder of the user's choice, remembered in the Preferences; read on a
+// thread of their own, with progress, when the window opens: what could
+// not be read is said on the page, with the reasons one button away) for import
 // into the contact list whose editor opened the window: the first address
 // of each person, those with one label, or all of them; from the whole book
 // or one group; appended, or synchronised with the last address-book
@@ -64,6 +68,12 @@ public:
     QTimer* tmrImportStatus() const { return tmrImportStatus_; }
     // Chooses the vCard file or folder that belongs to the address book.
     QPushButton* btnVCards() const { return btnVCards_; }
+    // Tells how the reading of the book goes, and what could not be read.
+    QLabel* lblBookStatus() const { return lblBookStatus_; }
+    // Shows why each book named there could not be read whole.
+    QPushButton* btnBookDetails() const { return btnBookDetails_; }
+    // Whether the book is being read for the page's lists.
+    bool IsReadingBook() const { return reading_ != nullptr; }
 
     // The import this panel started last, while the panel holds it.
     ThreadImporterAB* myThread() const { return myThread_.get(); }
@@ -87,6 +97,8 @@ private:
     void tmrImportStatus_Action();
     void btnVCards_Action();
     void readAddressBook();
+    void bookRead();
+    void showUnread();
     void releaseThread();
 
     QStackedWidget* tabMain_ = nullptr;
@@ -104,8 +116,12 @@ private:
     ComboBoxUndo* cmbABLabelFilter_ = nullptr;
     QTimer* tmrImportStatus_ = nullptr;
     QPushButton* btnVCards_ = nullptr;
+    QLabel* lblBookStatus_ = nullptr;
+    QPushButton* btnBookDetails_ = nullptr;
 
     std::unique_ptr<ThreadImporterAB> myThread_;
+    std::unique_ptr<AddressBookReading> reading_;
+    QStringList unread_;
 };
 
 } // namespace qv

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <pugixml.hpp>
 
 namespace qv
@@ -64,6 +66,19 @@ pugi::xml_node firstElement(const pugi::xml_node& parent)
 }
 
 QString text(const pugi::xml_node& node) { return QString::fromUtf8(node.child_value()); }
+
+// A user's value as a contact's field takes it: entities decoded, one line,
+// cut to the field's size (counted in *cutCount). Only what can reach the
+// field is converted: a reference stands for one character in at most 12,
+// and a character takes at most 4 bytes.
+QString fieldValue(const pugi::xml_node& node, int* cutCount)
+{
+    constexpr size_t kEnough = static_cast<size_t>(kMaximumFieldCharacters) * 13 * 4;
+    const char* raw = node.child_value();
+    const size_t length = std::strlen(raw);
+    const QString value = QString::fromUtf8(raw, static_cast<qsizetype>(std::min(length, kEnough)));
+    return FieldText(DecodeHTMLEntities(value), cutCount);
+}
 
 // Empty, "false", "no", "off" or a number equal to zero is false; a
 // missing element too.
@@ -236,8 +251,9 @@ void ccImportWeb::HTTPImporter_PageReceived(
             + QStringLiteral("The page could not be found. HTTP Error: ") + QString::number(httpStatus));
         return;
     }
+    // The reply is parsed as it came: laying megabytes out in TextArea1,
+    // which nobody sees, would hold the window for as long.
     const QString body = decodeBody(headers, content);
-    TextArea1_->setPlainText(body);
     if (importStatus_ != 0 && importStatus_ != 1) {
         // The delete: done unless the service says it failed.
         pugi::xml_document doc;
@@ -309,6 +325,7 @@ void ccImportWeb::readListReply(const QString& body)
     xFieldAssignedDestinations[kDateColumn] = D::kSubscribedDate;
 
     std::vector<myImportRecord> records;
+    int cutValues = 0;
     for (pugi::xml_node user = firstElement(child(root, "users")); user; user = user.next_sibling()) {
         if (user.type() != pugi::node_element)
             continue;
@@ -319,7 +336,7 @@ void ccImportWeb::readListReply(const QString& body)
         for (pugi::xml_node field = firstElement(user); field; field = field.next_sibling()) {
             if (field.type() != pugi::node_element)
                 continue;
-            const QString value = SingleLineText(DecodeHTMLEntities(text(field)));
+            const QString value = fieldValue(field, &cutValues);
             const QString name = QString::fromUtf8(field.name());
             if (name.compare(u"FirstName", Qt::CaseInsensitive) == 0) {
                 fields[kFirstNameColumn] = value;
@@ -345,6 +362,15 @@ void ccImportWeb::readListReply(const QString& body)
         records.push_back(myImportRecord { fields });
     }
     xLoadedRecords.Assign(std::move(records));
+    if (cutValues == 1)
+        ShowMessage(QStringLiteral("One value of your subscriber data was longer than a contact's field holds and was "
+                                   "cut to %1 characters.")
+                        .arg(kMaximumFieldCharacters));
+    else if (cutValues > 1)
+        ShowMessage(QStringLiteral("%1 values of your subscriber data were longer than a contact's field holds and "
+                                   "were cut to %2 characters.")
+                        .arg(cutValues)
+                        .arg(kMaximumFieldCharacters));
     Timer1_->start();
 }
 

@@ -38,7 +38,9 @@ class wndImport;
 // names (ISO-8859-1 when neither does). Each user's values go to the
 // fields its own elements name (FirstName, LastName, email,
 // dateSubscribed, cfield... in order for the custom fields 1 to 12; others
-// are ignored), HTML entities decoded, CR, LF and NUL removed.
+// are ignored), HTML entities decoded, CR, LF and NUL removed, each cut to
+// what a contact's field holds (the user is told how many were cut).
+// TextArea1 stays empty: a reply is parsed as received.
 class ccImportWeb : public ContainerVRX
 {
     Q_OBJECT

@@ -130,22 +130,18 @@ TEST(AddressBook, ThunderbirdBooksOfEveryProfileWithTheirLists)
     const QString profile = MakeThunderbirdProfile(home.Path());
     const QString book = QDir(profile).filePath(QStringLiteral("abook.sqlite"));
     CreateThunderbirdBook(book);
-    // An older card (properties only) and a newer one (a whole vCard).
-    AddThunderbirdCard(book, "c1",
-        { { "FirstName", "Ann" }, { "LastName", "Lee" }, { "DisplayName", "Ann Lee" },
-            { "PrimaryEmail", "ann@example.com" }, { "SecondEmail", "ann@home.example" } });
+    // Cards as Thunderbird writes them, and one of properties alone.
+    AddThunderbirdCard(
+        book, "c1", ThunderbirdPerson("c1", "Ann", "Lee", { { "", "ann@example.com" }, { "", "ann@home.example" } }));
     AddThunderbirdCard(book, "c2",
-        { { "_vCard",
-              "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Berg;Bo;;;\r\nEMAIL;TYPE=work:bo@example.com\r\n"
-              "EMAIL;TYPE=home:bo@home.example\r\nUID:c2\r\nEND:VCARD\r\n" },
-            { "PrimaryEmail", "bo@example.com" }, { "DisplayName", "Bo Berg" } });
+        ThunderbirdPerson("c2", "Bo", "Berg", { { "work", "bo@example.com" }, { "home", "bo@home.example" } }));
     AddThunderbirdCard(book, "c3", { { "DisplayName", "Only Display" }, { "PrimaryEmail", "od@example.com" } });
     AddThunderbirdList(book, "l1", "Team", { "c2", "c1" });
     AddThunderbirdList(book, "l2", "Empty", {});
     // A second book of the same profile.
     const QString second = QDir(profile).filePath(QStringLiteral("abook-1.sqlite"));
     CreateThunderbirdBook(second);
-    AddThunderbirdCard(second, "d1", { { "FirstName", "Cy" }, { "PrimaryEmail", "cy@example.com" } });
+    AddThunderbirdCard(second, "d1", ThunderbirdPerson("d1", "Cy", "", { { "", "cy@example.com" } }));
 
     EXPECT_EQ(ThunderbirdAddressBook::Files(home.Path()), QStringList({ book, second }));
     const QByteArray before = Digest(book);
@@ -159,11 +155,18 @@ TEST(AddressBook, ThunderbirdBooksOfEveryProfileWithTheirLists)
     ASSERT_TRUE(ann);
     EXPECT_EQ(ann->lastName, "Lee");
     EXPECT_EQ(ann->uniqueId, "thunderbird:c1");
-    EXPECT_EQ(Addresses(*ann), QStringList({ "ann@example.com/Primary", "ann@home.example/Secondary" }));
+    EXPECT_EQ(Addresses(*ann), QStringList({ "ann@example.com/Other", "ann@home.example/Other" }));
     const ABPerson* bo = Find(ab, "Bo");
     ASSERT_TRUE(bo);
     EXPECT_EQ(Addresses(*bo), QStringList({ "bo@example.com/Work", "bo@home.example/Home" }));
-    ASSERT_TRUE(Find(ab, "Only Display"));
+    const ABPerson* display = Find(ab, "Only Display");
+    ASSERT_TRUE(display);
+    EXPECT_EQ(Addresses(*display), QStringList({ "od@example.com/Primary" }));
+    // Cards in the order they first appear.
+    QStringList order;
+    for (const ABPerson& p : ab.people())
+        order << p.uniqueId;
+    EXPECT_EQ(order, QStringList({ "thunderbird:c1", "thunderbird:c2", "thunderbird:c3", "thunderbird:d1" }));
     ASSERT_EQ(ab.groups().size(), 2u);
     EXPECT_EQ(ab.groups()[0].name, "Team");
     const auto team = ab.members(ab.groups()[0]);
@@ -182,14 +185,14 @@ TEST(AddressBook, LockedDatabaseIsReadAsASnapshotOrRefused)
     const QString profile = MakeThunderbirdProfile(home.Path());
     const QString book = QDir(profile).filePath(QStringLiteral("abook.sqlite"));
     CreateThunderbirdBook(book);
-    AddThunderbirdCard(book, "c1", { { "FirstName", "Ann" }, { "PrimaryEmail", "ann@example.com" } });
+    AddThunderbirdCard(book, "c1", ThunderbirdPerson("c1", "Ann", "", { { "", "ann@example.com" } }));
 
     // Thunderbird in the middle of a write: the reader sees the last
     // committed state.
     QProcess writer;
     writer.start(QStringLiteral("sqlite3"), { book });
     ASSERT_TRUE(writer.waitForStarted());
-    writer.write("BEGIN IMMEDIATE; INSERT INTO cards VALUES ('c2', 2); "
+    writer.write("BEGIN IMMEDIATE; "
                  "INSERT INTO properties VALUES ('c2', 'PrimaryEmail', 'half@example.com');\n"
                  "SELECT 'ready';\n");
     ASSERT_TRUE(RunUntil([&] { return writer.waitForReadyRead(50) || writer.bytesAvailable() > 0; }));
@@ -273,4 +276,144 @@ TEST(AddressBook, NoBookAtAllAndBrokenSources)
     EXPECT_TRUE(ab.Refusals()[0].endsWith("It is damaged or not an address book database."))
         << ab.Refusals()[0].toStdString();
     EXPECT_TRUE(ab.Refusals()[1].endsWith("The file does not exist.")) << ab.Refusals()[1].toStdString();
+}
+
+TEST(VCardParser, ANestedCardLeavesTheOuterCardWhole)
+{
+    const QByteArray data = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Outer;Olga\r\nEMAIL:olga@example.com\r\n"
+                            "AGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Inner;Ivo\r\nEMAIL:ivo@example.com\r\n"
+                            "END:VCARD\r\n"
+                            "EMAIL;WORK:olga@work.example\r\nEND:VCARD\r\n"
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Next;Nia;;;\r\nEND:VCARD\r\n";
+    const std::vector<VCard> cards = VCardParser::Parse(data);
+    ASSERT_EQ(cards.size(), 2u);
+    const ABPerson outer = VCardParser::Person(cards[0]).person;
+    EXPECT_EQ(outer.firstName, "Olga");
+    EXPECT_EQ(outer.lastName, "Outer");
+    EXPECT_EQ(Addresses(outer), QStringList({ "olga@example.com/Other", "olga@work.example/Work" }));
+    EXPECT_EQ(VCardParser::Person(cards[1]).person.firstName, "Nia");
+}
+
+TEST(VCardParser, ValuesLongerThanAFieldAreCutAndCounted)
+{
+    const QString name(kMaximumFieldCharacters + 100, u'n');
+    const QByteArray data = "BEGIN:VCARD\nVERSION:3.0\nN:" + name.toUtf8() + ";Al;;;\nFN:Al\nEMAIL:al@example.com\n"
+        + "CATEGORIES:" + name.toUtf8() + "\nEND:VCARD\n";
+    const VCardPerson card = VCardParser::Person(VCardParser::Parse(data).at(0));
+    EXPECT_EQ(card.person.lastName, name.left(kMaximumFieldCharacters));
+    EXPECT_EQ(card.categories, QStringList({ name.left(kMaximumFieldCharacters) }));
+    EXPECT_EQ(card.person.firstName, "Al");
+    EXPECT_EQ(card.cutValues, 2);
+}
+
+namespace
+{
+
+// Evolution's contact list of Ada and Zoe, as its data server stores it
+// and as its own vCard export writes it: Ada's entry names her card, Zoe's
+// (an encoded display name) names her card too, and a third entry holds
+// an address alone that matches nobody's card.
+QString EvolutionListCard()
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:pas-id-list\r\nFN:Friends\r\nN:;Friends;;;\r\n"
+                          "X-EVOLUTION-LIST:TRUE\r\nX-EVOLUTION-LIST-SHOW-ADDRESSES:FALSE\r\n"
+                          "EMAIL;X-EVOLUTION-DEST-CONTACT-UID=pas-id-ada;X-EVOLUTION-DEST-EMAIL-NUM=0;"
+                          "X-EVOLUTION-DEST-HTML-MAIL=FALSE;X-EVOLUTION-DEST-NAME=Ada Lovelace;"
+                          "X-EVOLUTION-DEST-EMAIL=ada@example.com:Ada Lovelace <ada@example.com>\r\n"
+                          "EMAIL;X-EVOLUTION-DEST-CONTACT-UID=pas-id-zoe;X-EVOLUTION-DEST-EMAIL-NUM=0;"
+                          "X-EVOLUTION-DEST-HTML-MAIL=FALSE:=?ISO-8859-1?Q?Zo=EB_Z=FCrn?= <zoe@example.com>\r\n"
+                          "EMAIL;X-EVOLUTION-DEST-HTML-MAIL=FALSE:Stranger <stranger@example.com>\r\n"
+                          "END:VCARD");
+}
+
+QString EvolutionPersonCard(const QString& uid, const QString& family, const QString& given, const QString& address)
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:%2;%3;;;\r\nFN:%3 %2\r\n"
+                          "EMAIL;TYPE=HOME:%4\r\nEND:VCARD")
+        .arg(uid, family, given, address);
+}
+
+} // namespace
+
+TEST(AddressBook, AnEvolutionContactListIsAGroupOfTheContactsItNames)
+{
+    TempHome home;
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    MakeEvolutionBook(dataHome,
+        { { "pas-id-list", EvolutionListCard() },
+            { "pas-id-ada", EvolutionPersonCard("pas-id-ada", "Lovelace", "Ada", "ada@example.com") },
+            { "pas-id-zoe",
+                EvolutionPersonCard(
+                    "pas-id-zoe", QStringLiteral("Zürn"), QStringLiteral("Zoë"), "zoe@example.com") } });
+    // The same book exported by Evolution as one vCard file.
+    const QString exported = home.File(QStringLiteral("contacts.vcf"));
+    WriteAll(exported,
+        (EvolutionListCard() + QStringLiteral("\r\n\r\n")
+            + EvolutionPersonCard("pas-id-ada", "Lovelace", "Ada", "ada@example.com") + QStringLiteral("\r\n\r\n")
+            + EvolutionPersonCard("pas-id-zoe", QStringLiteral("Zürn"), QStringLiteral("Zoë"), "zoe@example.com"))
+            .toUtf8());
+
+    const ABAddressBook ab(exported);
+    EXPECT_TRUE(ab.Complete()) << ab.Refusals().join(u'\n').toStdString();
+    QStringList people;
+    for (const ABPerson& p : ab.people())
+        people << p.uniqueId + u' ' + p.firstName + u' ' + p.lastName + u' ' + Addresses(p).join(u',');
+    EXPECT_EQ(people,
+        QStringList({ "evolution:pas-id-ada Ada Lovelace ada@example.com/Home",
+            QStringLiteral("evolution:pas-id-zoe Zoë Zürn zoe@example.com/Home"),
+            "vcard:pas-id-ada Ada Lovelace ada@example.com/Home",
+            QStringLiteral("vcard:pas-id-zoe Zoë Zürn zoe@example.com/Home") }));
+    ASSERT_EQ(ab.groups().size(), 2u);
+    for (const ABGroup& group : ab.groups()) {
+        EXPECT_EQ(group.name, "Friends");
+        QStringList members;
+        for (const ABPerson* p : ab.members(group))
+            members << p->firstName;
+        EXPECT_EQ(members, QStringList({ "Ada", QStringLiteral("Zoë") }));
+    }
+}
+
+TEST(AddressBook, HostileDatabasesAndPathsAreReadOnceOrRefused)
+{
+    TempHome home;
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // The folders table names the one table of contacts many times over.
+    const QString evo = MakeEvolutionBook(
+        dataHome, { { "pas-id-1", EvolutionPersonCard("pas-id-1", "Cole", "Cy", "cy@example.com") } });
+    RunSql(evo,
+        "CREATE TABLE many (n); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 20000) "
+        "INSERT INTO many SELECT n FROM c; ALTER TABLE folders RENAME TO folders_old; "
+        "CREATE TABLE folders (folder_id TEXT); INSERT INTO folders SELECT 'folder_id' FROM many;");
+    // A Thunderbird book of a few kilobytes whose values are huge, and one
+    // whose values are stored but too large.
+    const QString profile = MakeThunderbirdProfile(home.Path());
+    const QString book = QDir(profile).filePath(QStringLiteral("abook.sqlite"));
+    RunSql(book,
+        "CREATE TABLE properties (card TEXT, name TEXT, v TEXT, "
+        "value TEXT GENERATED ALWAYS AS (printf('%.*c', 40000000, 'x')) VIRTUAL);"
+        "INSERT INTO properties (card, name, v) VALUES ('c1', 'FirstName', ''), ('c1', 'LastName', ''), "
+        "('c1', 'PrimaryEmail', '');");
+    EXPECT_LT(QFileInfo(book).size(), 64 * 1024);
+    const QString large = QDir(profile).filePath(QStringLiteral("abook-1.sqlite"));
+    CreateThunderbirdBook(large);
+    RunSql(large, "INSERT INTO properties VALUES ('c1', 'FirstName', zeroblob(17 * 1024 * 1024));");
+
+    const ABAddressBook ab;
+    ASSERT_EQ(ab.people().size(), 1u);
+    EXPECT_EQ(ab.people()[0].firstName, "Cy");
+    EXPECT_EQ(ab.Refusals(),
+        QStringList({ book + ": It is not an address book database.",
+            large + ": It holds a value too large for an address book (more than 16 MB)." }));
+
+    // A vCard "file" that is a pipe, or a link to an endless device.
+    const QString fifo = home.File(QStringLiteral("pipe.vcf"));
+    ASSERT_EQ(RunProgram(QStringLiteral("mkfifo"), { fifo }), 0);
+    const QString zero = home.File(QStringLiteral("zero.vcf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& path : { fifo, zero }) {
+        AddressBookContents contents;
+        VCardAddressBook(path).Read(contents);
+        EXPECT_TRUE(contents.people.empty());
+        EXPECT_EQ(contents.refusals, QStringList({ path + ": It is not a file." }));
+    }
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,9 +39,8 @@ protected:
         book = QDir(profile).filePath(QStringLiteral("abook.sqlite"));
         CreateThunderbirdBook(book);
         AddThunderbirdCard(book, "ann",
-            { { "FirstName", "Ann" }, { "LastName", "Lee" }, { "PrimaryEmail", "ann@example.com" },
-                { "SecondEmail", "ann@home.example" } });
-        AddThunderbirdCard(book, "bo", { { "_vCard", BoCard({ "bo@example.com", "bo@home.example" }) } });
+            ThunderbirdPerson("ann", "Ann", "Lee", { { "", "ann@example.com" }, { "", "ann@home.example" } }));
+        AddThunderbirdCard(book, "bo", BoCard({ "bo@example.com", "bo@home.example" }));
         AddThunderbirdCard(book, "acme",
             { { "_vCard",
                 "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:org\r\nFN:Acme\r\nORG:Acme Ltd\r\n"
@@ -57,20 +57,24 @@ protected:
         Preferences::SetString(ccImportAB::kVCardPathPreference(), QString());
     }
 
-    static QString BoCard(const QStringList& addresses)
+    static QList<QPair<QString, QString>> BoCard(const QStringList& addresses)
     {
-        QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:4.0\r\nN:Berg;Bo;;;\r\n");
+        QList<ThunderbirdEmail> emails;
         const char* types[] = { "work", "home", "home" };
         for (int i = 0; i < addresses.size(); ++i)
-            card += QStringLiteral("EMAIL;TYPE=%1:%2\r\n").arg(QLatin1String(types[i]), addresses[i]);
-        return card + QStringLiteral("UID:bo\r\nEND:VCARD\r\n");
+            emails.append({ QLatin1String(types[i]), addresses[i] });
+        return ThunderbirdPerson("bo", "Bo", "Berg", emails);
     }
 
+    // The import window on its address-book page, once the page has read
+    // the book.
     ccImportAB* OpenPage(TestListEditor& editor)
     {
         wndImport* w = OpenImport(editor);
         ClickToolbarButton(w, 2);
-        return w->myImportAB();
+        ccImportAB* page = w->myImportAB();
+        EXPECT_TRUE(RunUntil([&] { return !page->IsReadingBook(); }));
+        return page;
     }
 
     // Presses Import and waits until the page has followed the import to
@@ -147,7 +151,9 @@ TEST_F(AddressBookPageTest, OffersTheBooksLabelsAndGroups)
     QStringList labels;
     for (int i = 0; i < page->cmbABLabelFilter()->count(); ++i)
         labels << page->cmbABLabelFilter()->itemText(i);
-    EXPECT_EQ(labels, QStringList({ "Primary", "Secondary", "Work", "Home" }));
+    EXPECT_EQ(labels, QStringList({ "Other", "Work", "Home" }));
+    EXPECT_TRUE(page->lblBookStatus()->text().isEmpty());
+    EXPECT_FALSE(page->btnBookDetails()->isVisible());
     EXPECT_TRUE(page->cmbABLabelFilter()->currentText().isEmpty());
     QStringList groups;
     for (int i = 0; i < page->popGroup()->count(); ++i)
@@ -252,10 +258,11 @@ TEST_F(AddressBookPageTest, SynchronisingFollowsTheBookAndAnUnchangedBookChanges
     EXPECT_EQ(snapshot(), before);
 
     // The book changes: Ann's second address, Bo gains one, Cy is gone.
-    RunSql(book, "UPDATE properties SET value = 'ann@new.example' WHERE card = 'ann' AND name = 'SecondEmail';");
+    RunSql(book,
+        "UPDATE properties SET value = replace(value, 'ann@home.example', 'ann@new.example') WHERE card = 'ann';");
     RunSql(book,
         QStringLiteral("UPDATE properties SET value = %1 WHERE card = 'bo' AND name = '_vCard';")
-            .arg(SqlText(BoCard({ "bo@example.com", "bo@home.example", "bo@third.example" }))));
+            .arg(SqlText(BoCard({ "bo@example.com", "bo@home.example", "bo@third.example" }).at(0).second)));
     RunSql(evolution, "DELETE FROM folder_id;");
 
     page = OpenPage(editor);
@@ -294,11 +301,16 @@ TEST_F(AddressBookPageTest, AnIncompleteReadingNeverErases)
     typed->SetEMailAddress(u"typed@example.com");
     editor.list->MyContacts().Append(typed);
 
+    // Said on the page, not in a box; the reasons behind its button.
     ccImportAB* page = OpenPage(editor);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(page->lblBookStatus()->text(), "One address book could not be read whole.");
+    ASSERT_TRUE(page->btnBookDetails()->isVisible());
+    QTest::mouseClick(page->btnBookDetails(), Qt::LeftButton);
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(messages.Messages()[0].message.startsWith(
-        "Quillvane cannot access your contacts because you have not given it permission to do so.\n\n"));
-    EXPECT_TRUE(messages.Messages()[0].message.contains("abook-1.sqlite: It is damaged"));
+    EXPECT_EQ(messages.Messages()[0].message,
+        "Some of your address books could not be read whole.\n\n" + QDir(profile).filePath("abook-1.sqlite")
+            + ": It is damaged or not an address book database.");
     messages.Clear();
     EXPECT_EQ(page->popGroup()->count(), 2); // what could be read is offered
 
@@ -422,4 +434,64 @@ TEST_F(AddressBookPageTest, VariableListsAndDesktopsWithoutABook)
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].message,
         "An error occurred while importing from your Address Book\n\nCannot import as Address Book is not available.");
+}
+
+TEST_F(AddressBookPageTest, ABookInUseIsSaidOnThePageWhileTheWindowAnswers)
+{
+    // Thunderbird running holds its book locked.
+    QProcess thunderbird;
+    thunderbird.start(QStringLiteral("sqlite3"), { book });
+    ASSERT_TRUE(thunderbird.waitForStarted());
+    thunderbird.write("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 'locked';\n");
+    ASSERT_TRUE(RunUntil([&] { return thunderbird.waitForReadyRead(50) || thunderbird.bytesAvailable() > 0; }));
+
+    TestListEditor editor;
+    editor.show();
+    wndImport* w = OpenImport(editor);
+    ClickToolbarButton(w, 2);
+    ccImportAB* page = w->myImportAB();
+    // The book is still being read, and the page answers the user.
+    ASSERT_TRUE(page->IsReadingBook());
+    EXPECT_TRUE(page->lblBookStatus()->text().startsWith("Reading your address books..."));
+    Tick(page->radImportMode(1));
+    EXPECT_TRUE(page->cmbABLabelFilter()->isEnabled());
+
+    ASSERT_TRUE(RunUntil([&] { return !page->IsReadingBook(); }));
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(page->lblBookStatus()->text(), "One address book could not be read whole.");
+    EXPECT_EQ(page->popGroup()->count(), 1); // Evolution's "Family"
+    QTest::mouseClick(page->btnBookDetails(), Qt::LeftButton);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].message.endsWith(
+        book + ": It is in use by its program. Quit that program and try again."))
+        << messages.Messages()[0].message.toStdString();
+
+    thunderbird.write("COMMIT;\n.quit\n");
+    thunderbird.closeWriteChannel();
+    ASSERT_TRUE(thunderbird.waitForFinished(10000));
+}
+
+TEST_F(AddressBookPageTest, AnEvolutionListImportsAsAGroupOfItsMembers)
+{
+    RunSql(evolution,
+        QStringLiteral("INSERT INTO folder_id (uid, is_list, vcard) VALUES ('pas-id-list', 1, %1);")
+            .arg(SqlText("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:pas-id-list\r\nFN:Cousins\r\nN:;Cousins;;;\r\n"
+                         "X-EVOLUTION-LIST:TRUE\r\n"
+                         "EMAIL;X-EVOLUTION-DEST-CONTACT-UID=cy;X-EVOLUTION-DEST-EMAIL-NUM=0:Cy Cole "
+                         "<cy@work.example>\r\nEND:VCARD")));
+    TestListEditor editor;
+    editor.show();
+    ccImportAB* page = OpenPage(editor);
+    QStringList groups;
+    for (int i = 0; i < page->popGroup()->count(); ++i)
+        groups << page->popGroup()->itemText(i);
+    EXPECT_EQ(groups, QStringList({ "Team", "Family", "Cousins" }));
+
+    QPointer<QWidget> window = page->window();
+    Tick(page->radImportMode(2));
+    Tick(page->chkImportOnlyFromGroup());
+    page->popGroup()->setCurrentIndex(2);
+    ASSERT_TRUE(Import(page));
+    EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
+    EXPECT_EQ(Rows(editor), QStringList({ "Cy|Cole|cy@work.example|Imported|evolution:cy" }));
 }

@@ -1,5 +1,6 @@
 #include "ImportTestSupport.h"
 
+#include "framework/addressbook/ABPerson.h"
 #include "framework/net/HTTPSocketVRX.h"
 #include "settings/Preferences.h"
 #include "transfer/gui/ccImportWeb.h"
@@ -329,4 +330,32 @@ TEST_F(WebImportTest, AFailedDeleteKeepsTheWindowOpen)
     EXPECT_FALSE(page->TMRCloseWin()->isActive());
     EXPECT_FALSE(window.isNull());
     EXPECT_TRUE(editor.list->MyContacts().isEmpty());
+}
+
+TEST_F(WebImportTest, ValuesLongerThanAFieldAreCutAndTheUserIsTold)
+{
+    // A 1 MB first name, a custom field of '&' alone, a sane last name.
+    const QByteArray huge(1024 * 1024, 'n');
+    const QByteArray ampersands(300000, '&');
+    Reply(QStringLiteral("gs"),
+        "<reply><listid/><subscribed>1</subscribed><users><user><FirstName>" + huge
+            + "</FirstName><LastName>Lee</LastName><email>big@example.com</email><cfield1>"
+            + QByteArray(ampersands).replace("&", "&amp;") + "</cfield1></user></users></reply>",
+        QStringLiteral("text/xml"));
+    Reply(QStringLiteral("gu"), "<reply><listid/><users/></reply>", QStringLiteral("text/xml"));
+    Reply(QStringLiteral("du"), "<reply><deleted>1</deleted></reply>", QStringLiteral("text/xml"));
+    ccImportWeb* page = OpenPage();
+    QTest::mouseClick(page->PushButton1(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        "2 values of your subscriber data were longer than a contact's field holds and were cut to 4096 "
+        "characters.");
+    ASSERT_EQ(editor.list->MyContacts().size(), 1);
+    const QVBContactRef& c = editor.list->MyContacts().at(0);
+    EXPECT_EQ(c->FirstName(), QString(kMaximumFieldCharacters, u'n'));
+    EXPECT_EQ(c->LastName(), "Lee");
+    EXPECT_EQ(c->CustomFieldValue(0), QString(kMaximumFieldCharacters, u'&'));
+    EXPECT_EQ(Functions(), QStringList({ "gs", "gu", "du" }));
 }
