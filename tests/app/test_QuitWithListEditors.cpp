@@ -132,7 +132,7 @@ const EditorCase kEditors[] = {
 };
 
 // The editor asks on File > Close; Ctrl+Q in the document window meanwhile
-// neither closes the editor nor ends the program, and the question stays.
+// is refused (with a beep): nothing closes, and the question stays.
 // Cancel keeps the editor with its changes; a quit asks again, and Cancel
 // there keeps the program running with the edits.
 TEST_F(QuitWithListEditorsTest, QuitWhileAnEditorAsksKeepsTheProgramAndTheEdits)
@@ -150,6 +150,8 @@ TEST_F(QuitWithListEditorsTest, QuitWhileAnEditorAsksKeepsTheProgramAndTheEdits)
             press(doc, Qt::Key_Q);
             EXPECT_TRUE(question && question->isVisible());
             EXPECT_TRUE(editor && editor->isVisible());
+            EXPECT_TRUE(doc && doc->isVisible()) << "nothing closes around the question";
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "Beep"), 1);
             EXPECT_FALSE(quitHappened());
             EXPECT_FALSE(app->IsQuitting());
             if (question)
