@@ -124,7 +124,9 @@ void GapBuffer::setText(const QString& text)
     // (never fewer than the characters) behind a gap at the start, where the
     // caret lands. The gap is as long as a first edit would make it: the
     // first key after loading a large text then copies no more than any
-    // other key does, instead of the whole text into a grown store. When
+    // other key does, instead of the whole text into a grown store (the gap
+    // is written once here, so that a first jump away does not meet fresh
+    // memory either). When
     // surrogate pairs made fewer characters than units, the text moves up
     // to the end and the gap takes the room. Blocks without surrogates
     // (nearly all text) are widened as a whole, which the compiler turns
@@ -133,6 +135,7 @@ void GapBuffer::setText(const QString& text)
     const CharPos gap = std::min(std::max(kGrowTo, units / 8), std::numeric_limits<CharPos>::max() - units);
     ++revision_;
     buffer = getBufferStorage(gap + units);
+    std::fill(buffer->data(), buffer->data() + gap, U'\0');
     char32_t* out = buffer->data() + gap;
     const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
     constexpr CharPos kBlock = 32;
