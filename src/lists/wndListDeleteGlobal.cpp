@@ -174,9 +174,9 @@ void wndListDeleteGlobal::btnDelete_Action()
     // around its question: the deletion asks first, and deletes nothing
     // unless the user agrees.
     if (!waiting.isEmpty()) {
-        const QString message = (waiting.size() == 1
-                                        ? QStringLiteral("Are you sure you want to permanently delete the list entitled ")
-                                        : QStringLiteral("Are you sure you want to permanently delete the lists entitled "))
+        const QString message
+            = (waiting.size() == 1 ? QStringLiteral("Are you sure you want to permanently delete the list entitled ")
+                                   : QStringLiteral("Are you sure you want to permanently delete the lists entitled "))
             + waiting.join(QStringLiteral(", ")) + QStringLiteral("?\n\n") + EditorWaitsExplanation();
         if (!ConfirmDeleteQuestion(this, message) || !self)
             return;

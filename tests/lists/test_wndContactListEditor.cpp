@@ -17,12 +17,12 @@
 
 #include <QHeaderView>
 #include <QImage>
-#include <QMenuBar>
-#include <QToolBar>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 
 namespace qv::test

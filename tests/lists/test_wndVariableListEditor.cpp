@@ -306,8 +306,9 @@ TEST_F(VariableListEditorTest, DeletingAListWhoseEditorAsksToSaveAsksFirst)
     ListEditorWindow::ResetQuestions();
     wndMain::SetConfirmQuestion(nullptr);
     QPointer<wndVariableListEditor> editor(e);
-    const QString explanation = QStringLiteral("The list's editor is waiting for an answer to its question. "
-                                               "Deleting the list closes the editor, and its unsaved changes are lost.");
+    const QString explanation
+        = QStringLiteral("The list's editor is waiting for an answer to its question. "
+                         "Deleting the list closes the editor, and its unsaved changes are lost.");
     const auto answerDeletion = [&](QMessageBox* saveQuestion, const QString& button) {
         AnswerNextQuestion(saveQuestion,
             QStringLiteral("Are you sure you want to permanently delete the list entitled \"Greetings\"?"), explanation,
