@@ -7,6 +7,7 @@
 #include "framework/Exceptions.h"
 #include "framework/Localized.h"
 #include "framework/Resources.h"
+#include "lists/ListEditorWindow.h"
 #include "prefs/wndPreferences.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
@@ -291,6 +292,16 @@ bool App::Quit()
 {
     if (quitting_)
         return false;
+    // A list editor asking inside its close whether to save is answered
+    // first: the quit is refused, and nothing closes around that question.
+    for (QWidget* w : WindowList::AllWindows())
+        if (auto* editor = qobject_cast<ListEditorWindow*>(w); editor && editor->IsAskingToSave()) {
+            editor->raise();
+            editor->activateWindow();
+            if (Services().Beep)
+                Services().Beep();
+            return false;
+        }
     quitting_ = true;
     WindowVRX::SetApplicationQuitting(true);
     auto stop = [this] {

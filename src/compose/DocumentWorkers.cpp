@@ -37,13 +37,36 @@ QWidget* WorkerDocument(const QWidget* window)
 
 int32_t WorkerListID(const QWidget* window) { return window->property(kListID).toInt(); }
 
-bool WorkerShowsSheet(const QWidget* window)
+namespace
 {
+QList<QWidget*> sheetsOf(const QWidget* window)
+{
+    QList<QWidget*> sheets;
     for (QObject* child : window->children())
         if (auto* d = qobject_cast<QWidget*>(child))
             if (d->isWindow() && d->isVisible() && d->windowModality() != Qt::NonModal)
-                return true;
-    return false;
+                sheets << d;
+    return sheets;
+}
+} // namespace
+
+bool WorkerShowsSheet(const QWidget* window) { return !sheetsOf(window).isEmpty(); }
+
+void CloseEditorOfDeletedList(QWidget* editor)
+{
+    editor->setProperty("doNotSave", true);
+    // A question runs its own event loop below this call: closed now, it
+    // returns (as Cancel) once this call is done. A save question's close
+    // then goes through; otherwise the close below does.
+    for (QWidget* sheet : sheetsOf(editor))
+        sheet->close();
+    editor->close();
+}
+
+QString EditorWaitsExplanation()
+{
+    return QStringLiteral("The list's editor is waiting for an answer to its question. Deleting the list closes the "
+                          "editor, and its unsaved changes are lost.");
 }
 
 } // namespace qv

@@ -22,4 +22,14 @@ int32_t WorkerListID(const QWidget* window);
 // True while the window shows a sheet or a modal question of its own.
 bool WorkerShowsSheet(const QWidget* window);
 
+// Closes a list editor whose list is being deleted, without its save
+// question: its unsaved changes go with the list. A question it shows is
+// answered Cancel first, and the editor closes as soon as that question has
+// returned.
+void CloseEditorOfDeletedList(QWidget* editor);
+// What a deletion adds to its question when an editor of the list waits for
+// the answer to a question of its own (WorkerShowsSheet): the deletion asks
+// first, whatever key the user held.
+QString EditorWaitsExplanation();
+
 } // namespace qv

@@ -113,10 +113,32 @@ void wndMain::listsDelete(bool skipConfirmation)
         raise();
         return;
     }
-    if (!skipConfirmation) {
+    // The kind and identifier of the list of a row, and its open editors.
+    struct Listed {
+        bool contacts;
+        int32_t id;
+        QList<QWidget*> editors;
+    };
+    const auto listed = [this](int listRow) {
+        Listed l { lstLocalLists->Cell(listRow, 1).compare(QLatin1String("Contacts"), Qt::CaseInsensitive) == 0,
+            lstLocalLists->Cell(listRow, 2).toInt(), {} };
+        const WorkerKind editorKind = l.contacts ? WorkerKind::ContactListEditor : WorkerKind::VariableListEditor;
+        for (QWidget* w : WorkerWindows())
+            if (WorkerKindOf(w) == editorKind && WorkerListID(w) == l.id)
+                l.editors << w;
+        return l;
+    };
+    // An editor of the list waiting for an answer (whether to save) is never
+    // closed around its question: the deletion asks first.
+    bool editorWaits = false;
+    for (QWidget* w : listed(row).editors)
+        editorWaits = editorWaits || WorkerShowsSheet(w);
+    if (!skipConfirmation || editorWaits) {
         show();
-        const QString message = QStringLiteral("Are you sure you want to permanently delete the list entitled \"")
+        QString message = QStringLiteral("Are you sure you want to permanently delete the list entitled \"")
             + lstLocalLists->Cell(row, 0) + QStringLiteral("\"?");
+        if (editorWaits)
+            message += QStringLiteral("\n\n") + EditorWaitsExplanation();
         if (!askConfirm(message))
             return;
     }
@@ -124,18 +146,12 @@ void wndMain::listsDelete(bool skipConfirmation)
     const int now = lstLocalLists->ListIndex();
     if (now < 0)
         return;
-    const bool contacts = lstLocalLists->Cell(now, 1).compare(QLatin1String("Contacts"), Qt::CaseInsensitive) == 0;
-    const int32_t id = lstLocalLists->Cell(now, 2).toInt();
-    const WorkerKind editorKind = contacts ? WorkerKind::ContactListEditor : WorkerKind::VariableListEditor;
+    const Listed chosen = listed(now);
+    const bool contacts = chosen.contacts;
+    const int32_t id = chosen.id;
     // Its editors close without asking: the list goes, and their changes with it.
-    const QList<QWidget*> workers = WorkerWindows();
-    for (qsizetype i = workers.size() - 1; i >= 0; --i) {
-        QWidget* w = workers[i];
-        if (WorkerKindOf(w) == editorKind && WorkerListID(w) == id) {
-            w->setProperty("doNotSave", true);
-            w->close();
-        }
-    }
+    for (qsizetype i = chosen.editors.size() - 1; i >= 0; --i)
+        CloseEditorOfDeletedList(chosen.editors[i]);
     if (contacts) {
         const int32_t pos = returnContactListArrayPosFromUID(id);
         if (pos >= 0)

@@ -5,6 +5,7 @@
 #include "framework/Exceptions.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace qv
@@ -120,13 +121,22 @@ bool GapBuffer::remove(CharPos offset, CharPos length)
 void GapBuffer::setText(const QString& text)
 {
     // One pass from UTF-16 straight into a store sized for the UTF-16 length
-    // (never fewer than the characters), cut to size when surrogate pairs
-    // made it too long. Blocks without surrogates (nearly all text) are
-    // widened as a whole, which the compiler turns into vector code.
+    // (never fewer than the characters) behind a gap at the start, where the
+    // caret lands. The gap is as long as a first edit would make it: the
+    // first key after loading a large text then copies no more than any
+    // other key does, instead of the whole text into a grown store (the gap
+    // is written once here, so that a first jump away does not meet fresh
+    // memory either). When
+    // surrogate pairs made fewer characters than units, the text moves up
+    // to the end and the gap takes the room. Blocks without surrogates
+    // (nearly all text) are widened as a whole, which the compiler turns
+    // into vector code.
     const auto units = static_cast<CharPos>(text.size());
+    const CharPos gap = std::min(std::max(kGrowTo, units / 8), std::numeric_limits<CharPos>::max() - units);
     ++revision_;
-    buffer = getBufferStorage(units);
-    char32_t* out = buffer->data();
+    buffer = getBufferStorage(gap + units);
+    std::fill(buffer->data(), buffer->data() + gap, U'\0');
+    char32_t* out = buffer->data() + gap;
     const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
     constexpr CharPos kBlock = 32;
     const auto isSurrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
@@ -159,9 +169,9 @@ void GapBuffer::setText(const QString& text)
         ++i;
     }
     if (count < units)
-        buffer->setSize(count);
-    gapStart = count / 2;
-    mgapEnd = gapStart;
+        buffer->Copy(*buffer, gap, gap + (units - count), count);
+    gapStart = 0;
+    mgapEnd = gap + (units - count);
 }
 
 void GapBuffer::Runs(CharPos offset, CharPos length, std::u32string_view& first, std::u32string_view& second) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -27,6 +28,18 @@ inline uint64_t AsciiLower(uint64_t w)
     return w | ((fromA & ~pastZ & 0x0080008000800080ull) >> 2);
 }
 inline char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+// The low 16 bits of the fold that TextEquals compares at position i of p:
+// each unit case-folded, the second unit of a surrogate pair as the pair's
+// character, a lone surrogate as itself.
+inline uint64_t FoldedUnit(const char16_t* p, qsizetype i)
+{
+    const char16_t c = p[i];
+    if (c < 0x80)
+        return AsciiLower(c);
+    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(p[i - 1]))
+        return QChar::toCaseFolded(QChar::surrogateToUcs4(p[i - 1], c)) & 0xFFFF;
+    return QChar::toCaseFolded(char32_t(c)) & 0xFFFF;
+}
 } // namespace text_units
 
 // The program's ordinary text equality: letter case is ignored. Every lookup
@@ -71,8 +84,19 @@ inline bool TextEquals(QStringView a, QStringView b)
 inline int TextCompare(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive); }
 
 // The key under which a text is indexed for ordinary lookups
-// (TextEquals(a, b) exactly when TextKey(a) == TextKey(b)).
-inline QString TextKey(QStringView s) { return s.toString().toCaseFolded(); }
+// (TextEquals(a, b) exactly when TextKey(a) == TextKey(b)): the fold that
+// TextEquals compares, position by position, as TextKeyHash takes it. A key,
+// not a text to show (a lone surrogate stays itself, the second unit of a
+// pair holds the folded character's low bits).
+inline QString TextKey(QStringView s)
+{
+    QString key(s.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    const char16_t* p = s.utf16();
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = static_cast<char16_t>(text_units::FoldedUnit(p, i));
+    return key;
+}
 
 // Position of needle in haystack counted from 1, 0 when absent, letter case
 // ignored; start is 1-based.

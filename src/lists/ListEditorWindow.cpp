@@ -31,11 +31,15 @@ int askSaveSheet(ListEditorWindow* w)
     return 2;
 }
 
-bool confirmDeleteSheet(ListEditorWindow* w, const QString& message)
+bool confirmDeleteSheet(ListEditorWindow* w, const QString& message) { return ConfirmDeleteQuestion(w, message); }
+} // namespace
+
+bool ConfirmDeleteQuestion(QWidget* parent, const QString& message)
 {
     // "message\n\nexplanation": the explanation goes below, in the small text.
     const qsizetype cut = message.indexOf(QStringLiteral("\n\n"));
-    QMessageBox box(QMessageBox::Warning, QString(), cut < 0 ? message : message.left(cut), QMessageBox::NoButton, w);
+    QMessageBox box(
+        QMessageBox::Warning, QString(), cut < 0 ? message : message.left(cut), QMessageBox::NoButton, parent);
     if (cut >= 0)
         box.setInformativeText(message.mid(cut + 2));
     box.setWindowModality(Qt::WindowModal);
@@ -45,7 +49,6 @@ bool confirmDeleteSheet(ListEditorWindow* w, const QString& message)
     box.exec();
     return box.clickedButton() == yes;
 }
-} // namespace
 
 ListEditorWindow::Questions& ListEditorWindow::questions()
 {
@@ -168,7 +171,17 @@ bool ListEditorWindow::Event_CancelClose(bool)
         return false;
     show();
     raise();
-    switch (questions().SaveChanges(this)) {
+    const QPointer<ListEditorWindow> self(this);
+    askingToSave_ = true;
+    const int answer = questions().SaveChanges(this);
+    if (!self)
+        return false;
+    askingToSave_ = false;
+    // The list was deleted while the question showed (which dismissed it):
+    // the changes go with the list.
+    if (property("doNotSave").toBool())
+        return false;
+    switch (answer) {
     case 0:
         return !SaveList();
     case 1:
@@ -182,6 +195,14 @@ void ListEditorWindow::Event_EnableMenuItems()
 {
     if (MenuItem* item = menuMain::FileSave(); item && GetWindowModifiedVRX())
         item->setEnabled(true);
+}
+
+void ListEditorWindow::Event_Modified()
+{
+    // A change that leaves the focus where it was (a key in the list) brings
+    // File > Save up at once, so that its key works before a menu opens.
+    if (FrontWindowForMenus() == this)
+        RunMenuEnablingPass();
 }
 
 void ListEditorWindow::reportListGone(const QString& name)

@@ -32,6 +32,9 @@ public:
     QPointer<wndMain> wParent;
     // The list is a global one (the editor was opened without a document).
     bool IsGlobal() const { return global_; }
+    // The editor's close is asking whether to save: a close asked for
+    // meanwhile does nothing (the quit refuses to go on).
+    bool IsAskingToSave() const { return askingToSave_; }
 
     ListBoxStriped* lstItems() const { return lstItems_; }
     QPushButton* btnNew() const { return btnNew_; }
@@ -71,6 +74,7 @@ protected:
     void bindMenuHandlers();
     bool Event_CancelClose(bool appQuitting) override;
     void Event_EnableMenuItems() override;
+    void Event_Modified() override;
 
     // The subclass's entries: their number, the question before deleting
     // count of them, and removing those of rows (in descending order).
@@ -95,6 +99,7 @@ private:
     void updateButtons();
 
     bool global_ = false;
+    bool askingToSave_ = false;
     ListBoxStriped* lstItems_ = nullptr;
     QPushButton* btnNew_ = nullptr;
     QPushButton* btnDelete_ = nullptr;
@@ -102,6 +107,10 @@ private:
     QVBoxLayout* contentLayout_ = nullptr;
     QWidget* buttonBar_ = nullptr;
 };
+
+// Asks, in a sheet on parent, the question message ("text\n\nexplanation")
+// with the buttons "&Delete" (the default) and Cancel; true for Delete.
+bool ConfirmDeleteQuestion(QWidget* parent, const QString& message);
 
 // Makes the document windows open the list editors (wndContactListEditor,
 // wndVariableListEditor) for their local lists, and the Global Lists menu

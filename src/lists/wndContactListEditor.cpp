@@ -23,6 +23,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
@@ -141,6 +142,10 @@ wndContactListEditor::wndContactListEditor(wndMain* document, ContactListRef wor
     resize(688, 403);
     setMinimumSize(425, 250);
     CreateControls();
+    // Wide enough at first for every toolbar button (none behind the
+    // overflow) and every menu title.
+    const int menuWidth = menuWidget() ? menuWidget()->sizeHint().width() : 0;
+    resize(std::max({ width(), toolbar_->sizeHint().width(), menuWidth }), height());
 
     AddMenuHandler(this, QStringLiteral("FileNewContact"), [this](int) {
         ToolbarHandleClick(kCommandPrefix + QStringLiteral("new"));
@@ -157,6 +162,19 @@ wndContactListEditor::wndContactListEditor(wndMain* document, ContactListRef wor
     if (const ContactListRef stored = storedList())
         rememberStatuses(*stored);
     ReloadList();
+}
+
+void wndContactListEditor::fitNumberColumn()
+{
+    // A cell of the column holds the row's picture and the position, with
+    // the list's margins (3 before the picture, 4 after it, 2 at the end)
+    // and a little room to spare.
+    ListBoxStriped* list = lstContacts();
+    const int digits = static_cast<int>(QString::number(std::max(0, TempContactList->MyContacts().Count() - 1)).size());
+    const int needed = 3 + modGlobals::picIconUser.width() + 4
+        + QFontMetrics(list->font()).horizontalAdvance(QString(digits, u'8')) + 2 + 6;
+    if (list->columnWidth(ColNumber) < needed)
+        list->setColumnWidth(ColNumber, needed);
 }
 
 void wndContactListEditor::rememberStatuses(const ContactList& list)
@@ -308,6 +326,7 @@ void wndContactListEditor::ReloadList()
         myLoadContactsThread = nullptr;
     }
     arwBusy_->show();
+    fitNumberColumn();
     lstContacts()->DeleteAllRows();
     lstContacts_Change();
     auto* thread = new threadLoadContacts(this);
@@ -1056,7 +1075,9 @@ bool wndContactListEditor::SaveList()
 
 bool wndContactListEditor::Event_CancelClose(bool appQuitting)
 {
-    if (wMsg) {
+    // The editor of a deleted list closes even while its question shows
+    // (the deletion dismissed it).
+    if (wMsg && !property("doNotSave").toBool()) {
         show();
         raise();
         return true;

@@ -208,6 +208,9 @@ private:
     // UniqueID: a status that changed in the stored list meanwhile (a
     // mailing wrote it) and not in the editor is kept at the next save.
     void rememberStatuses(const ContactList& list);
+    // Widens the "#" column (never narrows it) to show the list's highest
+    // position whole.
+    void fitNumberColumn();
     std::unordered_map<int32_t, QString> baseline_;
     // The row showing the contact with that UniqueID, or -1. The rows are
     // indexed by UniqueID once, and again after rows were added, removed or

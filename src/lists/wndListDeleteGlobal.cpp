@@ -1,6 +1,7 @@
 #include "lists/wndListDeleteGlobal.h"
 
 #include "compose/ComposeSheet.h"
+#include "compose/DocumentWorkers.h"
 #include "lists/SingleWindow.h"
 #include "lists/wndContactListEditor.h"
 #include "lists/wndVariableListEditor.h"
@@ -24,16 +25,33 @@ namespace
 {
 enum Column { ColName, ColType, ColID };
 
-// Closes, without the save question, every open editor of the global list of
-// that kind and identifier (from the last window to the first).
-template <class Editor> void closeGlobalEditors(int32_t id)
+// The open editors of the global list of that kind and identifier (from the
+// last window to the first).
+template <class Editor> QList<Editor*> globalEditors(int32_t id)
 {
+    QList<Editor*> editors;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (qsizetype i = windows.size() - 1; i >= 0; --i)
-        if (auto* e = qobject_cast<Editor*>(windows[i]); e && e->IsGlobal() && e->WorkingListID() == id) {
-            e->setProperty("doNotSave", true);
-            e->close();
-        }
+        if (auto* e = qobject_cast<Editor*>(windows[i]); e && e->IsGlobal() && e->WorkingListID() == id)
+            editors << e;
+    return editors;
+}
+
+// Closes, without the save question, every open editor of the global list of
+// that kind and identifier.
+template <class Editor> void closeGlobalEditors(int32_t id)
+{
+    for (Editor* e : globalEditors<Editor>(id))
+        CloseEditorOfDeletedList(e);
+}
+
+// Whether an editor of that list waits for the answer to a question of its own.
+template <class Editor> bool editorWaits(int32_t id)
+{
+    for (Editor* e : globalEditors<Editor>(id))
+        if (WorkerShowsSheet(e))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -88,6 +106,9 @@ wndListDeleteGlobal::wndListDeleteGlobal()
     connect(lstGlobalLists, &QTreeWidget::itemChanged, this, &wndListDeleteGlobal::lstGlobalLists_CellAction);
     AddMenuHandlers();
     resize(379, 333);
+    // Never so narrow that the menu bar hides a menu.
+    if (QWidget* bar = menuWidget())
+        setMinimumWidth(bar->sizeHint().width());
     ReloadLists();
     lstGlobalLists->setFocus();
 }
@@ -138,12 +159,28 @@ void wndListDeleteGlobal::btnDelete_Action()
         int32_t id;
     };
     std::vector<Checked> checked;
+    QStringList waiting;
     for (int i = 0; i < lstGlobalLists->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lstGlobalLists->topLevelItem(i);
-        if (item->checkState(ColName) == Qt::Checked)
-            checked.push_back({ item->text(ColType) == QLatin1String("Variables"), item->text(ColID).toInt() });
+        if (item->checkState(ColName) != Qt::Checked)
+            continue;
+        const Checked c { item->text(ColType) == QLatin1String("Variables"), item->text(ColID).toInt() };
+        checked.push_back(c);
+        if (c.variables ? editorWaits<wndVariableListEditor>(c.id) : editorWaits<wndContactListEditor>(c.id))
+            waiting << QLatin1Char('"') + item->text(ColName) + QLatin1Char('"');
     }
     const QPointer<wndListDeleteGlobal> self(this);
+    // An editor waiting for an answer (whether to save) is never closed
+    // around its question: the deletion asks first, and deletes nothing
+    // unless the user agrees.
+    if (!waiting.isEmpty()) {
+        const QString message
+            = (waiting.size() == 1 ? QStringLiteral("Are you sure you want to permanently delete the list entitled ")
+                                   : QStringLiteral("Are you sure you want to permanently delete the lists entitled "))
+            + waiting.join(QStringLiteral(", ")) + QStringLiteral("?\n\n") + EditorWaitsExplanation();
+        if (!ConfirmDeleteQuestion(this, message) || !self)
+            return;
+    }
     for (const Checked& c : checked) {
         if (c.variables) {
             closeGlobalEditors<wndVariableListEditor>(c.id);

@@ -403,7 +403,9 @@ bool wndVariableListEditor::SaveList()
 
 bool wndVariableListEditor::Event_CancelClose(bool appQuitting)
 {
-    if (wMsg_) {
+    // The editor of a deleted list closes even while its question shows
+    // (the deletion dismissed it).
+    if (wMsg_ && !property("doNotSave").toBool()) {
         show();
         raise();
         return true;

@@ -242,16 +242,6 @@ private:
 // four positions to a 64-bit word: a word of ASCII units is folded at once.
 namespace text_units
 {
-// The low 16 bits of the fold that TextEquals compares at position i of p.
-inline uint64_t FoldedUnit(const char16_t* p, qsizetype i)
-{
-    const char16_t c = p[i];
-    if (c < 0x80)
-        return AsciiLower(c);
-    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(p[i - 1]))
-        return QChar::toCaseFolded(QChar::surrogateToUcs4(p[i - 1], c)) & 0xFFFF;
-    return QChar::toCaseFolded(char32_t(c)) & 0xFFFF;
-}
 // The folds of count (1 to 4) positions from i as one word.
 inline uint64_t FoldedUnits(const char16_t* p, qsizetype i, qsizetype count)
 {

@@ -111,9 +111,12 @@ public:
     }
 
     // Asks the processor to fetch the start of the block (the offsets and
-    // the first texts) ahead of reading it.
+    // the first texts) ahead of reading it; nothing when all texts are
+    // empty (there is no block).
     void Prefetch() const
     {
+        if (!block_)
+            return;
         const char* b = static_cast<const char*>(block());
         __builtin_prefetch(b);
         __builtin_prefetch(b + 64);

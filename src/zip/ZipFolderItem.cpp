@@ -230,10 +230,15 @@ bool ZipFolderItem::extractInto(const FolderItem& destination, const FolderItem&
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
             || name.contains(QLatin1Char('/')) || name.contains(QChar(0))) {
             child->mErrMsg = QStringLiteral("Unsafe path in archive: ") + child->RawPath();
+            mErrMsg = child->mErrMsg;
             return false;
         }
-        if (!child->extractInto(target.TrueChild(name), root))
+        // The item asked carries the reason too, not only the child where
+        // the extraction stopped.
+        if (!child->extractInto(target.TrueChild(name), root)) {
+            mErrMsg = child->mErrMsg;
             return false;
+        }
     }
     if (mEntry) {
         mEntry->SetExtractionRoot(root);

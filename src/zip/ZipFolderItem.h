@@ -20,7 +20,8 @@ class FolderItem;
 // A store under a name replaces a child of that name (letter case ignored)
 // with all its entries. Operations that can fail reset this item's
 // LastErrorMessage() first and leave the failure's text on the item where
-// it happened.
+// it happened; an extraction also leaves the first failure's text on the
+// item it was called on and every folder item between.
 class ZipFolderItem : public ZipFolderItemBase
 {
 public:

@@ -29,10 +29,11 @@ TEST(GapBuffer, GrowsAndShrinksTheGapByItsRule)
     b.insert(1, QStringLiteral("b"));
     EXPECT_EQ(b.PhysicalSize(), 256);
 
+    // A loaded text gets its gap at once, at its start.
     b.setText(QStringLiteral("hello"));
-    EXPECT_EQ(b.PhysicalSize(), 5);
-    EXPECT_EQ(b.GapStart(), 2);
-    EXPECT_EQ(b.GapLength(), 0);
+    EXPECT_EQ(b.PhysicalSize(), 261);
+    EXPECT_EQ(b.GapStart(), 0);
+    EXPECT_EQ(b.GapLength(), 256);
     EXPECT_EQ(b.getText(0, 5), QStringLiteral("hello"));
     b.insert(5, QStringLiteral("!"));
     EXPECT_EQ(b.PhysicalSize(), 261);
@@ -144,10 +145,35 @@ TEST(GapBuffer, LoadsSurrogatesAnywhereInALongText)
             b.Runs(0, b.Length(), first, second);
             EXPECT_EQ(std::u32string(first) + std::u32string(second), expected) << at << " " << kind;
             EXPECT_EQ(b.Length(), CharCount(text)) << at << " " << kind;
-            EXPECT_EQ(b.PhysicalSize(), b.Length());
+            EXPECT_EQ(b.GapStart(), 0);
             b.checkInvariants();
         }
     }
+}
+
+// Loading a large text opens the gap the first edit needs: typing at the
+// start, then after a jump to the end, never copies the text into a grown
+// store (which is what made the first key after a load slow).
+TEST(GapBuffer, TheFirstEditsAfterALoadNeedNoLargerStore)
+{
+    GapBuffer b;
+    QString text(1'000'000, QLatin1Char('x'));
+    text[10] = QChar(0xD83D); // a pair: one character fewer than units
+    text[11] = QChar(0xDE00);
+    b.setText(text);
+    const CharPos physical = b.PhysicalSize();
+    EXPECT_EQ(b.GapStart(), 0);
+    EXPECT_EQ(b.GapLength(), 125'001);
+    for (int i = 0; i < 100; ++i)
+        b.insert(i, QStringLiteral("a"));
+    EXPECT_EQ(b.PhysicalSize(), physical);
+    for (int i = 0; i < 100; ++i)
+        b.insert(b.Length(), QStringLiteral("z"));
+    EXPECT_EQ(b.PhysicalSize(), physical);
+    EXPECT_EQ(b.getText(0, 101), QString(100, QLatin1Char('a')) + QLatin1Char('x'));
+    EXPECT_EQ(b.getText(10 + 100, 1), QStringLiteral("\U0001F600"));
+    EXPECT_EQ(b.getText(b.Length() - 101, 101), QLatin1Char('x') + QString(100, QLatin1Char('z')));
+    b.checkInvariants();
 }
 
 // Seeded random edits against a plain string, checked after every step.
@@ -207,10 +233,11 @@ TEST(GapBuffer, RunsShowTheTextInPlaceAroundTheGap)
     b.Runs(1, 0, first, second);
     EXPECT_TRUE(first.empty() && second.empty());
     EXPECT_THROW(b.Runs(7, 1, first, second), OutOfBoundsException);
-    // Surrogate pairs count once; the store is cut to the characters.
+    // Surrogate pairs count once; the gap takes the room of the pair's
+    // second unit.
     b.setText(QStringLiteral("a\U0001F600b"));
     EXPECT_EQ(b.Length(), 3);
-    EXPECT_EQ(b.PhysicalSize(), 3);
+    EXPECT_EQ(b.GapLength(), 257);
     EXPECT_EQ(b.getText(1, 1), QStringLiteral("\U0001F600"));
     b.checkInvariants();
 }

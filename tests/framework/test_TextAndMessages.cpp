@@ -73,6 +73,36 @@ TEST(TextCompare, EqualsAnswersAsQtCompareDoes)
     EXPECT_TRUE(TextEquals(u"\U00010400@X.ORG", u"\U00010428@x.org"));
 }
 
+// The key keeps TextEquals's promise for every pair of the generated texts
+// (lone surrogates, surrogate pairs, letters with several case forms) and
+// for each text against the next group's texts.
+TEST(TextCompare, KeyAgreesWithEquals)
+{
+    int equalButDifferent = 0;
+    int lone = 0;
+    const auto groups = test::CaseTextGroups(20261215);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const auto& group = groups[g];
+        const auto& next = groups[(g + 1) % groups.size()];
+        for (const QString& a : group) {
+            const QString key = TextKey(a);
+            ASSERT_EQ(key.size(), a.size());
+            for (const auto* others : { &group, &next })
+                for (const QString& b : *others) {
+                    const bool equal = TextEquals(a, b);
+                    ASSERT_EQ(key == TextKey(b), equal) << a.toStdString() << " / " << b.toStdString();
+                    equalButDifferent += equal && a != b;
+                    lone += a.contains(QChar(0xDC00)) || a.contains(QChar(0xDC28));
+                }
+        }
+    }
+    EXPECT_GT(equalButDifferent, 1000);
+    EXPECT_GT(lone, 1000);
+    const QString z = QStringLiteral("Z") + QChar(0xDC00);
+    EXPECT_EQ(TextKey(z), TextKey(QStringLiteral("z") + QChar(0xDC00)));
+    EXPECT_NE(TextKey(z), TextKey(QStringLiteral("Z") + QChar(0xDC28)));
+}
+
 TEST(MessageBox, SinkRecordsAndRestores)
 {
     {

@@ -5,8 +5,29 @@
 #include "lists/ListEditorWindow.h"
 #include "ui/controls/ListBoxStriped.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+
 namespace qv::test
 {
+
+// Once a question other than besides shows (the one up now), checks its
+// text and the start of its explanation and presses its button named
+// button (without the "&").
+inline void AnswerNextQuestion(
+    QMessageBox* besides, const QString& text, const QString& explanationStart, const QString& button)
+{
+    WhenModalShows<QMessageBox>(
+        [=](QMessageBox* box) {
+            EXPECT_EQ(box->text(), text);
+            EXPECT_TRUE(box->informativeText().startsWith(explanationStart)) << box->informativeText().toStdString();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove(u'&') == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        },
+        [=](QMessageBox* box) { return box != besides; });
+}
 
 // A document window with the list editors installed and their questions
 // answered by the test.

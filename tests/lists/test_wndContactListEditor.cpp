@@ -18,9 +18,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 
 namespace qv::test
@@ -783,6 +785,72 @@ TEST_F(ContactListEditorTest, DeletesSelectedContactsAfterAskingAndClosesTheirDe
     EXPECT_TRUE(RunUntil([&] { return e->OwnedWindows().isEmpty(); }));
     // The stored list is untouched until Save.
     EXPECT_EQ(doc->xContactLists()[0]->MyContacts().Count(), 4);
+}
+
+// A change by key keeps the focus in the list, and no menu opens: Save's
+// key works at once.
+TEST_F(ContactListEditorTest, SaveWorksByKeyRightAfterAChangeByKey)
+{
+    wndContactListEditor* e = OpenEditor();
+    ASSERT_NE(e, nullptr);
+    ListBoxStriped* list = e->lstContacts();
+    ClickRow(e, 0);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_FALSE(Enabled(QStringLiteral("FileSave")));
+    skipConfirmation = true; // the delete-at-once key held
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(list->RowCount(), 1);
+    ASSERT_TRUE(e->GetWindowModifiedVRX());
+    QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(e->GetWindowModifiedVRX());
+    EXPECT_EQ(doc->xContactLists()[0]->MyContacts().Count(), 1);
+}
+
+// At the default size the toolbar shows every button (none behind its
+// overflow) and the menu bar every menu; the "#" column shows positions of
+// four digits and more whole.
+TEST_F(ContactListEditorTest, NothingIsClippedAtTheDefaultSize)
+{
+    // Each row shows the program's contact picture, as at run time.
+    const QImage picture = modGlobals::picIconUser;
+    modGlobals::picIconUser = QImage(16, 16, QImage::Format_ARGB32);
+    modGlobals::picIconUser.fill(Qt::darkBlue);
+    const struct Restore {
+        QImage saved;
+        ~Restore() { modGlobals::picIconUser = saved; }
+    } restore { picture };
+    ContactListRef l = MakeList(QStringLiteral("Big"), {});
+    for (int i = 0; i < 12000; ++i) {
+        QVBContactRef c = QVBContact::Create();
+        c->SetUniqueID(l->generateNewContactUID());
+        c->SetEMailAddress(QStringLiteral("p%1@example.com").arg(i));
+        c->SetStatus(u"OK");
+        l->MyContacts().Append(c);
+    }
+    wndContactListEditor* e = OpenEditor(l);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return e->TBContactList1()->isVisible() && e->TBContactList1()->width() > 0; }));
+
+    QToolBar* toolbar = e->TBContactList1();
+    for (QAction* a : toolbar->actions()) {
+        QWidget* button = toolbar->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
+        EXPECT_LE(button->geometry().right(), toolbar->contentsRect().right()) << a->text().toStdString();
+    }
+    auto* bar = e->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions())
+        EXPECT_LT(bar->actionGeometry(a).right(), bar->width()) << a->text().toStdString();
+
+    // A position cell holds the row's picture (3 pixels in, 4 after it) and
+    // the number, with 2 pixels at the end.
+    ListBoxStriped* list = e->lstContacts();
+    ASSERT_EQ(list->RowCount(), 12000);
+    const QString highest = list->Cell(11999, Col::ColNumber);
+    ASSERT_EQ(highest, QStringLiteral("11999"));
+    const int room = list->columnWidth(Col::ColNumber) - 3 - modGlobals::picIconUser.width() - 4 - 2;
+    EXPECT_EQ(QFontMetrics(list->font()).elidedText(highest, Qt::ElideRight, room), highest);
 }
 
 TEST_F(ContactListEditorTest, FlagAndDeleteAllMenusWorkOnShownContacts)

@@ -15,6 +15,8 @@
 #include "settings/modGlobals.h"
 #include "ui/controls/TextFieldUndo_OLD.h"
 
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -210,6 +212,67 @@ TEST_F(GlobalListsTest, DeleteRemovesExactlyTheCheckedListsAndTheirEditors)
     EXPECT_EQ(wndListDeleteGlobal::ShowDialog(), d);
     QTest::mouseClick(d->btnCancel, Qt::LeftButton);
     EXPECT_TRUE(openWindows<wndListDeleteGlobal>().isEmpty());
+}
+
+// Delete Global Lists on a list whose editor is asking whether to save:
+// the deletion asks first, Cancel deletes nothing (not even the other
+// checked list) and leaves the editor's question up; Delete removes the
+// lists and the editor closes without saving. The real questions, answered
+// with their buttons.
+TEST_F(GlobalListsTest, DeletingAListWhoseEditorAsksToSaveAsksFirst)
+{
+    Create(QStringLiteral("Club"), true);
+    Create(QStringLiteral("Other"), false);
+    QPointer<wndVariableListEditor> editor = openWindows<wndVariableListEditor>().value(0);
+    ASSERT_TRUE(editor);
+    editor->NewItem();
+    ASSERT_TRUE(editor->GetWindowModifiedVRX());
+    ListEditorWindow::ResetQuestions();
+    const auto answerDeletion = [](QMessageBox* saveQuestion, const QString& button) {
+        AnswerNextQuestion(saveQuestion,
+            QStringLiteral("Are you sure you want to permanently delete the list entitled \"Club\"?"),
+            QStringLiteral("The list's editor is waiting"), button);
+    };
+    bool done = false;
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+        QPointer<QMessageBox> saveQuestion(box);
+        wndListDeleteGlobal* d = wndListDeleteGlobal::ShowDialog();
+        check(d, QStringLiteral("Club/Variables"), true);
+        check(d, QStringLiteral("Other/Contacts"), true);
+        answerDeletion(box, QStringLiteral("Cancel"));
+        QTest::mouseClick(d->btnDelete, Qt::LeftButton);
+        EXPECT_EQ(modGlobals::GlobalVariableLists.size() + modGlobals::GlobalContactLists.size(), 2u);
+        EXPECT_TRUE(saveQuestion && saveQuestion->isVisible());
+        EXPECT_TRUE(editor && editor->isVisible());
+
+        answerDeletion(box, QStringLiteral("Delete"));
+        QTest::mouseClick(d->btnDelete, Qt::LeftButton);
+        EXPECT_TRUE(modGlobals::GlobalVariableLists.empty());
+        EXPECT_TRUE(modGlobals::GlobalContactLists.empty());
+        EXPECT_FALSE(saveQuestion && saveQuestion->isVisible());
+        done = true;
+    });
+    editor->close();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(RunUntil([&] { return !editor || !editor->isVisible(); }));
+    EXPECT_TRUE(modGlobals::GlobalVariableLists.empty()) << "nothing saved back";
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// At its narrowest the window still shows every menu of its menu bar.
+TEST_F(GlobalListsTest, TheDeleteWindowNeverHidesAMenu)
+{
+    wndListDeleteGlobal* d = wndListDeleteGlobal::ShowDialog();
+    d->resize(1, 1);
+    auto* bar = d->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return bar->width() == d->width(); }));
+    QStringList shown;
+    for (QAction* a : bar->actions())
+        if (bar->actionGeometry(a).right() < bar->width())
+            shown << a->text().remove(u'&');
+    EXPECT_EQ(shown.size(), bar->actions().size()) << shown.join(u',').toStdString();
+    EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("Help"));
 }
 
 TEST_F(GlobalListsTest, ADeletedListIsGoneFromTheSettingsFile)

@@ -7,9 +7,11 @@
 #include "ui/base/TBVariables.h"
 #include "ui/controls/BluebarVRX.h"
 #include "ui/controls/TextFieldUndo.h"
+#include "ui/controls/UtilityButton.h"
 #include "ui/controls/UtilityButtonBar.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -290,6 +292,49 @@ TEST_F(VariableListEditorTest, DontSaveAndDoNotSaveLeaveTheListAsItWas)
     e->close();
     EXPECT_EQ(editorSaveAsked, 1);
     EXPECT_EQ(values(doc->xVariableLists()[0]), QStringList({ "Hi", "Hello" }));
+}
+
+// The document deletes a local list whose editor is asking whether to
+// save: the deletion asks first (Cancel deletes nothing and leaves the
+// editor's question up); Delete removes the list, and the editor closes
+// without saving. The real questions, answered with their buttons.
+TEST_F(VariableListEditorTest, DeletingAListWhoseEditorAsksToSaveAsksFirst)
+{
+    wndVariableListEditor* e = OpenEditor();
+    ASSERT_NE(e, nullptr);
+    TypeInto(e, 1, QStringLiteral("Hello there"));
+    ListEditorWindow::ResetQuestions();
+    wndMain::SetConfirmQuestion(nullptr);
+    QPointer<wndVariableListEditor> editor(e);
+    const QString explanation
+        = QStringLiteral("The list's editor is waiting for an answer to its question. "
+                         "Deleting the list closes the editor, and its unsaved changes are lost.");
+    const auto answerDeletion = [&](QMessageBox* saveQuestion, const QString& button) {
+        AnswerNextQuestion(saveQuestion,
+            QStringLiteral("Are you sure you want to permanently delete the list entitled \"Greetings\"?"), explanation,
+            button);
+    };
+    bool done = false;
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+        QPointer<QMessageBox> saveQuestion(box);
+        answerDeletion(box, QStringLiteral("Cancel"));
+        QTest::mouseClick(doc->cvsListsRemove, Qt::LeftButton);
+        EXPECT_EQ(values(doc->xVariableLists().at(0)), QStringList({ "Hi", "Hello" }));
+        EXPECT_TRUE(saveQuestion && saveQuestion->isVisible());
+        EXPECT_TRUE(editor && editor->isVisible());
+
+        answerDeletion(box, QStringLiteral("Delete"));
+        QTest::mouseClick(doc->cvsListsRemove, Qt::LeftButton);
+        EXPECT_TRUE(doc->xVariableLists().empty());
+        EXPECT_FALSE(saveQuestion && saveQuestion->isVisible());
+        done = true;
+    });
+    QApplication::setActiveWindow(e);
+    QTest::keyClick(e, Qt::Key_W, Qt::ControlModifier); // File > Close
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(RunUntil([&] { return !editor || !editor->isVisible(); }));
+    EXPECT_TRUE(doc->xVariableLists().empty()) << "nothing saved into the document";
+    EXPECT_EQ(doc->lstLocalLists->RowCount(), 0);
 }
 
 TEST_F(VariableListEditorTest, AGlobalListIsSavedIntoTheGlobalListsAndRefusedOnceDeleted)

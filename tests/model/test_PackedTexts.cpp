@@ -52,6 +52,9 @@ TEST(PackedTexts, TextsOfAnyLengthReadBackThroughEveryChange)
         for (const bool inArena : { false, true }) {
             Texts packed;
             packed.SetAll(Views(texts), inArena ? &arena : nullptr);
+            // Also without a block (every text empty): no pointer is made
+            // from a null block.
+            packed.Prefetch();
             ExpectHolds(packed, texts, inArena ? "arena" : "heap");
             const size_t bytes = total == 0 ? 0 : size_t(total) * 2 + 5 * (total > 65535 ? 4 : 2);
             EXPECT_EQ(packed.HeapBytes(), bytes);

@@ -26,14 +26,16 @@ inline void CloseAllWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Runs action on the file dialog once it is shown modally.
-inline void WhenFileDialogShows(std::function<void(QFileDialog*)> action)
+// Runs action on the modal window of class W once it shows (also inside
+// the event loop a modal window runs, so action may answer a question that
+// a call in progress asks); with which, on the first one which accepts.
+template <class W> void WhenModalShows(std::function<void(W*)> action, std::function<bool(W*)> which = {})
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+    QObject::connect(timer, &QTimer::timeout, [timer, action, which]() {
+        auto* dialog = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || (which && !which(dialog)))
             return;
         timer->stop();
         timer->deleteLater();
@@ -41,5 +43,8 @@ inline void WhenFileDialogShows(std::function<void(QFileDialog*)> action)
     });
     timer->start();
 }
+
+// Runs action on the file dialog once it is shown modally.
+inline void WhenFileDialogShows(std::function<void(QFileDialog*)> action) { WhenModalShows<QFileDialog>(action); }
 
 } // namespace qv::test

@@ -200,6 +200,8 @@ TEST(ZipFolderTree, ExtractIntoNeverLeavesTheDestination)
                 refused << child->LastErrorMessage();
         EXPECT_EQ(refused.size(), 1) << Dump(*root).toStdString();
         EXPECT_TRUE(refused.value(0).startsWith("Unsafe path in archive: ")) << refused.join('|').toStdString();
+        // The item asked says why as well.
+        EXPECT_EQ(root->LastErrorMessage(), refused.value(0));
     }
 
     // A link already in the destination is not followed.
@@ -212,9 +214,12 @@ TEST(ZipFolderTree, ExtractIntoNeverLeavesTheDestination)
         ASSERT_TRUE(a.Open(FolderItem(deep), false));
         const auto root = a.Tree();
         EXPECT_FALSE(root->ExtractInto(FolderItem(dest)));
+        const QString refused = root->LastErrorMessage();
+        EXPECT_TRUE(refused.startsWith("destination exists but is not a folder as required: "))
+            << refused.toStdString();
         EXPECT_FALSE(root->Child("top")->ExtractInto(FolderItem(dest + "/top")));
-        EXPECT_TRUE(root->Child("top")->Child("inside")->LastErrorMessage().startsWith(
-            "destination exists but is not a folder as required: "));
+        for (const auto& item : { root->Child("top"), root->Child("top")->Child("inside") })
+            EXPECT_EQ(item->LastErrorMessage(), refused);
         EXPECT_TRUE(QDir(outside).isEmpty());
 
         // The destination the caller names may itself be a link.

@@ -83,6 +83,17 @@ bool numericValue(const QString& text, double& value)
     return ok;
 }
 
+// Enhanced sorting's order where at least one side is a number: numbers
+// come before every other text (a number against a text compared as texts
+// would make no order: "+4" < "2.5" as texts, 2.5 < 4 as numbers), two
+// numbers by value.
+int compareNumbers(bool numberA, double a, bool numberB, double b)
+{
+    if (numberA != numberB)
+        return numberA ? -1 : 1;
+    return a == b ? 0 : a > b ? 1 : -1;
+}
+
 } // namespace
 
 ListBoxStriped::ListBoxStriped(QWidget* parent)
@@ -441,8 +452,9 @@ void ListBoxStriped::Sort()
         return;
     // Each cell is read, tested for a number and case-folded once, not at
     // every comparison: 100,000 rows sort in one short turn of the event
-    // loop. The order is Event_CompareRows's: two numbers by value, then
-    // the owner's CompareRows, then the text ignoring letter case.
+    // loop. The order is Event_CompareRows's: with enhanced sorting every
+    // number before every other text and numbers by value; then the owner's
+    // CompareRows, then the text ignoring letter case.
     const int rows = RowCount();
     const int direction = sortDirection_;
     std::vector<int> order(static_cast<size_t>(rows));
@@ -473,8 +485,8 @@ void ListBoxStriped::Sort()
         const Key& ka = keys[static_cast<size_t>(a)];
         const Key& kb = keys[static_cast<size_t>(b)];
         int result = 0;
-        if (ka.numeric && kb.numeric)
-            result = ka.value == kb.value ? 0 : ka.value > kb.value ? 1 : -1;
+        if (ka.numeric || kb.numeric)
+            result = compareNumbers(ka.numeric, ka.value, kb.numeric, kb.value);
         else if (!(CompareRows && CompareRows(a, b, column, result)))
             result = ka.folded.compare(kb.folded);
         return direction > 0 ? result < 0 : result > 0;
@@ -791,9 +803,13 @@ bool ListBoxStriped::Event_CompareRows(int row1, int row2, int column, int& resu
         return false;
     double a = 0;
     double b = 0;
-    if (UseEnhancedSorting && numericValue(Cell(row1, column), a) && numericValue(Cell(row2, column), b)) {
-        result = a == b ? 0 : a > b ? 1 : -1;
-        return true;
+    if (UseEnhancedSorting) {
+        const bool numberA = numericValue(Cell(row1, column), a);
+        const bool numberB = numericValue(Cell(row2, column), b);
+        if (numberA || numberB) {
+            result = compareNumbers(numberA, a, numberB, b);
+            return true;
+        }
     }
     return CompareRows ? CompareRows(row1, row2, column, result) : false;
 }

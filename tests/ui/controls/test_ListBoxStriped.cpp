@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <random>
 
 using namespace qv;
 using namespace qv::test;
@@ -170,29 +172,68 @@ TEST_F(ListBoxTest, EnhancedSortingComparesNumbersByValue)
         order << list->Cell(r, 0);
     EXPECT_EQ(order, (QStringList { "2", "9", "10", "100", "abc" }));
 
-    // Mixed pairs go to the owner; the column -1 call is never answered.
-    int asked = 0;
-    list->CompareRows = [&](int, int, int, int&) {
-        ++asked;
+    // Two texts go to the owner, a number and a text never: every number
+    // comes before every text. The column -1 call is never answered.
+    list->AddRow(QStringLiteral("Abd"));
+    std::vector<std::pair<QString, QString>> asked;
+    list->CompareRows = [&](int a, int b, int, int&) {
+        asked.emplace_back(list->Cell(a, 0), list->Cell(b, 0));
         return false;
     };
     int result = 5;
     list->SetSortedColumn(0);
     list->SetColumnSortDirection(-1);
     list->Sort();
-    EXPECT_GT(asked, 0);
-    EXPECT_EQ(list->Cell(0, 0), "abc");
-    EXPECT_EQ(list->Cell(4, 0), "2");
+    ASSERT_FALSE(asked.empty());
+    for (const auto& [a, b] : asked)
+        EXPECT_TRUE(a.startsWith(u'A', Qt::CaseInsensitive) && b.startsWith(u'A', Qt::CaseInsensitive))
+            << a.toStdString() << " / " << b.toStdString();
+    QStringList descending;
+    for (int r = 0; r < list->RowCount(); ++r)
+        descending << list->Cell(r, 0);
+    EXPECT_EQ(descending, (QStringList { "Abd", "abc", "100", "10", "9", "2" }));
     struct Probe : ListBoxStriped {
         bool compare(int a, int b, int c, int& r) { return Event_CompareRows(a, b, c, r); }
     } probe;
     probe.UseEnhancedSorting = true;
     probe.AddRow(QStringLiteral("1"));
     probe.AddRow(QStringLiteral("2"));
+    probe.AddRow(QStringLiteral("+0"));
+    probe.AddRow(QStringLiteral("1e5"));
     EXPECT_FALSE(probe.compare(0, 1, -1, result));
     EXPECT_EQ(result, 5);
     EXPECT_TRUE(probe.compare(0, 1, 0, result));
     EXPECT_EQ(result, -1);
+    // "+0" before "1e5" though "+" < "0" < "1" as text: the number first.
+    EXPECT_TRUE(probe.compare(3, 2, 0, result));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(probe.compare(2, 3, 0, result));
+    EXPECT_EQ(result, -1);
+}
+
+// Enhanced sorting is an order: whatever order the rows come in, a column
+// of numbers and texts sorts to one result, numbers by value before the
+// texts by their text.
+TEST_F(ListBoxTest, EnhancedSortingOfNumbersAndTextsIsOneOrder)
+{
+    const QStringList sorted { "-3", ".5", "2.5", "+4", "7.", "12", "1e5", "abc", "B", "x1" };
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 200; ++round) {
+        QStringList rows = sorted;
+        std::shuffle(rows.begin(), rows.end(), rng);
+        list->DeleteAllRows();
+        fill(rows);
+        list->UseEnhancedSorting = true;
+        list->SetSortedColumn(0);
+        list->SetColumnSortDirection(round % 2 == 0 ? 1 : -1);
+        list->Sort();
+        QStringList order;
+        for (int r = 0; r < list->RowCount(); ++r)
+            order.prepend(list->Cell(r, 0)); // read back to front
+        if (round % 2 == 0)
+            std::reverse(order.begin(), order.end());
+        ASSERT_EQ(order, sorted) << "from " << rows.join(u' ').toStdString();
+    }
 }
 
 TEST_F(ListBoxTest, OnlyDecimalNumbersSortAsNumbers)
