@@ -1,7 +1,7 @@
 // The addressing panel: its layout, the document's addressing fields there
 // and back, the modified mark, attachments and custom headers.
-#include "compose/PanelHost.h"
 #include "../ui/controls/ControlsTestSupport.h"
+#include "compose/PanelHost.h"
 #include "compose/ccAddressing.h"
 #include "document/MailingDocument.h"
 #include "support/TestSupport.h"

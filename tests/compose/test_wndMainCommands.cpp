@@ -954,8 +954,9 @@ TEST_F(Commands, AttachmentsKeepTheirSavedOrderAndOnlyRegularFilesCount)
     EXPECT_EQ(messages.Messages()[0].message,
         QStringLiteral("Some attachments of \"odd.qvb\" cannot be attached.\n\nThey stay in the list, marked as "
                        "missing, until you remove them or mend them:\n")
-            + pipe + QStringLiteral(" is not a regular file (a folder, a device or a pipe)\n/dev/zero is not a regular "
-                                    "file (a folder, a device or a pipe)"));
+            + pipe
+            + QStringLiteral(" is not a regular file (a folder, a device or a pipe)\n/dev/zero is not a regular "
+                             "file (a folder, a device or a pipe)"));
     wndMain* m = MailableWindow();
     m->myAddressing->LoadFromDocument(reread);
     EXPECT_EQ(m->myAddressing->lstAttachments()->Cell(0, 0), QStringLiteral("Error"));

@@ -117,8 +117,7 @@ TEST(CheckBeforeMailing, EachFailingCheckTellsAndStops)
             [](MailingDocument& d) { d.attachments[0].File = FolderItem(QStringLiteral("/dev/zero")); },
             "Attachment is not a regular file!\n\nThe attachment \"/dev/zero\" is not a regular file: it is a "
             "folder, a device or a pipe" },
-        { "attachment is a folder",
-            [&home](MailingDocument& d) { d.attachments[0].File = FolderItem(home.Path()); },
+        { "attachment is a folder", [&home](MailingDocument& d) { d.attachments[0].File = FolderItem(home.Path()); },
             "Attachment is not a regular file!" },
         { "attachment gone",
             [](MailingDocument& d) { d.attachments[0].File = FolderItem(QStringLiteral("/nonexistent/x")); },

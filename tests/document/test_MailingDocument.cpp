@@ -419,8 +419,8 @@ TEST_F(MailingDocumentTest, RepeatedFilterNamesAreMadeUnique)
         for (const filterCompareRef& f : again.filters)
             names << f->filterName;
         EXPECT_EQ(names, c.expected);
-        EXPECT_EQ(again.SelectedFilter(),
-            c.chosen >= 0 ? again.filters[static_cast<size_t>(c.chosen)] : filterCompareRef());
+        EXPECT_EQ(
+            again.SelectedFilter(), c.chosen >= 0 ? again.filters[static_cast<size_t>(c.chosen)] : filterCompareRef());
         EXPECT_EQ(messages.Messages().size(), c.names == c.expected ? 0u : 1u);
         if (c.names != c.expected) {
             EXPECT_TRUE(messages.Messages()[0].message.startsWith(

@@ -111,8 +111,8 @@ QString cLSTFilteredEmails::ColumnWidthsFor(int columnCount) const
     // horizontal scroll bar.
     const QFontMetrics fm(font());
     const int padding = 2 * fm.horizontalAdvance(QLatin1Char('M'));
-    const int status = std::max(
-        { fm.horizontalAdvance(QStringLiteral("Sent Successfully")), fm.horizontalAdvance(QStringLiteral("Status")) })
+    const int status = std::max({ fm.horizontalAdvance(QStringLiteral("Sent Successfully")),
+                           fm.horizontalAdvance(QStringLiteral("Status")) })
         + padding;
     const int frame = 2 * frameWidth();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);

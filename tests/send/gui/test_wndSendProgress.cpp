@@ -127,8 +127,8 @@ TEST_F(SendProgressWindow, NothingIsClippedAtTheDefaultSize)
     // A name that leaves no room for both at the default size: the To line
     // stays whole, From is elided; 300 pixels more show it whole.
     w = open(QStringLiteral("Riverside Walking Club"));
-    EXPECT_EQ(w->lblFrom()->text(),
-        QStringLiteral("From: \"Riverside Walking Club\" <newsletter@riversidewalking.example>"));
+    EXPECT_EQ(
+        w->lblFrom()->text(), QStringLiteral("From: \"Riverside Walking Club\" <newsletter@riversidewalking.example>"));
     EXPECT_FALSE(w->lblTo()->Elided());
     readable(w);
     w->resize(w->width() + 300, w->height());
