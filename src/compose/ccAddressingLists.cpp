@@ -3,6 +3,7 @@
 #include "compose/ccAddressing.h"
 
 #include "compose/PanelHost.h"
+#include "document/AttachmentCheck.h"
 #include "document/CustomHeaderRules.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/UtilityButton.h"
@@ -22,7 +23,7 @@ namespace
 const QString kOK = QStringLiteral("OK");
 const QString kError = QStringLiteral("Error");
 
-bool isAttachable(const FolderItem& item) { return IsRegularFile(item) && item.IsReadable(); }
+bool isAttachable(const FolderItem& item) { return CheckAttachment(item) == AttachmentState::Attachable; }
 
 } // namespace
 
@@ -64,7 +65,11 @@ void ccAddressing::cvsAttachmentsAdd_Action(int, int)
     const FileType* all = FileTypes::AllFiles();
     const FolderItem file
         = AskForFile(QStringLiteral("Add an Attachment"), QString(), all ? all->DialogFilter() : QString(), window());
-    AddChosenFile(file);
+    // A pipe or a device chosen in the dialog is refused with its reason.
+    if (!file.IsNil() && !AddChosenFile(file))
+        ShowMessage(QStringLiteral("\"") + file.NativePath() + QStringLiteral("\" ")
+                + AttachmentStateText(CheckAttachment(file)) + QStringLiteral(" and cannot be attached."),
+            false);
 }
 
 void ccAddressing::lstAttachments_DropObject(const QStringList& paths)

@@ -1,6 +1,7 @@
 #include "compose/wndMain.h"
 
 #include "compose/ControlLocks.h"
+#include "compose/StyledSizes.h"
 #include "compose/ccAddressing.h"
 #include "compose/ccSendMail.h"
 #include "editor/gui/CustomEditField.h"
@@ -384,11 +385,9 @@ void wndMain::_CreateControls1()
     txtWYSIWYG = new TextAreaUndo();
     txtWYSIWYG->setObjectName(QStringLiteral("txtWYSIWYG"));
     txtWYSIWYG->setAcceptRichText(true);
-    // A whole point size: styled runs store whole sizes, and text without a
-    // size of its own is saved at the size it shows in.
-    QFont styledFont = layout::SmallSystemFont();
-    styledFont.setPointSize(std::max(1, qRound(styledFont.pointSizeF())));
-    txtWYSIWYG->setFont(styledFont);
+    // Sizes in pixels, as runs store them and the message sends them; text
+    // without a size of its own is saved at the size it shows in.
+    txtWYSIWYG->setFont(StyledSizes::EditorFont(txtWYSIWYG));
     txtWYSIWYG->SetAutomaticallyCheckSpelling(true);
     placeInWindow(txtWYSIWYG, 0, -70, 500, 5, L | T | R | B);
     txtWYSIWYG->hide();

@@ -1,6 +1,7 @@
 // Opening, saving, reverting, sending and closing a document; the toolbar
 // and the page switch; the window's questions.
 #include "compose/DocumentWorkers.h"
+#include "compose/StyledSizes.h"
 #include "compose/SystemMailAccounts.h"
 #include "compose/ccAddressing.h"
 #include "compose/ccSendMail.h"
@@ -359,7 +360,7 @@ void wndMain::fillControlsFromDocument()
         if (!run.Font.isEmpty())
             f.setFontFamilies({ run.Font });
         if (run.Size > 0)
-            f.setFontPointSize(run.Size);
+            StyledSizes::SetSize(f, run.Size);
         f.setForeground(QColor::fromRgb(run.TextColor & 0xFFFFFF));
         // CR LF, CR and LF are each one line end (files written elsewhere
         // hold any of them).
@@ -394,7 +395,7 @@ void wndMain::StoreControls()
     d.styleruns.clear();
     // Text without a size of its own shows in the editor's font: that size
     // is saved and sent.
-    const int shownSize = std::max(1, qRound(txtWYSIWYG->font().pointSizeF()));
+    const int shownSize = StyledSizes::DefaultSize(txtWYSIWYG);
     for (QTextBlock b = txtWYSIWYG->document()->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -406,7 +407,8 @@ void wndMain::StoreControls()
             run.Underline = f.fontUnderline();
             const QStringList families = f.fontFamilies().toStringList();
             run.Font = families.isEmpty() ? QString() : families.first();
-            run.Size = f.fontPointSize() > 0 ? static_cast<int32_t>(f.fontPointSize()) : shownSize;
+            const int size = StyledSizes::SizeOf(f, txtWYSIWYG);
+            run.Size = size > 0 ? size : shownSize;
             run.TextColor = f.foreground().style() == Qt::NoBrush ? 0 : (f.foreground().color().rgb() & 0xFFFFFF);
             d.styleruns.push_back(run);
         }

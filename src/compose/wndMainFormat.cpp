@@ -4,6 +4,7 @@
 #include "compose/DocumentWorkers.h"
 #include "compose/RawHTMLEditing.h"
 #include "compose/StyledSelection.h"
+#include "compose/StyledSizes.h"
 #include "compose/TextTargets.h"
 #include "compose/wndAssignVariableList.h"
 #include "compose/wndIncludeHREF.h"
@@ -199,8 +200,8 @@ void wndMain::FormatTextSize()
     } else {
         sheet->SavedSelStart = TextTargets::SelStart(txtWYSIWYG);
         sheet->SavedSelLength = TextTargets::SelLength(txtWYSIWYG);
-        const double size = txtWYSIWYG->textCursor().charFormat().fontPointSize();
-        sheet->txtSize->setText(QString::number(size > 0 ? size : txtWYSIWYG->font().pointSizeF()));
+        const int size = StyledSizes::SizeOf(txtWYSIWYG->textCursor().charFormat(), txtWYSIWYG);
+        sheet->txtSize->setText(QString::number(size > 0 ? size : StyledSizes::DefaultSize(txtWYSIWYG)));
         sheet->txtSize->selectAll();
         sheet->modType = 1;
     }

@@ -1,5 +1,6 @@
 #include "compose/wndSetTextSize.h"
 
+#include "compose/StyledSizes.h"
 #include "compose/TextTargets.h"
 #include "compose/wndMain.h"
 #include "editor/gui/CustomEditField.h"
@@ -44,11 +45,8 @@ void wndSetTextSize::btnSet_Action()
         TextAreaUndo* editor = wParent->txtWYSIWYG;
         TextTargets::Select(editor, SavedSelStart, SavedSelLength);
         const int size = txtSize->text().toInt();
-        if (size > 0) {
-            QTextCharFormat f;
-            f.setFontPointSize(size);
-            editor->mergeCurrentCharFormat(f);
-        }
+        if (size > 0)
+            StyledSizes::ApplySize(editor, size);
     } else if (modType == 2) {
         CustomEditField* editor = wParent->txtRawHTML;
         TextTargets::Select(editor, SavedSelStart, SavedSelLength);

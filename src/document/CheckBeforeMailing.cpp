@@ -1,12 +1,13 @@
 #include "document/CheckBeforeMailing.h"
 
+#include "document/AttachmentCheck.h"
 #include "document/CustomHeaderRules.h"
 #include "document/PrepareList.h"
 #include "framework/net/MailAddress.h"
-#include "util/RegularFile.h"
 #include "util/ShowMessage.h"
 #include "util/ValueHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv
@@ -92,8 +93,14 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
     if (!PrepareList(document, QStringLiteral("Contacts"), document.txtHeaderTo, list, true, &result.repairPanel))
         return result;
     if (hooks.ListEditorOpen && hooks.ListEditorOpen(list)) {
+        // A global list's editor belongs to no document: it is named.
+        const bool local = std::find(document.xContactLists.begin(), document.xContactLists.end(), list)
+            != document.xContactLists.end();
         Tell(QStringLiteral("Cannot send while recipient browser is open!"),
-            QStringLiteral("Please close any recipient browsers associated with this document before continuing."));
+            local ? QStringLiteral("Please close any recipient browsers associated with this document before "
+                                   "continuing.")
+                  : QStringLiteral("Please close the editor of the global list \"") + list->Name
+                    + QStringLiteral("\" before continuing."));
         return result;
     }
     if (!document.chkEndOfList && list->MyContacts().Count() < final) {
@@ -127,12 +134,25 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
     for (const Attachment& a : document.attachments) {
         // Only a regular file: a pipe or a device would pass every other
         // test and then fail every message.
-        if (a.Missing || !IsRegularFile(a.File) || !a.File.IsReadable()) {
+        const AttachmentState state = CheckAttachment(a.File);
+        if (state == AttachmentState::Attachable)
+            continue;
+        const QString path = a.File.IsNil() ? a.SavedPath : a.File.NativePath();
+        if (state == AttachmentState::NotRegularFile)
+            Tell(QStringLiteral("Attachment is not a regular file!"),
+                QStringLiteral("The attachment \"") + path
+                    + QStringLiteral("\" is not a regular file: it is a folder, a device or a pipe, which cannot be "
+                                     "sent. Please remove it from the attachments before sending."));
+        else if (state == AttachmentState::Unreadable)
+            Tell(QStringLiteral("Attachment File cannot be read!"),
+                QStringLiteral("You do not have permission to read the attachment \"") + path
+                    + QStringLiteral("\". Please correct this before sending."));
+        else
             Tell(QStringLiteral("Attachment File not found!"),
                 QStringLiteral("One of the files asked to be attached to this e-mail could not be found on your hard "
-                               "disk. Please correct this before sending."));
-            return result;
-        }
+                               "disk. Please correct this before sending.\n\n")
+                    + path);
+        return result;
     }
 
     stage(QStringLiteral("Verifying integrity of your SMTP settings..."));

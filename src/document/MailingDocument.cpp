@@ -1,5 +1,6 @@
 #include "document/MailingDocument.h"
 
+#include "document/AttachmentCheck.h"
 #include "filters/RowTextMatch.h"
 #include "framework/TextCompare.h"
 #include "settings/SecretStore.h"
@@ -10,6 +11,7 @@
 #include "util/ValueHelpers.h"
 
 #include <QScopedValueRollback>
+#include <QSet>
 #include <algorithm>
 
 namespace qv
@@ -46,6 +48,36 @@ int32_t ReadRowIndex(const XMLData& data, const char* name, int32_t rowCount)
 {
     const int32_t row = ReadInteger(data, name, 0);
     return row >= 0 && row < rowCount ? row : 0;
+}
+
+// Filters are chosen, stored and mailed by name: a later filter whose name
+// repeats an earlier one's (letter case ignored, as the filter editor
+// compares names) gets a name of its own, "Name (2)", "Name (3)"... that no
+// other filter has. Returns one line per renamed filter, for the user.
+QStringList MakeFilterNamesUnique(std::vector<filterCompareRef>& filters)
+{
+    QSet<QString> taken;
+    for (const filterCompareRef& f : filters)
+        taken.insert(TextKey(f->filterName));
+    QSet<QString> seen;
+    QStringList renamed;
+    for (const filterCompareRef& f : filters) {
+        if (!seen.contains(TextKey(f->filterName))) {
+            seen.insert(TextKey(f->filterName));
+            continue;
+        }
+        QString name;
+        for (int n = 2;; ++n) {
+            name = f->filterName + QStringLiteral(" (%1)").arg(n);
+            if (!taken.contains(TextKey(name)))
+                break;
+        }
+        renamed << QStringLiteral("\"") + f->filterName + QStringLiteral("\" is now \"") + name + QStringLiteral("\"");
+        f->filterName = name;
+        taken.insert(TextKey(name));
+        seen.insert(TextKey(name));
+    }
+    return renamed;
 }
 
 // The indexes of lists in the order of their names (letter case ignored;
@@ -187,6 +219,7 @@ bool MailingDocument::LoadSettings(const FolderItem& file, bool quiet)
 
     XMLData root;
     XMLFileOutcome outcome = XMLFileOutcome::Missing;
+    QStringList renamedFilters;
     if (!file.IsNil() && file.Exists()) {
         root = ReadXMLFile(file, false, &outcome);
         if (outcome == XMLFileOutcome::Failed || outcome == XMLFileOutcome::Skipped) {
@@ -207,6 +240,10 @@ bool MailingDocument::LoadSettings(const FolderItem& file, bool quiet)
     if (root.Exists()) {
         readSetup(root.GetXMLData(QStringLiteral("setup")));
         readRoot(root);
+        const filterCompareRef chosen = SelectedFilter();
+        renamedFilters = MakeFilterNamesUnique(filters);
+        if (chosen && SelectedFilter() != chosen)
+            selectedFilter = chosen->filterName;
         takeSecrets();
         file_ = file;
         if (IsSameFile(protected_, file))
@@ -226,15 +263,34 @@ bool MailingDocument::LoadSettings(const FolderItem& file, bool quiet)
     if (popFormat < 0 || popFormat >= FormatRows().size())
         popFormat = 0;
 
+    if (!quiet && !renamedFilters.isEmpty())
+        ShowMessage(QStringLiteral("Some filters of \"") + file.DisplayName()
+            + QStringLiteral("\" had the name of another filter.\n\nEach now has a name of its own, so that the "
+                             "filter you choose is the one counted and mailed:\n")
+            + renamedFilters.join(QLatin1Char('\n')));
     if (!quiet) {
+        // Each named with what keeps it from being sent: gone, or there but
+        // no regular file or not readable.
         QStringList missing;
-        for (const Attachment& a : attachments)
-            if (a.Missing)
-                missing.append(a.File.IsNil() ? a.SavedPath : a.File.NativePath());
+        bool allNotFound = true;
+        for (const Attachment& a : attachments) {
+            if (!a.Missing)
+                continue;
+            const QString path = a.File.IsNil() ? a.SavedPath : a.File.NativePath();
+            const AttachmentState state = CheckAttachment(a.File);
+            if (state == AttachmentState::NotFound || state == AttachmentState::Attachable) {
+                missing.append(path);
+            } else {
+                allNotFound = false;
+                missing.append(path + QStringLiteral(" ") + AttachmentStateText(state));
+            }
+        }
         if (!missing.isEmpty())
             ShowMessage(QStringLiteral("Some attachments of \"") + file.DisplayName()
-                + QStringLiteral("\" could not be found.\n\nThey stay in the list, marked as missing, until you "
-                                 "remove them or put the files back:\n")
+                + (allNotFound ? QStringLiteral("\" could not be found.\n\nThey stay in the list, marked as missing, "
+                                                "until you remove them or put the files back:\n")
+                               : QStringLiteral("\" cannot be attached.\n\nThey stay in the list, marked as missing, "
+                                                "until you remove them or mend them:\n"))
                 + missing.join(QLatin1Char('\n')));
     }
     return true;

@@ -164,7 +164,9 @@ public:
     // unreadable, or refused as too large): the document is left as it was,
     // the user is told (unless quiet) and the file is protected from later
     // saves; false. Attachments that cannot be found are kept, marked
-    // Missing, and the user is told which.
+    // Missing, and the user is told which. A filter whose name repeats an
+    // earlier filter's (letter case ignored) is given a name of its own, the
+    // stored choice kept on the filter it named, and the user is told.
     bool LoadSettings(const FolderItem& file, bool quiet = false);
     // What the last LoadSettings did with its file.
     XMLFileOutcome LastLoadOutcome() const { return lastOutcome_; }

@@ -71,6 +71,18 @@ void StyledText::ApplySplices(const std::vector<Splice>& splices)
     Runs = std::move(out);
 }
 
+namespace
+{
+// A run's size is in pixels, as the style sheet writes it; a format sized in
+// points only gives that number.
+float RunSize(const QTextCharFormat& format)
+{
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        return static_cast<float>(format.intProperty(QTextFormat::FontPixelSize));
+    return static_cast<float>(format.fontPointSize());
+}
+} // namespace
+
 StyledText StyledText::FromTextDocument(const QTextDocument& document)
 {
     StyledText out;
@@ -85,7 +97,7 @@ StyledText StyledText::FromTextDocument(const QTextDocument& document)
             StyledRun r;
             const QStringList families = cf.fontFamilies().toStringList();
             r.Font = families.isEmpty() ? QString() : families.front();
-            r.Size = static_cast<float>(cf.fontPointSize());
+            r.Size = RunSize(cf);
             r.TextColor = cf.foreground().color().rgb() & 0xFFFFFF;
             r.Bold = cf.fontWeight() >= QFont::Bold;
             r.Italic = cf.fontItalic();
@@ -101,7 +113,7 @@ StyledText StyledText::FromTextDocument(const QTextDocument& document)
                 const QTextCharFormat cf = block.charFormat();
                 const QStringList families = cf.fontFamilies().toStringList();
                 last.Font = families.isEmpty() ? QString() : families.front();
-                last.Size = static_cast<float>(cf.fontPointSize());
+                last.Size = RunSize(cf);
                 last.TextColor = cf.foreground().color().rgb() & 0xFFFFFF;
             }
             AppendRun(out.Runs, last, u"\n");

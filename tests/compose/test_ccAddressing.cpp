@@ -1,9 +1,11 @@
 // The addressing panel: its layout, the document's addressing fields there
 // and back, the modified mark, attachments and custom headers.
+#include "../ui/controls/ControlsTestSupport.h"
 #include "compose/PanelHost.h"
 #include "compose/ccAddressing.h"
 #include "document/MailingDocument.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 #include "support/WindowTestSupport.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/TextFieldUndo_OLD.h"
@@ -22,6 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -250,6 +253,59 @@ TEST_F(AddressingTest, TheChooserAddsOnlyReadableRegularFiles)
     QTimer::singleShot(0, [] { qApp->activeModalWidget()->close(); });
     panel->cvsAttachmentsAdd_Action(0, 0);
     EXPECT_EQ(panel->lstAttachments()->RowCount(), 3);
+}
+
+// A pipe chosen in the dialog is refused and named with its reason.
+TEST_F(AddressingTest, AChosenPipeIsNamedAsNoRegularFile)
+{
+    const QString fifo = home.File(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(qApp->activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(fifo);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    panel->cvsAttachmentsAdd_Action(0, 0);
+    EXPECT_EQ(panel->lstAttachments()->RowCount(), 0);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("\"") + QFileInfo(fifo).absoluteFilePath()
+            + QStringLiteral("\" is not a regular file (a folder, a device or a pipe) and cannot be attached."));
+}
+
+// The "+" button is drawn as disabled while its file dialog is up, and as
+// itself again on the screen once its window is active again.
+TEST_F(AddressingTest, TheAddButtonLooksActiveAgainWhenItsDialogCloses)
+{
+    test::LoadInterfacePictures();
+    panel->activateWindow();
+    ASSERT_TRUE(test::RunUntil([&] { return panel->isActiveWindow(); }));
+    UtilityButton* add = panel->cvsAttachmentsAdd();
+    const QRect area(add->mapTo(panel, QPoint(0, 0)), add->size());
+    auto onScreen = [&] {
+        return panel->screen()->grabWindow(panel->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    };
+    auto drawn = [&] { return add->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage active = drawn();
+    ASSERT_TRUE(test::RunUntil([&] { return onScreen() == active; }));
+
+    QImage whileOpen;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(qApp->activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        test::RunUntil([&] { return !panel->isActiveWindow(); });
+        whileOpen = drawn();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    test::ClickThroughWindow(add, QPoint(add->width() / 2, add->height() / 2));
+    EXPECT_NE(whileOpen, active) << "drawn as disabled while the dialog is up";
+    // The window system gives the activation back to the panel.
+    if (!panel->isActiveWindow())
+        panel->windowHandle()->requestActivate();
+    ASSERT_TRUE(test::RunUntil([&] { return panel->isActiveWindow(); }));
+    EXPECT_TRUE(test::RunUntil([&] { return onScreen() == active; }, 3000));
+    EXPECT_EQ(panel->lstAttachments()->RowCount(), 0);
 }
 
 TEST_F(AddressingTest, DroppedFoldersAddTheirVisibleRegularFiles)

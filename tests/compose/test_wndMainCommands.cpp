@@ -3,6 +3,7 @@
 #include "ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
 #include "compose/StyledSelection.h"
+#include "compose/TextTargets.h"
 #include "compose/ccAddressing.h"
 #include "compose/ccSendMail.h"
 #include "compose/wndAssignVariableList.h"
@@ -23,6 +24,8 @@
 #include "ui/controls/Splitter.h"
 #include "ui/controls/TextAreaUndo.h"
 #include "ui/controls/TextFieldUndo.h"
+#include "ui/controls/TextFieldUndo_OLD.h"
+#include "util/gui/LayoutHelpers.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -300,6 +303,59 @@ TEST_F(Commands, MenusChosenWithTheMouseActOnTheSelection)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Sale"));
 }
 
+// A menu of the menu bar opened with the mouse and closed with Escape
+// leaves the menu bar holding the keys: the field's selection stays, and
+// Ctrl+C then, or after a second Escape, copies it.
+TEST_F(Commands, AMenuClosedWithEscapeKeepsTheSelection)
+{
+    wndMain* w = Open();
+    const struct {
+        const char* what;
+        int format; // the message format that shows the field; -1 the Advanced page
+        std::function<QWidget*()> field;
+    } cases[] = {
+        { "subject (TextFieldUndo)", 0, [&] { return static_cast<QWidget*>(w->txtSubject); } },
+        { "Reply-To (TextFieldUndo_OLD)", -1,
+            [&] { return static_cast<QWidget*>(w->myAddressing->txtHeaderReplyTo()); } },
+        { "plain body (TextAreaUndo)", 0, [&] { return static_cast<QWidget*>(w->txtPlainText); } },
+        { "styled body (TextAreaUndo)", 2, [&] { return static_cast<QWidget*>(w->txtWYSIWYG); } },
+        { "raw HTML (code editor)", 1, [&] { return static_cast<QWidget*>(w->txtRawHTML); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.format < 0) {
+            w->ToolbarHandleClick(QStringLiteral("TBAdvanced"));
+        } else {
+            w->ToolbarHandleClick(QStringLiteral("TBCompose"));
+            w->popFormat->setCurrentIndex(c.format);
+        }
+        QWidget* field = c.field();
+        ASSERT_TRUE(RunUntil([&] { return field->isVisible(); }));
+        auto* area = qobject_cast<QAbstractScrollArea*>(field);
+        ClickThroughWindow(area ? area->viewport() : field, QPoint(8, 8));
+        ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == field; }));
+        QTest::keyClicks(field, QStringLiteral("hello world"));
+        for (int i = 0; i < 11; ++i)
+            QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_EQ(TextTargets::SelText(field), QStringLiteral("hello world"));
+
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(OpenAndEscapeFromMenuBar(w, QStringLiteral("Edit")));
+        EXPECT_TRUE(QApplication::focusWidget() != field) << "the menu bar holds the keys";
+        EXPECT_EQ(TextTargets::SelText(field), QStringLiteral("hello world"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello world"));
+
+        // A second Escape gives the keys back to the field, its selection whole.
+        QApplication::clipboard()->clear();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(RunUntil([&] { return QApplication::focusWidget() == field; }));
+        EXPECT_EQ(TextTargets::SelText(field), QStringLiteral("hello world"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello world"));
+    }
+}
+
 TEST_F(Commands, SelectionFeedbackLooksAtRunsNotCharacters)
 {
     wndMain* w = Open();
@@ -394,7 +450,8 @@ TEST_F(Commands, TheTextSizeSheetAppliesToTheSavedSelection)
     sheet->txtSize->setText(QStringLiteral("30"));
     sheet->btnSet_Action();
     SelectStyled(s, 1, 1);
-    EXPECT_EQ(s->txtWYSIWYG->textCursor().charFormat().fontPointSize(), 30);
+    EXPECT_EQ(s->txtWYSIWYG->textCursor().charFormat().intProperty(QTextFormat::FontPixelSize), 30);
+    EXPECT_FALSE(s->txtWYSIWYG->textCursor().charFormat().hasProperty(QTextFormat::FontPointSize));
 }
 
 // ---- insertion ----
@@ -763,19 +820,23 @@ TEST_F(Commands, StyledTextIsSavedAndSentAtTheSizeItShows)
     ClickThroughWindow(w->txtWYSIWYG->viewport(), QPoint(10, 10));
     ASSERT_TRUE(RunUntil([&] { return w->xFocusControl == w->txtWYSIWYG; }));
     QTest::keyClicks(w->txtWYSIWYG, QStringLiteral("Hello"));
-    // What the author sees: the editor's font, the typed text having no
-    // size of its own.
+    // What the author sees: the editor's font, in pixels, the typed text
+    // having no size of its own; the small system font's size, never under
+    // 11 pixels.
     const QTextBlock typed = w->txtWYSIWYG->document()->begin();
+    ASSERT_FALSE(typed.begin().fragment().charFormat().hasProperty(QTextFormat::FontPixelSize));
     ASSERT_EQ(typed.begin().fragment().charFormat().fontPointSize(), 0);
-    const int shown = w->txtWYSIWYG->font().pointSize();
-    ASSERT_GT(shown, 0);
-    EXPECT_EQ(w->txtWYSIWYG->font().pointSizeF(), shown) << "a whole size, as runs store it";
+    const int shown = w->txtWYSIWYG->font().pixelSize();
+    ASSERT_GE(shown, 11);
+    const QFont small = layout::SmallSystemFont();
+    EXPECT_EQ(shown, std::max(11, qRound(small.pointSizeF() * w->txtWYSIWYG->logicalDpiY() / 72.0)));
+    EXPECT_EQ(QFontInfo(w->txtWYSIWYG->font()).pixelSize(), shown);
 
     saveAs = FolderItem(home.File(QStringLiteral("sized.qvb")));
     ASSERT_TRUE(Choose(QStringLiteral("FileSave")));
     ASSERT_FALSE(w->Document().styleruns.empty());
     EXPECT_EQ(w->Document().styleruns[0].Size, shown);
-    // Sent at that size.
+    // Sent at that size, in the same unit.
     const QString html
         = modStyledTextToHTML::StyledTextToHTML(MessageContent::FromMailingDocument(w->Document()).txtWYSIWYG)
               .StyleSheet;
@@ -784,7 +845,54 @@ TEST_F(Commands, StyledTextIsSavedAndSentAtTheSizeItShows)
     wndMain* again = Open(saveAs);
     const QTextFragment f = again->txtWYSIWYG->document()->begin().begin().fragment();
     EXPECT_EQ(f.text(), QStringLiteral("Hello"));
-    EXPECT_EQ(QFontInfo(f.charFormat().font()).pointSize(), QFontInfo(w->txtWYSIWYG->font()).pointSize());
+    EXPECT_EQ(QFontInfo(f.charFormat().font()).pixelSize(), shown);
+}
+
+// A document stored earlier keeps its numbers: each shows, saves and sends
+// as that many pixels; the Set Text Size sheet offers and sets pixels too.
+TEST_F(Commands, StoredSizesKeepTheirNumbersAsPixels)
+{
+    MailingDocument d;
+    d.popFormat = 2;
+    StyleRun small;
+    small.Text = QStringLiteral("twelve ");
+    small.Size = 12;
+    StyleRun big = small;
+    big.Text = QStringLiteral("thirty");
+    big.Size = 30;
+    d.styleruns = { small, big };
+    FolderItem file(home.File(QStringLiteral("stored.qvb")));
+    ASSERT_TRUE(d.SaveDocument(file));
+    wndMain* w = Open(file);
+    auto pixelsAt = [&](int position) {
+        QTextCursor c(w->txtWYSIWYG->document());
+        c.setPosition(position + 1);
+        return QFontInfo(c.charFormat().font()).pixelSize();
+    };
+    EXPECT_EQ(pixelsAt(0), 12);
+    EXPECT_EQ(pixelsAt(7), 30);
+    w->StoreControls();
+    ASSERT_EQ(w->Document().styleruns.size(), 2u);
+    EXPECT_EQ(w->Document().styleruns[0].Size, 12);
+    EXPECT_EQ(w->Document().styleruns[1].Size, 30);
+
+    // "thirty" selected: the sheet shows 30; 18 set makes it 18 pixels.
+    w->xFocusControl = w->txtWYSIWYG;
+    QTextCursor c = w->txtWYSIWYG->textCursor();
+    c.setPosition(7);
+    c.setPosition(13, QTextCursor::KeepAnchor);
+    w->txtWYSIWYG->setTextCursor(c);
+    w->FormatTextSize();
+    auto* sheet = qobject_cast<wndSetTextSize*>(w->WorkerWindows().value(0));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->txtSize->text(), QStringLiteral("30"));
+    sheet->txtSize->setText(QStringLiteral("18"));
+    sheet->btnSet->click();
+    EXPECT_EQ(pixelsAt(7), 18);
+    EXPECT_EQ(pixelsAt(0), 12);
+    w->StoreControls();
+    ASSERT_EQ(w->Document().styleruns.size(), 2u);
+    EXPECT_EQ(w->Document().styleruns[1].Size, 18);
 }
 
 TEST_F(Commands, EachLineEndOfAStyledRunIsOneLineEnd)
@@ -842,14 +950,21 @@ TEST_F(Commands, AttachmentsKeepTheirSavedOrderAndOnlyRegularFilesCount)
     ASSERT_EQ(reread.attachments.size(), 2u);
     EXPECT_TRUE(reread.attachments[0].Missing);
     EXPECT_TRUE(reread.attachments[1].Missing);
-    EXPECT_FALSE(messages.Messages().empty());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("Some attachments of \"odd.qvb\" cannot be attached.\n\nThey stay in the list, marked as "
+                       "missing, until you remove them or mend them:\n")
+            + pipe
+            + QStringLiteral(" is not a regular file (a folder, a device or a pipe)\n/dev/zero is not a regular "
+                             "file (a folder, a device or a pipe)"));
     wndMain* m = MailableWindow();
     m->myAddressing->LoadFromDocument(reread);
     EXPECT_EQ(m->myAddressing->lstAttachments()->Cell(0, 0), QStringLiteral("Error"));
     messages.Clear();
     EXPECT_TRUE(Choose(QStringLiteral("MessageSendNow")));
     ASSERT_FALSE(messages.Messages().empty());
-    EXPECT_TRUE(messages.Messages().front().message.startsWith(QStringLiteral("Attachment File not found!")))
+    EXPECT_TRUE(messages.Messages().front().message.startsWith(
+        QStringLiteral("Attachment is not a regular file!\n\nThe attachment \"") + pipe + QStringLiteral("\"")))
         << messages.Messages().front().message.toStdString();
 }
 

@@ -112,10 +112,13 @@ TEST(CheckBeforeMailing, EachFailingCheckTellsAndStops)
             [](MailingDocument& d) { d.txtHeaderReplyTo = QStringLiteral("Mr. Big Shot"); },
             "Invalid Reply-To address specified." },
         { "attachment is a pipe", [&pipe](MailingDocument& d) { d.attachments[0].File = FolderItem(pipe); },
-            "Attachment File not found!" },
+            "Attachment is not a regular file!\n\nThe attachment \"" },
         { "attachment is a device",
             [](MailingDocument& d) { d.attachments[0].File = FolderItem(QStringLiteral("/dev/zero")); },
-            "Attachment File not found!" },
+            "Attachment is not a regular file!\n\nThe attachment \"/dev/zero\" is not a regular file: it is a "
+            "folder, a device or a pipe" },
+        { "attachment is a folder", [&home](MailingDocument& d) { d.attachments[0].File = FolderItem(home.Path()); },
+            "Attachment is not a regular file!" },
         { "attachment gone",
             [](MailingDocument& d) { d.attachments[0].File = FolderItem(QStringLiteral("/nonexistent/x")); },
             "Attachment File not found!" },
@@ -185,6 +188,26 @@ TEST(CheckBeforeMailing, PassingDocumentGoesToTheSender)
     ASSERT_EQ(messages.Messages().size(), 2u);
     EXPECT_TRUE(
         messages.Messages()[1].message.startsWith(QStringLiteral("Cannot send while recipient browser is open!")));
+    EXPECT_TRUE(messages.Messages()[0].message.endsWith(
+        QStringLiteral("Please close any recipient browsers associated with this document before continuing.")));
+
+    // A global list's open editor is named: it belongs to no document.
+    auto global = ContactList::Create();
+    global->Name = QStringLiteral("Club Members");
+    auto c = QVBContact::Create();
+    c->SetEMailAddress(u"m@example.com");
+    global->MyContacts().Append(c);
+    modGlobals::GlobalContactLists.push_back(global);
+    d.txtHeaderTo = QStringLiteral("Global:Club Members");
+    hooks.LocalListEditorOpen = nullptr;
+    hooks.ListEditorOpen = [&](const ContactListRef& list) { return list == global; };
+    messages.Clear();
+    EXPECT_FALSE(CheckBeforeMailing(d, hooks).passed);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("Cannot send while recipient browser is open!\n\nPlease close the editor of the global list "
+                       "\"Club Members\" before continuing."));
+    modGlobals::GlobalContactLists.clear();
 }
 
 TEST(CheckBeforeMailing, AReplyToWrittenLikeTheExamplePasses)

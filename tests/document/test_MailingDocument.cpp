@@ -383,6 +383,52 @@ with open(sys.argv[1], 'wb') as out:
     EXPECT_FALSE(d.assigningValues);
 }
 
+// Filters are chosen and mailed by name: a document whose filters repeat a
+// name (letter case ignored) opens with a name of its own for each later
+// one, its choice still on the filter it named, and the user told.
+TEST_F(MailingDocumentTest, RepeatedFilterNamesAreMadeUnique)
+{
+    const struct {
+        const char* what;
+        QStringList names;
+        QString selected;
+        QStringList expected;
+        int chosen; // index of the selected filter, -1 none
+    } cases[] = {
+        { "same name", { "Walkers", "Walkers" }, "Walkers", { "Walkers", "Walkers (2)" }, 0 },
+        { "letter case only", { "Gold", "gold" }, "gold", { "Gold", "gold (2)" }, 1 },
+        { "a free name is taken", { "A", "A (2)", "a" }, "A (2)", { "A", "A (2)", "a (3)" }, 1 },
+        { "three alike", { "B", "B", "B" }, "No Filter Selected", { "B", "B (2)", "B (3)" }, -1 },
+        { "all different", { "X", "Y" }, "Y", { "X", "Y" }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MailingDocument d;
+        for (const QString& name : c.names) {
+            auto f = std::make_shared<filterCompare>();
+            f->filterName = name;
+            d.filters.push_back(f);
+        }
+        d.selectedFilter = c.selected;
+        FolderItem file(home.File(QStringLiteral("filters.qvb")));
+        ASSERT_TRUE(d.SaveDocument(file));
+        messages.Clear();
+        MailingDocument again;
+        ASSERT_TRUE(again.LoadSettings(file));
+        QStringList names;
+        for (const filterCompareRef& f : again.filters)
+            names << f->filterName;
+        EXPECT_EQ(names, c.expected);
+        EXPECT_EQ(
+            again.SelectedFilter(), c.chosen >= 0 ? again.filters[static_cast<size_t>(c.chosen)] : filterCompareRef());
+        EXPECT_EQ(messages.Messages().size(), c.names == c.expected ? 0u : 1u);
+        if (c.names != c.expected) {
+            EXPECT_TRUE(messages.Messages()[0].message.startsWith(
+                QStringLiteral("Some filters of \"filters.qvb\" had the name of another filter.")));
+        }
+    }
+}
+
 TEST_F(MailingDocumentTest, OldPasswordsMoveToTheKeyring)
 {
     const QString path = home.File(QStringLiteral("old.qvb"));

@@ -139,4 +139,26 @@ inline bool ChooseFromMenuBar(
     return false;
 }
 
+// Clicks the title of the window's menu bar and, once the menu shows,
+// closes it with Escape: the menu bar is left highlighted, holding the
+// keyboard, as it is for the user. False when no such menu opened.
+inline bool OpenAndEscapeFromMenuBar(QWidget* window, const QString& title)
+{
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    if (!bar)
+        return false;
+    for (QAction* a : bar->actions()) {
+        if (MenuText(a) != title)
+            continue;
+        ClickThroughWindow(bar, bar->actionGeometry(a).center());
+        QMenu* menu = OpenMenu();
+        if (!menu)
+            return false;
+        KeepActiveUnderMenu(window->window(), menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return RunUntil([] { return QApplication::activePopupWidget() == nullptr; }, 10000);
+    }
+    return false;
+}
+
 } // namespace qv::test

@@ -12,6 +12,7 @@
 #include "editor/ModifiedLineRangeManager.h"
 #include "editor/UndoManager.h"
 #include "editor/gui/CaretBlinker.h"
+#include "ui/controls/TransientFocus.h"
 #include "ui/shell/MenuCommands.h"
 #include "util/gui/GeneralAppMethods.h"
 
@@ -129,6 +130,17 @@ void CustomEditField::focusInEvent(QFocusEvent* event)
 void CustomEditField::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    // A menu, a popup or the menu bar holding the keys after a menu closed
+    // with Escape only borrows the keyboard: the editor shows itself
+    // unfocused but stays its window's text control, its selection there
+    // for the command that follows.
+    if (IsTransientFocusChange(event->reason())) {
+        CurrentEventID = 0;
+        mHasFocus = false;
+        enableBlinker(false);
+        Redraw(false);
+        return;
+    }
     Event_LostFocus();
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
 
 namespace qv
@@ -15,6 +16,8 @@ namespace
 constexpr int kFixedColumns = 5;
 constexpr int kColumnWidth = 175;
 constexpr int kIconSize = 16;
+// The list's width in the sender window at its default size.
+constexpr int kDesignedWidth = 552;
 
 QImage contactIcon()
 {
@@ -63,10 +66,7 @@ void cLSTFilteredEmails::ShowFilterContacts(const ContactList& list)
         SetHeading(c, headings[c]);
     for (int k = 0; k < fieldCount; ++k)
         SetHeading(kFixedColumns + k, list.FieldNames[static_cast<size_t>(k)]);
-    QStringList widths;
-    for (int c = 0; c < ColumnCount(); ++c)
-        widths << QString::number(kColumnWidth);
-    SetColumnWidths(widths.join(QLatin1Char(',')));
+    SetColumnWidths(ColumnWidthsFor(ColumnCount()));
 
     // Many contacts share a subscription date (an import stamps them all):
     // the long date text is made once per date.
@@ -101,6 +101,31 @@ void cLSTFilteredEmails::ShowFilterContacts(const ContactList& list)
         rowOfNumber_.push_back(row);
         SetRowTag(row, number);
     }
+}
+
+QString cLSTFilteredEmails::ColumnWidthsFor(int columnCount) const
+{
+    // The names, the address and the status the mailing writes share the
+    // visible width, so that Status shows at the list's designed size; the
+    // date and the custom fields follow at kColumnWidth, reached by the
+    // horizontal scroll bar.
+    const QFontMetrics fm(font());
+    const int padding = 2 * fm.horizontalAdvance(QLatin1Char('M'));
+    const int status = std::max({ fm.horizontalAdvance(QStringLiteral("Sent Successfully")),
+                           fm.horizontalAdvance(QStringLiteral("Status")) })
+        + padding;
+    const int frame = 2 * frameWidth();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int visible = std::max(width(), kDesignedWidth) - frame - scrollBar - 1;
+    const int rest = std::max(3 * kColumnWidth / 2, visible - status);
+    // The first name stands after the row picture.
+    const int name = (rest - kIconSize) * 27 / 100;
+    const int address = rest - kIconSize - 2 * name;
+    QStringList widths { QString::number(kIconSize + name), QString::number(name), QString::number(address),
+        QString::number(status) };
+    for (int c = kFixedColumns - 1; c < columnCount; ++c)
+        widths << QString::number(kColumnWidth);
+    return widths.join(QLatin1Char(','));
 }
 
 void cLSTFilteredEmails::RefreshRowsOfContacts() const

@@ -46,6 +46,8 @@ private:
     void Event_Open();
     bool paintCellText(ListCellGraphics& g, int row, int column, int x, int y);
     void RefreshRowsOfContacts() const;
+    // The column widths for columnCount columns at the list's present width.
+    QString ColumnWidthsFor(int columnCount) const;
 
     QImage rowPicture_;
     // Contact numbers (the row tags) and where each contact's row was last

@@ -10,6 +10,7 @@
 #include "settings/Preferences.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/AlertCanvas.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/TextAreaUndo.h"
 #include "util/ValueHelpers.h"
@@ -151,7 +152,21 @@ void wndSendProgress::CreateControls()
     tabMailing_->setCurrentIndex(0);
     Place(tabMailing_, 12, 4, 576, 396, "LTRB");
 
-    lblTo_ = label("lblTo", QStringLiteral("To:"), false, page0);
+    // The To and From lines share one line of the page (LayOutAddressLine):
+    // neither is clipped.
+    auto addressLine = [&](const char* name, const QString& text) {
+        auto* l = new ElidedLabel(page0);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setText(text);
+        l->setFont(small);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(p);
+        return l;
+    };
+    lblTo_ = addressLine("lblTo", QStringLiteral("To:"));
     Place(lblTo_, 24, 46, 280, 13, "LR");
 
     cvsAlert_ = new AlertCanvas(page0);
@@ -202,7 +217,7 @@ void wndSendProgress::CreateControls()
     btnNext_->setEnabled(false);
     Place(btnNext_, 496, 368, 80, 20, "RB");
 
-    lblFrom_ = label("lblFrom", QStringLiteral("From:"), false, page0);
+    lblFrom_ = addressLine("lblFrom", QStringLiteral("From:"));
     Place(lblFrom_, 320, 46, 256, 13, "R");
 
     lstTranscript_ = new ListBoxStriped(page1);
@@ -292,7 +307,39 @@ void wndSendProgress::ApplyLocks()
             r.translate(-parent->mapTo(content, QPoint(0, 0)));
         p.control->setGeometry(r);
     }
+    LayOutAddressLine();
     laying_ = false;
+}
+
+void wndSendProgress::LayOutAddressLine()
+{
+    // Both lines whole where the room allows, From at its designed place if
+    // it can be; a line that needs more takes it from the other's spare
+    // room. Where the two cannot both be whole, the shorter keeps its whole
+    // text if it needs no more than half, and what does not fit is elided
+    // (the whole text in the tooltip); a wider window shows more.
+    if (!lblTo_ || !lblFrom_)
+        return;
+    const int left = lblTo_->x();
+    const int right = lblFrom_->x() + lblFrom_->width();
+    const int gap = 16;
+    const int room = std::max(0, right - left - gap);
+    const int needTo = lblTo_->TextWidth();
+    const int needFrom = lblFrom_->TextWidth();
+    int fromWidth = lblFrom_->width();
+    if (needTo + needFrom <= room) {
+        if (needFrom > fromWidth)
+            fromWidth = needFrom;
+        else if (needTo > room - fromWidth)
+            fromWidth = room - needTo;
+    } else if (needTo <= room / 2) {
+        fromWidth = room - needTo;
+    } else {
+        fromWidth = std::min(needFrom, room / 2 + room % 2);
+    }
+    fromWidth = std::clamp(fromWidth, 0, room);
+    lblTo_->setGeometry(left, lblTo_->y(), room - fromWidth, lblTo_->height());
+    lblFrom_->setGeometry(right - fromWidth, lblFrom_->y(), fromWidth, lblFrom_->height());
 }
 
 bool wndSendProgress::eventFilter(QObject* watched, QEvent* event)
@@ -440,6 +487,7 @@ void wndSendProgress::ShowShown(const RecipientPreview::Shown& shown)
     lblSubject_->setText(shown.lblSubject);
     lblTo_->setText(shown.lblTo);
     lblFrom_->setText(shown.lblFrom);
+    ApplyLocks();
     lblCC_->setText(shown.lblCC);
     lblBCC_->setText(shown.lblBCC);
     lblOrg_->setText(shown.lblOrg);

@@ -24,6 +24,7 @@ namespace qv
 {
 
 class AlertCanvas;
+class ElidedLabel;
 class EmailMessage;
 class ListBoxStriped;
 class SMTPSecureSocket;
@@ -142,7 +143,7 @@ public:
     QLabel* lblSubStatus() const { return lblSubStatus_; }
     SMTPSecureSocket* sktSecureSMTP() const { return sktSecureSMTP_; }
     QTabWidget* tabMailing() const { return tabMailing_; }
-    QLabel* lblTo() const { return lblTo_; }
+    ElidedLabel* lblTo() const { return lblTo_; }
     AlertCanvas* cvsAlert() const { return cvsAlert_; }
     QLabel* lblInfoBig() const { return lblInfoBig_; }
     QComboBox* popViewContent() const { return popViewContent_; }
@@ -153,7 +154,7 @@ public:
     TextAreaUndo* txtMsgPreview() const { return txtMsgPreview_; }
     QLabel* lblSmallInfo() const { return lblSmallInfo_; }
     QPushButton* btnNext() const { return btnNext_; }
-    QLabel* lblFrom() const { return lblFrom_; }
+    ElidedLabel* lblFrom() const { return lblFrom_; }
     ListBoxStriped* lstTranscript() const { return lstTranscript_; }
     cLSTFilteredEmails* LSTFilteredEmails() const { return LSTFilteredEmails_; }
     QTimer* TMRDelay() const { return TMRDelay_; }
@@ -184,6 +185,7 @@ private:
     void CreateControls();
     void Place(QWidget* control, int left, int top, int width, int height, const char* locks);
     void ApplyLocks();
+    void LayOutAddressLine();
     void ShowShown(const RecipientPreview::Shown& shown);
     void SetPagingEnabled(bool enabled);
     MailingDocument& Document() const;
@@ -221,7 +223,7 @@ private:
     QLabel* lblSubStatus_ = nullptr;
     SMTPSecureSocket* sktSecureSMTP_ = nullptr;
     QTabWidget* tabMailing_ = nullptr;
-    QLabel* lblTo_ = nullptr;
+    ElidedLabel* lblTo_ = nullptr;
     AlertCanvas* cvsAlert_ = nullptr;
     QLabel* lblInfoBig_ = nullptr;
     QComboBox* popViewContent_ = nullptr;
@@ -232,7 +234,7 @@ private:
     TextAreaUndo* txtMsgPreview_ = nullptr;
     QLabel* lblSmallInfo_ = nullptr;
     QPushButton* btnNext_ = nullptr;
-    QLabel* lblFrom_ = nullptr;
+    ElidedLabel* lblFrom_ = nullptr;
     ListBoxStriped* lstTranscript_ = nullptr;
     cLSTFilteredEmails* LSTFilteredEmails_ = nullptr;
     QTimer* TMRDelay_ = nullptr;

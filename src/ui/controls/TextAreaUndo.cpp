@@ -2,6 +2,7 @@
 
 #include "ui/controls/TMRUndoTimer.h"
 #include "ui/controls/TextAreaSpelling.h"
+#include "ui/controls/TransientFocus.h"
 #include "ui/shell/menuMain.h"
 
 #include <QContextMenuEvent>
@@ -97,8 +98,9 @@ void TextAreaUndo::contextMenuEvent(QContextMenuEvent* event)
 void TextAreaUndo::focusInEvent(QFocusEvent* event)
 {
     QTextEdit::focusInEvent(event);
-    // The focus coming back from a menu or popup the area never really lost.
-    if (event->reason() == Qt::PopupFocusReason && HasFocus)
+    // The focus coming back from a menu, a popup or the menu bar the area
+    // never really lost.
+    if (IsTransientFocusChange(event->reason()) && HasFocus)
         return;
     HasFocus = true;
     emit GotFocus();
@@ -107,10 +109,13 @@ void TextAreaUndo::focusInEvent(QFocusEvent* event)
 void TextAreaUndo::focusOutEvent(QFocusEvent* event)
 {
     // A menu or popup opening (a contextual menu, a menu of the menu bar, the
-    // formatting bar's pop-ups) works on the area as it stands: its selection
-    // stays, only hidden.
-    if (event->reason() == Qt::PopupFocusReason) {
-        QTextEdit::focusOutEvent(event);
+    // formatting bar's pop-ups), or the menu bar keeping the keys after such
+    // a menu closed with Escape, works on the area as it stands: its
+    // selection stays, only hidden. The text edit drops its selection for the
+    // menu bar's reason: it is told of a popup's instead.
+    if (IsTransientFocusChange(event->reason())) {
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QTextEdit::focusOutEvent(&popup);
         return;
     }
     QTextEdit::focusOutEvent(event);

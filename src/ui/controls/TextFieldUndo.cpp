@@ -3,6 +3,7 @@
 #include "ui/controls/TMRUndoTimer.h"
 #include "ui/controls/TextFieldSpelling.h"
 #include "ui/controls/TextReplace.h"
+#include "ui/controls/TransientFocus.h"
 #include "ui/shell/menuMain.h"
 
 #include <QContextMenuEvent>
@@ -93,8 +94,9 @@ void TextFieldUndo::contextMenuEvent(QContextMenuEvent* event)
 void TextFieldUndo::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    // The focus coming back from a menu or popup the field never really lost.
-    if (event->reason() == Qt::PopupFocusReason && HasFocus)
+    // The focus coming back from a menu, a popup or the menu bar the field
+    // never really lost.
+    if (IsTransientFocusChange(event->reason()) && HasFocus)
         return;
     HasFocus = true;
     RaiseGotFocus();
@@ -102,10 +104,14 @@ void TextFieldUndo::focusInEvent(QFocusEvent* event)
 
 void TextFieldUndo::focusOutEvent(QFocusEvent* event)
 {
-    // A menu or popup opening (a contextual menu, a menu of the menu bar)
+    // A menu or popup opening (a contextual menu, a menu of the menu bar), or
+    // the menu bar keeping the keys after such a menu closed with Escape,
     // works on the field as it stands: its selection stays, only hidden.
-    if (event->reason() == Qt::PopupFocusReason) {
-        QLineEdit::focusOutEvent(event);
+    // The line edit drops its selection for the menu bar's reason: it is
+    // told of a popup's instead.
+    if (IsTransientFocusChange(event->reason())) {
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QLineEdit::focusOutEvent(&popup);
         return;
     }
     // The caret stays where the selection began.

@@ -125,12 +125,15 @@ void UtilityButton::mouseReleaseEvent(QMouseEvent* event)
         repaint();
 }
 
-void UtilityButton::changeEvent(QEvent* event)
+bool UtilityButton::event(QEvent* event)
 {
-    // The look follows the window's activation.
-    if (event->type() == QEvent::ActivationChange)
+    // The look follows the window's activation. A window's own activation
+    // change reaches only the window; its controls hear of it as
+    // WindowActivate and WindowDeactivate, also when a dialog the button
+    // opened has closed and the window becomes active again.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         update();
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 } // namespace qv

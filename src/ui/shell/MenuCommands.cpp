@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -21,6 +22,10 @@ struct Registry {
     QPointer<QObject> app;
     MenuEnabler* appEnabler = nullptr;
     std::function<void()> quit;
+    // The control a menu bar holding the keys took them from.
+    QPointer<QWidget> lentTo;
+    QPointer<QWidget> lentFrom;
+    bool following = false;
 };
 
 Registry& registry()
@@ -113,6 +118,33 @@ void SetApplicationMenuTarget(QObject* app, MenuEnabler* enabler)
 
 void SetQuitHandler(std::function<void()> quit) { registry().quit = std::move(quit); }
 
+void FollowMenuBarFocus()
+{
+    auto& r = registry();
+    if (r.following || !qApp)
+        return;
+    r.following = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        auto& reg = registry();
+        if (qobject_cast<QMenuBar*>(now) && old && !qobject_cast<QMenuBar*>(old)) {
+            reg.lentTo = now;
+            reg.lentFrom = old;
+        } else if (now != reg.lentTo) {
+            reg.lentTo.clear();
+            reg.lentFrom.clear();
+        }
+    });
+}
+
+QWidget* MenuFocusWidget()
+{
+    QWidget* focus = QApplication::focusWidget();
+    auto& r = registry();
+    if (focus && focus == r.lentTo && r.lentFrom && r.lentFrom->window() == focus->window())
+        return r.lentFrom;
+    return focus;
+}
+
 QWidget* FrontWindowForMenus()
 {
     if (QWidget* w = QApplication::activeWindow())
@@ -129,7 +161,7 @@ bool DispatchMenuCommand(MenuItem* item)
     QPointer<MenuItem> guard(item);
     QWidget* front = FrontWindowForMenus();
     // The focused control and its parents, up to the window.
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = MenuFocusWidget();
     if (focus && front && focus->window() == front) {
         for (QWidget* w = focus; w && w != front; w = w->parentWidget())
             if (tryHandler(w, item))
@@ -167,7 +199,7 @@ void RunMenuEnablingPass()
     QWidget* front = FrontWindowForMenus();
     if (auto* e = dynamic_cast<MenuEnabler*>(front))
         e->EnableMenuItems();
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = MenuFocusWidget();
     if (focus && front && focus->window() == front) {
         for (QWidget* w = focus; w && w != front; w = w->parentWidget())
             if (auto* e = dynamic_cast<MenuEnabler*>(w)) {

@@ -51,5 +51,12 @@ void RunMenuEnablingPass();
 bool DispatchMenuCommand(MenuItem* item);
 // The window that counts as the front window for commands and enabling.
 QWidget* FrontWindowForMenus();
+// The control that commands and enabling act on: the focus widget or,
+// while a menu bar holds the keys (a menu of it closed with Escape leaves it
+// highlighted), the control it took them from, which keeps its selection.
+QWidget* MenuFocusWidget();
+// Starts following which control a menu bar takes the keys from; called
+// for every menu bar made (once is enough).
+void FollowMenuBarFocus();
 
 } // namespace qv

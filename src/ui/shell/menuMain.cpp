@@ -291,6 +291,7 @@ std::vector<MenuItem*> menuMain::AllItems() const
 QMenuBar* menuMain::CreateMenuBar(QWidget* parent) const
 {
     auto* bar = new QMenuBar(parent);
+    FollowMenuBarFocus();
     for (MenuItem* m : menus_)
         bar->addAction(m);
     return bar;

@@ -74,15 +74,15 @@ inline void SetUpDocument(
 }
 
 // Opens a sender window as the document window does.
-inline QPointer<wndSendProgress> OpenSender(
-    TestOwner& owner, const ContactListRef& list, const QString& from = QStringLiteral("sender@example.test"))
+inline QPointer<wndSendProgress> OpenSender(TestOwner& owner, const ContactListRef& list,
+    const QString& from = QStringLiteral("sender@example.test"), const QString& fromName = QStringLiteral("The Sender"))
 {
     auto* w = new wndSendProgress;
     w->hide();
     w->wParent = &owner;
     w->mToList = list;
     w->mFromEmail = from;
-    w->mFromName = QStringLiteral("The Sender");
+    w->mFromName = fromName;
     w->BatchPauseMs = 1;
     w->SetupControls();
     w->sktSecureSMTP()->ExtraCaCertificates = TestCa();

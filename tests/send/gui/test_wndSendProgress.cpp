@@ -3,16 +3,20 @@
 #include "settings/Preferences.h"
 #include "support/DesktopOpenerStandIn.h"
 #include "support/WindowTestSupport.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/TextAreaUndo.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -77,6 +81,69 @@ TEST_F(SendProgressWindow, ControlsAsDesigned)
     w->resize(300, 200);
     EXPECT_GE(w->centralWidget()->width(), 599);
     EXPECT_GE(w->centralWidget()->height(), 375);
+}
+
+// The preview's To and From lines share their line: each shows whole where
+// the room allows (a wider window gives more), and what does not fit is
+// elided with the whole text in the tooltip, never cut. The Recipients
+// page shows the Status column the mailing writes into at the default size.
+TEST_F(SendProgressWindow, NothingIsClippedAtTheDefaultSize)
+{
+    SetUpDocument(owner.doc, "port");
+    auto list = MakeList(3, [](int i) { return QStringLiteral("ann%1").arg(i); });
+    auto open = [&](const QString& name) {
+        return OpenSender(owner, list, QStringLiteral("newsletter@riversidewalking.example"), name);
+    };
+    // Whole, or elided with the whole text in the tooltip, and apart.
+    auto readable = [](wndSendProgress* w) {
+        for (ElidedLabel* l : { w->lblTo(), w->lblFrom() }) {
+            if (!l->Elided())
+                continue;
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), l->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(l, &help);
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), l->text());
+            QToolTip::hideText();
+        }
+        EXPECT_LT(w->lblTo()->geometry().right(), w->lblFrom()->geometry().left());
+        EXPECT_LE(w->lblFrom()->geometry().right(), w->lblFrom()->parentWidget()->width());
+    };
+
+    QPointer<wndSendProgress> w = open(QStringLiteral("Club"));
+    ASSERT_EQ(w->centralWidget()->size(), QSize(599, 492));
+    EXPECT_FALSE(w->lblFrom()->Elided());
+    EXPECT_FALSE(w->lblTo()->Elided());
+    readable(w);
+
+    w->tabMailing()->setCurrentIndex(2);
+    cLSTFilteredEmails* recipients = w->LSTFilteredEmails();
+    ASSERT_TRUE(RunUntil([&] { return recipients->isVisible(); }));
+    const int status = recipients->GetColumnFromHeader(QStringLiteral("Status"));
+    ASSERT_GE(status, 0);
+    QHeaderView* header = recipients->header();
+    EXPECT_LE(header->sectionViewportPosition(status) + header->sectionSize(status), recipients->viewport()->width());
+    EXPECT_GE(
+        header->sectionSize(status), recipients->fontMetrics().horizontalAdvance(QStringLiteral("Sent Successfully")));
+    w->close();
+
+    // A name that leaves no room for both at the default size: the To line
+    // stays whole, From is elided; 300 pixels more show it whole.
+    w = open(QStringLiteral("Riverside Walking Club"));
+    EXPECT_EQ(
+        w->lblFrom()->text(), QStringLiteral("From: \"Riverside Walking Club\" <newsletter@riversidewalking.example>"));
+    EXPECT_FALSE(w->lblTo()->Elided());
+    readable(w);
+    w->resize(w->width() + 300, w->height());
+    ASSERT_TRUE(RunUntil([&] { return w->centralWidget()->width() == 899; }));
+    EXPECT_FALSE(w->lblFrom()->Elided());
+    EXPECT_FALSE(w->lblTo()->Elided());
+    readable(w);
+    w->close();
+
+    // No window holds this one.
+    w = open(QString(60, QLatin1Char('W')));
+    EXPECT_TRUE(w->lblFrom()->Elided());
+    readable(w);
 }
 
 TEST_F(SendProgressWindow, GeometryIsStoredAndRestored)
