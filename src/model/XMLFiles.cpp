@@ -38,8 +38,8 @@ public:
     }
     void write(const void* data, size_t size) override
     {
-        if (ok_ && file_.write(static_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
-            ok_ = false;
+        if (ok_)
+            ok_ = WriteWhole(file_, static_cast<const char*>(data), static_cast<qint64>(size));
     }
     bool ok() const { return ok_; }
 
@@ -48,46 +48,65 @@ private:
     bool ok_ = true;
 };
 
+// How a write of a file failed: the device's error and its text.
+struct WriteError {
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QString text;
+};
+
 // What the user is told when the temporary file of destination could not
-// be made or written (failed is the file as it failed; nil when none could
-// be made): where, and why. A full disk is said as such.
-QString WriteFailureMessage(const FolderItem& destination, const FolderItem& temp, const QFile* failed)
+// be made (failed null) or written: where, and why. A full disk is said as
+// such.
+QString WriteFailureMessage(const FolderItem& destination, const FolderItem& temp, const WriteError* failed)
 {
     const FolderItem folder = temp.IsNil() ? TempFilesFolder() : temp.Parent();
-    const QString where = folder.IsNil() ? QStringLiteral("the folder of temporary files") : HomeRelativePath(folder, true);
+    const QString where
+        = folder.IsNil() ? QStringLiteral("the folder of temporary files") : HomeRelativePath(folder, true);
     const QString name = QLatin1Char('"') + destination.DisplayName() + QLatin1Char('"');
     const QString kept = QStringLiteral("The old file was left as it was.");
-    if (failed && failed->error() == QFileDevice::ResourceError)
-        return name + QStringLiteral(" could not be saved: the disk is full.\n\nThere is no space left on the disk "
-                                     "that holds ")
-            + where + QStringLiteral(", where the file is written before it takes the old one's place. Make room on "
-                                     "that disk and save again. ")
+    // Qt gives ResourceError for ENOSPC.
+    if (failed && failed->error == QFileDevice::ResourceError)
+        return name
+            + QStringLiteral(" could not be saved: the disk is full.\n\nThere is no space left on the disk that holds ")
+            + where
+            + QStringLiteral(", where the file is written before it takes the old one's place. Make room on that "
+                             "disk and save again. ")
             + kept;
     if (!failed)
         return name + QStringLiteral(" could not be saved: no temporary file could be made in ") + where
             + QStringLiteral(".\n\n") + kept;
     return name + QStringLiteral(" could not be saved: writing it in ") + where + QStringLiteral(" failed (")
-        + failed->errorString() + QStringLiteral(").\n\n") + kept;
+        + failed->text + QStringLiteral(").\n\n") + kept;
 }
 
-// Writes the document to path; on failure, failure (when given) says why.
+// Flushes and closes file; its error, if any (taken before the close, which
+// forgets it).
+WriteError FinishFile(QFile& file)
+{
+    file.flush();
+    WriteError failed { file.error(), file.errorString() };
+    file.close();
+    if (failed.error == QFileDevice::NoError)
+        failed = { file.error(), file.errorString() };
+    return failed;
+}
+
+// Writes the document into temp; on failure, failure says why.
 bool WriteDocument(const pugi::xml_document& document, const FolderItem& temp, const FolderItem& destination,
     QString* failure)
 {
     QFile file(temp.NativePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (failure)
-            *failure = WriteFailureMessage(destination, temp, &file);
+        const WriteError failed { file.error(), file.errorString() };
+        *failure = WriteFailureMessage(destination, temp, &failed);
         return false;
     }
     FileWriter writer(file);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-    const bool flushed = file.flush();
-    file.close();
-    if (writer.ok() && flushed && file.error() == QFileDevice::NoError)
+    const WriteError failed = FinishFile(file);
+    if (writer.ok() && failed.error == QFileDevice::NoError)
         return true;
-    if (failure)
-        *failure = WriteFailureMessage(destination, temp, &file);
+    *failure = WriteFailureMessage(destination, temp, &failed);
     return false;
 }
 
@@ -346,19 +365,19 @@ bool WriteStreamed(const std::function<void(XMLOut&)>& write, const FolderItem& 
 {
     QFile file(temp.NativePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *failure = WriteFailureMessage(destination, temp, &file);
+        const WriteError failed { file.error(), file.errorString() };
+        *failure = WriteFailureMessage(destination, temp, &failed);
         return false;
     }
     XMLTextOut out(file);
     write(out);
     const bool written = out.Finish();
-    const bool flushed = file.flush();
-    file.close();
-    if (written && flushed && file.error() == QFileDevice::NoError)
+    const WriteError failed = FinishFile(file);
+    if (written && failed.error == QFileDevice::NoError)
         return true;
     // A device error is the file system's; otherwise the document was left
     // unfinished.
-    *failure = file.error() != QFileDevice::NoError ? WriteFailureMessage(destination, temp, &file)
+    *failure = failed.error != QFileDevice::NoError ? WriteFailureMessage(destination, temp, &failed)
                                                     : XMLErrorMessage(destination);
     return false;
 }

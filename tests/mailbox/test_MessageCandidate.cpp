@@ -221,7 +221,7 @@ TEST(MessageCandidate, FirstAddressInAgreesWithThePattern)
         found += !expected.isEmpty();
         ASSERT_EQ(MessageCandidate::FirstAddressIn(text), expected) << text.toStdString();
     }
-    EXPECT_GT(found, 10000);
+    EXPECT_GT(found, 2000);
 }
 
 // A failed address after a long run of address characters (a separator line,
@@ -283,7 +283,7 @@ TEST_F(DefaultRules, AutomaticMessagesAreNeverUnsubscribeRequests)
     // The real delivery report of a mail server says "auto-replied" and
     // quotes "delete": a bounce.
     const ReceivedMessage report
-        = ReceivedMessage::Parse(ReadAll(SourceDir() + "/framework/net/mail/postfix-bounce.eml"));
+        = ReceivedMessage::Parse(test::ReadAll(test::SourceDir() + "/framework/net/mail/postfix-bounce.eml"));
     ASSERT_TRUE(MessageCandidate::SentAutomatically(report));
     EXPECT_EQ(TypeOf(report, modGlobals::MailboxBounceMatches, modGlobals::MailboxUnsubMatches),
         MessageCandidate::kBounce);

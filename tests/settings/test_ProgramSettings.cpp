@@ -595,9 +595,13 @@ bool HeldByAnother(const QString& path)
     return held;
 }
 
-QStringList TempFileNames()
+// The files in the temporary files' folder, by name, joined by blanks.
+std::string TempFileNames()
 {
-    return QDir(TempFilesFolder().NativePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(TempFilesFolder().NativePath())
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .join(u' ')
+        .toStdString();
 }
 
 // A settings write killed part-way leaves its temporary file (as large as
@@ -616,26 +620,28 @@ TEST_F(ProgramSettingsTest, TemporariesOfKilledWritesAreRemovedAtStartAndAfterEa
         killed.push_back(temp.File().NativePath());
     }
     // A write of another copy of the program, under way in a process that
-    // holds its file (flock(1), as that copy's writer does).
+    // holds its file as that copy's writer does (flock(1) takes the lock on
+    // the shell's descriptor, which sleep then keeps: one process).
     HeldTempFile other = HeldTempFile::Create();
     ASSERT_FALSE(other.IsNil());
     const QString running = other.File().NativePath();
     other.Release();
     WriteAll(running, QByteArray(1000, 'y'));
     QProcess holder;
-    holder.start(QStringLiteral("flock"), { running, QStringLiteral("sleep"), QStringLiteral("600") });
+    holder.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("exec 9<\"$0\" && flock -x 9 && exec sleep 600"), running });
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(RunUntil([&] { return HeldByAnother(running); }));
     // A document's save under way: not a file of the settings writer.
     const FolderItem document = NewTempFile(QString());
     ASSERT_FALSE(document.IsNil());
-    ASSERT_EQ(TempFileNames().size(), 5);
+    ASSERT_EQ(QDir(TempFilesFolder().NativePath()).entryList(QDir::Files).size(), 5);
 
     // The start removes what the killed writes left, nothing else.
     g::LoadProgramSettings();
     QStringList expected { QFileInfo(running).fileName(), document.Name() };
     expected.sort();
-    EXPECT_EQ(TempFileNames(), expected);
+    EXPECT_EQ(TempFileNames(), expected.join(u' ').toStdString());
     for (const QString& path : killed)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 
@@ -649,7 +655,7 @@ TEST_F(ProgramSettingsTest, TemporariesOfKilledWritesAreRemovedAtStartAndAfterEa
         ASSERT_TRUE(g::SaveProgramSettingsInBackground());
     }
     ASSERT_TRUE(g::FinishProgramSettingsWrites());
-    EXPECT_EQ(TempFileNames(), QStringList { document.Name() });
+    EXPECT_EQ(TempFileNames(), document.Name().toStdString());
     EXPECT_TRUE(messages.Messages().empty());
 }
 
@@ -671,13 +677,13 @@ TEST_F(ProgramSettingsTest, AFullDiskIsSaidAsSuchAndWhere)
     EXPECT_FALSE(g::SaveProgramSettings());
     ASSERT_EQ(messages.Messages().size(), 1u);
     const QString told = messages.Messages()[0].message;
-    EXPECT_EQ(told,
-        QStringLiteral("\"com.orvintasoft.quillvane.xml\" could not be saved: the disk is full.\n\nThere is no "
+    EXPECT_EQ(told.toStdString(),
+        std::string("\"com.orvintasoft.quillvane.xml\" could not be saved: the disk is full.\n\nThere is no "
                        "space left on the disk that holds ~/cache/Quillvane/Temporary/Quillvane, where the file is "
                        "written before it takes the old one's place. Make room on that disk and save again. The old "
                        "file was left as it was."));
     EXPECT_EQ(ReadAll(SettingsPath()), before);
-    EXPECT_TRUE(TempFileNames().isEmpty());
+    EXPECT_EQ(TempFileNames(), "");
 
     // A background save is told the same, through the event loop.
     ASSERT_TRUE(g::SaveProgramSettingsInBackground());
