@@ -231,15 +231,16 @@ TEST(MessageCandidate, LongRunsBeforeTheAddressHideNothing)
 {
     for (const qsizetype run : { 30000, 1000000 }) {
         SCOPED_TRACE(run);
-        for (const QChar c : { QLatin1Char('-'), QLatin1Char('a'), QLatin1Char('.') }) {
-            const QString text = QString(run, c) + QStringLiteral(" <failed.reader@example.test>: unknown user");
+        for (const QString& piece : { QStringLiteral("-"), QStringLiteral("a"), QStringLiteral("a.") }) {
+            const QString text
+                = piece.repeated(run / piece.size()) + QStringLiteral(" <failed.reader@example.test>: unknown user");
             EXPECT_EQ(MessageCandidate::FirstAddressIn(text), QStringLiteral("failed.reader@example.test"));
             // The same run joined to the address is its local part.
             const QString joined = QString(run, QLatin1Char('b')) + QStringLiteral("@example.test");
             EXPECT_EQ(MessageCandidate::FirstAddressIn(joined).size(), run + 13);
         }
         const ReceivedMessage m = Message("Undelivered Mail Returned to Sender", "MAILER-DAEMON@mx.example.net",
-            (QByteArray(run, '-') + "\n<failed.reader@example.test>: unknown user").constData());
+            (QByteArray("a.").repeated(run / 2) + "\n<failed.reader@example.test>: unknown user").constData());
         EXPECT_EQ(MessageCandidate::MatchAddressFor(m, MessageCandidate::kBounce),
             QStringLiteral("failed.reader@example.test"));
     }

@@ -523,7 +523,8 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
 TEST_F(MailboxViewerTest, AutomaticRepliesAreSetAsideAndLongBouncesNameTheFailedAddress)
 {
     const QString user = UniqueUser("automatic");
-    const QByteArray longReport = (QByteArray(30000, '-') + "\n<jane.roe@example.test>: unknown user\n").toBase64();
+    const QByteArray longReport
+        = (QByteArray("x.").repeated(15000) + "\n<jane.roe@example.test>: unknown user\n").toBase64();
     QByteArray wrapped;
     for (qsizetype at = 0; at < longReport.size(); at += 76)
         wrapped += longReport.mid(at, 76) + "\n";
