@@ -61,11 +61,12 @@ int main()
         { "a. pairs, @, no domain",
             [](qsizetype n) { return Repeated(QStringLiteral("a."), n, QStringLiteral("@!")); } },
         { "a@ without domain", [](qsizetype n) { return Repeated(QStringLiteral("a@"), n); } },
-        { "x@ then long labels", [](qsizetype n) { return QStringLiteral("x@") + Repeated(QStringLiteral("b1."), n); } },
+        { "x@ then long labels",
+            [](qsizetype n) { return QStringLiteral("x@") + Repeated(QStringLiteral("b1."), n); } },
     };
     bool linear = true;
-    std::printf("%-22s %10s %12s %10s   %12s %s\n", "shape", "chars", "ours (ms)", "ns/char", "regex (ms)",
-        "regex found");
+    std::printf(
+        "%-22s %10s %12s %10s   %12s %s\n", "shape", "chars", "ours (ms)", "ns/char", "regex (ms)", "regex found");
     for (const Shape& shape : shapes) {
         double firstPerChar = 0;
         double lastPerChar = 0;
@@ -78,7 +79,8 @@ int main()
             if (firstPerChar == 0)
                 firstPerChar = perChar;
             lastPerChar = perChar;
-            std::printf("%-22s %10lld %12.3f %10.2f", shape.name, static_cast<long long>(text.size()), t * 1e3, perChar);
+            std::printf(
+                "%-22s %10lld %12.3f %10.2f", shape.name, static_cast<long long>(text.size()), t * 1e3, perChar);
             if (regexOn) {
                 QString theirs;
                 const double r = qv::bench::BestOf(1, [&] {
@@ -86,8 +88,8 @@ int main()
                     theirs = m.hasMatch() ? m.captured(0) : QString();
                 });
                 const QString shown = theirs.isEmpty() ? QStringLiteral("(error)")
-                    : theirs.size() > 30                ? theirs.left(12) + QStringLiteral("...") + theirs.right(12)
-                                                        : theirs;
+                    : theirs.size() > 30               ? theirs.left(12) + QStringLiteral("...") + theirs.right(12)
+                                                       : theirs;
                 std::printf("   %12.3f %s", r * 1e3, qPrintable(shown));
                 regexOn = r < 2.0;
             } else {
@@ -99,7 +101,7 @@ int main()
         linear = linear && growth < 2.0;
         std::printf("%-22s time per character at 4 M / at 16 K: %.2f\n\n", shape.name, growth);
     }
-    std::printf("verdict: %s\n", linear ? "linear (time per character steady as the text grows 256-fold)"
-                                        : "NOT linear");
+    std::printf(
+        "verdict: %s\n", linear ? "linear (time per character steady as the text grows 256-fold)" : "NOT linear");
     return linear ? 0 : 1;
 }

@@ -552,8 +552,9 @@ QString wndMailboxViewer::CheckSummary() const
     }
     const qsizetype read = static_cast<qsizetype>(candidates_.size());
     QString text = QStringLiteral("Checked ")
-        + (read < listedCount_ ? QString::number(read) + QStringLiteral(" of ") + counted(listedCount_, "message", "messages")
-                               : counted(read, "message", "messages"))
+        + (read < listedCount_
+                ? QString::number(read) + QStringLiteral(" of ") + counted(listedCount_, "message", "messages")
+                : counted(read, "message", "messages"))
         + QStringLiteral(": ") + counted(bounces, "bounce", "bounces") + QStringLiteral(", ")
         + counted(requests, "unsubscribe request", "unsubscribe requests") + QStringLiteral(" and ")
         + counted(read - bounces - requests, "other", "others") + QLatin1Char('.');

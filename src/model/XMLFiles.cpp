@@ -92,8 +92,8 @@ WriteError FinishFile(QFile& file)
 }
 
 // Writes the document into temp; on failure, failure says why.
-bool WriteDocument(const pugi::xml_document& document, const FolderItem& temp, const FolderItem& destination,
-    QString* failure)
+bool WriteDocument(
+    const pugi::xml_document& document, const FolderItem& temp, const FolderItem& destination, QString* failure)
 {
     QFile file(temp.NativePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -360,8 +360,8 @@ bool PutInPlace(FolderItem& temp, FolderItem& destination, bool quiet, const QSt
 }
 
 // Streams write's document into temp; on failure, failure says why.
-bool WriteStreamed(const std::function<void(XMLOut&)>& write, const FolderItem& temp,
-    const FolderItem& destination, QString* failure)
+bool WriteStreamed(
+    const std::function<void(XMLOut&)>& write, const FolderItem& temp, const FolderItem& destination, QString* failure)
 {
     QFile file(temp.NativePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -394,10 +394,11 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
     if (temp.IsNil() || !document || !WriteDocument(*document, temp, destination, &failure)) {
         if (!temp.IsNil())
             temp.Delete();
+        // (No failure said yet: no temporary file, or no document.)
+        if (failure.isEmpty())
+            failure = document ? WriteFailureMessage(destination, temp, nullptr) : XMLErrorMessage(destination);
         if (!quiet)
-            ShowMessage(!failure.isEmpty()   ? failure
-                    : temp.IsNil() && document ? WriteFailureMessage(destination, temp, nullptr)
-                                               : XMLErrorMessage(destination));
+            ShowMessage(failure);
         return false;
     }
     return PutInPlace(temp, destination, quiet, macType, macCreator, nullptr);

@@ -286,8 +286,8 @@ TEST_F(DefaultRules, AutomaticMessagesAreNeverUnsubscribeRequests)
     const ReceivedMessage report
         = ReceivedMessage::Parse(test::ReadAll(test::SourceDir() + "/framework/net/mail/postfix-bounce.eml"));
     ASSERT_TRUE(MessageCandidate::SentAutomatically(report));
-    EXPECT_EQ(TypeOf(report, modGlobals::MailboxBounceMatches, modGlobals::MailboxUnsubMatches),
-        MessageCandidate::kBounce);
+    EXPECT_EQ(
+        TypeOf(report, modGlobals::MailboxBounceMatches, modGlobals::MailboxUnsubMatches), MessageCandidate::kBounce);
 }
 
 } // namespace

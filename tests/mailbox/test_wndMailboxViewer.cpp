@@ -164,6 +164,28 @@ protected:
         w->popSSLMode()->setCurrentIndex(secure ? 4 : 0);
     }
 
+    // A checker over the editor for the test's own mailbox user on the
+    // dovecot fixture, over TLS.
+    wndMailboxViewer* CheckerForMailbox(wndContactListEditor* editor, const QString& user)
+    {
+        wndMailboxViewer* w = editor ? OpenChecker(editor) : nullptr;
+        if (w) {
+            w->sktPOP3()->AddCACertificates(TestCA());
+            Account(w, user, FixtureValue("pop3", "password"));
+        }
+        return w;
+    }
+
+    // The statuses of the editor's working list, in order.
+    static QStringList Statuses(const wndContactListEditor* editor)
+    {
+        const RecordArray<QVBContact>& contacts = editor->TempContactList->MyContacts();
+        QStringList statuses;
+        for (int i = 0; i < contacts.Count(); ++i)
+            statuses << contacts[i]->StatusView().toString();
+        return statuses;
+    }
+
     // A checker over the three contacts first@, second@ and third@example.test
     // for a test server of its own on port (in the clear), removing bounces.
     wndMailboxViewer* CheckerForServer(quint16 port)
@@ -445,11 +467,8 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
     wndContactListEditor* editor
         = OpenEditor({ QStringLiteral("Jane.Roe@example.test"), QStringLiteral("sam.reader@example.test"),
             QStringLiteral("other@example.test"), QStringLiteral("jane.roe@example.test") });
-    ASSERT_NE(editor, nullptr);
-    wndMailboxViewer* w = OpenChecker(editor);
+    wndMailboxViewer* w = CheckerForMailbox(editor, user);
     ASSERT_NE(w, nullptr);
-    w->sktPOP3()->AddCACertificates(TestCA());
-    Account(w, user, FixtureValue("pop3", "password"));
     for (QCheckBox* box : { w->chkRemoveBounceMsgs(), w->chkRemoveUnsubMsgs() })
         QTest::mouseClick(box, Qt::LeftButton);
     ASSERT_TRUE(w->chkRemoveBounceOnlyIfExist()->isChecked());
@@ -472,11 +491,7 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
 
     // Every contact with the bounced address is "Bounced", the requester
     // "Unsubscribe", in the working list and in the editor's rows.
-    const RecordArray<QVBContact>& contacts = editor->TempContactList->MyContacts();
-    QStringList statuses;
-    for (int i = 0; i < contacts.Count(); ++i)
-        statuses << contacts[i]->StatusView().toString();
-    EXPECT_EQ(statuses, QStringList({ "Bounced", "Unsubscribe", "OK", "Bounced" }));
+    EXPECT_EQ(Statuses(editor), QStringList({ "Bounced", "Unsubscribe", "OK", "Bounced" }));
     EXPECT_EQ(editor->lstContacts()->Cell(0, wndContactListEditor::ColStatus), QStringLiteral("Bounced"));
     EXPECT_EQ(editor->lstContacts()->Cell(1, wndContactListEditor::ColStatus), QStringLiteral("Unsubscribe"));
     EXPECT_TRUE(editor->GetWindowModifiedVRX());
@@ -538,25 +553,18 @@ TEST_F(MailboxViewerTest, AutomaticRepliesAreSetAsideAndLongBouncesNameTheFailed
             Crlf("From: Other <other@example.test>\nSubject: Please remove me\n\nThanks.\n") });
     wndContactListEditor* editor = OpenEditor({ QStringLiteral("jane.roe@example.test"),
         QStringLiteral("sam.reader@example.test"), QStringLiteral("other@example.test") });
-    ASSERT_NE(editor, nullptr);
-    wndMailboxViewer* w = OpenChecker(editor);
+    wndMailboxViewer* w = CheckerForMailbox(editor, user);
     ASSERT_NE(w, nullptr);
-    w->sktPOP3()->AddCACertificates(TestCA());
-    Account(w, user, FixtureValue("pop3", "password"));
     ASSERT_TRUE(RunCheck(w));
 
     ListBoxStriped* rows = w->lstMessages();
     ASSERT_EQ(rows->RowCount(), 3);
-    EXPECT_EQ(Row(rows, 0),
-        QStringList({ "1", "Unknown", "Automatic reply: Monthly news", "sam.reader@example.test" }));
-    EXPECT_EQ(Row(rows, 1),
-        QStringList({ "2", "Bounce", "Undelivered Mail Returned to Sender", "jane.roe@example.test" }));
+    EXPECT_EQ(
+        Row(rows, 0), QStringList({ "1", "Unknown", "Automatic reply: Monthly news", "sam.reader@example.test" }));
+    EXPECT_EQ(
+        Row(rows, 1), QStringList({ "2", "Bounce", "Undelivered Mail Returned to Sender", "jane.roe@example.test" }));
     EXPECT_EQ(Row(rows, 2), QStringList({ "3", "Unsubscribe", "Please remove me", "other@example.test" }));
-    const RecordArray<QVBContact>& contacts = editor->TempContactList->MyContacts();
-    QStringList statuses;
-    for (int i = 0; i < contacts.Count(); ++i)
-        statuses << contacts[i]->StatusView().toString();
-    EXPECT_EQ(statuses, QStringList({ "Bounced", "OK", "Unsubscribe" }));
+    EXPECT_EQ(Statuses(editor), QStringList({ "Bounced", "OK", "Unsubscribe" }));
     EXPECT_EQ(MessageTexts(),
         QStringList({ "Checked 3 messages: 1 bounce, 1 unsubscribe request and 1 other.\n\nMarked 1 contact "
                       "\"Bounced\" and 1 contact \"Unsubscribe\".\n\n1 message was sent automatically (such as an "

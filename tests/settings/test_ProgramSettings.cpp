@@ -679,9 +679,9 @@ TEST_F(ProgramSettingsTest, AFullDiskIsSaidAsSuchAndWhere)
     const QString told = messages.Messages()[0].message;
     EXPECT_EQ(told.toStdString(),
         std::string("\"com.orvintasoft.quillvane.xml\" could not be saved: the disk is full.\n\nThere is no "
-                       "space left on the disk that holds ~/cache/Quillvane/Temporary/Quillvane, where the file is "
-                       "written before it takes the old one's place. Make room on that disk and save again. The old "
-                       "file was left as it was."));
+                    "space left on the disk that holds ~/cache/Quillvane/Temporary/Quillvane, where the file is "
+                    "written before it takes the old one's place. Make room on that disk and save again. The old "
+                    "file was left as it was."));
     EXPECT_EQ(ReadAll(SettingsPath()), before);
     EXPECT_EQ(TempFileNames(), "");
 
