@@ -8,8 +8,10 @@
 // under two seconds a text, with what it found: "(error)" where it gave up
 // and reported no match although there is an address.
 //
-// Linear growth shows as a time per character that stays the same while the
-// text grows; the verdict compares the largest size's with the smallest's.
+// Linear growth shows as a time per character that stays about the same
+// while the text grows 256-fold (a quadratic search would take 256 times as
+// long a character); the verdict compares the largest size's with the
+// smallest's.
 // Run: bench_AddressSearch
 #include "BenchTiming.h"
 #include "mailbox/MessageCandidate.h"
@@ -74,7 +76,7 @@ int main()
         for (qsizetype size = 16 * 1024; size <= 4 * 1024 * 1024; size *= 2) {
             const QString text = shape.make(size);
             QString ours;
-            const double t = qv::bench::BestOf(5, [&] { ours = qv::MessageCandidate::FirstAddressIn(text); });
+            const double t = qv::bench::BestOf(7, [&] { ours = qv::MessageCandidate::FirstAddressIn(text); });
             const double perChar = t * 1e9 / static_cast<double>(text.size());
             if (firstPerChar == 0)
                 firstPerChar = perChar;
@@ -98,7 +100,10 @@ int main()
             std::printf("   ours: %s\n", qPrintable(ours.size() > 30 ? ours.left(12) + "..." + ours.right(12) : ours));
         }
         const double growth = lastPerChar / firstPerChar;
-        linear = linear && growth < 2.0;
+        // Over 256 times the text, a search that grows with the square of the
+        // text takes 256 times as long a character; caches make a linear one
+        // somewhat slower a character once the text outgrows them.
+        linear = linear && growth < 4.0;
         std::printf("%-22s time per character at 4 M / at 16 K: %.2f\n\n", shape.name, growth);
     }
     std::printf(

@@ -4,7 +4,6 @@
 #include "settings/modGlobals.h"
 
 #include <QStringView>
-#include <QVarLengthArray>
 #include <algorithm>
 
 namespace qv
@@ -72,11 +71,13 @@ qsizetype DigitGroupsEnd(QStringView s, qsizetype i, int group)
 
 // The end of the labels starting at i, or -1: the most labels ending in "."
 // that leave a last label with a word boundary after it, the longest such
-// last label. Each try looks at a label of its own, so the whole search
-// reads each character a bounded number of times.
+// last label. Each try looks at a label of its own (walking back from the
+// last "." over the labels, which hold none), so the whole search reads each
+// character a bounded number of times.
 qsizetype LabelsEnd(QStringView s, qsizetype i)
 {
-    QVarLengthArray<qsizetype, 16> lastLabelStarts;
+    // Where the last label would start after the most labels ending in ".".
+    qsizetype last = -1;
     for (qsizetype at = i;;) {
         qsizetype end = at;
         while (end < s.size() && IsLabelChar(s[end]))
@@ -84,16 +85,20 @@ qsizetype LabelsEnd(QStringView s, qsizetype i)
         if (end == at || end >= s.size() || s[end] != u'.')
             break;
         at = end + 1;
-        lastLabelStarts.append(at);
+        last = at;
     }
-    for (qsizetype k = lastLabelStarts.size() - 1; k >= 0; --k) {
-        const qsizetype start = lastLabelStarts[k];
-        qsizetype end = start;
+    while (last > i) {
+        qsizetype end = last;
         while (end < s.size() && IsLastLabelChar(s[end]))
             ++end;
-        for (; end > start; --end)
+        for (; end > last; --end)
             if (WordBoundary(s, end))
                 return end;
+        // One label fewer: the last one starts after the "." before this one.
+        qsizetype before = last - 2;
+        while (before >= i && s[before] != u'.')
+            --before;
+        last = before + 1;
     }
     return -1;
 }
