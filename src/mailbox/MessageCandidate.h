@@ -25,10 +25,15 @@ public:
     std::shared_ptr<const ReceivedMessage> SourceEMail;
     QString MatchEMail;
     int32_t Type = kUnknown;
+    // An unsubscribe rule matched, but the message was sent automatically
+    // (SentAutomatically), so Type stays kUnknown.
+    bool AutomaticNotUnsubscribe = false;
 
     // Sets Type from the program's rules (MailboxBounceMatches, then
-    // MailboxUnsubMatches): the first rule that matches decides. SourceEMail
-    // must be set.
+    // MailboxUnsubMatches): the first rule that matches decides, except that
+    // a message sent automatically is never an unsubscribe request (a
+    // delivery report that a bounce rule matches is still a bounce).
+    // SourceEMail must be set.
     void CheckStatus();
     // The same with the rules given.
     void CheckStatus(const std::vector<MailboxMatch>& bounceRules, const std::vector<MailboxMatch>& unsubRules);
@@ -42,7 +47,16 @@ public:
     // The first e-mail address in the plain body, else the HTML body, else
     // the enriched body, else the From address; empty when none has one.
     static QString FindAddress(const ReceivedMessage& message);
-    // The first address in text, or empty.
+    // Whether the message says it was sent automatically: an
+    // Auto-Submitted header (RFC 3834) other than "no", as out-of-office
+    // replies, vacation notices and delivery reports carry.
+    static bool SentAutomatically(const ReceivedMessage& message);
+
+    // The first address in text, or empty: a run of letters, digits, "_",
+    // "-" and "." before "@", then four dot-separated groups of digits from
+    // 0-2, 0-5, 0-5, or labels ending in "." and a last label of letters
+    // and "-", between word boundaries. Takes time in proportion to the
+    // text's length, whatever the text.
     static QString FirstAddressIn(const QString& text);
 
     // The address whose contacts a classified message concerns: for an

@@ -185,6 +185,7 @@ void wndMailboxViewer::btnCheck_Action()
     if (row >= 1)
         s.ConnectionType = row - 1;
     s.AllowPlainTextLogin = false;
+    summaryDue_ = false;
 
     if (txtServer_->text().isEmpty() || txtPort_->text().isEmpty()) {
         QApplication::beep();
@@ -225,6 +226,9 @@ void wndMailboxViewer::sktPOP3_LoginSuccessful()
     messageIDs.clear();
     totalDeleted = 0;
     loggingOut_ = false;
+    listedCount_ = 0;
+    marked_.clear();
+    summaryDue_ = true;
     lblStatus_->setText(QStringLiteral("Retrieving Messages."));
     sktPOP3_->ListMessages();
 }
@@ -271,6 +275,7 @@ void wndMailboxViewer::sktPOP3_ListReceived(const QString& data)
         sktPOP3_->DisconnectFromServer();
         return;
     }
+    listedCount_ = static_cast<int>(messageIDs.size());
     lblStatus_->setText(QStringLiteral("Requesting Message."));
     // All at once: a server that takes commands pipelined gets several
     // ahead of their replies; the replies come in this order.
@@ -385,6 +390,7 @@ void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QSt
         c.SetStatus(status);
         wParent->UpdateRowStatusAt(p, c.UniqueID(), status);
         pendingFlags_.insert(c.UniqueID(), { p, status });
+        marked_.insert(c.UniqueID(), status);
     }
     wParent->SetWindowModifiedVRX(true);
 }
@@ -507,10 +513,8 @@ void wndMailboxViewer::sktPOP3_MessageDeleted(int32_t number)
     // their rows go: QUIT commits them.)
     if (loggingOut_)
         return;
+    // (The summary at the end says how many went.)
     if (remMessageIDs.empty()) {
-        ShowCheckMessage(QString::number(totalDeleted) + QStringLiteral(" message(s) deleted."));
-        if (bClosedForSure)
-            return;
         sktPOP3_->DisconnectFromServer();
     } else {
         lblStatus_->setText(QStringLiteral("Deleting Message..."));
@@ -524,6 +528,59 @@ void wndMailboxViewer::sktPOP3_Disconnected()
     KeepFlagsSafe();
     lblStatus_->setText(QStringLiteral("Idle. Disconnected."));
     SetBusy(false);
+    ShowSummaryIfDue();
+}
+
+void wndMailboxViewer::ShowSummaryIfDue()
+{
+    if (std::exchange(summaryDue_, false) && !candidates_.empty())
+        ShowCheckMessage(CheckSummary());
+}
+
+QString wndMailboxViewer::CheckSummary() const
+{
+    auto counted = [](qsizetype n, const char* one, const char* many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    qsizetype bounces = 0;
+    qsizetype requests = 0;
+    qsizetype automatic = 0;
+    for (const auto& candidate : candidates_) {
+        bounces += candidate->Type == MessageCandidate::kBounce;
+        requests += candidate->Type == MessageCandidate::kUnsubscribe;
+        automatic += candidate->AutomaticNotUnsubscribe;
+    }
+    const qsizetype read = static_cast<qsizetype>(candidates_.size());
+    QString text = QStringLiteral("Checked ")
+        + (read < listedCount_
+                ? QString::number(read) + QStringLiteral(" of ") + counted(listedCount_, "message", "messages")
+                : counted(read, "message", "messages"))
+        + QStringLiteral(": ") + counted(bounces, "bounce", "bounces") + QStringLiteral(", ")
+        + counted(requests, "unsubscribe request", "unsubscribe requests") + QStringLiteral(" and ")
+        + counted(read - bounces - requests, "other", "others") + QLatin1Char('.');
+
+    qsizetype bounced = 0;
+    qsizetype unsubscribed = 0;
+    for (const QString& status : marked_) {
+        bounced += status == kBounced;
+        unsubscribed += status == kUnsubscribe;
+    }
+    QStringList marks;
+    if (bounced > 0)
+        marks << counted(bounced, "contact", "contacts") + QStringLiteral(" \"Bounced\"");
+    if (unsubscribed > 0)
+        marks << counted(unsubscribed, "contact", "contacts") + QStringLiteral(" \"Unsubscribe\"");
+    text += QStringLiteral("\n\nMarked ")
+        + (marks.isEmpty() ? QStringLiteral("no contacts") : marks.join(QStringLiteral(" and "))) + QLatin1Char('.');
+
+    if (automatic > 0)
+        text += QStringLiteral("\n\n") + counted(automatic, "message", "messages")
+            + QLatin1String(automatic == 1 ? " was" : " were")
+            + QStringLiteral(" sent automatically (such as an out-of-office reply) and not taken as an unsubscribe "
+                             "request, though an unsubscribe rule matched.");
+    if (totalDeleted > 0)
+        text += QStringLiteral("\n\n") + QString::number(totalDeleted) + QStringLiteral(" message(s) deleted.");
+    return text;
 }
 
 void wndMailboxViewer::sktPOP3_ServerError(int32_t code, const QString& message, int32_t)
@@ -569,6 +626,7 @@ void wndMailboxViewer::sktPOP3_ServerError(int32_t code, const QString& message,
     } else {
         lblStatus_->setText(QStringLiteral("Idle. Disconnected."));
         SetBusy(false);
+        ShowSummaryIfDue();
     }
 }
 

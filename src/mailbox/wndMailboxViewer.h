@@ -48,6 +48,9 @@ class wndContactListEditor;
 // Viewer" page, flags the matching contacts of the editor's working list
 // "Bounced" or "Unsubscribe" and, as the options ask, deletes the messages.
 //
+// A check that read messages ends with a summary of what it found and
+// marked (and deleted), whether it ran to its end or stopped on an error.
+//
 // Flags set by a check are also written into the stored list at the end of
 // the check, however it ends (a global list into the settings file at once,
 // a document's list into its document, which is marked modified), as the
@@ -188,6 +191,11 @@ private:
     // negative budget); true once it is done for the list as it stands.
     bool IndexLaterMatches(double budgetMs);
     void FlagContacts(const std::vector<int>& positions, const QString& status);
+    // What the check did: the messages it read of those listed, what they
+    // were, the contacts it marked and the messages it deleted.
+    QString CheckSummary() const;
+    // Shows the summary once a check that logged in has ended.
+    void ShowSummaryIfDue();
     // Writes the statuses flagged so far into the stored list.
     void KeepFlagsSafe();
     void ShowCheckMessage(const QString& text);
@@ -227,6 +235,12 @@ private:
     };
     QHash<int32_t, PendingFlag> pendingFlags_;
     std::vector<std::shared_ptr<MessageCandidate>> candidates_;
+    // For the summary that ends a check: the messages listed, and the
+    // contacts marked in it (UniqueID -> the status they were given last).
+    int listedCount_ = 0;
+    QHash<int32_t, QString> marked_;
+    // Set once the check has logged in; the summary is shown when it ends.
+    bool summaryDue_ = false;
 
     // Controls.
     POP3SecureSocket* sktPOP3_ = nullptr;

@@ -1,7 +1,6 @@
 #include "model/XMLFileWriter.h"
 
 #include "model/XMLFiles.h"
-#include "util/TempFiles.h"
 
 #include <QObject>
 
@@ -30,17 +29,18 @@ void XMLFileWriter::Submit(
     const FolderItem& destination, Write write, const QString& macType, const QString& macCreator)
 {
     // Made here: the worker then reads no per-user location.
-    FolderItem temp = destination.IsNil() ? FolderItem() : NewTempFile(QString());
-    std::vector<FolderItem> dropped;
+    HeldTempFile temp = destination.IsNil() ? HeldTempFile() : HeldTempFile::Create();
+    const FolderItem tempFolder = temp.IsNil() ? FolderItem() : temp.File().Parent();
+    std::vector<HeldTempFile> dropped;
     {
         std::lock_guard lock(mutex_);
-        Job job { ++nextId_, temp, destination, std::move(write), macType, macCreator };
+        Job job { ++nextId_, std::move(temp), tempFolder, destination, std::move(write), macType, macCreator };
         // A waiting write of the same file holds an earlier state: it gives
         // way to this one, which goes to the back of the queue so that the
         // order of the writes stays the order of the states.
         for (auto it = queue_.begin(); it != queue_.end(); ++it)
             if (it->destination.NativePath() == destination.NativePath()) {
-                dropped.push_back(it->temp);
+                dropped.push_back(std::move(it->temp));
                 queue_.erase(it);
                 break;
             }
@@ -49,9 +49,10 @@ void XMLFileWriter::Submit(
             worker_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
-    for (FolderItem& unused : dropped)
+    // Removed while still held, so no removal of stale files counts them.
+    for (HeldTempFile& unused : dropped)
         if (!unused.IsNil())
-            unused.Delete();
+            FolderItem(unused.File()).Delete();
 }
 
 XMLFileWriter::Outcome XMLFileWriter::Finish()
@@ -97,9 +98,11 @@ void XMLFileWriter::run()
         lock.unlock();
 
         Outcome outcome;
-        outcome.saved = SaveXMLFileStreamedThrough(
-            job.temp, job.write, job.destination, job.macType, job.macCreator, &outcome.message);
+        outcome.saved = SaveXMLFileStreamedThrough(job.temp.IsNil() ? FolderItem() : job.temp.File(), job.write,
+            job.destination, job.macType, job.macCreator, &outcome.message);
         job.write = nullptr; // the snapshot is let go here, off the owner's thread
+        job.temp.Release();
+        HeldTempFile::RemoveStale(job.tempFolder);
 
         lock.lock();
         running_ = false;

@@ -2,6 +2,7 @@
 
 #include "framework/FolderItem.h"
 #include "model/XMLOut.h"
+#include "util/HeldTempFile.h"
 
 #include <QString>
 #include <condition_variable>
@@ -21,8 +22,10 @@ namespace qv
 // user-interface thread. The caller copies what is to be written (a cheap
 // snapshot, see ContactListSnapshot) into the write function it submits;
 // the worker streams it out through SaveXMLFileStreamedThrough: a temporary
-// file (made at Submit, on the owner's thread), then an atomic replacement
-// of the destination.
+// file (made at Submit, on the owner's thread, and held until its write
+// ends: HeldTempFile), then an atomic replacement of the destination. After
+// each write the worker removes the held temporary files nobody holds any
+// more (those of writes killed part-way in an earlier run).
 //
 // Writes run one at a time, in the order submitted. A write submitted for a
 // destination that already has one waiting (not yet begun) replaces it: the
@@ -71,7 +74,8 @@ public:
 private:
     struct Job {
         uint64_t id = 0;
-        FolderItem temp; // made at Submit
+        HeldTempFile temp; // made at Submit
+        FolderItem tempFolder;
         FolderItem destination;
         Write write;
         QString macType;

@@ -5,6 +5,7 @@
 #include "model/SystemPreferences.h"
 #include "model/XMLNodeOut.h"
 #include "model/XMLTextOut.h"
+#include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 #include "util/TempFiles.h"
 #include "util/ValueHelpers.h"
@@ -37,8 +38,8 @@ public:
     }
     void write(const void* data, size_t size) override
     {
-        if (ok_ && file_.write(static_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
-            ok_ = false;
+        if (ok_)
+            ok_ = WriteWhole(file_, static_cast<const char*>(data), static_cast<qint64>(size));
     }
     bool ok() const { return ok_; }
 
@@ -47,16 +48,66 @@ private:
     bool ok_ = true;
 };
 
-bool WriteDocument(const pugi::xml_document& document, const QString& path)
+// How a write of a file failed: the device's error and its text.
+struct WriteError {
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QString text;
+};
+
+// What the user is told when the temporary file of destination could not
+// be made (failed null) or written: where, and why. A full disk is said as
+// such.
+QString WriteFailureMessage(const FolderItem& destination, const FolderItem& temp, const WriteError* failed)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const FolderItem folder = temp.IsNil() ? TempFilesFolder() : temp.Parent();
+    const QString where
+        = folder.IsNil() ? QStringLiteral("the folder of temporary files") : HomeRelativePath(folder, true);
+    const QString name = QLatin1Char('"') + destination.DisplayName() + QLatin1Char('"');
+    const QString kept = QStringLiteral("The old file was left as it was.");
+    // Qt gives ResourceError for ENOSPC.
+    if (failed && failed->error == QFileDevice::ResourceError)
+        return name
+            + QStringLiteral(" could not be saved: the disk is full.\n\nThere is no space left on the disk that holds ")
+            + where
+            + QStringLiteral(", where the file is written before it takes the old one's place. Make room on that "
+                             "disk and save again. ")
+            + kept;
+    if (!failed)
+        return name + QStringLiteral(" could not be saved: no temporary file could be made in ") + where
+            + QStringLiteral(".\n\n") + kept;
+    return name + QStringLiteral(" could not be saved: writing it in ") + where + QStringLiteral(" failed (")
+        + failed->text + QStringLiteral(").\n\n") + kept;
+}
+
+// Flushes and closes file; its error, if any (taken before the close, which
+// forgets it).
+WriteError FinishFile(QFile& file)
+{
+    file.flush();
+    WriteError failed { file.error(), file.errorString() };
+    file.close();
+    if (failed.error == QFileDevice::NoError)
+        failed = { file.error(), file.errorString() };
+    return failed;
+}
+
+// Writes the document into temp; on failure, failure says why.
+bool WriteDocument(
+    const pugi::xml_document& document, const FolderItem& temp, const FolderItem& destination, QString* failure)
+{
+    QFile file(temp.NativePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const WriteError failed { file.error(), file.errorString() };
+        *failure = WriteFailureMessage(destination, temp, &failed);
         return false;
+    }
     FileWriter writer(file);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-    const bool flushed = file.flush();
-    file.close();
-    return writer.ok() && flushed && file.error() == QFileDevice::NoError;
+    const WriteError failed = FinishFile(file);
+    if (writer.ok() && failed.error == QFileDevice::NoError)
+        return true;
+    *failure = WriteFailureMessage(destination, temp, &failed);
+    return false;
 }
 
 // Reads the file into a buffer that the document then owns and parses in
@@ -228,7 +279,7 @@ void AppendXMLStringArray(
     AppendXMLStringArray(out, containerName, itemName, values, encode);
 }
 
-XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* outcome)
+XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* outcome, bool askWhenLarge)
 {
     auto report = [&](XMLFileOutcome o) {
         if (outcome)
@@ -241,7 +292,7 @@ XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* out
 
     // No resource forks here: the size is the file's length.
     const double size = static_cast<double>(file.Length());
-    if (size > kLargeXMLFileLimit) {
+    if (askWhenLarge && size > kLargeXMLFileLimit) {
         bool skip = false;
         if (GetPreferencesValue(QStringLiteral("WarnLargeXML"), true).toBool()) {
             if (const LargeXMLPromptHook& ask = LargeXMLPrompt()) {
@@ -308,17 +359,27 @@ bool PutInPlace(FolderItem& temp, FolderItem& destination, bool quiet, const QSt
     return replaced;
 }
 
-bool WriteStreamed(const std::function<void(XMLOut&)>& write, const QString& path)
+// Streams write's document into temp; on failure, failure says why.
+bool WriteStreamed(
+    const std::function<void(XMLOut&)>& write, const FolderItem& temp, const FolderItem& destination, QString* failure)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file(temp.NativePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const WriteError failed { file.error(), file.errorString() };
+        *failure = WriteFailureMessage(destination, temp, &failed);
         return false;
+    }
     XMLTextOut out(file);
     write(out);
     const bool written = out.Finish();
-    const bool flushed = file.flush();
-    file.close();
-    return written && flushed && file.error() == QFileDevice::NoError;
+    const WriteError failed = FinishFile(file);
+    if (written && failed.error == QFileDevice::NoError)
+        return true;
+    // A device error is the file system's; otherwise the document was left
+    // unfinished.
+    *failure = failed.error != QFileDevice::NoError ? WriteFailureMessage(destination, temp, &failed)
+                                                    : XMLErrorMessage(destination);
+    return false;
 }
 
 } // namespace
@@ -329,11 +390,15 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
     if (destination.IsNil())
         return false;
     FolderItem temp = NewTempFile(QString());
-    if (temp.IsNil() || !document || !WriteDocument(*document, temp.NativePath())) {
+    QString failure;
+    if (temp.IsNil() || !document || !WriteDocument(*document, temp, destination, &failure)) {
         if (!temp.IsNil())
             temp.Delete();
+        // (No failure said yet: no temporary file, or no document.)
+        if (failure.isEmpty())
+            failure = document ? WriteFailureMessage(destination, temp, nullptr) : XMLErrorMessage(destination);
         if (!quiet)
-            ShowMessage(XMLErrorMessage(destination));
+            ShowMessage(failure);
         return false;
     }
     return PutInPlace(temp, destination, quiet, macType, macCreator, nullptr);
@@ -358,9 +423,11 @@ bool SaveXMLFileStreamedThrough(FolderItem temp, const std::function<void(XMLOut
         return false;
     }
     try {
-        if (temp.IsNil() || !write || !WriteStreamed(write, temp.NativePath()))
+        if (temp.IsNil() && write)
+            told = WriteFailureMessage(destination, temp, nullptr);
+        else if (temp.IsNil() || !write)
             told = XMLErrorMessage(destination);
-        else
+        else if (WriteStreamed(write, temp, destination, &told))
             saved = PutInPlace(temp, destination, true, macType, macCreator, &told);
     } catch (const std::exception&) {
         told = XMLErrorMessage(destination);

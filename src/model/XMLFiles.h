@@ -73,8 +73,10 @@ enum class XMLFileOutcome {
 // ending in "Error Code:" and the parser's code. DOCTYPE declarations are
 // skipped and no entity is ever expanded or fetched. outcome, when given,
 // receives what happened (so a caller can tell a missing file from one it
-// must not overwrite).
-XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* outcome = nullptr);
+// must not overwrite). A file the program keeps for itself (its settings)
+// is read whatever its size: askWhenLarge false.
+XMLData ReadXMLFile(
+    const FolderItem& file, bool showErrors, XMLFileOutcome* outcome = nullptr, bool askWhenLarge = true);
 
 // Writes document whole to a fresh temporary file and puts it in place of
 // destination atomically (ReplaceFileWithTemp), keeping the destination's

@@ -117,23 +117,34 @@ void XMLTextOut::escaped(std::string_view text)
     }
 }
 
+bool WriteWhole(QIODevice& device, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = device.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+void XMLTextOut::writeBuffer()
+{
+    if (ok_)
+        ok_ = WriteWhole(device_, buffer_.data(), static_cast<qint64>(buffer_.size()));
+    buffer_.clear();
+}
+
 void XMLTextOut::flushIfFull()
 {
-    if (buffer_.size() >= kFlushBytes) {
-        if (ok_
-            && device_.write(buffer_.data(), static_cast<qint64>(buffer_.size()))
-                != static_cast<qint64>(buffer_.size()))
-            ok_ = false;
-        buffer_.clear();
-    }
+    if (buffer_.size() >= kFlushBytes)
+        writeBuffer();
 }
 
 bool XMLTextOut::Finish()
 {
-    if (ok_ && !buffer_.empty()
-        && device_.write(buffer_.data(), static_cast<qint64>(buffer_.size())) != static_cast<qint64>(buffer_.size()))
-        ok_ = false;
-    buffer_.clear();
+    writeBuffer();
     return ok_ && open_.empty();
 }
 

@@ -39,6 +39,7 @@ private:
     void indent(size_t depth);
     void escaped(std::string_view text);
     void flushIfFull();
+    void writeBuffer();
 
     QIODevice& device_;
     std::string buffer_;
@@ -46,5 +47,10 @@ private:
     bool startTagOpen_ = false; // "<name" written, its ">" or " />" not yet
     bool ok_ = true;
 };
+
+// Writes size bytes to device, trying again after a short write, so that a
+// write that cannot go on (a full disk writes what fits first) fails with
+// the device's error. False when not every byte was written.
+bool WriteWhole(QIODevice& device, const char* data, qint64 size);
 
 } // namespace qv

@@ -9,7 +9,9 @@
 #include "settings/modGlobals.h"
 #include "util/ErrorTrail.h"
 #include "util/FileHelpers.h"
+#include "util/HeldTempFile.h"
 #include "util/ShowMessage.h"
+#include "util/TempFiles.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -433,9 +435,13 @@ bool ProgramSettingsFileKept() { return g_fileKept; }
 
 void LoadProgramSettings()
 {
+    // What writes killed part-way in earlier runs left behind.
+    HeldTempFile::RemoveStale(TempFilesFolder());
     const FolderItem file = ProgramSettingsFile(QString());
     XMLFileOutcome outcome = XMLFileOutcome::Missing;
-    const XMLData root = ReadXMLFile(file, true, &outcome);
+    // The program's own file, however large its lists make it: never
+    // questioned or refused for its size.
+    const XMLData root = ReadXMLFile(file, true, &outcome, false);
     g_fileKept = outcome == XMLFileOutcome::Failed || outcome == XMLFileOutcome::Skipped;
     g_loaded = true;
 

@@ -20,14 +20,18 @@
 // an old file is moved to the keyring and dropped from the file at the next
 // save.
 //
-// A settings file that exists but could not be loaded (damaged, unreadable,
-// or too large and not loaded) is never overwritten during that run: the
+// The file is read whatever its size (a large global list makes it large;
+// nobody is asked). A settings file that exists but could not be loaded
+// (damaged or unreadable) is never overwritten during that run: the
 // program works with defaults, and the first attempt to save tells the user
 // that the file was kept as it is.
 namespace qv::modGlobals
 {
 
-// Reads the file (or takes every default when there is none).
+// Reads the file (or takes every default when there is none). First
+// removes the temporary files that settings writes killed part-way (in an
+// earlier run, or in another copy of the program that has ended) left
+// behind; the writer removes them after each write too.
 void LoadProgramSettings();
 
 // Saving takes a copy of every setting, rule and global list on the calling

@@ -65,13 +65,21 @@ QString failureText(const QString& heading, int err, const FolderItem& shown)
 
 } // namespace
 
-FolderItem NewTempFile(const QString& extension)
+FolderItem TempFilesFolder()
 {
     const FolderItem temporary = SpecialFolder::Temporary();
     if (!temporary || !temporary.Directory())
         return FolderItem();
     FolderItem folder = temporary.TrueChild(QLatin1String(kTempFolderName));
     if (!folder || !folder.EnsurePrivateFolder())
+        return FolderItem();
+    return folder;
+}
+
+FolderItem NewTempFile(const QString& extension)
+{
+    const FolderItem folder = TempFilesFolder();
+    if (!folder)
         return FolderItem();
     // 36^20 names: a clash is all but impossible, but never loop for ever.
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -16,6 +16,11 @@ namespace qv
 // The name of the folder that holds the temporary files.
 inline constexpr char kTempFolderName[] = "Quillvane";
 
+// The folder that holds the temporary files ("Quillvane" in the user's
+// private temporary folder), created 0700 when missing; nil when it cannot
+// be had.
+FolderItem TempFilesFolder();
+
 // A new, empty temporary file named "VRXTemp-" followed by 20 random
 // characters of [a-z0-9] and extension (with its leading "."; may be empty).
 // It lives in the "Quillvane" folder of the user's private temporary folder

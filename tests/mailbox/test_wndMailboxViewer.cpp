@@ -164,6 +164,28 @@ protected:
         w->popSSLMode()->setCurrentIndex(secure ? 4 : 0);
     }
 
+    // A checker over the editor for the test's own mailbox user on the
+    // dovecot fixture, over TLS.
+    wndMailboxViewer* CheckerForMailbox(wndContactListEditor* editor, const QString& user)
+    {
+        wndMailboxViewer* w = editor ? OpenChecker(editor) : nullptr;
+        if (w) {
+            w->sktPOP3()->AddCACertificates(TestCA());
+            Account(w, user, FixtureValue("pop3", "password"));
+        }
+        return w;
+    }
+
+    // The statuses of the editor's working list, in order.
+    static QStringList Statuses(const wndContactListEditor* editor)
+    {
+        const RecordArray<QVBContact>& contacts = editor->TempContactList->MyContacts();
+        QStringList statuses;
+        for (int i = 0; i < contacts.Count(); ++i)
+            statuses << contacts[i]->StatusView().toString();
+        return statuses;
+    }
+
     // A checker over the three contacts first@, second@ and third@example.test
     // for a test server of its own on port (in the clear), removing bounces.
     wndMailboxViewer* CheckerForServer(quint16 port)
@@ -445,11 +467,8 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
     wndContactListEditor* editor
         = OpenEditor({ QStringLiteral("Jane.Roe@example.test"), QStringLiteral("sam.reader@example.test"),
             QStringLiteral("other@example.test"), QStringLiteral("jane.roe@example.test") });
-    ASSERT_NE(editor, nullptr);
-    wndMailboxViewer* w = OpenChecker(editor);
+    wndMailboxViewer* w = CheckerForMailbox(editor, user);
     ASSERT_NE(w, nullptr);
-    w->sktPOP3()->AddCACertificates(TestCA());
-    Account(w, user, FixtureValue("pop3", "password"));
     for (QCheckBox* box : { w->chkRemoveBounceMsgs(), w->chkRemoveUnsubMsgs() })
         QTest::mouseClick(box, Qt::LeftButton);
     ASSERT_TRUE(w->chkRemoveBounceOnlyIfExist()->isChecked());
@@ -457,7 +476,10 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
 
     ASSERT_TRUE(RunCheck(w));
     EXPECT_TRUE(plainAsked.isEmpty()); // TLS: nothing to confirm
-    EXPECT_EQ(MessageTexts(), QStringList({ "2 message(s) deleted." }));
+    // The check ends with what it found, marked and deleted.
+    EXPECT_EQ(MessageTexts(),
+        QStringList({ "Checked 5 messages: 1 bounce, 1 unsubscribe request and 3 others.\n\nMarked 2 contacts "
+                      "\"Bounced\" and 1 contact \"Unsubscribe\".\n\n2 message(s) deleted." }));
     EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Idle. Disconnected."));
     EXPECT_FALSE(w->lblStatus()->isVisible());
     // Five rows arrived in order; the two deleted ones are gone from the list.
@@ -469,11 +491,7 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
 
     // Every contact with the bounced address is "Bounced", the requester
     // "Unsubscribe", in the working list and in the editor's rows.
-    const RecordArray<QVBContact>& contacts = editor->TempContactList->MyContacts();
-    QStringList statuses;
-    for (int i = 0; i < contacts.Count(); ++i)
-        statuses << contacts[i]->StatusView().toString();
-    EXPECT_EQ(statuses, QStringList({ "Bounced", "Unsubscribe", "OK", "Bounced" }));
+    EXPECT_EQ(Statuses(editor), QStringList({ "Bounced", "Unsubscribe", "OK", "Bounced" }));
     EXPECT_EQ(editor->lstContacts()->Cell(0, wndContactListEditor::ColStatus), QStringLiteral("Bounced"));
     EXPECT_EQ(editor->lstContacts()->Cell(1, wndContactListEditor::ColStatus), QStringLiteral("Unsubscribe"));
     EXPECT_TRUE(editor->GetWindowModifiedVRX());
@@ -496,9 +514,8 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
     EXPECT_FALSE(w->txtRawMessage()->isEnabled());
     EXPECT_TRUE(w->txtRawMessage()->toPlainText().isEmpty());
 
-    // A check with both remove options off deletes nothing and shows no
-    // message; the bounce's only-if keeps a message whose address is not
-    // in the list.
+    // A check with both remove options off deletes nothing; the bounce's
+    // only-if keeps a message whose address is not in the list.
     MakeMailbox(user,
         { Crlf("From: MAILER-DAEMON@mx.example.net\nSubject: failure notice\n\nnot.listed@example.test: no such "
                "user\n"),
@@ -506,11 +523,53 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
     QTest::mouseClick(w->chkRemoveUnsubMsgs(), Qt::LeftButton);
     messages.Clear();
     ASSERT_TRUE(RunCheck(w));
-    EXPECT_TRUE(MessageTexts().isEmpty());
+    EXPECT_EQ(MessageTexts(),
+        QStringList({ "Checked 2 messages: 1 bounce, 1 unsubscribe request and 0 others.\n\nMarked no contacts." }));
     ASSERT_EQ(rows->RowCount(), 2);
     EXPECT_EQ(Row(rows, 0), QStringList({ "1", "Bounce", "failure notice", "not.listed@example.test" }));
     EXPECT_EQ(Row(rows, 1), QStringList({ "2", "Unsubscribe", "remove me", "nobody.here@example.test" }));
     EXPECT_EQ(CountMessages(user), 2);
+}
+
+// An out-of-office reply quoting the mailing's "deleted" is not taken as an
+// unsubscribe request; a bounce whose text holds a long run of address
+// characters before the failed address still names that address (not the
+// mailer's); the summary says what was marked and what was set aside.
+TEST_F(MailboxViewerTest, AutomaticRepliesAreSetAsideAndLongBouncesNameTheFailedAddress)
+{
+    const QString user = UniqueUser("automatic");
+    const QByteArray longReport
+        = (QByteArray("x.").repeated(15000) + "\n<jane.roe@example.test>: unknown user\n").toBase64();
+    QByteArray wrapped;
+    for (qsizetype at = 0; at < longReport.size(); at += 76)
+        wrapped += longReport.mid(at, 76) + "\n";
+    MakeMailbox(user,
+        { Crlf("From: Sam Reader <sam.reader@example.test>\nSubject: Automatic reply: Monthly news\n"
+               "Auto-Submitted: auto-replied\n\nI am out of the office until Monday. Messages sent to this "
+               "address meanwhile are deleted.\n"),
+            Crlf("From: Mail Delivery System <MAILER-DAEMON@mx.example.net>\nSubject: Undelivered Mail Returned "
+                 "to Sender\nContent-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: base64\n\n"
+                + wrapped),
+            Crlf("From: Other <other@example.test>\nSubject: Please remove me\n\nThanks.\n") });
+    wndContactListEditor* editor = OpenEditor({ QStringLiteral("jane.roe@example.test"),
+        QStringLiteral("sam.reader@example.test"), QStringLiteral("other@example.test") });
+    wndMailboxViewer* w = CheckerForMailbox(editor, user);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunCheck(w));
+
+    ListBoxStriped* rows = w->lstMessages();
+    ASSERT_EQ(rows->RowCount(), 3);
+    EXPECT_EQ(
+        Row(rows, 0), QStringList({ "1", "Unknown", "Automatic reply: Monthly news", "sam.reader@example.test" }));
+    EXPECT_EQ(
+        Row(rows, 1), QStringList({ "2", "Bounce", "Undelivered Mail Returned to Sender", "jane.roe@example.test" }));
+    EXPECT_EQ(Row(rows, 2), QStringList({ "3", "Unsubscribe", "Please remove me", "other@example.test" }));
+    EXPECT_EQ(Statuses(editor), QStringList({ "Bounced", "OK", "Unsubscribe" }));
+    EXPECT_EQ(MessageTexts(),
+        QStringList({ "Checked 3 messages: 1 bounce, 1 unsubscribe request and 1 other.\n\nMarked 1 contact "
+                      "\"Bounced\" and 1 contact \"Unsubscribe\".\n\n1 message was sent automatically (such as an "
+                      "out-of-office reply) and not taken as an unsubscribe request, though an unsubscribe rule "
+                      "matched." }));
 }
 
 TEST_F(MailboxViewerTest, RefusedLoginsAndServersGiveTheirMessages)
@@ -661,7 +720,9 @@ TEST_F(MailboxViewerTest, ConnectionLostHalfWayKeepsTheRestAndTheFlags)
     EXPECT_EQ(server.lines.mid(0, 7),
         QStringList({ "USER user", "PASS secret", "CAPA", "LIST", "RETR 1", "RETR 2", "RETR 3" }));
     EXPECT_FALSE(server.lines.join(u' ').contains(QStringLiteral("DELE")));
-    EXPECT_TRUE(MessageTexts().isEmpty());
+    EXPECT_EQ(MessageTexts(),
+        QStringList({ "Checked 2 of 3 messages: 2 bounces, 0 unsubscribe requests and 0 others.\n\nMarked 2 "
+                      "contacts \"Bounced\"." }));
     EXPECT_EQ(w->lblStatus()->text(), QStringLiteral("Idle. Disconnected."));
     ASSERT_EQ(w->lstMessages()->RowCount(), 2);
     EXPECT_EQ(Row(w->lstMessages(), 1), QStringList({ "2", "Bounce", "failure notice", "second@example.test" }));
@@ -693,12 +754,18 @@ TEST_F(MailboxViewerTest, AnErrorStopsTheCheckAndWhatWasSentAheadIsAccountedFor)
         ASSERT_TRUE(RunCheck(w));
         ListBoxStriped* rows = w->lstMessages();
         if (failRetr) {
-            EXPECT_EQ(MessageTexts(), QStringList({ "Could not retrieve message." + kDisconnected }));
+            EXPECT_EQ(MessageTexts(),
+                QStringList({ "Could not retrieve message." + kDisconnected,
+                    "Checked 1 of 3 messages: 1 bounce, 0 unsubscribe requests and 0 others.\n\nMarked 1 contact "
+                    "\"Bounced\"." }));
             ASSERT_EQ(rows->RowCount(), 1);
             EXPECT_EQ(rows->Cell(0, 0), QStringLiteral("1"));
             EXPECT_FALSE(server.lines.join(u' ').contains(QStringLiteral("DELE")));
         } else {
-            EXPECT_EQ(MessageTexts(), QStringList({ "Could not delete message." + kDisconnected }));
+            EXPECT_EQ(MessageTexts(),
+                QStringList({ "Could not delete message." + kDisconnected,
+                    "Checked 3 messages: 3 bounces, 0 unsubscribe requests and 0 others.\n\nMarked 3 contacts "
+                    "\"Bounced\".\n\n2 message(s) deleted." }));
             ASSERT_EQ(rows->RowCount(), 1);
             EXPECT_EQ(rows->Cell(0, 0), QStringLiteral("2"));
             EXPECT_EQ(server.lines.mid(7), QStringList({ "DELE 3", "DELE 2", "DELE 1", "QUIT" }));

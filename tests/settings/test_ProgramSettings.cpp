@@ -1,18 +1,26 @@
 #include "framework/Resources.h"
 #include "model/ContactListSnapshot.h"
+#include "model/LargeXMLPrompt.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
 #include "settings/ProgramSettings.h"
 #include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
 #include "support/TestSupport.h"
+#include "util/HeldTempFile.h"
+#include "util/TempFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -573,6 +581,147 @@ TEST_F(ProgramSettingsTest, AFailedBackgroundWriteIsToldToTheUser)
     ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
     EXPECT_EQ(StoredStatus(0), QStringLiteral("Bounced"));
     EXPECT_EQ(messages.Messages().size(), 2u);
+}
+
+// Whether some process holds the file (as a write in progress holds its
+// temporary file).
+bool HeldByAnother(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// The files in the temporary files' folder, by name, joined by blanks.
+std::string TempFileNames()
+{
+    return QDir(TempFilesFolder().NativePath())
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
+        .join(u' ')
+        .toStdString();
+}
+
+// A settings write killed part-way leaves its temporary file (as large as
+// the settings file), and every save queued behind it an empty one. The
+// next start removes them, and so does every write; a temporary file still
+// held by a write of a running copy of the program is kept, and so is one
+// of another kind (a document being saved).
+TEST_F(ProgramSettingsTest, TemporariesOfKilledWritesAreRemovedAtStartAndAfterEachWrite)
+{
+    // Writes that were killed: their files, held by nobody now.
+    std::vector<QString> killed;
+    for (const QByteArray& content : { QByteArray(300000, 'x'), QByteArray(), QByteArray() }) {
+        HeldTempFile temp = HeldTempFile::Create();
+        ASSERT_FALSE(temp.IsNil());
+        WriteAll(temp.File().NativePath(), content);
+        killed.push_back(temp.File().NativePath());
+    }
+    // A write of another copy of the program, under way in a process that
+    // holds its file as that copy's writer does (flock(1) takes the lock on
+    // the shell's descriptor, which sleep then keeps: one process).
+    HeldTempFile other = HeldTempFile::Create();
+    ASSERT_FALSE(other.IsNil());
+    const QString running = other.File().NativePath();
+    other.Release();
+    WriteAll(running, QByteArray(1000, 'y'));
+    QProcess holder;
+    holder.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("exec 9<\"$0\" && flock -x 9 && exec sleep 600"), running });
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(RunUntil([&] { return HeldByAnother(running); }));
+    // A document's save under way: not a file of the settings writer.
+    const FolderItem document = NewTempFile(QString());
+    ASSERT_FALSE(document.IsNil());
+    ASSERT_EQ(QDir(TempFilesFolder().NativePath()).entryList(QDir::Files).size(), 5);
+
+    // The start removes what the killed writes left, nothing else.
+    g::LoadProgramSettings();
+    QStringList expected { QFileInfo(running).fileName(), document.Name() };
+    expected.sort();
+    EXPECT_EQ(TempFileNames(), expected.join(u' ').toStdString());
+    for (const QString& path : killed)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+
+    // The other copy is killed in the middle of its write: the next write
+    // removes its file. Quick saves queued behind each other leave nothing.
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished());
+    g::GlobalContactLists.push_back(LargeList(3000));
+    for (int n = 0; n < 10; ++n) {
+        g::DefaultFieldNames[0] = QStringLiteral("state %1").arg(n);
+        ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    }
+    ASSERT_TRUE(g::FinishProgramSettingsWrites());
+    EXPECT_EQ(TempFileNames(), document.Name().toStdString());
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// The disk that holds the folder where the settings are written first fills
+// up: the user is told that the disk is full and which folder's disk it is,
+// the old file stays as it was and nothing is left on the full disk.
+TEST_F(ProgramSettingsTest, AFullDiskIsSaidAsSuchAndWhere)
+{
+    SmallFileSystem small(qEnvironmentVariable("XDG_CACHE_HOME"), 128);
+    if (!small.ok)
+        GTEST_SKIP() << "a small file system of its own needs root here";
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(100));
+    ASSERT_TRUE(g::SaveProgramSettings());
+    const QByteArray before = ReadAll(SettingsPath());
+    ASSERT_LT(before.size(), 64 * 1024);
+
+    g::GlobalContactLists.front() = LargeList(5000);
+    EXPECT_FALSE(g::SaveProgramSettings());
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    const QString told = messages.Messages()[0].message;
+    EXPECT_EQ(told.toStdString(),
+        std::string("\"com.orvintasoft.quillvane.xml\" could not be saved: the disk is full.\n\nThere is no "
+                    "space left on the disk that holds ~/cache/Quillvane/Temporary/Quillvane, where the file is "
+                    "written before it takes the old one's place. Make room on that disk and save again. The old "
+                    "file was left as it was."));
+    EXPECT_EQ(ReadAll(SettingsPath()), before);
+    EXPECT_EQ(TempFileNames(), "");
+
+    // A background save is told the same, through the event loop.
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 2; }));
+    EXPECT_EQ(messages.Messages()[1].message, told);
+    EXPECT_EQ(ReadAll(SettingsPath()), before);
+}
+
+// A large global list makes a settings file over the 50 MB that other XML
+// files are loaded at only when the user agrees: the program's own file is
+// loaded whatever its size, without a question, also when the user once
+// chose to skip large files for good.
+TEST_F(ProgramSettingsTest, TheSettingsFileIsNeverQuestionedForItsSize)
+{
+    QStringList asked;
+    const LargeXMLPromptHook saved = SetLargeXMLPrompt([&](const QString& name, const QString&) {
+        asked << name;
+        return LargeXMLAnswer { false, true };
+    });
+    SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
+    SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, true);
+    g::LoadProgramSettings();
+    ContactListRef list = LargeList(6000);
+    const QString note(9000, QLatin1Char('n'));
+    for (int k = 0; k < list->MyContacts().Count(); ++k)
+        list->MyContacts()[k]->SetCustomFieldValue(0, note);
+    g::GlobalContactLists.push_back(list);
+    ASSERT_TRUE(g::SaveProgramSettings());
+    ASSERT_GT(QFileInfo(SettingsPath()).size(), kLargeXMLFileLimit);
+
+    Reload();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(g::ProgramSettingsFileKept());
+    ASSERT_EQ(g::GlobalContactLists.size(), 1u);
+    ASSERT_EQ(g::GlobalContactLists.front()->MyContacts().Count(), 6000);
+    EXPECT_EQ(g::GlobalContactLists.front()->MyContacts()[5999]->CustomFieldValues().value(0), note);
+    EXPECT_TRUE(messages.Messages().empty());
+    SetLargeXMLPrompt(saved);
 }
 
 // A quit after a start-up that failed before the settings were read writes

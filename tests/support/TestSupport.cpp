@@ -44,6 +44,20 @@ ReadOnlyFolder::~ReadOnlyFolder()
         ::chmod(path.constData(), 0700);
 }
 
+SmallFileSystem::SmallFileSystem(const QString& folder, int kilobytes)
+    : path(QFile::encodeName(folder))
+{
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
+    ok = ::geteuid() == 0
+        && ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (ok)
+        ::umount2(path.constData(), MNT_DETACH);
+}
+
 TempHome::TempHome()
 {
     const char* names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"};

@@ -77,6 +77,19 @@ struct ReadOnlyFolder {
     bool ok = false;
 };
 
+// Puts a file system of its own, of that many kilobytes, over a folder
+// while it lives (a tmpfs, so a write into the folder can fill its disk);
+// root only. ok tells whether that worked.
+struct SmallFileSystem {
+    SmallFileSystem(const QString& folder, int kilobytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    QByteArray path;
+    bool ok = false;
+};
+
 // Reads a file whole; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);
