@@ -479,9 +479,6 @@ void LoadProgramSettings()
             GlobalVariableLists.push_back(std::move(list));
         }
 
-    // The first save of the run copies the lists as quickly as later ones.
-    PrepareProgramSettingsSave();
-
     // Passwords: an old file's clear text moves to the keyring; otherwise the
     // keyring gives them. One batch of reads, then one of writes.
     const std::vector<SecretSlot> held = SecretSlots();
