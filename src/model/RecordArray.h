@@ -431,19 +431,21 @@ private:
     }
 
     // The one prefetch of a pass over the list: asks the processor, while
-    // position i is worked on, for the record kAhead positions on and, in a
-    // pass over the kept hashes, for that record's slot in the address
-    // index. Records lie anywhere in memory, and a pass over a large list
-    // otherwise waits for each one's cache miss in turn.
+    // position i is worked on, for what position i + kAhead needs: in a pass
+    // over the kept hashes, its slot in the address index (such a pass reads
+    // a record only when its hash bits meet an entry's); otherwise the
+    // record itself. Records and slots lie anywhere in memory, and a pass
+    // over a large list otherwise waits for each one's cache miss in turn.
     static constexpr size_t kAhead = 16;
     void prefetchAhead(size_t i, const uint32_t* hashes = nullptr) const
     {
         const size_t ahead = i + kAhead;
         if (ahead >= items_.size())
             return;
-        __builtin_prefetch(items_[ahead].get());
         if (hashes)
             mails_.Prefetch(hashes[ahead]);
+        else
+            __builtin_prefetch(items_[ahead].get());
     }
 
     // Calls f(position) for every position from begin to end whose address

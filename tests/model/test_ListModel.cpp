@@ -658,9 +658,9 @@ TEST(ListModel, RepeatedEMailsAnswerAsAScan)
     }
 }
 
-// A pass over a large list fetches each contact's texts ahead of reading
-// them; without this the pass still works, only much slower, which no
-// other test would notice.
+// A contact can have its texts fetched ahead of reading them (a pass over
+// a large list that reads them); without this such a pass still works,
+// only slower, which no other test would notice.
 static_assert(requires(const QVBContact& c) { c.PrefetchTexts(); });
 
 // Making room in a list whose indexes are built moves them to their new
