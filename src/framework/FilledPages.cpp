@@ -1,6 +1,7 @@
 #include "framework/FilledPages.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <sys/mman.h>
 
 #ifndef MADV_POPULATE_WRITE
@@ -34,5 +35,7 @@ void FilledPages::Release(void* from, std::size_t bytes) noexcept
     // Only advice as well: the pages stay mapped, their contents go.
     madvise(from, bytes, MADV_DONTNEED);
 }
+
+void FilledPages::ReleaseFreedHeap() noexcept { malloc_trim(0); }
 
 } // namespace qv

@@ -32,6 +32,11 @@ public:
     // region Map gave) back to the system; they read as zeros when touched
     // again.
     static void Release(void* from, std::size_t bytes) noexcept;
+
+    // Gives the heap's free pages back to the system. The heap keeps what
+    // a large list's records freed (hundreds of megabytes) unless asked:
+    // for the owner of many heap blocks that has just freed them.
+    static void ReleaseFreedHeap() noexcept;
 };
 
 } // namespace qv

@@ -2,8 +2,11 @@
 
 #include "framework/FilledPages.h"
 
+#include <QThreadPool>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,8 +32,16 @@ constexpr size_t kPages = kChunkSize / kPage;
 // Added to a chunk's count while an arena fills it, so that freeing its
 // blocks meanwhile never brings the count to zero.
 constexpr uint64_t kFilling = uint64_t(1) << 62;
+// Pages emptied before a chunk gives them back, on a worker thread and in
+// as few calls as their runs allow: each call costs more than freeing the
+// records of many pages. The worker first lets a deletion under way go on:
+// a chunk whose blocks are all gone by then is simply unmapped.
+constexpr uint32_t kSweepPages = 32;
+constexpr std::chrono::milliseconds kSweepDelay(50);
 
 std::atomic<size_t> g_chunks { 0 };
+// Sweeps queued or running.
+std::atomic<int> g_sweeps { 0 };
 
 size_t roundUp(size_t bytes) { return (bytes + 7) & ~size_t(7); }
 } // namespace
@@ -40,11 +51,18 @@ struct RecordArena::Chunk {
     // Pages below this offset get no new block: a page there whose count
     // falls to zero is given back.
     std::atomic<size_t> sealed;
+    // Sealed pages whose last block went since the last sweep, and whether
+    // a sweep waits on a worker.
+    std::atomic<uint32_t> emptied;
+    std::atomic<bool> sweepQueued;
     // Live blocks on each page (a block counts on every page it touches).
     std::atomic<uint16_t> pageLive[kPages];
+    // The pages given back (a bit each).
+    std::atomic<uint64_t> released[kPages / 64];
 
     // Room before the first block: the header, in whole cache lines.
-    static constexpr size_t kHeaderSize = (sizeof(live) + sizeof(sealed) + sizeof(pageLive) + 63) & ~size_t(63);
+    static constexpr size_t kHeaderSize
+        = (sizeof(live) + sizeof(sealed) + 16 + sizeof(pageLive) + sizeof(released) + 63) & ~size_t(63);
 
     char* base() { return reinterpret_cast<char*>(this); }
     char* payload() { return base() + kHeaderSize; }
@@ -72,6 +90,8 @@ struct RecordArena::Chunk {
         auto* c = static_cast<Chunk*>(chunk);
         new (&c->live) std::atomic<uint64_t>(kFilling);
         new (&c->sealed) std::atomic<size_t>(0);
+        new (&c->emptied) std::atomic<uint32_t>(0);
+        new (&c->sweepQueued) std::atomic<bool>(false);
         ++g_chunks;
 #ifdef QV_ARENA_ASAN
         __lsan_register_root_region(chunk, kChunkSize);
@@ -85,14 +105,17 @@ struct RecordArena::Chunk {
         for (size_t p = pageOf(block), last = pageOf(static_cast<const char*>(block) + bytes - 1); p <= last; ++p)
             pageLive[p].fetch_add(1, std::memory_order_relaxed);
     }
-    // Takes block off its pages' counts; the pages it leaves empty below
-    // the sealed mark go back to the system (the first holds the header).
+    // Takes block off its pages' counts; once enough sealed pages lost
+    // their last block, the empty ones go back to the system.
     void uncounted(const void* block, size_t bytes) noexcept
     {
         const size_t sealedPages = sealed.load(std::memory_order_acquire) / kPage;
+        uint32_t newlyEmpty = 0;
         for (size_t p = pageOf(block), last = pageOf(static_cast<const char*>(block) + bytes - 1); p <= last; ++p)
-            if (pageLive[p].fetch_sub(1, std::memory_order_acq_rel) == 1 && p > 0 && p < sealedPages)
-                FilledPages::Release(base() + p * kPage, kPage);
+            if (pageLive[p].fetch_sub(1, std::memory_order_acq_rel) == 1 && p < sealedPages)
+                ++newlyEmpty;
+        if (newlyEmpty && emptied.fetch_add(newlyEmpty, std::memory_order_relaxed) + newlyEmpty >= kSweepPages)
+            queueSweep();
     }
     // No block is cut below offset from now on.
     void seal(size_t offset) noexcept { sealed.store(offset, std::memory_order_release); }
@@ -101,9 +124,47 @@ struct RecordArena::Chunk {
     void sealAll() noexcept
     {
         seal(kChunkSize);
-        for (size_t p = 1; p < kPages; ++p)
-            if (pageLive[p].load(std::memory_order_acquire) == 0)
-                FilledPages::Release(base() + p * kPage, kPage);
+        queueSweep();
+    }
+    // Sweeps on a worker, holding the chunk meanwhile (as a live block).
+    void queueSweep() noexcept
+    {
+        if (sweepQueued.exchange(true, std::memory_order_acq_rel))
+            return;
+        emptied.store(0, std::memory_order_relaxed);
+        live.fetch_add(1, std::memory_order_relaxed);
+        ++g_sweeps;
+        QThreadPool::globalInstance()->start([this] {
+            std::this_thread::sleep_for(kSweepDelay);
+            sweepQueued.store(false, std::memory_order_release);
+            // Only the worker's hold left: the whole chunk goes below.
+            if (live.load(std::memory_order_acquire) > 1)
+                sweep();
+            drop(1);
+            if (--g_sweeps == 0)
+                g_sweeps.notify_all();
+        });
+    }
+    // Gives back every sealed page without a live block, run by run. A
+    // sealed page that is empty stays so (no block is cut there again), so
+    // two threads sweeping at once only give a page back twice. The first
+    // page holds the header.
+    void sweep() noexcept
+    {
+        const size_t sealedPages = std::min(sealed.load(std::memory_order_acquire) / kPage, kPages);
+        size_t runStart = 0;
+        for (size_t p = 1; p <= sealedPages; ++p) {
+            const bool free = p < sealedPages && pageLive[p].load(std::memory_order_acquire) == 0
+                && !(released[p / 64].load(std::memory_order_relaxed) & (uint64_t(1) << (p % 64)));
+            if (free && !runStart)
+                runStart = p;
+            if (!free && runStart) {
+                FilledPages::Release(base() + runStart * kPage, (p - runStart) * kPage);
+                for (size_t q = runStart; q < p; ++q)
+                    released[q / 64].fetch_or(uint64_t(1) << (q % 64), std::memory_order_relaxed);
+                runStart = 0;
+            }
+        }
     }
 
     // Takes n off the count; the last one unmaps the chunk.
@@ -178,5 +239,11 @@ void RecordArena::Free(void* block, size_t bytes) noexcept
 }
 
 size_t RecordArena::ChunkCount() { return g_chunks.load(); }
+
+void RecordArena::WaitForSweeps()
+{
+    for (int n = g_sweeps.load(); n != 0; n = g_sweeps.load())
+        g_sweeps.wait(n);
+}
 
 } // namespace qv

@@ -17,9 +17,10 @@ namespace qv
 // Blocks are freed one by one (Free), from any thread, after the arena
 // itself may be gone. Freed room is not reused, but memory follows the
 // records that live: each chunk counts the live blocks on each of its 4 KB
-// pages, and a page whose last block is freed (once the arena has moved past
-// it) goes back to the system; the chunk is unmapped when its last block is
-// freed and no arena is still filling it. So the arena suits records that
+// pages, and the pages whose last block is freed (once the arena has moved
+// past them) go back to the system, a few dozen at a time on a worker
+// thread; the chunk is unmapped when its last block is freed and no arena is
+// still filling it. So the arena suits records that
 // mostly live and die together (a list's contacts), and a list that lost
 // most of its imported contacts keeps about a page per survivor; a record
 // that changes a text moves that text to the ordinary heap (see PackedTexts).
@@ -47,6 +48,9 @@ public:
 
     // Chunks mapped now, by all arenas (for tests).
     static size_t ChunkCount();
+    // Waits until the pages freed so far that are to go back have gone
+    // (for tests and benchmarks).
+    static void WaitForSweeps();
 
     // A standard allocator over an arena, for std::allocate_shared: the
     // object and its reference counts in one arena block.

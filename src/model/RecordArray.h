@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Exceptions.h"
+#include "framework/FilledPages.h"
 #include "framework/TextCompare.h"
 #include "model/FirstMatchIndex.h"
 
@@ -141,15 +142,26 @@ public:
         invalidate();
     }
 
+    // Empties the array. A large one (a list of 100,000 records or more)
+    // also lets go of its room, and gives back to the system the heap
+    // memory its records freed.
     void Clear()
     {
         for (const Ref& r : items_)
             unlisted(*r);
-        items_.clear();
-        mailHashes_.clear();
+        const bool large = items_.size() >= kLargeList;
+        if (large) {
+            std::vector<Ref>().swap(items_);
+            std::vector<uint32_t>().swap(mailHashes_);
+        } else {
+            items_.clear();
+            mailHashes_.clear();
+        }
         holdsShared_ = false;
         hashesTaken_ = T::KeyEpoch();
         invalidate();
+        if (large)
+            FilledPages::ReleaseFreedHeap();
     }
 
     // Index of the first record whose UniqueID equals id; -1 when none.
@@ -314,6 +326,7 @@ public:
     }
 
 private:
+    static constexpr size_t kLargeList = 100000;
     // Records with an address keep its hash beside it (EMailKeyHash).
     static constexpr bool kHasEMail = requires(const T& t) { t.EMailAddressView(); };
 

@@ -1,5 +1,6 @@
 #include "settings/ProgramSettings.h"
 
+#include "framework/FilledPages.h"
 #include "framework/TextCompare.h"
 #include "model/ContactListSnapshot.h"
 #include "model/SystemPreferences.h"
@@ -431,7 +432,9 @@ void SetRecentDocumentsHooks(RecentDocumentsHooks hooks) { g_recentHooks = std::
 
 bool ProgramSettingsFileKept() { return g_fileKept; }
 
-void LoadProgramSettings()
+namespace
+{
+void readProgramSettings()
 {
     const FolderItem file = ProgramSettingsFile(QString());
     XMLFileOutcome outcome = XMLFileOutcome::Missing;
@@ -520,6 +523,15 @@ void LoadProgramSettings()
     }
     if (!moves.empty())
         store.WriteMany(moves);
+}
+} // namespace
+
+void LoadProgramSettings()
+{
+    readProgramSettings();
+    // The file's tree is gone now; for a large list it took several times
+    // the file's size, which the heap would otherwise keep for the run.
+    FilledPages::ReleaseFreedHeap();
 }
 
 namespace

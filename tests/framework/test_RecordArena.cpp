@@ -84,8 +84,10 @@ TEST(RecordArena, BlocksStayApartAndChunksGoBackWhenAllAreFreed)
         // While an arena fills a chunk, the chunk stays even when all its
         // blocks so far are freed.
         RecordArena::Free(blocks.back().p, blocks.back().bytes);
+        RecordArena::WaitForSweeps(); // the workers that give pages back hold their chunks
         EXPECT_EQ(RecordArena::ChunkCount(), chunksBefore + (arenaGoesFirst ? 0 : 1));
         arena.reset();
+        RecordArena::WaitForSweeps(); // the workers that give pages back hold their chunks
         EXPECT_EQ(RecordArena::ChunkCount(), chunksBefore);
     }
 }
@@ -98,7 +100,8 @@ TEST(RecordArena, RequestsItCannotServeThrow)
 }
 
 // Most records of a large import deleted, spread through it: the chunks
-// keep only the pages of the records that live (and their headers).
+// keep only the pages of the records that live (and their headers), but for
+// the few emptied pages a chunk gathers before giving them back.
 TEST(RecordArena, MemoryFollowsTheBlocksThatLive)
 {
     constexpr size_t kChunk = size_t(2) << 20;
@@ -125,12 +128,14 @@ TEST(RecordArena, MemoryFollowsTheBlocksThatLive)
         RecordArena::Free(blocks[i].p, blocks[i].bytes);
     }
     EXPECT_TRUE(Intact(survivors));
+    RecordArena::WaitForSweeps();
     std::set<uintptr_t> pages;
     for (const Block& b : survivors) {
         pages.insert(reinterpret_cast<uintptr_t>(b.p) / 4096);
         pages.insert((reinterpret_cast<uintptr_t>(b.p) + b.bytes - 1) / 4096);
     }
-    EXPECT_LE(ResidentPagesOf(chunks), pages.size() + chunks.size());
+    // Pages are given back a few dozen at a time: at most that many wait.
+    EXPECT_LE(ResidentPagesOf(chunks), pages.size() + chunks.size() * 33);
     for (const Block& b : survivors)
         RecordArena::Free(b.p, b.bytes);
 }

@@ -67,9 +67,11 @@ TEST(RecordArena, ContactsInAnArenaBehaveAsOthers)
         EXPECT_EQ(list.returnContactArrayPosFromEMail(u"user7999@example.org"), 7998);
         EXPECT_EQ(list.returnContactArrayPosFromUniqueID(8000), 7998);
     }
+    RecordArena::WaitForSweeps(); // the workers that give pages back hold their chunks
     EXPECT_EQ(RecordArena::ChunkCount(), chunksBefore + 1);
     EXPECT_EQ(kept->EMailAddress(), "user10@example.org");
     kept.reset();
+    RecordArena::WaitForSweeps(); // the workers that give pages back hold their chunks
     EXPECT_EQ(RecordArena::ChunkCount(), chunksBefore);
     EXPECT_EQ(copy->EMailAddress(), "user9@example.org");
 }
