@@ -8,6 +8,7 @@
 // DBUS_SESSION_BUS_ADDRESS empty and HOME, XDG_CONFIG_HOME pointing at a
 // scratch folder (the settings file is written there).
 
+#include "BenchTiming.h"
 #include "framework/RecordArena.h"
 #include "model/ContactList.h"
 #include "model/ContactListSnapshot.h"
@@ -31,16 +32,7 @@ using namespace qv;
 namespace
 {
 
-double ResidentMB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
+double ResidentMB() { return bench::ResidentBytes() / (1 << 20); }
 
 QVBContact::Texts TextsOf(int i)
 {
