@@ -61,17 +61,7 @@ ContactListRef MakeList(int n, bool allFields, bool longTexts)
 
 size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
-// Resident memory now, in bytes.
-double RssBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
+double RssBytes() { return qv::bench::ResidentBytes(); }
 
 void MemoryRow(const char* label, bool allFields)
 {

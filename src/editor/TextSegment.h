@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
-#include "editor/SegmentPool.h"
+#include "framework/SegmentPool.h"
 
 #include <vector>
 

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace qv
 {
@@ -15,10 +10,16 @@ namespace qv
 // (and, in a virtual machine, into the host); a 2 MB page takes one trap
 // where 4 KB pages take 512, and filling a region in one call costs a
 // fraction of faulting it in page by page.
+//
+// The memory helpers built on it live beside it: LargePageAllocator (large
+// arrays of plain values), RecordArena (a large import's records) and
+// SegmentPool (the highlighter's segment lists). Each gives its memory back
+// to the system when its last user is gone.
 class FilledPages
 {
 public:
     static constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    static constexpr std::size_t kPage = std::size_t(4) << 10;
 
     // Maps `bytes` (a multiple of kLargePage) at an address aligned to
     // kLargePage, so that a block finds its region by masking its address,
@@ -27,40 +28,15 @@ public:
     // be mapped. Give it back with munmap(region, bytes).
     static void* Map(std::size_t bytes);
 
-    // Regions of one size, as Map gives them, filled ahead of need on
-    // worker threads: a pool that takes region after region (an import of a
-    // large file) finds each one ready instead of waiting while the kernel
-    // (and the host) clears its pages, which is most of what fresh memory
-    // costs. At most `ahead` regions wait or are being filled; the workers
-    // start with the first Take, and the regions nobody took are given back
-    // when the supply ends.
-    class Supply
-    {
-    public:
-        Supply(std::size_t regionBytes, int ahead, int workers = 1);
-        ~Supply();
-        Supply(const Supply&) = delete;
-        Supply& operator=(const Supply&) = delete;
+    // Gives the pages from `from` to `from + bytes` (whole kPage pages, in a
+    // region Map gave) back to the system; they read as zeros when touched
+    // again.
+    static void Release(void* from, std::size_t bytes) noexcept;
 
-        // A filled region: one that waits, or one mapped now when none does.
-        // nullptr when nothing could be mapped. The caller owns it (munmap
-        // with the region size).
-        void* Take();
-
-    private:
-        void fillAhead();
-
-        const std::size_t bytes_;
-        const std::size_t ahead_;
-        const int workerCount_;
-        std::mutex mutex_;
-        std::condition_variable wanted_;
-        std::deque<void*> ready_;
-        std::size_t filling_ = 0;
-        bool started_ = false;
-        bool stopping_ = false;
-        std::vector<std::thread> workers_;
-    };
+    // Gives the heap's free pages back to the system. The heap keeps what
+    // a large list's records freed (hundreds of megabytes) unless asked:
+    // for the owner of many heap blocks that has just freed them.
+    static void ReleaseFreedHeap() noexcept;
 };
 
 } // namespace qv

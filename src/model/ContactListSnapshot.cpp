@@ -1,5 +1,6 @@
 #include "model/ContactListSnapshot.h"
 
+#include "framework/LargePageAllocator.h"
 #include "model/ContactList.h"
 #include "model/XMLFiles.h"
 
@@ -21,12 +22,20 @@ enum Text { kABUID, kEMail, kFirst, kLast, kStatus, kField0, kTextCount = kField
 } // namespace
 
 struct ContactListSnapshot::Storage {
-    std::vector<char16_t> chars;
-    std::vector<size_t> starts; // per contact, into chars
-    std::vector<uint32_t> ends; // kTextCount per contact, from its start
-    std::vector<double> dates; // TotalSeconds; NaN when absent
+    // A large list's columns lie in mapped memory, which goes back to the
+    // system as soon as they are freed.
+    template <class T> using Column = std::vector<T, LargePageAllocator<T>>;
+    Column<char16_t> chars;
+    Column<size_t> starts; // per contact, into chars
+    Column<uint32_t> ends; // kTextCount per contact, from its start
+    Column<double> dates; // TotalSeconds; NaN when absent
 
     size_t Capacity() const { return dates.capacity(); }
+    size_t Bytes() const
+    {
+        return chars.capacity() * sizeof(char16_t) + starts.capacity() * sizeof(size_t)
+            + ends.capacity() * sizeof(uint32_t) + dates.capacity() * sizeof(double);
+    }
     void Clear()
     {
         chars.clear();
@@ -39,16 +48,20 @@ struct ContactListSnapshot::Storage {
 namespace
 {
 
-// Storage of snapshots that went away. A few sets are kept, the largest
-// first to go when there are more.
-constexpr size_t kKeptSets = 8;
-std::mutex g_keptMutex;
-std::vector<std::unique_ptr<ContactListSnapshot::Storage>>& Kept()
-{
-    static std::vector<std::unique_ptr<ContactListSnapshot::Storage>> kept;
-    return kept;
-}
+using StorageRef = std::unique_ptr<ContactListSnapshot::Storage>;
 
+// Storage of snapshots that went away, kept for the next ones while
+// together they stay under kKeptBytes (the largest goes first): the
+// settings of a few small lists are saved again and again, and their
+// snapshots reuse warm memory. A large list's storage goes when its write
+// has ended.
+constexpr size_t kKeptBytes = size_t(16) << 20;
+std::mutex g_keptMutex;
+std::vector<StorageRef> g_kept;
+// Storage made ready by PrepareFor for a save about to come, of any size:
+// each set waits for the snapshot it was made for, and goes when a later
+// PrepareFor no longer needs it.
+std::vector<StorageRef> g_ready;
 // Sets being made ready by PrepareFor, as (contacts, characters) they hold.
 std::vector<std::pair<size_t, size_t>> g_preparing;
 std::condition_variable g_prepared;
@@ -79,20 +92,19 @@ size_t EstimatedChars(const RecordArray<QVBContact>& contacts)
     return chars * static_cast<size_t>(count) / static_cast<size_t>(sampled);
 }
 
-// The kept set that fits best (the smallest holding contacts and chars;
-// else the smallest holding contacts; else the largest), or a new one.
-std::unique_ptr<ContactListSnapshot::Storage> TakeStorage(size_t contacts, size_t chars)
+// Takes the set of sets that fits best (the smallest holding contacts and
+// chars; else the smallest holding contacts; else the largest) out of sets;
+// nullptr when sets is empty.
+StorageRef TakeBest(std::vector<StorageRef>& sets, size_t contacts, size_t chars)
 {
-    std::lock_guard lock(g_keptMutex);
-    auto& kept = Kept();
-    auto best = kept.end();
+    auto best = sets.end();
     // Ranks a set: both fit, contacts fit, neither; then the smaller the
     // better among those that fit, the larger among those that do not.
     auto rank = [&](const ContactListSnapshot::Storage& s) {
         return Fits(s, contacts, chars) ? 2 : s.Capacity() >= contacts ? 1 : 0;
     };
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (best == kept.end()) {
+    for (auto it = sets.begin(); it != sets.end(); ++it) {
+        if (best == sets.end()) {
             best = it;
             continue;
         }
@@ -101,24 +113,50 @@ std::unique_ptr<ContactListSnapshot::Storage> TakeStorage(size_t contacts, size_
         if (r > bestRank || (r == bestRank && (r > 0 ? have < bestHave : have > bestHave)))
             best = it;
     }
-    if (best == kept.end())
-        return std::make_unique<ContactListSnapshot::Storage>();
-    std::unique_ptr<ContactListSnapshot::Storage> storage = std::move(*best);
-    kept.erase(best);
+    if (best == sets.end())
+        return nullptr;
+    StorageRef storage = std::move(*best);
+    sets.erase(best);
     return storage;
 }
 
-void KeepStorage(std::unique_ptr<ContactListSnapshot::Storage> storage)
+// The set made ready that fits best (one for at least contacts), else the
+// kept one that does, else a new one.
+StorageRef TakeStorage(size_t contacts, size_t chars)
+{
+    StorageRef storage;
+    {
+        std::lock_guard lock(g_keptMutex);
+        storage = TakeBest(g_ready, contacts, chars);
+        if (storage && storage->Capacity() < contacts) {
+            g_ready.push_back(std::move(storage));
+            storage = nullptr;
+        }
+        if (!storage)
+            storage = TakeBest(g_kept, contacts, chars);
+    }
+    return storage ? std::move(storage) : std::make_unique<ContactListSnapshot::Storage>();
+}
+
+void KeepStorage(StorageRef storage)
 {
     storage->Clear();
-    std::lock_guard lock(g_keptMutex);
-    auto& kept = Kept();
-    kept.push_back(std::move(storage));
-    if (kept.size() > kKeptSets) {
-        auto largest = std::max_element(
-            kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a->Capacity() < b->Capacity(); });
-        kept.erase(largest);
+    std::vector<StorageRef> freed;
+    {
+        std::lock_guard lock(g_keptMutex);
+        g_kept.push_back(std::move(storage));
+        size_t bytes = 0;
+        for (const StorageRef& s : g_kept)
+            bytes += s->Bytes();
+        while (bytes > kKeptBytes) {
+            auto largest = std::max_element(
+                g_kept.begin(), g_kept.end(), [](const auto& a, const auto& b) { return a->Bytes() < b->Bytes(); });
+            bytes -= (*largest)->Bytes();
+            freed.push_back(std::move(*largest));
+            g_kept.erase(largest);
+        }
     }
+    // Freed outside the lock.
 }
 
 } // namespace
@@ -178,28 +216,34 @@ ContactListSnapshot& ContactListSnapshot::operator=(ContactListSnapshot&& other)
 
 void ContactListSnapshot::PrepareFor(const std::vector<const ContactList*>& lists)
 {
-    // The needs, largest first, each met by a distinct set kept or on its
-    // way; the rest are made.
+    // The needs, largest first, each met by a distinct set ready or on its
+    // way; the rest are made, and the ready sets no need takes go.
     std::vector<std::pair<size_t, size_t>> needs;
     for (const ContactList* list : lists)
         if (list && list->MyContacts().Count() > 0)
             needs.emplace_back(static_cast<size_t>(list->MyContacts().Count()), EstimatedChars(list->MyContacts()));
     std::sort(needs.begin(), needs.end(), std::greater<>());
     std::vector<std::pair<size_t, size_t>> toMake;
+    std::vector<StorageRef> unneeded;
     {
         std::lock_guard lock(g_keptMutex);
-        std::vector<bool> keptUsed(Kept().size()), preparingUsed(g_preparing.size());
+        std::vector<bool> readyUsed(g_ready.size()), preparingUsed(g_preparing.size());
         for (const auto& [contacts, chars] : needs) {
             bool met = false;
-            for (size_t i = 0; i < Kept().size() && !met; ++i)
-                if (!keptUsed[i] && Fits(*Kept()[i], contacts, chars))
-                    keptUsed[i] = met = true;
+            for (size_t i = 0; i < g_ready.size() && !met; ++i)
+                if (!readyUsed[i] && Fits(*g_ready[i], contacts, chars))
+                    readyUsed[i] = met = true;
             for (size_t i = 0; i < g_preparing.size() && !met; ++i)
                 if (!preparingUsed[i] && g_preparing[i].first >= contacts && g_preparing[i].second >= chars)
                     preparingUsed[i] = met = true;
             if (!met)
                 toMake.emplace_back(contacts, chars);
         }
+        for (size_t i = g_ready.size(); i-- > 0;)
+            if (!readyUsed[i]) {
+                unneeded.push_back(std::move(g_ready[i]));
+                g_ready.erase(g_ready.begin() + static_cast<ptrdiff_t>(i));
+            }
         g_preparing.insert(g_preparing.end(), toMake.begin(), toMake.end());
     }
     for (const auto& need : toMake)
@@ -213,8 +257,9 @@ void ContactListSnapshot::PrepareFor(const std::vector<const ContactList*>& list
             storage->starts.resize(contacts);
             storage->ends.resize(contacts * kTextCount);
             storage->dates.resize(contacts);
-            KeepStorage(std::move(storage));
+            storage->Clear();
             std::lock_guard lock(g_keptMutex);
+            g_ready.push_back(std::move(storage));
             g_preparing.erase(std::find(g_preparing.begin(), g_preparing.end(), need));
             g_prepared.notify_all();
         });
@@ -229,8 +274,20 @@ void ContactListSnapshot::WaitUntilPrepared()
 int ContactListSnapshot::KeptSetsFor(size_t contacts)
 {
     std::lock_guard lock(g_keptMutex);
-    return static_cast<int>(
-        std::count_if(Kept().begin(), Kept().end(), [&](const auto& s) { return s->Capacity() >= contacts; }));
+    const auto holds = [&](const StorageRef& s) { return s->Capacity() >= contacts; };
+    return static_cast<int>(std::count_if(g_kept.begin(), g_kept.end(), holds)
+        + std::count_if(g_ready.begin(), g_ready.end(), holds));
+}
+
+size_t ContactListSnapshot::KeptBytes()
+{
+    std::lock_guard lock(g_keptMutex);
+    size_t bytes = 0;
+    for (const StorageRef& s : g_kept)
+        bytes += s->Bytes();
+    for (const StorageRef& s : g_ready)
+        bytes += s->Bytes();
+    return bytes;
 }
 
 int ContactListSnapshot::Count() const { return storage_ ? static_cast<int>(storage_->dates.size()) : 0; }

@@ -20,9 +20,12 @@ class ContactList;
 // on any thread while the list goes on changing.
 //
 // The copy of 100,000 contacts takes a few milliseconds: no object per
-// contact, and the blocks of snapshots that went away are kept for the next
-// ones (memory never touched before costs a page fault every 4 KB, which
-// would take many times longer than the copy itself).
+// contact, and the blocks of small snapshots that went away (up to 16 MB in
+// all) are kept for the next ones; memory never touched before costs a page
+// fault every 4 KB, which would take many times longer than the copy itself.
+// A large list's blocks go back to the system when its snapshot ends (its
+// write is over); when a save of large lists is about to come, PrepareFor
+// makes their memory ready on a worker.
 //
 // WriteToXML is the one writer of the recipient-list element:
 // ContactList::WriteToXML goes through it too.
@@ -42,16 +45,18 @@ public:
 
     // Makes ready, on a worker thread, the memory that snapshots of these
     // lists taken together will fill (one set of blocks a list), unless sets
-    // kept from earlier snapshots or made ready before fit them already. The
-    // first snapshot of a large list in a run otherwise spends most of its
-    // time on the page faults of memory never touched before, on the thread
-    // that takes it. Cheap on the calling thread (it reads a few contacts).
+    // made ready before fit them already; sets made ready before that these
+    // lists do not need go. Called when a save of these lists is about to
+    // come: a snapshot of a large list otherwise spends most of its time on
+    // the page faults of memory never touched before, on the thread that
+    // takes it. Cheap on the calling thread (it reads a few contacts).
     static void PrepareFor(const std::vector<const ContactList*>& lists);
     // Waits until the memory asked for is ready (for tests).
     static void WaitUntilPrepared();
-    // The kept sets that can hold a snapshot of contacts contacts (for
-    // tests).
+    // The kept or ready sets that can hold a snapshot of contacts contacts,
+    // and the bytes all of them hold (for tests).
     static int KeptSetsFor(size_t contacts);
+    static size_t KeptBytes();
 
     // The packed texts and dates (kept for reuse between snapshots).
     struct Storage;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/TextCompare.h"
-#include "model/LargePageAllocator.h"
+#include "framework/LargePageAllocator.h"
 
 #include <QChar>
 #include <QStringView>
@@ -116,37 +116,6 @@ public:
         return pos;
     }
 
-    // Adds pos, whose key hashes to hash, when no kept entry has the same
-    // hash bits, and says so; otherwise changes nothing, and the caller
-    // compares the keys through Add. A build that adds most keys this way
-    // reads no key but the few whose bits meet.
-    bool AddIfNoMatch(int32_t pos, uint64_t hash)
-    {
-        return add(pos, hash, [](Slot&) { return Outcome::Refused; }) == Outcome::New;
-    }
-
-    // The number of slots (a power of two, or 0) and the slot where the
-    // entries of hash start looking: a build that adds its keys grouped by
-    // home slot works on one part of the table at a time.
-    size_t SlotCount() const { return slots_.size(); }
-    size_t HomeSlot(uint64_t hash) const { return slots_.empty() ? 0 : hash & (slots_.size() - 1); }
-    // Asks the processor to fetch slots first to end (a part of the table
-    // a build is about to fill).
-    void PrefetchSlots(size_t first, size_t end) const
-    {
-        constexpr size_t kPerLine = 64 / sizeof(Slot);
-        for (size_t i = first; i < std::min(end, slots_.size()); i += kPerLine)
-            __builtin_prefetch(&slots_[i]);
-    }
-
-    // The position a Find or Add of hash would compare first: the first entry
-    // whose hash bits match, or -1 when there is none. Only a hint, for
-    // fetching that record ahead of the lookup.
-    int32_t Candidate(uint64_t hash) const
-    {
-        return Find(hash, [](int32_t) { return true; });
-    }
-
     // Asks the processor to fetch the home slot of hash ahead of a Find or
     // Add: a loop over many keys hashes a few, prefetches, then looks them
     // up, so the table's cache misses overlap instead of adding up.
@@ -190,8 +159,8 @@ private:
 
     // Adds pos under hash in the first empty slot of its cluster (New),
     // unless onMeet(slot), asked for each slot with the same hash bits on
-    // the way, ends the search (SameKey or Refused) instead of Next.
-    enum class Outcome { New, SameKey, Refused, Next };
+    // the way, ends the search (SameKey) instead of Next.
+    enum class Outcome { New, SameKey, Next };
     template <class OnMeet> Outcome add(int32_t pos, uint64_t hash, OnMeet onMeet)
     {
         if ((used_ + 1) * 2 > slots_.size())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RecordArena.h"
+#include "framework/RecordArena.h"
 
 #include <QString>
 #include <QStringView>

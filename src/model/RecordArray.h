@@ -1,17 +1,16 @@
 #pragma once
 
 #include "framework/Exceptions.h"
+#include "framework/FilledPages.h"
 #include "framework/TextCompare.h"
 #include "model/FirstMatchIndex.h"
 
 #include <QString>
 #include <QStringView>
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace qv
@@ -71,9 +70,9 @@ public:
         items_.reserve(reserved_);
         if constexpr (kHasEMail)
             mailHashes_.reserve(reserved_);
-        if (idCurrent())
+        if (current(idsTaken_))
             ids_.Reserve(reserved_);
-        if (mailCurrent())
+        if (current(mailsTaken_))
             mails_.Reserve(reserved_);
     }
 
@@ -89,15 +88,15 @@ public:
         }
         ++mailChanges_;
         const int32_t pos = static_cast<int32_t>(items_.size() - 1);
-        if (idCurrent())
+        if (current(idsTaken_))
             addId(pos);
         else
-            idValid_ = false;
+            idsTaken_ = kStale;
         if constexpr (kHasEMail) {
-            if (mailCurrent())
+            if (current(mailsTaken_))
                 addMail(pos);
             else
-                mailValid_ = false;
+                mailsTaken_ = kStale;
         }
     }
 
@@ -143,21 +142,32 @@ public:
         invalidate();
     }
 
+    // Empties the array. A large one (a list of 100,000 records or more)
+    // also lets go of its room, and gives back to the system the heap
+    // memory its records freed.
     void Clear()
     {
         for (const Ref& r : items_)
             unlisted(*r);
-        items_.clear();
-        mailHashes_.clear();
-        hashesValid_ = true;
+        const bool large = items_.size() >= kLargeList;
+        if (large) {
+            std::vector<Ref>().swap(items_);
+            std::vector<uint32_t>().swap(mailHashes_);
+        } else {
+            items_.clear();
+            mailHashes_.clear();
+        }
         holdsShared_ = false;
+        hashesTaken_ = T::KeyEpoch();
         invalidate();
+        if (large)
+            FilledPages::ReleaseFreedHeap();
     }
 
     // Index of the first record whose UniqueID equals id; -1 when none.
     int IndexOfUniqueID(int32_t id) const
     {
-        if (!idCurrent())
+        if (!current(idsTaken_))
             rebuildIds();
         return ids_.Find(IntKeyHash(id), [&](int32_t p) { return items_[static_cast<size_t>(p)]->UniqueID() == id; });
     }
@@ -167,7 +177,7 @@ public:
     // trimmed); -1 when none. Only for records with an address.
     int IndexOfEMail(QStringView address) const requires(requires(const T& t) { t.EMailAddressView(); })
     {
-        if (!mailCurrent())
+        if (!current(mailsTaken_))
             rebuildMail();
         return mails_.Find(TextKeyHash(address),
             [&](int32_t p) { return TextEquals(items_[static_cast<size_t>(p)]->EMailAddressView(), address); });
@@ -177,7 +187,7 @@ public:
     // (when not, the answer is the only contact with it).
     int IndexOfEMail(QStringView address, bool& more) const requires(requires(const T& t) { t.EMailAddressView(); })
     {
-        if (!mailCurrent())
+        if (!current(mailsTaken_))
             rebuildMail();
         return mails_.Find(
             TextKeyHash(address),
@@ -199,7 +209,7 @@ public:
     // prefetches a few ahead overlaps the index's cache misses.
     void PrefetchEMail(QStringView address) const requires(requires(const T& t) { t.EMailAddressView(); })
     {
-        if (mailCurrent())
+        if (current(mailsTaken_))
             mails_.Prefetch(TextKeyHash(address));
     }
 
@@ -216,7 +226,7 @@ public:
     // pass. f must not change the list or a record's address.
     template <class F> void ForEachRepeatedEMail(F f) const requires(requires(const T& t) { t.EMailAddressView(); })
     {
-        if (!mailCurrent()) {
+        if (!current(mailsTaken_)) {
             rebuildMail(f);
             return;
         }
@@ -227,7 +237,7 @@ public:
     template <class F>
     void ForEachRepeatedEMail(int begin, int end, F f) const requires(requires(const T& t) { t.EMailAddressView(); })
     {
-        if (!mailCurrent())
+        if (!current(mailsTaken_))
             rebuildMail();
         const size_t from = static_cast<size_t>(std::max(begin, 0));
         const size_t to = std::min(static_cast<size_t>(std::max(end, 0)), items_.size());
@@ -240,9 +250,8 @@ public:
     // memory while f runs. f must not add or remove records.
     template <class F> void ForEach(F f) const
     {
-        startPrefetch();
         for (size_t i = 0; i < items_.size(); ++i) {
-            prefetchAhead(static_cast<ptrdiff_t>(i));
+            prefetchAhead(i);
             f(items_[i]);
         }
     }
@@ -317,6 +326,7 @@ public:
     }
 
 private:
+    static constexpr size_t kLargeList = 100000;
     // Records with an address keep its hash beside it (EMailKeyHash).
     static constexpr bool kHasEMail = requires(const T& t) { t.EMailAddressView(); };
 
@@ -357,22 +367,22 @@ private:
     void invalidate()
     {
         ++mailChanges_;
-        idValid_ = false;
-        mailValid_ = false;
+        idsTaken_ = kStale;
+        mailsTaken_ = kStale;
     }
 
+    // The indexes and the kept hashes each remember the key epoch they were
+    // taken at, or kStale: taken at an epoch, they stay true until a change
+    // they do not follow, or (for an array holding shared records) a key
+    // change elsewhere.
+    static constexpr uint64_t kStale = UINT64_MAX;
+    bool current(uint64_t taken) const { return taken != kStale && (!holdsShared_ || taken == T::KeyEpoch()); }
     // Whether mailHashes_ holds the kept hash of every record's address, in
     // list order. It follows appends, inserts, removals and replacements,
     // and the address changes of the records this array alone holds while
     // the address index is current (which gives their positions); after
     // any other address change it is refilled by the next index rebuild.
-    bool hashesCurrent() const
-    {
-        return kHasEMail && hashesValid_ && mailHashes_.size() == items_.size()
-            && (!holdsShared_ || hashesEpoch_ == T::KeyEpoch());
-    }
-    bool idCurrent() const { return idValid_ && (!holdsShared_ || idEpoch_ == T::KeyEpoch()); }
-    bool mailCurrent() const { return mailValid_ && (!holdsShared_ || mailEpoch_ == T::KeyEpoch()); }
+    bool hashesCurrent() const { return kHasEMail && current(hashesTaken_) && mailHashes_.size() == items_.size(); }
 
     // Records that keep their address's hash give it without reading the
     // address.
@@ -386,25 +396,22 @@ private:
     }
 
     // Before r's key changes: takes r's entry out of the index and gives
-    // r's position, or -1 after marking the index for a rebuild.
+    // r's position, or -1 after marking the index (and for an address, the
+    // kept hashes) for a rebuild.
     int32_t keyChanging(const T& r, Key key)
     {
         const bool mail = key == Key::EMail;
+        uint64_t& taken = mail ? mailsTaken_ : idsTaken_;
         if (mail)
             ++mailChanges_;
-        if (!(mail ? mailCurrent() : idCurrent())) {
-            (mail ? mailValid_ : idValid_) = false;
-            if (mail)
-                hashesValid_ = false;
-            return -1;
-        }
-        const int32_t pos = (mail ? mails_ : ids_).Take(keyHash(r, key), [&](int32_t p) {
-            return items_[static_cast<size_t>(p)].get() == &r;
-        });
+        int32_t pos = -1;
+        if (current(taken))
+            pos = (mail ? mails_ : ids_).Take(
+                keyHash(r, key), [&](int32_t p) { return items_[static_cast<size_t>(p)].get() == &r; });
         if (pos < 0) {
-            (mail ? mailValid_ : idValid_) = false;
+            taken = kStale;
             if (mail)
-                hashesValid_ = false;
+                hashesTaken_ = kStale;
         }
         return pos;
     }
@@ -435,87 +442,36 @@ private:
         auto key = [&](int32_t p) { return items_[static_cast<size_t>(p)]->EMailAddressView(); };
         return mails_.Add(pos, hash, [&](int32_t a, int32_t b) { return TextEquals(key(a), key(b)); });
     }
-    // Asks the processor for what the record i + 2 * kAhead and the texts
-    // of record i + kAhead hold, while record i is read: records and their
-    // texts lie anywhere in memory, and a loop over a large list otherwise
-    // waits for two cache misses per record one after the other. Called
-    // with i from -2 * kAhead, it starts the pipeline.
+
+    // The one prefetch of a pass over the list: asks the processor, while
+    // position i is worked on, for what position i + kAhead needs: in a pass
+    // over the kept hashes, its slot in the address index (such a pass reads
+    // a record only when its hash bits meet an entry's); otherwise the
+    // record itself. Records and slots lie anywhere in memory, and a pass
+    // over a large list otherwise waits for each one's cache miss in turn.
     static constexpr size_t kAhead = 16;
-    void prefetchAhead(ptrdiff_t i) const
+    void prefetchAhead(size_t i, const uint32_t* hashes = nullptr) const
     {
-        constexpr ptrdiff_t ahead = static_cast<ptrdiff_t>(kAhead);
-        const ptrdiff_t count = static_cast<ptrdiff_t>(items_.size());
-        if (i + 2 * ahead >= 0 && i + 2 * ahead < count)
-            __builtin_prefetch(items_[static_cast<size_t>(i + 2 * ahead)].get());
-        if (i + ahead >= 0 && i + ahead < count)
-            prefetchTexts(static_cast<size_t>(i + ahead));
-    }
-    void prefetchTexts(size_t i) const
-    {
-        if constexpr (requires(const T& t) { t.PrefetchTexts(); })
-            items_[i]->PrefetchTexts();
-    }
-    void startPrefetch() const
-    {
-        for (ptrdiff_t i = -2 * static_cast<ptrdiff_t>(kAhead); i < 0; ++i)
-            prefetchAhead(i);
+        const size_t ahead = i + kAhead;
+        if (ahead >= items_.size())
+            return;
+        if (hashes)
+            mails_.Prefetch(hashes[ahead]);
+        else
+            __builtin_prefetch(items_[ahead].get());
     }
 
     // Calls f(position) for every position from begin to end whose address
     // an earlier record has; the address index is current.
     template <class F> void repeatedInRange(size_t begin, size_t end, F f) const
     {
-        forEachMailBatch(begin, end, [&](int32_t pos, uint64_t hash) {
-            auto key = [&](int32_t p) { return items_[static_cast<size_t>(p)]->EMailAddressView(); };
-            if (mails_.Find(hash, [&](int32_t p) { return p == pos || TextEquals(key(p), key(pos)); }) != pos)
-                f(static_cast<int>(pos));
-        });
-    }
-    // Calls f(position, hash of its address) for every record in order (or
-    // those from begin to end), the hashes read from mailHashes_, as a
-    // pipeline whose stages run kStage records apart, so that the cache
-    // misses of many records overlap instead of adding up: 3 * kStage
-    // records ahead the slot of a hash in the table is fetched; 2 * kStage
-    // ahead the slot is read, and when it holds another position with the
-    // same hash bits (the record may repeat an earlier address, and f will
-    // compare the two), both records are fetched; kStage ahead, their texts.
-    // No record is read for its hash.
-    static constexpr size_t kStage = 8;
-    static constexpr size_t kRing = 2 * kStage; // candidates from stage 1 until stage 2
-    template <class F> void forEachMailBatch(F f) const { forEachMailBatch(0, items_.size(), f); }
-    template <class F> void forEachMailBatch(size_t begin, size_t end, F f) const
-    {
         const uint32_t* const hashes = keptHashes();
-        int32_t candidates[kRing];
-        auto record = [&](size_t i) { return items_[i].get(); };
-        auto stage = [&](size_t i, int which) {
-            if (which == 0) {
-                mails_.Prefetch(hashes[i]);
-            } else if (which == 1) {
-                int32_t c = mails_.Candidate(hashes[i]);
-                if (c == static_cast<int32_t>(i))
-                    c = -1;
-                if (c >= 0) {
-                    __builtin_prefetch(record(static_cast<size_t>(c)));
-                    __builtin_prefetch(record(i));
-                }
-                candidates[i % kRing] = c;
-            } else if (const int32_t c = candidates[i % kRing]; c >= 0) {
-                prefetchTexts(static_cast<size_t>(c));
-                prefetchTexts(i);
-            }
-        };
-        const ptrdiff_t from = static_cast<ptrdiff_t>(begin);
-        const ptrdiff_t to = static_cast<ptrdiff_t>(end);
-        constexpr ptrdiff_t step = static_cast<ptrdiff_t>(kStage);
-        for (ptrdiff_t i = from - 3 * step; i < to; ++i) {
-            for (int which = 0; which < 3; ++which) {
-                const ptrdiff_t j = i + (3 - which) * step;
-                if (j >= from && j < to)
-                    stage(static_cast<size_t>(j), which);
-            }
-            if (i >= from)
-                f(static_cast<int32_t>(i), hashes[static_cast<size_t>(i)]);
+        auto key = [&](int32_t p) { return items_[static_cast<size_t>(p)]->EMailAddressView(); };
+        for (size_t i = begin; i < end; ++i) {
+            prefetchAhead(i, hashes);
+            const auto pos = static_cast<int32_t>(i);
+            if (mails_.Find(hashes[i], [&](int32_t p) { return p == pos || TextEquals(key(p), key(pos)); }) != pos)
+                f(static_cast<int>(pos));
         }
     }
     void rebuildIds() const
@@ -524,12 +480,12 @@ private:
         ids_.Reserve(std::max(items_.size(), reserved_));
         for (size_t i = 0; i < items_.size(); ++i)
             addId(static_cast<int32_t>(i));
-        idValid_ = true;
-        idEpoch_ = T::KeyEpoch();
+        idsTaken_ = T::KeyEpoch();
         ++rebuilds_;
     }
-    // Rebuilds the address index, calling repeated(position) for each
-    // position whose address an earlier record has.
+    // Rebuilds the address index from the kept hashes, in list order,
+    // calling repeated(position) for each position whose address an earlier
+    // record has: a record is read only when its hash bits meet an entry's.
     void rebuildMail() const
     {
         rebuildMail([](int) {});
@@ -539,15 +495,14 @@ private:
         if constexpr (kHasEMail) {
             mails_.Clear();
             mails_.Reserve(std::max(items_.size(), reserved_));
-            const bool built = mails_.SlotCount() >= kRegionSlots * 64 && rebuildMailByRegion(repeated);
-            if (!built)
-                forEachMailBatch([&](int32_t pos, uint64_t hash) {
-                    if (addMail(pos, hash))
-                        repeated(static_cast<int>(pos));
-                });
+            const uint32_t* const hashes = keptHashes();
+            for (size_t i = 0; i < items_.size(); ++i) {
+                prefetchAhead(i, hashes);
+                if (addMail(static_cast<int32_t>(i), hashes[i]))
+                    repeated(static_cast<int>(i));
+            }
         }
-        mailValid_ = true;
-        mailEpoch_ = T::KeyEpoch();
+        mailsTaken_ = T::KeyEpoch();
         ++rebuilds_;
     }
 
@@ -555,7 +510,7 @@ private:
     const uint32_t* keptHashes() const
     {
         if (hashesCurrent())
-            hashesEpoch_ = T::KeyEpoch(); // true now, as the index built from it will be
+            hashesTaken_ = T::KeyEpoch(); // true now, as the index built from it will be
         else
             refillHashes();
         return mailHashes_.data();
@@ -566,127 +521,10 @@ private:
         const size_t n = items_.size();
         mailHashes_.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            if (i + 2 * kAhead < n)
-                __builtin_prefetch(items_[i + 2 * kAhead].get());
+            prefetchAhead(i);
             mailHashes_[i] = static_cast<uint32_t>(mailHash(*items_[i]));
         }
-        hashesValid_ = true;
-        hashesEpoch_ = T::KeyEpoch();
-    }
-
-    // Builds the address index of a large list (the index emptied and
-    // sized). A table far larger than the processor's caches costs a memory
-    // access for every contact added in list order, more than the rest of
-    // the pass; so the positions are first grouped, from the kept hashes,
-    // by the part of the table (kRegionSlots slots) where
-    // they start looking. Each part is then filled while it stays cached:
-    // every contact whose hash bits meet no entry's is the first with its
-    // address, and is added without reading any address. The few others
-    // (mostly repeats) are compared afterwards in list order, with the
-    // records they compare fetched ahead, and repeated(position) is called
-    // for each repeat, in ascending order.
-    //
-    // Within a part the positions come in ascending order, and contacts with
-    // the same address have the same hash: a contact added unread has no
-    // address that a lower contact set apart has (that one's bits would meet
-    // its entry too), so the entries and repeats are those of a build in
-    // list order. False (the index left empty) when the memory for the
-    // grouping cannot be had.
-    static constexpr size_t kRegionSlots = size_t(1) << 14;
-    struct PosHash {
-        int32_t pos;
-        uint32_t hash;
-    };
-    template <class F> bool rebuildMailByRegion(F repeated) const
-    {
-        const size_t n = items_.size();
-        const size_t regions = mails_.SlotCount() / kRegionSlots;
-        std::optional<ScratchArray<PosHash>> groupedRoom;
-        std::vector<uint64_t> setApart;
-        try {
-            groupedRoom.emplace(n);
-            setApart.assign(n / 64 + 1, 0);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        const uint32_t* const hashes = keptHashes();
-        PosHash* const grouped = groupedRoom->data;
-        auto regionOf = [&](uint32_t h) { return mails_.HomeSlot(h) / kRegionSlots; };
-
-        // The positions of every part, counted from the hashes column.
-        std::vector<size_t> starts(regions + 1, 0);
-        for (size_t i = 0; i < n; ++i)
-            ++starts[regionOf(hashes[i]) + 1];
-        for (size_t r = 0; r < regions; ++r)
-            starts[r + 1] += starts[r];
-        {
-            std::vector<size_t> next(starts.begin(), starts.end() - 1);
-            for (size_t i = 0; i < n; ++i)
-                grouped[next[regionOf(hashes[i])]++] = { static_cast<int32_t>(i), hashes[i] };
-        }
-        // Part by part, the contacts that meet no entry; the next part's
-        // slots are fetched meanwhile, evenly over this part's contacts.
-        for (size_t r = 0; r < regions; ++r) {
-            const size_t begin = starts[r];
-            const size_t end = starts[r + 1];
-            const size_t next = (r + 1) * kRegionSlots;
-            size_t fetched = 0;
-            constexpr size_t kSlotsPerStep = 32;
-            for (size_t j = begin; j < end; ++j) {
-                const size_t due = (j + 1 - begin) * kRegionSlots / (end - begin);
-                if (due >= fetched + kSlotsPerStep) {
-                    mails_.PrefetchSlots(next + fetched, next + due);
-                    fetched = due;
-                }
-                const PosHash e = grouped[j];
-                if (!mails_.AddIfNoMatch(e.pos, e.hash))
-                    setApart[static_cast<size_t>(e.pos) / 64] |= uint64_t(1) << (e.pos % 64);
-            }
-        }
-        // The others in list order: the table's slot, the list's entry, the
-        // record and the texts of each contact and of the one it compares
-        // with, each fetched a few contacts before it is read.
-        size_t count = 0;
-        for (size_t w = 0; w < setApart.size(); ++w)
-            for (uint64_t bits = setApart[w]; bits; bits &= bits - 1) {
-                const size_t pos = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-                grouped[count++] = { static_cast<int32_t>(pos), hashes[pos] };
-            }
-        constexpr ptrdiff_t kStep = 12;
-        int32_t candidates[4 * kStep];
-        auto record = [&](int32_t p) { return items_[static_cast<size_t>(p)].get(); };
-        auto fetch = [&](ptrdiff_t j, int level) {
-            if (j < 0 || j >= static_cast<ptrdiff_t>(count))
-                return;
-            const PosHash e = grouped[j];
-            int32_t& c = candidates[j % (4 * kStep)];
-            if (level == 3) {
-                mails_.Prefetch(e.hash);
-                __builtin_prefetch(&items_[static_cast<size_t>(e.pos)]);
-            } else if (level == 2) {
-                c = mails_.Candidate(e.hash);
-                if (c >= 0)
-                    __builtin_prefetch(&items_[static_cast<size_t>(c)]);
-                __builtin_prefetch(record(e.pos));
-            } else if (level == 1) {
-                if (c >= 0)
-                    __builtin_prefetch(record(c));
-                prefetchTexts(static_cast<size_t>(e.pos));
-            } else if (c >= 0) {
-                prefetchTexts(static_cast<size_t>(c));
-            }
-        };
-        auto key = [&](int32_t p) { return record(p)->EMailAddressView(); };
-        for (ptrdiff_t j = -4 * kStep; j < static_cast<ptrdiff_t>(count); ++j) {
-            for (int level = 3; level >= 0; --level)
-                fetch(j + (level + 1) * kStep, level);
-            if (j < 0)
-                continue;
-            const PosHash e = grouped[j];
-            if (mails_.Add(e.pos, e.hash, [&](int32_t a, int32_t b) { return TextEquals(key(a), key(b)); }))
-                repeated(static_cast<int>(e.pos));
-        }
-        return true;
+        hashesTaken_ = T::KeyEpoch();
     }
 
     std::vector<Ref> items_;
@@ -694,19 +532,20 @@ private:
     // hashesCurrent(): the address index is built from it without reading
     // the records, which on a large list lie far apart in memory.
     mutable std::vector<uint32_t> mailHashes_;
-    mutable bool hashesValid_ = true;
-    mutable uint64_t hashesEpoch_ = 0;
     mutable FirstMatchIndex ids_;
     mutable FirstMatchIndex mails_;
-    mutable bool idValid_ = false;
-    mutable bool mailValid_ = false;
-    mutable uint64_t idEpoch_ = 0;
-    mutable uint64_t mailEpoch_ = 0;
+    // When each was taken (see current()): the UniqueID index and the
+    // address index are rebuilt at the next lookup when stale; the kept
+    // hashes are refilled by the next address index build.
+    mutable uint64_t idsTaken_ = kStale;
+    mutable uint64_t mailsTaken_ = kStale;
+    mutable uint64_t hashesTaken_ = 0;
+    // Some record here is (or was) held by another array as well: key
+    // changes elsewhere then advance T::KeyEpoch(), which the above watch.
+    bool holdsShared_ = false;
     mutable int rebuilds_ = 0;
     // Counts the changes EMailsVersion tells of.
     uint64_t mailChanges_ = 0;
-    // Some record here is (or was) held by another array as well.
-    bool holdsShared_ = false;
     // Records the last Reserve made room for.
     size_t reserved_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "settings/ProgramSettings.h"
 
+#include "framework/FilledPages.h"
 #include "framework/TextCompare.h"
 #include "model/ContactListSnapshot.h"
 #include "model/SystemPreferences.h"
@@ -433,7 +434,9 @@ void SetRecentDocumentsHooks(RecentDocumentsHooks hooks) { g_recentHooks = std::
 
 bool ProgramSettingsFileKept() { return g_fileKept; }
 
-void LoadProgramSettings()
+namespace
+{
+void readProgramSettings()
 {
     // What writes killed part-way in earlier runs left behind.
     HeldTempFile::RemoveStale(TempFilesFolder());
@@ -485,9 +488,6 @@ void LoadProgramSettings()
             GlobalVariableLists.push_back(std::move(list));
         }
 
-    // The first save of the run copies the lists as quickly as later ones.
-    PrepareProgramSettingsSave();
-
     // Passwords: an old file's clear text moves to the keyring; otherwise the
     // keyring gives them. One batch of reads, then one of writes.
     const std::vector<SecretSlot> held = SecretSlots();
@@ -529,6 +529,15 @@ void LoadProgramSettings()
     }
     if (!moves.empty())
         store.WriteMany(moves);
+}
+} // namespace
+
+void LoadProgramSettings()
+{
+    readProgramSettings();
+    // The file's tree is gone now; for a large list it took several times
+    // the file's size, which the heap would otherwise keep for the run.
+    FilledPages::ReleaseFreedHeap();
 }
 
 namespace

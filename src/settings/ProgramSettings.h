@@ -53,7 +53,8 @@ bool SaveProgramSettings();
 bool SaveProgramSettingsInBackground();
 // Makes ready, on a worker thread, the memory the next save's copy of the
 // global lists fills, so that the copy (on this thread) is quick. For a
-// caller that knows a save is coming; the settings' load does it too.
+// caller that knows a save is coming (a mailbox check starting); the memory
+// goes back when that save's write has ended.
 void PrepareProgramSettingsSave();
 // Waits for the writes still queued or under way; false when the last one
 // failed (the user is told, once).

@@ -23,8 +23,6 @@ constexpr char kQuote = '"';
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
-enum State { kStartOfField = 1, kUnquoted = 2, kQuoted = 5, kQuoteInQuoted = 6 };
-
 // Index of the first of the bytes cs in data[from, end), or end.
 template <char... cs> qsizetype FindAny(const char* data, qsizetype from, qsizetype end)
 {
@@ -134,7 +132,7 @@ void CSVRecordSet::Close()
     bufStart_ = 0;
     bufPos_ = 0;
     changedEnd_ = 0;
-    state_ = 0;
+    state_ = State::StartOfField;
 }
 
 std::optional<CSVField> CSVRecordSet::IdxField(int position) const
@@ -324,176 +322,226 @@ void CSVRecordSet::Rewind()
 void CSVRecordSet::MoveNext()
 {
     fields_.clear();
-    state_ = kStartOfField;
+    state_ = State::StartOfField;
     unterminatedQuote_ = false;
     skippedFields_ = 0;
     skippedLength_ = 0;
     if (!file_.isOpen())
         return;
     if (skipping_)
-        parseRecord<true>();
+        passRecord();
     else
-        parseRecord<false>();
+        readFields();
 }
 
-// Reads the next record: its fields (kSkip false) or only how many there
-// are and how long the last one is (kSkip true: skippedFields_,
-// skippedLength_).
-template <bool kSkip> void CSVRecordSet::parseRecord()
+void CSVRecordSet::startRecord()
 {
     recordFirst_ = fieldStart_ = fieldWrite_ = bufPos_;
     if (Position() == 0 && fill() && buf_.startsWith("\xEF\xBB\xBF"))
         bufPos_ = 3;
     recordStart_ = Position();
     recordFirst_ = fieldStart_ = fieldWrite_ = bufPos_;
+}
 
-    // Ends the field being read; the next starts at bufPos_.
-    const auto endField = [this] {
-        if constexpr (kSkip) {
-            ++skippedFields_;
-            skippedLength_ = 0;
-        } else {
-            fields_.push_back({ fieldStart_, fieldWrite_ });
-            fieldStart_ = fieldWrite_ = bufPos_;
-        }
-    };
-    // Keeps byte c of the field being read (one that is not where it lies:
-    // after a quote).
-    const auto keepByte = [this](char c) {
-        if constexpr (kSkip) {
-            ++skippedLength_;
-        } else {
-            buf_.data()[fieldWrite_++] = c;
-            changedEnd_ = std::max(changedEnd_, fieldWrite_);
-        }
-    };
+bool CSVRecordSet::lineEnded(char c, bool emptyLine)
+{
+    if (c == kCR && fill() && buf_.at(bufPos_) == kLF)
+        ++bufPos_;
+    if (!emptyLine)
+        return true;
+    // An empty line: no record; the next one starts after it.
+    recordStart_ = Position();
+    recordFirst_ = fieldStart_ = fieldWrite_ = bufPos_;
+    return false;
+}
 
+void CSVRecordSet::endField()
+{
+    fields_.push_back({ fieldStart_, fieldWrite_ });
+    fieldStart_ = fieldWrite_ = bufPos_;
+}
+
+void CSVRecordSet::keepByte(char c)
+{
+    buf_.data()[fieldWrite_++] = c;
+    changedEnd_ = std::max(changedEnd_, fieldWrite_);
+}
+
+void CSVRecordSet::readFields()
+{
+    startRecord();
     for (;;) {
         if (bufPos_ >= buf_.size() && !fill())
             break;
-        char* data = buf_.data();
+        char* const data = buf_.data();
         const qsizetype end = buf_.size();
-        // Runs of ordinary bytes are passed at once.
-        if (state_ == kQuoted) {
+        switch (state_) {
+        case State::Quoted: {
+            // Up to the next quote, every byte is the field's: moved down
+            // over the quotes undoubled before it, if any.
             const void* q = std::memchr(data + bufPos_, kQuote, static_cast<size_t>(end - bufPos_));
             const qsizetype stop = q ? static_cast<const char*>(q) - data : end;
             const qsizetype n = stop - bufPos_;
-            if constexpr (kSkip) {
-                skippedLength_ += n;
-            } else {
-                if (fieldWrite_ != bufPos_) {
-                    std::memmove(data + fieldWrite_, data + bufPos_, static_cast<size_t>(n));
-                    changedEnd_ = std::max(changedEnd_, fieldWrite_ + n);
-                }
-                fieldWrite_ += n;
+            if (fieldWrite_ != bufPos_) {
+                std::memmove(data + fieldWrite_, data + bufPos_, static_cast<size_t>(n));
+                changedEnd_ = std::max(changedEnd_, fieldWrite_ + n);
             }
+            fieldWrite_ += n;
             bufPos_ = stop;
-            if (bufPos_ >= end)
-                continue;
-            ++bufPos_;
-            state_ = kQuoteInQuoted;
-            continue;
-        }
-        if constexpr (kSkip) {
-            // Skipping, only quotes that open a field and line ends matter
-            // outside quotes: a run of other bytes is passed at once,
-            // noting whether it ended a field and how long the last is.
-            if (state_ == kStartOfField || state_ == kUnquoted) {
-                const qsizetype stop = FindAny<kQuote, kCR, kLF>(data, bufPos_, end);
-                if (stop > bufPos_) {
-                    const void* comma = memrchr(data + bufPos_, kComma, static_cast<size_t>(stop - bufPos_));
-                    if (comma) {
-                        ++skippedFields_;
-                        skippedLength_ = stop - (static_cast<const char*>(comma) - data) - 1;
-                    } else {
-                        skippedLength_ += stop - bufPos_;
-                    }
-                    state_ = data[stop - 1] == kComma ? kStartOfField : kUnquoted;
-                    bufPos_ = stop;
-                }
-                if (bufPos_ >= end)
-                    continue;
-                if (data[bufPos_] == kQuote) {
-                    ++bufPos_;
-                    if (state_ == kStartOfField) {
-                        state_ = kQuoted;
-                    } else {
-                        ++skippedLength_; // a quote inside an unquoted field
-                    }
-                    continue;
-                }
+            if (bufPos_ < end) {
+                ++bufPos_;
+                state_ = State::QuoteInQuoted;
             }
-        } else {
-            // Outside quotes, field after field: their bytes stay where they
-            // lie; a quote opens a field only as its first byte, and
-            // elsewhere is a character.
-            if (state_ == kStartOfField || state_ == kUnquoted) {
-                qsizetype stop;
-                for (;;) {
-                    stop = FindAny<kComma, kQuote, kCR, kLF>(data, bufPos_, end);
-                    if (stop > bufPos_)
-                        state_ = kUnquoted;
-                    if (stop >= end || data[stop] == kCR || data[stop] == kLF)
-                        break;
-                    bufPos_ = stop + 1;
-                    if (data[stop] == kComma) {
-                        fields_.push_back({ fieldStart_, stop });
-                        fieldStart_ = fieldWrite_ = bufPos_;
-                        state_ = kStartOfField;
-                    } else if (state_ == kStartOfField) {
-                        fieldStart_ = fieldWrite_ = bufPos_;
-                        state_ = kQuoted;
-                        break;
-                    } else {
-                        state_ = kUnquoted; // a quote inside an unquoted field
-                    }
-                }
-                if (state_ == kQuoted)
-                    continue;
-                fieldWrite_ = stop;
-                bufPos_ = stop;
-                if (bufPos_ >= end)
-                    continue;
-            }
+            break;
         }
-        // Outside quotes only a line end is left here.
-        const char c = data[bufPos_++];
-        bool lineEnd = true;
-        if (state_ == kQuoteInQuoted) {
-            lineEnd = false;
+        case State::QuoteInQuoted: {
+            // A doubled quote, the field's end, the record's end, or a byte
+            // kept as the field goes on quoted.
+            const char c = data[bufPos_++];
             if (c == kQuote) {
                 keepByte(kQuote);
-                state_ = kQuoted;
+                state_ = State::Quoted;
             } else if (c == kComma) {
                 endField();
-                state_ = kStartOfField;
+                state_ = State::StartOfField;
             } else if (c == kCR || c == kLF) {
-                lineEnd = true;
+                lineEnded(c, false);
+                endField();
+                return;
             } else {
                 keepByte(c);
-                state_ = kQuoted;
+                state_ = State::Quoted;
             }
+            break;
         }
-        if (!lineEnd)
-            continue;
-        if (c == kCR && fill() && buf_.at(bufPos_) == kLF)
-            ++bufPos_;
-        if (state_ == kStartOfField && fields_.empty() && skippedFields_ == 0) {
-            // An empty line: no record; the next one starts after it.
-            recordStart_ = Position();
-            recordFirst_ = fieldStart_ = fieldWrite_ = bufPos_;
-            continue;
+        case State::StartOfField:
+        case State::Unquoted: {
+            // Field after field: their bytes stay where they lie; a quote
+            // opens a field only as its first byte, and elsewhere is a
+            // character.
+            qsizetype stop;
+            for (;;) {
+                stop = FindAny<kComma, kQuote, kCR, kLF>(data, bufPos_, end);
+                if (stop > bufPos_)
+                    state_ = State::Unquoted;
+                if (stop >= end || data[stop] == kCR || data[stop] == kLF)
+                    break;
+                bufPos_ = stop + 1;
+                if (data[stop] == kComma) {
+                    fields_.push_back({ fieldStart_, stop });
+                    fieldStart_ = fieldWrite_ = bufPos_;
+                    state_ = State::StartOfField;
+                } else if (state_ == State::StartOfField) {
+                    fieldStart_ = fieldWrite_ = bufPos_;
+                    state_ = State::Quoted;
+                    break;
+                } else {
+                    state_ = State::Unquoted; // a quote inside an unquoted field
+                }
+            }
+            if (state_ == State::Quoted)
+                break;
+            fieldWrite_ = stop;
+            bufPos_ = stop;
+            if (bufPos_ >= end)
+                break;
+            // A line end.
+            const char c = data[bufPos_++];
+            if (lineEnded(c, state_ == State::StartOfField && fields_.empty())) {
+                endField();
+                return;
+            }
+            break;
         }
-        endField();
-        return;
+        }
     }
-
-    // A closed quoted field is a value even when empty (a one-column file
-    // writes an empty value as "").
-    if (state_ == kQuoted) {
+    // The end of the file. A closed quoted field is a value even when
+    // empty (a one-column file writes an empty value as "").
+    if (state_ == State::Quoted) {
         unterminatedQuote_ = true;
         endField();
-    } else if (state_ == kQuoteInQuoted || (kSkip ? skippedLength_ > 0 : fieldWrite_ > fieldStart_)) {
+    } else if (state_ == State::QuoteInQuoted || fieldWrite_ > fieldStart_) {
+        endField();
+    }
+}
+
+void CSVRecordSet::passRecord()
+{
+    startRecord();
+    const auto endField = [this] {
+        ++skippedFields_;
+        skippedLength_ = 0;
+    };
+    for (;;) {
+        if (bufPos_ >= buf_.size() && !fill())
+            break;
+        const char* const data = buf_.constData();
+        const qsizetype end = buf_.size();
+        switch (state_) {
+        case State::Quoted: {
+            const void* q = std::memchr(data + bufPos_, kQuote, static_cast<size_t>(end - bufPos_));
+            const qsizetype stop = q ? static_cast<const char*>(q) - data : end;
+            skippedLength_ += stop - bufPos_;
+            bufPos_ = stop;
+            if (bufPos_ < end) {
+                ++bufPos_;
+                state_ = State::QuoteInQuoted;
+            }
+            break;
+        }
+        case State::QuoteInQuoted: {
+            const char c = data[bufPos_++];
+            if (c == kComma) {
+                endField();
+                state_ = State::StartOfField;
+            } else if (c == kCR || c == kLF) {
+                lineEnded(c, false);
+                endField();
+                return;
+            } else {
+                ++skippedLength_; // a doubled quote, or a byte after a quote
+                state_ = State::Quoted;
+            }
+            break;
+        }
+        case State::StartOfField:
+        case State::Unquoted: {
+            // Only quotes that open a field and line ends matter here: a run
+            // of other bytes is passed at once, noting whether it ended a
+            // field and how long the last is.
+            const qsizetype stop = FindAny<kQuote, kCR, kLF>(data, bufPos_, end);
+            if (stop > bufPos_) {
+                const void* comma = memrchr(data + bufPos_, kComma, static_cast<size_t>(stop - bufPos_));
+                if (comma) {
+                    ++skippedFields_;
+                    skippedLength_ = stop - (static_cast<const char*>(comma) - data) - 1;
+                } else {
+                    skippedLength_ += stop - bufPos_;
+                }
+                state_ = data[stop - 1] == kComma ? State::StartOfField : State::Unquoted;
+                bufPos_ = stop;
+            }
+            if (bufPos_ >= end)
+                break;
+            const char c = data[bufPos_++];
+            if (c == kQuote) {
+                if (state_ == State::StartOfField)
+                    state_ = State::Quoted;
+                else
+                    ++skippedLength_; // a quote inside an unquoted field
+            } else if (lineEnded(c, state_ == State::StartOfField && skippedFields_ == 0)) {
+                endField();
+                return;
+            }
+            break;
+        }
+        }
+    }
+    // The end of the file.
+    if (state_ == State::Quoted) {
+        unterminatedQuote_ = true;
+        endField();
+    } else if (state_ == State::QuoteInQuoted || skippedLength_ > 0) {
         endField();
     }
 }

@@ -118,7 +118,27 @@ private:
     void open();
     void seek(qint64 offset);
     bool fill();
-    template <bool kSkip> void parseRecord();
+    // Reads the next record's fields (MoveNext), or passes it, counting its
+    // fields and the length of its last one only (SkipRecord).
+    void readFields();
+    void passRecord();
+    // Both begin at the record's first byte (a byte-order mark skipped).
+    void startRecord();
+    // After a line end c outside quotes: takes the LF of a CR LF; false on
+    // an empty line (emptyLine), where the record is then looked for anew.
+    bool lineEnded(char c, bool emptyLine);
+    // readFields: ends the field being read (the next starts at bufPos_),
+    // and keeps byte c of it where it does not lie (after a quote).
+    void endField();
+    void keepByte(char c);
+
+    // Where the reader stands within a record.
+    enum class State {
+        StartOfField, // before a field's first byte
+        Unquoted, // within a field that opened without a quote
+        Quoted, // within quotes
+        QuoteInQuoted, // just after a quote within quotes
+    };
 
     // A field of the current record: where its bytes lie in buf_.
     struct Span {
@@ -158,7 +178,7 @@ private:
     qsizetype recordFirst_ = 0;
     qsizetype fieldStart_ = 0;
     qsizetype fieldWrite_ = 0;
-    int state_ = 0;
+    State state_ = State::StartOfField;
     qint64 recordStart_ = 0;
     bool unterminatedQuote_ = false;
     bool skipping_ = false;

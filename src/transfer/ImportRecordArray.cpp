@@ -6,11 +6,6 @@
 namespace qv
 {
 
-namespace
-{
-constexpr size_t kSampleRecords = 1000;
-} // namespace
-
 ImportRecordArray::ImportRecordArray() = default;
 ImportRecordArray::~ImportRecordArray() = default;
 
@@ -29,14 +24,9 @@ myImportRecord ImportRecordArray::At(int i) const
         return text_->At(i);
     if (!reader_)
         return records_[static_cast<size_t>(i)];
-    const qint64 offset = offsets_[static_cast<size_t>(i)];
-    // The reader already stands on the row after the last one read.
-    if (reader_->RecordStart() != offset || reader_->EndOfFile())
-        reader_->MoveTo(offset);
     myImportRecord record;
-    if (reader_->RecordStart() == offset)
+    if (readerOn(i))
         record.myFields = reader_->Fields();
-    reader_->MoveNext();
     return record;
 }
 
@@ -54,12 +44,19 @@ void ImportRecordArray::ReadRow(int i, RowView& row) const
             row.fields.emplace_back(field);
         return;
     }
+    if (readerOn(i))
+        reader_->DecodeFields(row.text, row.fields);
+}
+
+bool ImportRecordArray::readerOn(int i) const
+{
+    // Only row i is read: the next row may be far longer (a field of
+    // hundreds of megabytes). Reading the rows in order still streams the
+    // file, since each next row starts where the buffer stands.
     const qint64 offset = offsets_[static_cast<size_t>(i)];
     if (reader_->RecordStart() != offset || reader_->EndOfFile())
         reader_->MoveTo(offset);
-    if (reader_->RecordStart() == offset)
-        reader_->DecodeFields(row.text, row.fields);
-    reader_->MoveNext();
+    return reader_->RecordStart() == offset && !reader_->EndOfFile();
 }
 
 void ImportRecordArray::Clear()
@@ -94,22 +91,12 @@ void ImportRecordArray::AssignText(std::unique_ptr<DelimitedRecords> records)
 
 QString ImportRecordArray::SourceChanged() const { return reader_ ? reader_->ChangedSinceOpened() : QString(); }
 
-void ImportRecordArray::AddRecordStart(RecordStarts& offsets, qint64 at, const CSVRecordSet& reader)
-{
-    offsets.push_back(at);
-    // Room for the whole file at once, from the length of its first
-    // records, rather than growing (and copying) step by step.
-    if (offsets.size() == kSampleRecords && reader.Position() > 0)
-        offsets.reserve(static_cast<size_t>(
-            static_cast<double>(reader.Size()) / static_cast<double>(reader.Position()) * kSampleRecords * 1.05));
-}
-
 void ImportRecordArray::LoadCSV(std::unique_ptr<CSVRecordSet> reader)
 {
     RecordStarts offsets;
     reader->Rewind();
     for (qint64 at; (at = reader->SkipRecord()) >= 0;)
-        AddRecordStart(offsets, at, *reader);
+        offsets.push_back(at);
     AssignCSV(std::move(reader), std::move(offsets));
 }
 

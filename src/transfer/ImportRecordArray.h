@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/LargePageAllocator.h"
+#include "framework/LargePageAllocator.h"
 #include "transfer/myImportRecord.h"
 
 #include <QString>
@@ -47,9 +47,11 @@ public:
     };
     void ReadRow(int i, RowView& row) const;
 
-    // Where each of a file's records starts. A large file's starts lie in
-    // large pages (a million records take 8 MB, which otherwise fault in
-    // page by page as they are written).
+    // Where each of a file's records starts, grown as records are found
+    // (never sized from a guess: a file of short records and one huge field
+    // needs few). A large file's starts lie in large pages (a million
+    // records take 8 MB, which otherwise fault in page by page as they are
+    // written).
     using RecordStarts = std::vector<qint64, LargePageAllocator<qint64>>;
 
     void Clear();
@@ -68,12 +70,10 @@ public:
     // then takes its rows as AssignCSV does (at once, for callers that need
     // not keep the user interface going meanwhile).
     void LoadCSV(std::unique_ptr<CSVRecordSet> reader);
-    // Appends the start of the record reader just passed to offsets (for
-    // AssignCSV), making room for the whole file once its first records
-    // tell how long a record is.
-    static void AddRecordStart(RecordStarts& offsets, qint64 at, const CSVRecordSet& reader);
-
 private:
+    // Puts the reader on file row i; false when the row cannot be read.
+    bool readerOn(int i) const;
+
     std::vector<myImportRecord> records_;
     std::unique_ptr<CSVRecordSet> reader_;
     RecordStarts offsets_;

@@ -2,7 +2,7 @@
 
 #include "framework/CooperativeThread.h"
 #include "model/ContactList.h"
-#include "model/RecordArena.h"
+#include "framework/RecordArena.h"
 #include "model/VariableList.h"
 #include "transfer/ImportDestinations.h"
 #include "transfer/ImportRecordArray.h"

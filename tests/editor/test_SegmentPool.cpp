@@ -1,4 +1,4 @@
-#include "editor/SegmentPool.h"
+#include "framework/SegmentPool.h"
 #include "editor/TextSegment.h"
 
 #include <QRandomGenerator>
@@ -61,14 +61,16 @@ TEST(SegmentPool, ListsNeverOverlapAndFreedBlocksAreReused)
     fill(heap, 10, 1);
     SegmentPool::SetEnabled(true);
     SegmentList().swap(heap);
+    // The last list given back gives every slab back.
     lists.clear();
+    EXPECT_EQ(SegmentPool::ReservedBytes(), 0u);
     SegmentPool::SetEnabled(wasEnabled);
 }
 
 // Enough lists to fill several slabs (each mapped apart, trimmed to its
 // page boundary): every block of every slab keeps what was written into it
-// while the others are written, and the blocks of all slabs are taken
-// again after being given back.
+// while the others are written; when the last list is given back (a
+// document closed), so are the slabs, and the next round maps its own.
 TEST(SegmentPool, ManySlabsKeepTheirListsApart)
 {
     const bool wasEnabled = SegmentPool::Enabled();
@@ -89,11 +91,10 @@ TEST(SegmentPool, ManySlabsKeepTheirListsApart)
                     << "round " << round << " list " << i << " segment " << k;
             }
         }
-        if (round == 0) {
-            EXPECT_GE(SegmentPool::ReservedBytes(), before + (size_t(16) << 20));
-        }
+        EXPECT_GE(SegmentPool::ReservedBytes(), before + (size_t(16) << 20));
+        EXPECT_LE(SegmentPool::ReservedBytes(), before + (size_t(28) << 20));
+        lists.clear();
+        EXPECT_EQ(SegmentPool::ReservedBytes(), before) << "round " << round;
     }
-    // The second round took its blocks from the first round's.
-    EXPECT_LE(SegmentPool::ReservedBytes(), before + (size_t(36) << 20));
     SegmentPool::SetEnabled(wasEnabled);
 }

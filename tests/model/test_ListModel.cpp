@@ -56,9 +56,9 @@ std::vector<std::pair<QString, QString>> HashBitsCollisions()
     return pairs;
 }
 
-// Room that makes a list's address index large enough to be built part
-// by part, as for a list of several hundred thousand contacts, whatever
-// the list holds.
+// Room that makes a list's address index as large as that of a list of
+// several hundred thousand contacts (in large pages), whatever the list
+// holds.
 constexpr int kRoomOfAHugeList = 300000;
 
 } // namespace
@@ -467,7 +467,7 @@ TEST(ListModel, LargeListIndexFindsRepeats)
     EXPECT_EQ(list.returnContactArrayPosFromEMail(u"user139990@x.org"), 139990);
 
     const ContactListRef copy = list.duplicateMe();
-    copy->MyContacts().Reserve(kRoomOfAHugeList); // its index is built part by part
+    copy->MyContacts().Reserve(kRoomOfAHugeList); // its index is sized for a huge list
     int flagged = 0;
     std::vector<int> order;
     copy->MyContacts().ForEachRepeatedEMail([&](int i) {
@@ -629,7 +629,7 @@ TEST(ListModel, RepeatedEMailsAnswerAsAScan)
             const ContactListRef copy = list.duplicateMe();
             ASSERT_EQ(list.MyContacts().RepeatedEMails(), expected) << "size " << size; // builds the index
             ASSERT_EQ(list.MyContacts().RepeatedEMails(), expected) << "size " << size; // through the built index
-            // Built in list order, and part by part as for a huge list.
+            // Built in list order, in a small table and in one sized for a huge list.
             for (const bool huge : { false, true }) {
                 const ContactListRef flaggedCopy = huge ? list.duplicateMe() : copy;
                 if (huge)
@@ -658,9 +658,9 @@ TEST(ListModel, RepeatedEMailsAnswerAsAScan)
     }
 }
 
-// A pass over a large list fetches each contact's texts ahead of reading
-// them; without this the pass still works, only much slower, which no
-// other test would notice.
+// A contact can have its texts fetched ahead of reading them (a pass over
+// a large list that reads them); without this such a pass still works,
+// only slower, which no other test would notice.
 static_assert(requires(const QVBContact& c) { c.PrefetchTexts(); });
 
 // Making room in a list whose indexes are built moves them to their new

@@ -168,7 +168,9 @@ TEST(XMLTextOut, ContactListStreamedAsTheTreeWritesIt)
 
 // Memory made ready ahead for the snapshots of two lists is there, once,
 // and is what the next snapshots fill; they write every contact as it stands
-// then, also texts grown since the memory was made ready.
+// then, also texts grown since the memory was made ready. Memory made ready
+// that no coming save needs goes, and a large snapshot's memory goes when
+// the snapshot does.
 TEST(XMLTextOut, SnapshotsFillMemoryMadeReadyAhead)
 {
     constexpr int kCount = 30011; // a size no other test's snapshot has
@@ -181,7 +183,7 @@ TEST(XMLTextOut, SnapshotsFillMemoryMadeReadyAhead)
     }
     const int before = ContactListSnapshot::KeptSetsFor(kCount);
     ContactListSnapshot::PrepareFor({ list.get(), list.get() });
-    ContactListSnapshot::PrepareFor({ list.get() }); // met by what is on its way
+    ContactListSnapshot::PrepareFor({ list.get(), list.get() }); // met by what is on its way
     ContactListSnapshot::WaitUntilPrepared();
     EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before + 2);
     ContactListSnapshot::PrepareFor({ list.get(), list.get() }); // met by what is kept
@@ -205,6 +207,35 @@ TEST(XMLTextOut, SnapshotsFillMemoryMadeReadyAhead)
         ++k;
     }
     EXPECT_EQ(k, kCount);
+
+    // The other set made ready is let go when no save needs it any more.
+    ContactListSnapshot::PrepareFor({});
+    EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before);
+}
+
+// The snapshot of a large list keeps no memory once it is gone; those of
+// small lists keep theirs for the next ones, up to a bound.
+TEST(XMLTextOut, LargeSnapshotsGiveTheirMemoryBack)
+{
+    const auto listOf = [](int count) {
+        auto list = ContactList::Create();
+        for (int k = 0; k < count; ++k) {
+            auto c = QVBContact::Create();
+            c->SetEMailAddress(QStringLiteral("reader%1@example.org").arg(k));
+            list->MyContacts().Append(c);
+        }
+        return list;
+    };
+    const ContactListRef large = listOf(300000), small = listOf(500);
+    const size_t before = ContactListSnapshot::KeptBytes();
+    {
+        const ContactListSnapshot snapshot(*large);
+        EXPECT_EQ(snapshot.Count(), 300000);
+    }
+    EXPECT_LE(ContactListSnapshot::KeptBytes(), before);
+    EXPECT_EQ(ContactListSnapshot::KeptSetsFor(300000), 0);
+    { const ContactListSnapshot snapshot(*small); }
+    EXPECT_GE(ContactListSnapshot::KeptSetsFor(500), 1);
 }
 
 TEST(XMLTextOut, AFailingDeviceIsReported)

@@ -312,10 +312,11 @@ TEST_F(ProgramSettingsTest, WrittenFileKeepsItsExactBytes)
     EXPECT_TRUE(messages.Messages().empty());
 }
 
-// The first save of a run copies the global lists into memory made ready
-// while the settings loaded (on a worker), not into memory touched for the
-// first time on the user-interface thread; the file then holds every contact.
-TEST_F(ProgramSettingsTest, LoadingMakesTheFirstSavesMemoryReady)
+// Loading the settings makes no memory ready for a save; a save about to
+// come (a mailbox check starting) does, on a worker, so that the save copies
+// the global lists into memory not touched for the first time on the
+// user-interface thread; the file then holds every contact.
+TEST_F(ProgramSettingsTest, ASaveAboutToComeHasItsMemoryReady)
 {
     constexpr int kCount = 20011; // more contacts than any other test's list
     QByteArray file = "<?xml version=\"1.0\"?>\n<program-settings><preferences /><recipient-lists><recipient-list>"
@@ -330,6 +331,9 @@ TEST_F(ProgramSettingsTest, LoadingMakesTheFirstSavesMemoryReady)
     Reload();
     ASSERT_EQ(g::GlobalContactLists.size(), 1u);
     ASSERT_EQ(g::GlobalContactLists.front()->MyContacts().Count(), kCount);
+    ContactListSnapshot::WaitUntilPrepared();
+    EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before);
+    g::PrepareProgramSettingsSave();
     ContactListSnapshot::WaitUntilPrepared();
     EXPECT_EQ(ContactListSnapshot::KeptSetsFor(kCount), before + 1);
 

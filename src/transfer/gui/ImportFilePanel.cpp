@@ -151,6 +151,20 @@ QString ImportFilePanel::DestinationCaption(int32_t code) const
     return D::FixedContactCaption(code);
 }
 
+namespace
+{
+// The text a preview row shows for field.
+QString PreviewText(const QString& field)
+{
+    // A row shows one line of a few hundred characters at most; laying out
+    // a field of megabytes would hold the window for seconds.
+    constexpr qsizetype kShown = 200;
+    if (field.size() <= kShown)
+        return field;
+    return QStringLiteral("%1\u2026 (%2 characters)").arg(field.left(kShown), QString::number(field.size()));
+}
+} // namespace
+
 void ImportFilePanel::goRecord(int index)
 {
     PreviewList->DeleteAllRows();
@@ -171,7 +185,7 @@ void ImportFilePanel::goRecord(int index)
     ImportAllButton->setEnabled(true);
     const myImportRecord record = xLoadedRecords.At(index);
     for (const QString& field : record.myFields)
-        PreviewList->AddRow(QStringList { field, QString() });
+        PreviewList->AddRow(QStringList { PreviewText(field), QString() });
     PrevButton->setEnabled(index != 0);
     NextButton->setEnabled(index != xLoadedRecords.LastIndex());
 }

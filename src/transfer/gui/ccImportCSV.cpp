@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <new>
 
 namespace qv
 {
@@ -16,6 +17,8 @@ struct ccImportCSV::Reading {
     std::unique_ptr<CSVRecordSet> reader;
     ImportRecordArray::RecordStarts offsets;
     bool unterminated = false;
+    // Why the reading stopped before the end of the file, if it did.
+    QString failure;
     CooperativeThread thread;
 };
 
@@ -98,12 +101,20 @@ void ccImportCSV::ImportCSVFile(const FolderItem& file)
             r->unterminated = r->unterminated || csv.UnterminatedQuote();
             if (at < 0)
                 return CooperativeThread::StepResult::Done;
-            ImportRecordArray::AddRecordStart(r->offsets, at, csv);
+            try {
+                r->offsets.push_back(at);
+            } catch (const std::bad_alloc&) {
+                r->failure = QStringLiteral("There is not enough memory to hold where its records start (%1 records "
+                                            "read so far).")
+                                 .arg(r->offsets.size());
+                return CooperativeThread::StepResult::Done;
+            }
         }
         if (csv.Size() > 0)
             CountLabel->setText(QStringLiteral("Reading the file... %1%").arg(csv.Position() * 100 / csv.Size()));
         return CooperativeThread::StepResult::Continue;
     });
+    connect(&r->thread, &CooperativeThread::Failed, this, [r](const QString& message) { r->failure = message; });
     connect(&r->thread, &CooperativeThread::Finished, this, [this, wasAssigning] {
         assigningValues = wasAssigning;
         // Leave the thread's own signal before it is deleted.
@@ -116,6 +127,14 @@ void ccImportCSV::finishReading()
 {
     std::unique_ptr<Reading> done = std::move(reading_);
     cvsTop->setEnabled(true);
+    if (!done->failure.isEmpty()) {
+        // Never shown as if the records read so far were the whole file.
+        ShowMessage(QStringLiteral("The chosen file could not be read to its end, so none of it was loaded.\n\n")
+            + done->failure);
+        goRecord(RecordOnShow() < 0 ? -1 : RecordOnShow());
+        emit FileRead(false);
+        return;
+    }
     if (!done->reader->ReadError().isEmpty() && done->offsets.empty()) {
         ShowMessage(QStringLiteral("The chosen file cannot be read.\n\n") + done->reader->ReadError());
         goRecord(RecordOnShow() < 0 ? -1 : RecordOnShow());

@@ -502,3 +502,31 @@ TEST_F(ImportWindowTest, ClosingTheEditorClosesItsImportWindow)
     editor->close();
     EXPECT_TRUE(RunUntil([&] { return w.isNull(); }));
 }
+
+// A file of short records with one field of megabytes: every record is
+// found (the record starts grow as they are read), the long field is
+// previewed cut with its length, and imported whole.
+TEST_F(ImportWindowTest, ALongFieldIsPreviewedCutAndImportedWhole)
+{
+    TestListEditor editor(false);
+    wndImport* w = OpenImport(editor);
+    ccImportCSV* csv = w->myImportCSV();
+    const QByteArray longField(3'000'000, 'x');
+    QByteArray file = "first,\"" + longField + "\"\n";
+    for (int i = 0; i < 1000; ++i)
+        file += "short" + QByteArray::number(i) + ",v\n";
+    ASSERT_TRUE(OpenCsv(w, CsvFile(file)));
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 1001");
+    ASSERT_EQ(csv->lstCSVData()->RowCount(), 2);
+    EXPECT_EQ(csv->lstCSVData()->Cell(0, 0), "first");
+    EXPECT_EQ(csv->lstCSVData()->Cell(1, 0), QString(200, u'x') + QStringLiteral("\u2026 (3000000 characters)"));
+    EXPECT_TRUE(messages.Messages().empty());
+
+    EXPECT_EQ(MapColumn(csv, 1, QStringLiteral("Value")), (QStringList { "Nowhere", "Value" }));
+    QPointer<wndImport> window = w;
+    QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(editor.variables->MyVariables().size(), 1001);
+    EXPECT_EQ(editor.variables->MyVariables().at(0)->Value(), QString::fromLatin1(longField));
+    EXPECT_EQ(editor.variables->MyVariables().at(1000)->Value(), "v");
+}

@@ -19,8 +19,9 @@ namespace qv
 // takes no page fault of its own.
 //
 // Size classes go from 64 bytes to 64 KB, four to each power of two; a
-// larger list (a long minified line) comes from the general heap. Memory taken into the
-// pool stays there for the run. Safe to use from any thread. Builds with
+// larger list (a long minified line) comes from the general heap. The slabs
+// go back to the system when the last list taken from them is given back
+// (the last highlighted document closed). Safe to use from any thread. Builds with
 // AddressSanitizer use the general heap unless the pool is switched on, so
 // every list stays checked there.
 class SegmentPool
@@ -29,7 +30,7 @@ public:
     static void* Allocate(std::size_t bytes);
     static void Free(void* p, std::size_t bytes) noexcept;
     // Test support: switches the pool on or off for new lists, and the
-    // bytes of slab memory taken from the system so far.
+    // bytes of slab memory taken from the system and held now.
     static void SetEnabled(bool on);
     static bool Enabled();
     static std::size_t ReservedBytes();

@@ -1,4 +1,4 @@
-#include "editor/SegmentPool.h"
+#include "framework/SegmentPool.h"
 
 #include "framework/FilledPages.h"
 
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <sys/mman.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,6 +41,9 @@ struct Pool {
     char* slab = nullptr;
     std::size_t slabLeft = 0;
     std::size_t reserved = 0;
+    // Blocks handed out of the slabs and not yet given back: the last one
+    // given back gives every slab back to the system.
+    std::size_t live = 0;
     std::vector<char*> slabs;
     // Whether a block was carved from a slab (lists taken while the pool
     // was switched off come from the general heap).
@@ -50,6 +54,16 @@ struct Pool {
             if (c >= s && c < s + kSlab)
                 return true;
         return false;
+    }
+    void releaseAll() noexcept
+    {
+        for (char* s : slabs)
+            munmap(s, kSlab);
+        slabs.clear();
+        free.fill(nullptr);
+        slab = nullptr;
+        slabLeft = 0;
+        reserved = 0;
     }
 };
 
@@ -96,6 +110,7 @@ void* SegmentPool::Allocate(std::size_t bytes)
             return ::operator new(bytes);
         if (FreeBlock* b = p.free[c]) {
             p.free[c] = b->next;
+            ++p.live;
             return b;
         }
         if (p.slabLeft < size) {
@@ -124,6 +139,7 @@ void* SegmentPool::Allocate(std::size_t bytes)
         void* block = p.slab;
         p.slab += size;
         p.slabLeft -= size;
+        ++p.live;
         return block;
     }
     return ::operator new(bytes);
@@ -139,6 +155,10 @@ void SegmentPool::Free(void* block, std::size_t bytes) noexcept
         std::lock_guard<std::mutex> guard(p.lock);
         if (!p.inPool(block)) {
             ::operator delete(block);
+            return;
+        }
+        if (--p.live == 0) {
+            p.releaseAll();
             return;
         }
         auto* b = static_cast<FreeBlock*>(block);

@@ -13,12 +13,15 @@ namespace qv
 
 namespace large_pages
 {
-// The regions given back last, newest first.
+// The regions given back last, newest first, and how many regions are in
+// use: the kept ones serve only while some array still uses one.
 struct Kept {
     static constexpr size_t kRegions = 4;
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
     std::mutex lock;
     void* region[kRegions] = {};
     size_t bytes[kRegions] = {};
+    size_t inUse = 0;
 };
 inline Kept& kept()
 {
@@ -32,6 +35,7 @@ inline void* Take(size_t bytes)
     Kept& k = kept();
     {
         const std::lock_guard<std::mutex> hold(k.lock);
+        ++k.inUse;
         for (size_t i = 0; i < Kept::kRegions; ++i)
             if (k.region[i] && k.bytes[i] == bytes) {
                 void* const region = k.region[i];
@@ -43,25 +47,29 @@ inline void* Take(size_t bytes)
                 return region;
             }
     }
-    return FilledPages::Map(bytes);
+    void* const region = FilledPages::Map(bytes);
+    if (!region) {
+        const std::lock_guard<std::mutex> hold(k.lock);
+        --k.inUse;
+    }
+    return region;
 }
 // Gives a region back: it is kept first; the oldest kept ones are let go
-// when there are more, or when together they pass 64 MB.
+// when there are more, or when together they pass kMaxBytes; and when no
+// region is in use any more (the last large list is gone), all of them.
 inline void Give(void* region, size_t bytes)
 {
-    constexpr size_t kMaxKept = size_t(64) << 20;
     void* freed[Kept::kRegions + 1] = {};
     size_t freedBytes[Kept::kRegions + 1] = {};
-    if (bytes > kMaxKept) {
-        freed[0] = region;
-        freedBytes[0] = bytes;
-    } else {
+    {
         Kept& k = kept();
         const std::lock_guard<std::mutex> hold(k.lock);
-        for (size_t i = 0; i < Kept::kRegions; ++i) {
-            std::swap(region, k.region[i]);
-            std::swap(bytes, k.bytes[i]);
-        }
+        --k.inUse;
+        if (bytes <= Kept::kMaxBytes)
+            for (size_t i = 0; i < Kept::kRegions; ++i) {
+                std::swap(region, k.region[i]);
+                std::swap(bytes, k.bytes[i]);
+            }
         freed[0] = region;
         freedBytes[0] = bytes;
         size_t total = 0;
@@ -69,7 +77,7 @@ inline void Give(void* region, size_t bytes)
             if (!k.region[i])
                 continue;
             total += k.bytes[i];
-            if (total > kMaxKept) {
+            if (total > Kept::kMaxBytes || k.inUse == 0) {
                 freed[i + 1] = std::exchange(k.region[i], nullptr);
                 freedBytes[i + 1] = k.bytes[i];
             }
@@ -91,9 +99,10 @@ inline void Give(void* region, size_t bytes)
 // Fresh memory costs more than the pass that fills such an array (every page
 // is a trap, in a virtual machine often one into the host as well), so the
 // last four mapped arrays given back, up to 64 MB in all, are kept and
-// handed to the next arrays of their sizes: a list's index rebuilt for a new copy of the list (an
-// editor's working copy) reuses the one its previous copy freed, as the heap
-// reuses smaller blocks.
+// handed to the next arrays of their sizes: a list's index rebuilt for a new
+// copy of the list (an editor's working copy) reuses the one its previous
+// copy freed, as the heap reuses smaller blocks. The kept ones go back to the
+// system when the last mapped array in use is given back.
 //
 // Only for values that hold no pointers to heap blocks: the leak checker does
 // not look inside mapped memory. allocate throws std::bad_alloc when nothing
@@ -130,22 +139,6 @@ template <class T> struct LargePageAllocator {
 
 private:
     static size_t mapped(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
-};
-
-// An array of n plain values, uninitialised, from LargePageAllocator: the
-// scratch room of one pass over a large list.
-template <class T> struct ScratchArray {
-    explicit ScratchArray(size_t count)
-        : data(LargePageAllocator<T>().allocate(count))
-        , n(count)
-    {
-    }
-    ~ScratchArray() { LargePageAllocator<T>().deallocate(data, n); }
-    ScratchArray(const ScratchArray&) = delete;
-    ScratchArray& operator=(const ScratchArray&) = delete;
-
-    T* const data;
-    const size_t n;
 };
 
 } // namespace qv

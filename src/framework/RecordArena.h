@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 
 namespace qv
@@ -13,16 +12,18 @@ namespace qv
 // hundred thousand contacts cost a few dozen calls into the kernel instead of
 // two heap blocks each and a page fault every few contacts. A chunk is mapped
 // with its pages at once (one call instead of a fault per page), which is
-// what a fresh import's memory costs most; from an arena's second chunk on,
-// the next few chunks are mapped and filled ahead on a worker thread while
-// the arena fills the current one.
+// what a fresh import's memory costs most.
 //
 // Blocks are freed one by one (Free), from any thread, after the arena
-// itself may be gone: each chunk counts its live blocks and is unmapped when
-// its last block is freed and no arena is still filling it. Freed room is
-// not reused until the whole chunk is free, so the arena suits records that
-// live and die together (a list's contacts); a record that changes a text
-// moves that text to the ordinary heap (see PackedTexts).
+// itself may be gone. Freed room is not reused, but memory follows the
+// records that live: each chunk counts the live blocks on each of its 4 KB
+// pages, and the pages whose last block is freed (once the arena has moved
+// past them) go back to the system, a few dozen at a time on a worker
+// thread; the chunk is unmapped when its last block is freed and no arena is
+// still filling it. So the arena suits records that
+// mostly live and die together (a list's contacts), and a list that lost
+// most of its imported contacts keeps about a page per survivor; a record
+// that changes a text moves that text to the ordinary heap (see PackedTexts).
 //
 // Allocate throws std::bad_alloc when no memory can be mapped, as operator
 // new does. Under AddressSanitizer freed blocks are poisoned and chunks are
@@ -47,6 +48,9 @@ public:
 
     // Chunks mapped now, by all arenas (for tests).
     static size_t ChunkCount();
+    // Waits until the pages freed so far that are to go back have gone
+    // (for tests and benchmarks).
+    static void WaitForSweeps();
 
     // A standard allocator over an arena, for std::allocate_shared: the
     // object and its reference counts in one arena block.
@@ -75,18 +79,13 @@ public:
 
 private:
     struct Chunk;
-    struct Supply;
     void release() noexcept;
 
-    // Chunks filled ahead (from the second chunk on).
-    std::unique_ptr<Supply> supply_;
     Chunk* chunk_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
     // Blocks cut from chunk_ so far.
     uint64_t allocated_ = 0;
-    // Chunks this arena has taken.
-    uint64_t chunks_ = 0;
 };
 
 } // namespace qv

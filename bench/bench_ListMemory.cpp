@@ -1,0 +1,192 @@
+// Resident memory around a large contact list: before and after building,
+// indexing, saving (a snapshot written to a file, as the settings writer
+// does) and freeing a list of 1,000,000 contacts (imported into an arena,
+// and made one by one on the heap), after deleting 99% of an imported list,
+// and at start-up with the same list as a global list in the settings file.
+// Target: freed, within 30 MB of before; at start-up, no more than the list
+// itself needs. Run: bench_ListMemory [contacts]   (default 1000000), with
+// DBUS_SESSION_BUS_ADDRESS empty and HOME, XDG_CONFIG_HOME pointing at a
+// scratch folder (the settings file is written there).
+
+#include "BenchTiming.h"
+#include "framework/RecordArena.h"
+#include "model/ContactList.h"
+#include "model/ContactListSnapshot.h"
+#include "model/LargeXMLPrompt.h"
+#include "model/SystemPreferences.h"
+#include "model/XMLFiles.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+using namespace qv;
+
+namespace
+{
+
+double ResidentMB() { return bench::ResidentBytes() / (1 << 20); }
+
+QVBContact::Texts TextsOf(int i)
+{
+    QVBContact::Texts t;
+    t.EMailAddress = QStringLiteral("reader%1@example.org").arg(i);
+    t.FirstName = QStringLiteral("Ann");
+    t.LastName = QStringLiteral("Lee %1").arg(i % 977);
+    t.Status = QStringLiteral("OK");
+    return t;
+}
+
+ContactListRef Build(int n, RecordArena* arena)
+{
+    auto list = ContactList::Create();
+    list->Name = QStringLiteral("Readers");
+    list->MyContacts().Reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QVBContactRef c = arena ? QVBContact::CreateIn(*arena) : QVBContact::Create();
+        c->SetTexts(TextsOf(i), arena);
+        c->SetUniqueID(list->generateNewContactUID());
+        list->MyContacts().Append(std::move(c));
+    }
+    return list;
+}
+
+void Save(const ContactList& list, const QString& path)
+{
+    const ContactListSnapshot snapshot(list);
+    FolderItem file(path);
+    QString message;
+    if (!SaveXMLFileStreamed(
+            [&](XMLOut& out) {
+                out.Open("lists");
+                snapshot.WriteToXML(out);
+                out.Close();
+            },
+            file, QString(), QString(), &message))
+        std::printf("  save failed: %s\n", qPrintable(message));
+}
+
+void Row(const char* what, double mb, double base)
+{
+    std::printf("  %-44s %8.1f MB  (%+8.1f MB)\n", what, mb, mb - base);
+}
+
+void BuildSaveFree(int n, bool inArena, const QString& path)
+{
+    std::printf("%d contacts %s:\n", n, inArena ? "imported into an arena" : "made one by one on the heap");
+    const double before = ResidentMB();
+    Row("before", before, before);
+    {
+        ContactListRef list;
+        {
+            RecordArena arena;
+            list = Build(n, inArena ? &arena : nullptr);
+        }
+        Row("built", ResidentMB(), before);
+        (void)list->MyContacts().RepeatedEMails();
+        Row("indexed (Flag Same E-Mails)", ResidentMB(), before);
+        Save(*list, path);
+        Row("saved", ResidentMB(), before);
+        Save(*list, path);
+        Row("saved again", ResidentMB(), before);
+        const auto t0 = std::chrono::steady_clock::now();
+        list.reset();
+        std::printf("  freeing the list took %.0f ms\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    RecordArena::WaitForSweeps();
+    const double after = ResidentMB();
+    Row("freed", after, before);
+    std::printf("  => %s (target: within 30 MB)\n\n", after - before <= 30 ? "met" : "NOT met");
+}
+
+void DeleteMost(int n, int keepEvery)
+{
+    std::printf("%d imported contacts, all but every %dth deleted (spread through the list):\n", n, keepEvery);
+    const double before = ResidentMB();
+    ContactListRef list;
+    {
+        RecordArena arena;
+        list = Build(n, &arena);
+    }
+    const double built = ResidentMB();
+    Row("built", built, before);
+    ContactListRef kept = ContactList::Create();
+    for (int i = 0; i < n; i += keepEvery)
+        kept->MyContacts().Append(list->MyContacts()[i]);
+    const auto t0 = std::chrono::steady_clock::now();
+    list.reset();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("  deleting them took %.0f ms\n", ms);
+    RecordArena::WaitForSweeps();
+    Row("the others deleted", ResidentMB(), before);
+    std::printf("  => the survivors hold %.1f%% of what the list held\n\n",
+        100.0 * (ResidentMB() - before) / std::max(1.0, built - before));
+    kept.reset();
+    RecordArena::WaitForSweeps();
+}
+
+void StartUp(int n)
+{
+    std::printf("start-up with a %d-contact global list:\n", n);
+    {
+        // The settings file, written as the program writes it.
+        const ContactListRef list = Build(n, nullptr);
+        const FolderItem settings = ProgramSettingsFile();
+        QDir().mkpath(QFileInfo(settings.NativePath()).path());
+        FolderItem file = settings;
+        QString message;
+        SaveXMLFileStreamed(
+            [&](XMLOut& out) {
+                out.Open("program-settings");
+                out.Open("recipient-lists");
+                ContactListSnapshot(*list).WriteToXML(out);
+                out.Close();
+                out.Close();
+            },
+            file, QString(), QString(), &message);
+    }
+    // The user answers the large-file question by loading it.
+    SetLargeXMLPrompt([](const QString&, const QString&) {
+        LargeXMLAnswer load;
+        load.StillLoad = true;
+        return load;
+    });
+    const double before = ResidentMB();
+    modGlobals::LoadProgramSettings();
+    const double loaded = ResidentMB();
+    Row("settings loaded", loaded, before);
+    ContactListSnapshot::WaitUntilPrepared();
+    usleep(300 * 1000); // anything a worker would still fill
+    Row("a moment later", ResidentMB(), before);
+    std::printf("  snapshot memory kept or made ready: %.1f MB\n", double(ContactListSnapshot::KeptBytes()) / (1 << 20));
+    const auto t0 = std::chrono::steady_clock::now();
+    modGlobals::SaveProgramSettings();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("  first save (copy and write, waited for): %.0f ms\n", ms);
+    Row("after the first save", ResidentMB(), before);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.xml"));
+    BuildSaveFree(n, true, path);
+    BuildSaveFree(n, false, path);
+    DeleteMost(n, 100);
+    DeleteMost(n, 10000);
+    StartUp(n);
+    return 0;
+}
