@@ -7,6 +7,7 @@
 #include "update/SoftwareUpdatePane.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"
+#include "util/gui/DesktopOpener.h"
 #include "util/gui/EdgeLocks.h"
 #include "util/gui/LayoutHelpers.h"
 
@@ -199,8 +200,7 @@ void wndUpdateAvailable::btnClose_Action()
 {
     const QString address = downloadURL.isEmpty() ? UpdateSettings::DefaultProductPageURL() : downloadURL;
     // Only web addresses are opened (the services refuse any other).
-    if (updateServices().OpenUrl)
-        updateServices().OpenUrl(QUrl(address));
+    DesktopOpener::Open(QUrl(address));
     close();
 }
 

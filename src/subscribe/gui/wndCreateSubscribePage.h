@@ -78,10 +78,6 @@ public:
     // the details request of a registered list; returns without waiting.
     void ShowMe(const ContactListRef& list, ListEditorHost* editor);
 
-    // How addresses are opened in the user's browser (the desktop's handler
-    // unless replaced; tests replace it).
-    static std::function<bool(const QUrl&)>& BrowserOpener();
-
     // ---- controls ----
     QTabWidget* TabPanel1() const { return TabPanel1_; }
     TextFieldUndo* txtListName() const { return txtListName_; }

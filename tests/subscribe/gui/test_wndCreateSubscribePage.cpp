@@ -2,6 +2,7 @@
 // to a canned subscription web service on the test HTTP server over TLS.
 #include "../../lists/ListEditorTestSupport.h"
 #include "../../support/UserInput.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "framework/net/HTTPSocketVRX.h"
 #include "lists/wndContactListEditor.h"
 #include "settings/Preferences.h"
@@ -72,16 +73,10 @@ protected:
         Preferences::SetString(QStringLiteral("SubscribeServiceURL"),
             FixtureValue("http", "tls_base_url") + QStringLiteral("/forms/") + service_);
         Preferences::SetString(QStringLiteral("SubscribeServiceCACertificates"), FixtureValue("ca", "ca_cert"));
-        savedOpener_ = wndCreateSubscribePage::BrowserOpener();
-        wndCreateSubscribePage::BrowserOpener() = [this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        };
     }
     void TearDown() override
     {
         MegaListPopup::SetShownHook(nullptr);
-        wndCreateSubscribePage::BrowserOpener() = savedOpener_;
         ResetListEditorWindowOpeners();
         ListEditorTest::TearDown();
         Preferences::SetStore(nullptr);
@@ -251,9 +246,9 @@ protected:
     ContactListRef list;
     // The editor's working copy, the list the publisher is given.
     ContactListRef working;
-    QStringList opened;
     QStringList updatedShown;
-    std::function<bool(const QUrl&)> savedOpener_;
+    // The browser: what it was asked to open.
+    DesktopOpenerStandIn desktop_ { 0 };
 };
 
 TEST_F(PublisherTest, OpensForAnUnregisteredListWithTheDesignedLayoutAndSendsNothing)
@@ -372,7 +367,7 @@ TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsI
 
     AnswerUpdated(true);
     QTest::mouseClick(w->PBPublish(), Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return !opened.isEmpty() && Idle(w); }, 60000))
+    ASSERT_TRUE(RunUntil([&] { return !desktop_.Opened().isEmpty() && DesktopOpenerStandIn::AllAnswered() && Idle(w); }, 60000))
         << MessageTexts().join("\n").toStdString();
     EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("\n").toStdString();
 
@@ -421,7 +416,7 @@ TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsI
         QStringList({ "Your subscription page has been updated.|You can now include your updated subscription page on "
                       "your website." }));
     const QString base = FixtureValue("http", "tls_base_url") + QStringLiteral("/forms/") + service_;
-    EXPECT_EQ(opened, QStringList({ base + "/signup/abc" }));
+    EXPECT_EQ(desktop_.Opened(), QStringList({ base + "/signup/abc" }));
     EXPECT_FALSE(w->txtListShortName()->isEnabled());
     EXPECT_FALSE(w->BBCheckAvailability()->isEnabled());
     EXPECT_EQ(w->txtListIDAvailable()->text(), QStringLiteral("Available"));
@@ -581,7 +576,8 @@ TEST_F(PublisherTest, ReopeningARegisteredListLoadsItsDetailsOnceAndPublishesACh
     EXPECT_EQ(requests[1].Field("lp"), "pw-2");
     EXPECT_FALSE(requests[1].Has("wm"));
     EXPECT_EQ(requests[2].Field("value1"), "TRUE"); // text in an editable cell, as the service sent it
-    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(RunUntil(DesktopOpenerStandIn::AllAnswered));
+    EXPECT_TRUE(desktop_.Opened().isEmpty());
     EXPECT_EQ(working->WebIDSecret, QStringLiteral("pw-2"));
 }
 
