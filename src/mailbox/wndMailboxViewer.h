@@ -264,8 +264,4 @@ private:
     std::vector<QWidget*> pages_;
 };
 
-// Lets the contact list editors open the checker (OpenMailboxChecker of
-// ListEditorHost.h).
-void InstallMailboxChecker();
-
 } // namespace qv

@@ -206,7 +206,4 @@ private:
     QLabel* txtStatus_ = nullptr;
 };
 
-// Installs the contact list editor's opener of the publisher (at start-up).
-void InstallSubscribePage();
-
 } // namespace qv

@@ -311,18 +311,4 @@ void wndExport::btnExportText_Action()
     close();
 }
 
-void InstallExportWindows()
-{
-    const auto open = [](ListEditorHost& editor) {
-        auto* w = new wndExport(editor);
-        w->hide();
-        w->setupControls();
-        w->show();
-        w->raise();
-        w->activateWindow();
-    };
-    SetContactExportOpener(open);
-    SetVariableExportOpener(open);
-}
-
 } // namespace qv

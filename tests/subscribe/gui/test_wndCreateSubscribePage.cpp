@@ -8,6 +8,7 @@
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
 #include "subscribe/SubscribeService.h"
+#include "subscribe/gui/InstallSubscribePage.h"
 #include "subscribe/gui/wndCreateSubscribePage.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/controls/LinkText.h"
