@@ -103,10 +103,7 @@ void wndContactListEditor::ResetToolbarQuestions()
     toolbarQuestions() = ToolbarQuestions { confirmSheet, controlHeld };
 }
 
-const QStringList& wndContactListEditor::StatusTexts()
-{
-    return ContactStatus::Texts();
-}
+const QStringList& wndContactListEditor::StatusTexts() { return ContactStatus::Texts(); }
 
 QColor wndContactListEditor::StatusColor(const QString& status, const QString& address)
 {

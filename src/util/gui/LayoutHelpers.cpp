@@ -52,8 +52,8 @@ QFont SmallSystemFont(int pointSize)
     return f;
 }
 
-QLabel* NamedLabel(const char* name, const QString& text, const QFont& font, bool wrap, Qt::Alignment alignment,
-    QWidget* parent)
+QLabel* NamedLabel(
+    const char* name, const QString& text, const QFont& font, bool wrap, Qt::Alignment alignment, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromUtf8(name));

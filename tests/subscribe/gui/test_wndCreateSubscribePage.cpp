@@ -2,7 +2,6 @@
 // to a canned subscription web service on the test HTTP server over TLS.
 #include "../../lists/ListEditorTestSupport.h"
 #include "../../support/UserInput.h"
-#include "support/DesktopOpenerStandIn.h"
 #include "framework/net/HTTPSocketVRX.h"
 #include "lists/wndContactListEditor.h"
 #include "settings/Preferences.h"
@@ -10,6 +9,7 @@
 #include "subscribe/SubscribeService.h"
 #include "subscribe/gui/InstallSubscribePage.h"
 #include "subscribe/gui/wndCreateSubscribePage.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/controls/LinkText.h"
 #include "ui/controls/MegaListPopup.h"
@@ -368,7 +368,8 @@ TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsI
 
     AnswerUpdated(true);
     QTest::mouseClick(w->PBPublish(), Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return !desktop_.Opened().isEmpty() && DesktopOpenerStandIn::AllAnswered() && Idle(w); }, 60000))
+    ASSERT_TRUE(
+        RunUntil([&] { return !desktop_.Opened().isEmpty() && DesktopOpenerStandIn::AllAnswered() && Idle(w); }, 60000))
         << MessageTexts().join("\n").toStdString();
     EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("\n").toStdString();
 
