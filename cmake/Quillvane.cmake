@@ -194,22 +194,15 @@ function(qv_check_headless)
 endfunction()
 
 # Lists in <out> every include in src/ that reaches a folder above the
-# including one. <folders> is the layering, lowest first; the <features> are
-# one layer and may include each other. Only includes naming a file of a
-# folder in <folders> count.
-function(_qv_layer_violations src folders features out)
+# including one. <folders> is the layering, lowest first, one layer per
+# folder: the feature folders too are ordered among themselves, so a cycle
+# among them (lists includes mailbox, which includes lists) always has one
+# include that reaches up, and fails. Only includes naming a file of a folder
+# in <folders> count.
+function(_qv_layer_violations src folders out)
   set(_rank 0)
-  set(_prev_feature FALSE)
   foreach(f IN LISTS folders)
-    if(f IN_LIST features)
-      if(NOT _prev_feature)
-        math(EXPR _rank "${_rank} + 1")
-      endif()
-      set(_prev_feature TRUE)
-    else()
-      math(EXPR _rank "${_rank} + 1")
-      set(_prev_feature FALSE)
-    endif()
+    math(EXPR _rank "${_rank} + 1")
     string(MAKE_C_IDENTIFIER "${f}" _id)
     set(_rank_${_id} ${_rank})
   endforeach()
@@ -240,8 +233,8 @@ function(_qv_layer_violations src folders features out)
   set(${out} "${_found}" PARENT_SCOPE)
 endfunction()
 
-function(_qv_require_layers src folders features)
-  _qv_layer_violations("${src}" "${folders}" "${features}" _found)
+function(_qv_require_layers src folders)
+  _qv_layer_violations("${src}" "${folders}" _found)
   if(_found)
     list(JOIN _found "\n  " _text)
     message(FATAL_ERROR "A folder includes one above it:\n  ${_text}")
@@ -253,7 +246,7 @@ endfunction()
 # source file changes; every module waits for that target, so a build of any
 # one test runs the check too.
 function(qv_check_layers)
-  _qv_require_layers("${CMAKE_SOURCE_DIR}/src" "${QV_FOLDERS}" "${QV_FEATURE_FOLDERS}")
+  _qv_require_layers("${CMAKE_SOURCE_DIR}/src" "${QV_FOLDERS}")
   set(_files "")
   foreach(f IN LISTS QV_FOLDERS)
     file(GLOB _f CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${f}/*.h" "${CMAKE_SOURCE_DIR}/src/${f}/*.cpp")
@@ -261,11 +254,9 @@ function(qv_check_layers)
   endforeach()
   # A list would split into several arguments on the command line.
   string(REPLACE ";" "|" _folders "${QV_FOLDERS}")
-  string(REPLACE ";" "|" _features "${QV_FEATURE_FOLDERS}")
   set(_stamp "${CMAKE_BINARY_DIR}/qv_check_layers.stamp")
   add_custom_command(OUTPUT "${_stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DQV_LAYERS_SRC=${CMAKE_SOURCE_DIR}/src" "-DQV_LAYERS_FOLDERS=${_folders}"
-            "-DQV_LAYERS_FEATURES=${_features}" -P "${QV_CMAKE_HELPERS}"
+    COMMAND "${CMAKE_COMMAND}" "-DQV_LAYERS_SRC=${CMAKE_SOURCE_DIR}/src" "-DQV_LAYERS_FOLDERS=${_folders}" -P "${QV_CMAKE_HELPERS}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${_stamp}"
     DEPENDS ${_files} "${QV_CMAKE_HELPERS}"
     COMMENT "Checking that no folder includes one above it"
@@ -282,6 +273,5 @@ set(QV_CMAKE_HELPERS "${CMAKE_CURRENT_LIST_FILE}")
 # Run as a script (cmake -P), this file does the build-time layer check.
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED QV_LAYERS_SRC)
   string(REPLACE "|" ";" _folders "${QV_LAYERS_FOLDERS}")
-  string(REPLACE "|" ";" _features "${QV_LAYERS_FEATURES}")
-  _qv_require_layers("${QV_LAYERS_SRC}" "${_folders}" "${_features}")
+  _qv_require_layers("${QV_LAYERS_SRC}" "${_folders}")
 endif()

@@ -19,6 +19,7 @@
 #include "util/ErrorTrail.h"
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
+#include "util/gui/DesktopOpener.h"
 #include "util/kCommonStrings.h"
 
 #include <QApplication>
@@ -60,7 +61,6 @@ App::App()
     updates.LongVersion = [this] { return LongVersion(); };
     updates.OKToDownloadUpdate = [this](const QString& address) { return OKToDownloadUpdate(address); };
     updates.SetSoftwareUpdateLastCheck = [](double when) { SharedGlobals::softwareUpdateLastCheck = when; };
-    updates.OpenUrl = [](const QUrl& url) { return Services().OpenUrl && Services().OpenUrl(url); };
     updates.Quit = [this] { Quit(); };
     SharedGlobals::PreferencesWindowHooks prefs;
     prefs.findOpen = [] { return static_cast<QWidget*>(wndPreferences::FindOpen()); };
@@ -663,8 +663,7 @@ bool App::_HelpHelp_Action()
     }
     // Where the desktop has no program to show it, the opener says so and
     // names the file.
-    if (Services().OpenUrl)
-        Services().OpenUrl(QUrl::fromLocalFile(manual));
+    DesktopOpener::OpenFile(manual);
     return true;
 }
 
@@ -676,24 +675,25 @@ bool App::_EditSpecialCharacters_Action()
 
 bool App::_HelpReportaBug_Action()
 {
-    if (Services().OpenUrl)
-        Services().OpenUrl(QUrl(SupportPageURL()));
+    DesktopOpener::Open(QUrl(SupportPageURL()));
     return true;
 }
 
 void App::ShowInWeb(const QString& url, const QString& prompt)
 {
+    // Only what the opener would open is asked about.
     const QUrl target(url);
     const QString scheme = target.scheme().toLower();
-    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!target.isValid() || target.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return;
     QString p = prompt.isEmpty() ? QStringLiteral("Would you like to open, ^0 in your web browser?") : prompt;
     const qsizetype at = p.indexOf(QLatin1String("^0"));
     if (at >= 0)
         p.replace(at, 2, url);
     const QString message = QStringLiteral("Would You Like to Open the following URL in your Web browser?\n\n") + p;
-    if (Services().AskYesNo && Services().AskYesNo(message) && Services().OpenUrl)
-        Services().OpenUrl(QUrl(url));
+    if (Services().AskYesNo && Services().AskYesNo(message))
+        DesktopOpener::Open(target);
 }
 
 } // namespace qv

@@ -15,7 +15,6 @@
 #include "ui/shell/FileTypes.h"
 #include "update/OnOpenVersionCheck.h"
 #include "update/UpdateSettings.h"
-#include "util/gui/DesktopOpener.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
@@ -107,7 +106,6 @@ AppServices makeDefaults()
         return AskForFile(title, QString(), all ? all->DialogFilter() : QString(), QApplication::activeWindow());
     };
     s.FontFamilies = [] { return QFontDatabase::families(); };
-    s.OpenUrl = [](const QUrl& url) { return DesktopOpener::Open(url); };
     s.AskYesNo = [](const QString& message) { return askYesNo(QMessageBox::Question, message); };
     s.AskYesNoStop = [](const QString& message) { return askYesNo(QMessageBox::Critical, message); };
     s.Beep = [] { QApplication::beep(); };

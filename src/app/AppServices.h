@@ -55,7 +55,6 @@ struct AppServices {
     // Desktop.
     std::function<FolderItem(const QString& title)> AskForDocument;
     std::function<QStringList()> FontFamilies;
-    std::function<bool(const QUrl&)> OpenUrl;
     std::function<bool(const QString& message)> AskYesNo;
     // The same question with the stop sign: going on may lose something.
     std::function<bool(const QString& message)> AskYesNoStop;

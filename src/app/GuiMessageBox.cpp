@@ -2,7 +2,6 @@
 
 #include "framework/MessageBox.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace qv
@@ -19,18 +18,6 @@ QMessageBox::Icon IconFor(MessageKind kind)
         break;
     }
     return QMessageBox::Information;
-}
-
-void InstallGuiMessageBox()
-{
-    SetMessageBoxSink([](const MessageBoxRequest& r) {
-        QMessageBox box(QApplication::activeWindow());
-        box.setIcon(IconFor(r.kind));
-        box.setText(r.message);
-        box.setInformativeText(r.explanation);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-    });
 }
 
 } // namespace qv

@@ -1,16 +1,16 @@
 #include "app/App.h"
 #include "app/AppServices.h"
-#include "app/GuiMessageBox.h"
+#include "app/InstallGuiMessageBox.h"
 #include "app/InstanceServer.h"
 #include "app/QuillvaneApplication.h"
 #include "framework/net/TlsConfiguration.h"
-#include "lists/ListEditorWindow.h"
-#include "lists/wndWarnXMLSize.h"
-#include "mailbox/wndMailboxViewer.h"
+#include "lists/InstallLargeXMLWindowPrompt.h"
+#include "lists/InstallListEditors.h"
+#include "mailbox/InstallMailboxChecker.h"
 #include "settings/DBReports.h"
-#include "subscribe/gui/wndCreateSubscribePage.h"
+#include "subscribe/gui/InstallSubscribePage.h"
+#include "transfer/gui/InstallExportWindows.h"
 #include "transfer/gui/InstallImportWindow.h"
-#include "transfer/gui/wndExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +42,13 @@ int main(int argc, char** argv)
     // ready when the first secure connection starts.
     qv::PrepareTlsInBackground();
 
+    // Start-up installers. A service that a lower folder needs from a higher
+    // one (a dialog on the screen, a window that a list editor opens) is a
+    // hook the lower folder declares; the higher folder fills it in one
+    // function, InstallX(), declared in its own header InstallX.h and
+    // defined in InstallX.cpp of the folder that owns the window, and called
+    // here, once, before the first window opens. Tests call the same
+    // installers.
     qv::InstallGuiMessageBox();
     qv::InstallLargeXMLWindowPrompt();
     qv::InstallListEditors();

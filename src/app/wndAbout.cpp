@@ -18,13 +18,7 @@ constexpr int kHeight = 259;
 
 QLabel* makeLabel(const char* name, const QString& text, const QFont& font, bool wrap)
 {
-    auto* l = new QLabel(text);
-    l->setObjectName(QString::fromUtf8(name));
-    l->setFont(font);
-    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    l->setWordWrap(wrap);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
+    return layout::NamedLabel(name, text, font, wrap, Qt::AlignHCenter);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "compose/SystemMailAccounts.h"
 
+#include "framework/PortNumber.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,12 +78,7 @@ QString oneLine(QString text)
     return text.trimmed();
 }
 
-int32_t portOf(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 1 && value <= 65535 ? value : 0;
-}
+int32_t portOf(const QString& text) { return PortNumber::FromText(text); }
 
 // The profile folders of one Thunderbird installation, in profiles.ini order.
 QStringList thunderbirdProfiles(const QString& folder)

@@ -44,30 +44,14 @@ QString exampleHint(const QString& name, const QString& address)
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, bool multiLine,
     Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
-    label->setWordWrap(multiLine);
-    label->setAlignment(alignment | Qt::AlignTop);
+    QLabel* label = layout::NamedLabel(name, text, font, multiLine, alignment, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-// A single-line label keeps its designed right edge (right-aligned) or left
-// edge and grows to show its whole text under the current fonts.
 void placeLabel(QLabel* label, int left, int top, int width, int height)
 {
-    const QSize hint = label->sizeHint();
-    int w = width;
-    int x = left;
-    // A few pixels to spare: the hint of a right-aligned label is tight.
-    const int needed = hint.width() + 4;
-    if (!label->wordWrap() && needed > width) {
-        w = needed;
-        if ((label->alignment() & Qt::AlignRight) != 0)
-            x = left + width - w;
-    }
-    label->setGeometry(x, top, w, std::max(height, label->wordWrap() ? height : hint.height()));
+    label->setGeometry(layout::GrownToText(label, QRect(left, top, width, height)));
 }
 
 template <typename Field> Field* makeField(QWidget* parent, const char* name)

@@ -4,6 +4,7 @@
 #include "document/MailingDocument.h"
 #include "document/PrepareList.h"
 #include "filters/gui/EnhancedPopup.h"
+#include "framework/PortNumber.h"
 #include "ui/controls/AlertCanvas.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -156,7 +157,7 @@ void ccSendMail::createAuthentication()
     };
     field(txtSMTPPort_, "txtSMTPPort", 0, 421, 54, 47, T | R);
     txtSMTPPort_->setMaxLength(5);
-    txtSMTPPort_->setValidator(new DigitsValidator(5, 65535, txtSMTPPort_));
+    txtSMTPPort_->setValidator(new DigitsValidator(5, PortNumber::kHighest, txtSMTPPort_));
     makeInfo(lblBigInfo_, "lblBigInfo", 2, QStringLiteral("Username:"), 0, 32, 87, 82, 16, L | T, right, false, nullptr,
         false);
     field(txtSMTPUsername_, "txtSMTPUsername", 0, 122, 84, 252, L | T | R);

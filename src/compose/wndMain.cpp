@@ -45,11 +45,7 @@ constexpr int B = ControlLocks::Bottom;
 
 QLabel* makeLabel(QWidget* parent, const QString& text, Qt::Alignment align, const QFont& font)
 {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(align | Qt::AlignVCenter);
-    l->setFont(font);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
+    return layout::NamedLabel("", text, font, false, align | Qt::AlignVCenter, parent);
 }
 } // namespace
 

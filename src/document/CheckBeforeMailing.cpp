@@ -3,6 +3,7 @@
 #include "document/AttachmentCheck.h"
 #include "document/CustomHeaderRules.h"
 #include "document/PrepareList.h"
+#include "framework/PortNumber.h"
 #include "framework/net/MailAddress.h"
 #include "util/ShowMessage.h"
 #include "util/ValueHelpers.h"
@@ -21,12 +22,7 @@ void Tell(const QString& message, const QString& explanation = QString())
     ShowMessage(explanation.isEmpty() ? message : message + QStringLiteral("\n\n") + explanation, false);
 }
 
-bool ValidPort(const QString& text)
-{
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    return ok && port >= 1 && port <= 65535;
-}
+bool ValidPort(const QString& text) { return PortNumber::FromText(text) != 0; }
 
 QString WholeNumber(double value)
 {

@@ -2,6 +2,7 @@
 
 #include "document/ListReference.h"
 #include "framework/TextCompare.h"
+#include "model/ContactStatus.h"
 #include "settings/modGlobals.h"
 #include "util/ShowMessage.h"
 #include "util/ValueHelpers.h"
@@ -47,13 +48,7 @@ bool IsMalformedContactAddress(QStringView address)
 
 const QStringList& RequiredStatusChoices()
 {
-    static const QStringList rows { MailingDocument::AnyStatus(), QStringLiteral("OK"),
-        QStringLiteral("Sent Successfully"), QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
-        QStringLiteral("Connection Error"), QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"),
-        QStringLiteral("Flagged"), QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"),
-        QStringLiteral("Malformed Address"), QStringLiteral("Protocol Error "), QStringLiteral("Send Error"),
-        QStringLiteral("Send/Relay Denied"), QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"),
-        QStringLiteral("Timeout") };
+    static const QStringList rows = ContactStatus::RequiredChoices(MailingDocument::AnyStatus());
     return rows;
 }
 

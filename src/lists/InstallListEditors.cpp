@@ -1,3 +1,5 @@
+#include "lists/InstallListEditors.h"
+
 #include "compose/DocumentWorkers.h"
 #include "compose/wndMain.h"
 #include "lists/ListEditorWindow.h"

@@ -112,9 +112,4 @@ private:
 // with the buttons "&Delete" (the default) and Cancel; true for Delete.
 bool ConfirmDeleteQuestion(QWidget* parent, const QString& message);
 
-// Makes the document windows open the list editors (wndContactListEditor,
-// wndVariableListEditor) for their local lists, and the Global Lists menu
-// for the global lists.
-void InstallListEditors();
-
 } // namespace qv

@@ -6,6 +6,7 @@
 #include "lists/threadLoadContacts.h"
 #include "lists/wndContactDetails.h"
 #include "lists/wndFieldNames.h"
+#include "model/ContactStatus.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/base/TBContactList.h"
@@ -103,28 +104,12 @@ void wndContactListEditor::ResetToolbarQuestions()
     toolbarQuestions() = ToolbarQuestions { confirmSheet, controlHeld };
 }
 
-const QStringList& wndContactListEditor::StatusTexts()
-{
-    static const QStringList texts { QStringLiteral("OK"), QStringLiteral("Sent Successfully"),
-        QStringLiteral("Bounced"), QStringLiteral("Cancelled"), QStringLiteral("Connection Error"),
-        QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"), QStringLiteral("Flagged"),
-        QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"), QStringLiteral("Malformed Address"),
-        QStringLiteral("Protocol Error"), QStringLiteral("Send Error"), QStringLiteral("Send/Relay Denied"),
-        QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"), QStringLiteral("Timeout"),
-        QStringLiteral("Unsubscribe") };
-    return texts;
-}
+const QStringList& wndContactListEditor::StatusTexts() { return ContactStatus::Texts(); }
 
 QColor wndContactListEditor::StatusColor(const QString& status, const QString& address)
 {
-    static const QStringList errors { QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
-        QStringLiteral("Connection Error"), QStringLiteral("Invalid Exchange"), QStringLiteral("Malformed Address"),
-        QStringLiteral("Protocol Error"), QStringLiteral("Service Unavailable"), QStringLiteral("Send Error"),
-        QStringLiteral("Send/Relay Denied"), QStringLiteral("SMTP Auth Failed"), QStringLiteral("Timeout"),
-        QStringLiteral("Unsubscribe") };
-    for (const QString& e : errors)
-        if (status.contains(e, Qt::CaseInsensitive))
-            return QColor(255, 180, 180);
+    if (ContactStatus::IsFailure(status))
+        return QColor(255, 180, 180);
     if (TextEquals(status, u"Duplicate Name") || TextEquals(status, u"Duplicate E-Mail"))
         return QColor(255, 255, 180);
     if (TextEquals(status, u"Flagged"))

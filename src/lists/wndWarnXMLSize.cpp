@@ -1,7 +1,6 @@
 #include "lists/wndWarnXMLSize.h"
 
 #include "framework/Resources.h"
-#include "model/LargeXMLPrompt.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -151,16 +150,6 @@ void wndWarnXMLSize::FitTexts()
     chkRemember_->move(92, 131 + shift);
     centralWidget()->setFixedSize(kWidth, kHeight + shift);
     setFixedSize(sizeHint());
-}
-
-void InstallLargeXMLWindowPrompt()
-{
-    SetLargeXMLPrompt([](const QString& displayName, const QString& sizeText) {
-        wndWarnXMLSize window;
-        window.SetFileDetails(displayName, sizeText);
-        window.ShowModal();
-        return LargeXMLAnswer { window.StillLoad, window.RememberDecision };
-    });
 }
 
 } // namespace qv

@@ -56,7 +56,4 @@ private:
     QPushButton* btnNo_ = nullptr;
 };
 
-// Makes ReadXMLFile ask through this window.
-void InstallLargeXMLWindowPrompt();
-
 } // namespace qv

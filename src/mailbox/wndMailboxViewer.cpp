@@ -3,6 +3,7 @@
 #include "mailbox/wndMailboxViewer.h"
 
 #include "compose/wndMain.h"
+#include "framework/PortNumber.h"
 #include "framework/TextCompare.h"
 #include "framework/net/POP3SecureSocket.h"
 #include "framework/net/SocketErrorText.h"
@@ -172,9 +173,8 @@ void wndMailboxViewer::btnCheck_Action()
 {
     POP3SecureSocket& s = *sktPOP3_;
     // A port outside 1-65535 is no port: the check does not start.
-    bool portOk = false;
-    const int port = txtPort_->text().toInt(&portOk);
-    s.Port = portOk ? port : 0;
+    const int port = PortNumber::FromText(txtPort_->text());
+    s.Port = port;
     s.Address = txtServer_->text();
     s.username = txtUsername_->text();
     s.password = txtPassword_->text();
@@ -191,7 +191,7 @@ void wndMailboxViewer::btnCheck_Action()
         QApplication::beep();
         return;
     }
-    if (!portOk || port < 1 || port > 65535) {
+    if (!PortNumber::IsPort(port)) {
         QApplication::beep();
         ShowCheckMessage(QStringLiteral("The port must be a number from 1 to 65535."));
         return;

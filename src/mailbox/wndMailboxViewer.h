@@ -278,8 +278,4 @@ private:
     std::vector<QWidget*> pages_;
 };
 
-// Lets the contact list editors open the checker (OpenMailboxChecker of
-// ListEditorHost.h).
-void InstallMailboxChecker();
-
 } // namespace qv

@@ -75,17 +75,12 @@ void wndMailboxViewer::Place(QWidget* control, int left, int top, int width, int
 QLabel* wndMailboxViewer::MakeLabel(QWidget* page, int left, int top, int width, int height, const char* locks,
     const QString& text, const QFont& font, Qt::Alignment alignment, bool wrap)
 {
-    QLabel* l = layout::NamedLabel("", text, font, wrap);
-    l->setParent(page);
-    l->setAlignment(alignment | Qt::AlignVCenter);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    QLabel* l = layout::NamedLabel("", text, font, wrap, alignment | Qt::AlignVCenter, page);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::black);
     l->setPalette(p);
-    // Grown where the desktop's font needs more room than the design gives.
-    const QSize need = l->sizeHint();
-    Place(l, left, top, wrap ? width : std::max(width, need.width()), std::max(height, wrap ? height : need.height()),
-        locks);
+    const QRect r = layout::GrownToText(l, QRect(left, top, width, height));
+    Place(l, r.x(), r.y(), r.width(), r.height(), locks);
     return l;
 }
 

@@ -2,6 +2,7 @@
 // mailbox settings) and its two rule lists (written back by Done).
 #include "mailbox/wndMailboxViewer.h"
 
+#include "framework/PortNumber.h"
 #include "framework/TextCompare.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
@@ -90,9 +91,7 @@ void wndMailboxViewer::txtPort_TextChange()
         return;
     // Only a real port is stored (1 to 65535); a field being emptied or
     // holding a number out of range leaves the stored port as it was.
-    bool ok = false;
-    const int port = txtPort_->text().toInt(&ok);
-    if (ok && port >= 1 && port <= 65535)
+    if (const int port = PortNumber::FromText(txtPort_->text()))
         modGlobals::MailBoxPort = port;
 }
 

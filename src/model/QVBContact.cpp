@@ -1,5 +1,6 @@
 #include "model/QVBContact.h"
 
+#include "model/ContactStatus.h"
 #include "model/RecordArray.h"
 
 namespace qv
@@ -9,37 +10,27 @@ namespace
 {
 uint64_t g_keyEpoch = 0;
 
-// The statuses the program itself gives contacts (imports, mailings, list
-// checks, bounce processing), by number; 0 stands for none of them.
-const std::array<QString, 19>& CommonStatuses()
-{
-    static const std::array<QString, 19> statuses { QString(), QStringLiteral("OK"),
-        QStringLiteral("Sent Successfully"), QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
-        QStringLiteral("Connection Error"), QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"),
-        QStringLiteral("Flagged"), QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"),
-        QStringLiteral("Malformed Address"), QStringLiteral("Protocol Error"), QStringLiteral("Send Error"),
-        QStringLiteral("Send/Relay Denied"), QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"),
-        QStringLiteral("Timeout"), QStringLiteral("Unsubscribe") };
-    return statuses;
-}
+// The statuses the program itself gives contacts, by number: the table's
+// row plus one; 0 stands for none of them.
+const QString& CommonStatus(uint8_t number) { return ContactStatus::Table()[number - 1].text; }
 } // namespace
 
 uint8_t QVBContact::commonStatusOf(QStringView status)
 {
     if (status.isEmpty())
         return 0;
-    const auto& statuses = CommonStatuses();
-    for (size_t i = 1; i < statuses.size(); ++i)
-        if (statuses[i].size() == status.size() && QStringView(statuses[i]) == status)
-            return static_cast<uint8_t>(i);
+    const auto& rows = ContactStatus::Table();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].text.size() == status.size() && QStringView(rows[i].text) == status)
+            return static_cast<uint8_t>(i + 1);
     return 0;
 }
 
-QString QVBContact::Status() const { return commonStatus_ ? CommonStatuses()[commonStatus_] : texts_.Text(kStatus); }
+QString QVBContact::Status() const { return commonStatus_ ? CommonStatus(commonStatus_) : texts_.Text(kStatus); }
 
 QStringView QVBContact::StatusView() const
 {
-    return commonStatus_ ? QStringView(CommonStatuses()[commonStatus_]) : texts_.View(kStatus);
+    return commonStatus_ ? QStringView(CommonStatus(commonStatus_)) : texts_.View(kStatus);
 }
 
 void QVBContact::SetStatus(QStringView value)

@@ -132,8 +132,8 @@ private:
     enum Slot { kABUID, kEMail, kFirst, kLast, kStatus, kCustom0 };
     static int customSlot(int i) { return i >= 0 && i < kCustomFieldCount ? kCustom0 + i : -1; }
     static void advanceKeyEpoch();
-    // The number of a status the program gives contacts in bulk (see
-    // kCommonStatuses); 0 for any other text.
+    // The number of a status the program gives contacts in bulk (its row in
+    // ContactStatus::Table() plus one); 0 for any other text.
     static uint8_t commonStatusOf(QStringView status);
     // Sets the address text (all of the texts with it) and its hash.
     template <class SetText> void changeEMail(SetText setText);

@@ -33,36 +33,16 @@ const QRegularExpression& portPattern()
     return re;
 }
 
-// A label of the layout: black, not selectable. Single-line labels
-// grow (towards their free side) where the desktop's font needs more room
-// than the design gives, so no caption is clipped.
+// A label of the layout: black, not selectable, grown to its text.
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, const QString& text, const QFont& font,
     Qt::Alignment alignment, bool multiLine)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(font);
-    l->setWordWrap(multiLine);
-    l->setAlignment(alignment | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    QLabel* l = layout::NamedLabel(
+        name, text, font, multiLine, alignment | (multiLine ? Qt::AlignTop : Qt::AlignVCenter), parent);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::black);
     l->setPalette(p);
-    QRect place = r;
-    if (multiLine) {
-        place.setHeight(std::max(r.height(), l->heightForWidth(r.width())));
-    } else {
-        const QSize need = l->sizeHint();
-        if (need.width() > r.width()) {
-            if (alignment & Qt::AlignRight)
-                place.setLeft(r.right() + 1 - need.width());
-            else
-                place.setWidth(need.width());
-        }
-        place.setHeight(std::max(r.height(), need.height()));
-        place.moveTop(r.top() - (place.height() - r.height()) / 2);
-    }
-    l->setGeometry(place);
+    l->setGeometry(layout::GrownToText(l, r));
     return l;
 }
 

@@ -4,6 +4,7 @@
 
 #include "compose/SystemMailAccounts.h"
 #include "settings/SecretStore.h"
+#include "framework/PortNumber.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -102,9 +103,7 @@ void wndPreferences::txtSMTPPort_TextChange()
         return;
     // Only a real port is stored; an emptied field (on its way to another
     // number) keeps the last one.
-    bool ok = false;
-    const int port = txtSMTPPort_->text().toInt(&ok);
-    if (ok && port >= 1 && port <= 65535) {
+    if (const int port = PortNumber::FromText(txtSMTPPort_->text())) {
         modGlobals::mSMTPPort = port;
         SMTPAccountChanged();
     }

@@ -1,5 +1,6 @@
 #include "subscribe/SubscribeService.h"
 
+#include "framework/net/TlsConfiguration.h"
 #include "settings/Preferences.h"
 #include "subscribe/SubscribeRequests.h"
 
@@ -26,10 +27,7 @@ QString Address()
 
 QList<QSslCertificate> ExtraCaCertificates()
 {
-    const QString path = Preferences::GetString(QStringLiteral("SubscribeServiceCACertificates"), QString());
-    if (path.isEmpty())
-        return {};
-    return QSslCertificate::fromPath(path, QSsl::Pem);
+    return PrivateCaCertificates(Preferences::GetString(QStringLiteral("SubscribeServiceCACertificates"), QString()));
 }
 
 bool IsSecure()

@@ -1,6 +1,6 @@
 #include "update/HTMLViewerVRX.h"
 
-#include "update/UpdateServices.h"
+#include "util/gui/DesktopOpener.h"
 
 #include <QImage>
 #include <QTextDocument>
@@ -15,11 +15,8 @@ HTMLViewerVRX::HTMLViewerVRX(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setSearchPaths({});
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && updateServices().OpenUrl)
-            updateServices().OpenUrl(url);
-    });
+    // The opener opens web pages only, never a file a link names.
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { DesktopOpener::Open(url); });
 }
 
 void HTMLViewerVRX::LoadTemporaryPageVRX(const QString& html)

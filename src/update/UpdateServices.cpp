@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,12 +21,6 @@ UpdateServices makeDefaults()
     s.DoForceUpdateOnCheck = [] { return false; };
     s.OKToDownloadUpdate = [](const QString& address) {
         return QUrl(address).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    };
-    s.OpenUrl = [](const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            return false;
-        return QDesktopServices::openUrl(url);
     };
     s.AskDownloadOnline = [](const QString& message, const QString& explanation) {
         QMessageBox box(QApplication::activeWindow());

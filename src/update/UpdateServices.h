@@ -12,8 +12,8 @@ namespace qv
 // What the update windows need of the application and the desktop, in one
 // place. The defaults work on their own; the application puts in its own
 // answers at start-up (quitting, the download address check), and tests
-// stand in for the desktop (the browser, the question dialog, the file
-// manager).
+// stand in for the desktop (the question dialog, the file manager). Pages
+// are opened in the browser with DesktopOpener.
 struct UpdateServices {
     // The running version and the program's display name.
     std::function<QString()> LongVersion;
@@ -22,8 +22,6 @@ struct UpdateServices {
     std::function<bool()> DoForceUpdateOnCheck;
     // Whether a download from that address may start at all.
     std::function<bool(const QString& address)> OKToDownloadUpdate;
-    // Opens an http or https address in the browser (others are refused).
-    std::function<bool(const QUrl& url)> OpenUrl;
     // The failure dialog: message, explanation; true for its action button
     // ("Download from Website").
     std::function<bool(const QString& message, const QString& explanation)> AskDownloadOnline;

@@ -1,5 +1,6 @@
 #include "update/UpdateSettings.h"
 
+#include "framework/net/TlsConfiguration.h"
 #include "settings/Preferences.h"
 
 #include <QFile>
@@ -34,10 +35,7 @@ QString DefaultProductPageURL()
 
 QList<QSslCertificate> ExtraCaCertificates()
 {
-    const QString path = Preferences::GetString(QStringLiteral("UpdateCACertificates"), QString());
-    if (path.isEmpty())
-        return {};
-    return QSslCertificate::fromPath(path, QSsl::Pem);
+    return PrivateCaCertificates(Preferences::GetString(QStringLiteral("UpdateCACertificates"), QString()));
 }
 
 QByteArray PublicKey() { return keyInUse(); }

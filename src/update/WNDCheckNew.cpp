@@ -8,6 +8,7 @@
 #include "update/WNDDownloadUpdate.h"
 #include "update/cAppIconAnySize.h"
 #include "util/FileCommands.h"
+#include "util/gui/DesktopOpener.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -159,7 +160,7 @@ void WNDCheckNew::NewVersion(const QString& version, const QString& releaseNotes
 void WNDCheckNew::openProductPage()
 {
     const QString page = pMoreInfo.isEmpty() ? UpdateSettings::DefaultProductPageURL() : pMoreInfo;
-    updateServices().OpenUrl(QUrl(page));
+    DesktopOpener::Open(QUrl(page));
 }
 
 void WNDCheckNew::PBGetUpdate_Action()

@@ -12,6 +12,7 @@
 #include "update/cAppIconAnySize.h"
 #include "util/FileCommands.h"
 #include "util/ShowMessage.h"
+#include "util/gui/DesktopOpener.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipThread.h"
 
@@ -435,7 +436,7 @@ void WNDDownloadUpdate::AskDownloadOnline(const QString& text)
     const bool online = updateServices().AskDownloadOnline(CheckVersionStrings_kDownloadErrorMessage(),
         CheckVersionStrings_kDownloadErrorExplanation() + QStringLiteral("\n\n") + text);
     if (online)
-        updateServices().OpenUrl(QUrl(downloadURL.isEmpty() ? UpdateSettings::DefaultProductPageURL() : downloadURL));
+        DesktopOpener::Open(QUrl(downloadURL.isEmpty() ? UpdateSettings::DefaultProductPageURL() : downloadURL));
     close();
 }
 

@@ -7,6 +7,7 @@
 #include "update/SoftwareUpdatePane.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"
+#include "util/gui/DesktopOpener.h"
 #include "util/gui/EdgeLocks.h"
 #include "util/gui/LayoutHelpers.h"
 
@@ -27,13 +28,7 @@ constexpr int kHeight = 425;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, bool multiLine)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(font);
-    l->setWordWrap(multiLine);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
+    return layout::NamedLabel(name, text, font, multiLine, Qt::AlignLeft, parent);
 }
 } // namespace
 
@@ -81,6 +76,10 @@ void wndUpdateAvailable::_CreateControls0()
         locks_->Add(w, QRect(left, top, width, height), locks);
     };
     using L = EdgeLocks;
+    const auto placeLabel = [&place](QLabel* l, int left, int top, int width, int height, int locks) {
+        const QRect r = layout::GrownToText(l, QRect(left, top, width, height));
+        place(l, r.x(), r.y(), r.width(), r.height(), locks);
+    };
 
     cvsAppIcon_ = new ApplicationIconCanvas(c);
     cvsAppIcon_->setObjectName(QStringLiteral("cvsAppIcon"));
@@ -89,14 +88,12 @@ void wndUpdateAvailable::_CreateControls0()
     lblMessage_
         = makeLabel(c, "lblMessage", QStringLiteral("There is an update for ^1 available and ready for download!"),
             layout::SystemFont(0, true), true);
-    place(lblMessage_, 104, 15, 376, 32, L::Left | L::Top | L::Right);
+    placeLabel(lblMessage_, 104, 15, 376, 32, L::Left | L::Top | L::Right);
     lblThixVersionName_ = makeLabel(c, "lblThixVersionName", QStringLiteral("Installed Version: ^0"), small, true);
-    place(lblThixVersionName_, 104, 108, 376, std::max(13, lblThixVersionName_->sizeHint().height()),
-        L::Left | L::Top | L::Right);
+    placeLabel(lblThixVersionName_, 104, 108, 376, 13, L::Left | L::Top | L::Right);
     lblCurrentVersion_ = makeLabel(
         c, "lblCurrentVersion", QStringLiteral("What's new in ^1 ^0:"), layout::SystemFont(12, true), false);
-    place(lblCurrentVersion_, 104, 137, 376, std::max(16, lblCurrentVersion_->sizeHint().height()),
-        L::Left | L::Top | L::Right);
+    placeLabel(lblCurrentVersion_, 104, 137, 376, 16, L::Left | L::Top | L::Right);
 
     chkUpdates_ = new QCheckBox(QStringLiteral("Check for updates on launch"), c);
     chkUpdates_->setObjectName(QStringLiteral("chkUpdates"));
@@ -199,8 +196,7 @@ void wndUpdateAvailable::btnClose_Action()
 {
     const QString address = downloadURL.isEmpty() ? UpdateSettings::DefaultProductPageURL() : downloadURL;
     // Only web addresses are opened (the services refuse any other).
-    if (updateServices().OpenUrl)
-        updateServices().OpenUrl(QUrl(address));
+    DesktopOpener::Open(QUrl(address));
     close();
 }
 

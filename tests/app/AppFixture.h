@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestSupport.h"
 #include "ui/base/WindowList.h"
@@ -30,7 +31,7 @@ protected:
     {
         ResetGlobals();
         calls.clear();
-        openedUrls.clear();
+        desktop.Clear();
         questions.clear();
         messages.Clear();
         lastUpdateCheck = 0;
@@ -70,10 +71,6 @@ protected:
         s.FontFamilies = [this] {
             calls.push_back("FontFamilies");
             return fonts;
-        };
-        s.OpenUrl = [this](const QUrl& u) {
-            openedUrls << u;
-            return true;
         };
         s.Beep = [this] { calls.push_back("Beep"); };
         s.AskYesNo = [this](const QString& m) {
@@ -133,7 +130,8 @@ protected:
     bool historyOK = true;
     bool answerYes = true;
     QStringList fonts;
-    QList<QUrl> openedUrls;
+    // The desktop's opener: what it was asked to open.
+    DesktopOpenerStandIn desktop { 0 };
     QStringList questions;
 
     TempHome home;

@@ -522,7 +522,6 @@ TEST_F(AppTest, HelpItemsSayWhatTheDesktopCouldNotOpen)
     Start();
     QWidget* doc = WindowList::Window(0);
     ASSERT_TRUE(qobject_cast<wndMain*>(doc));
-    Services().OpenUrl = defaults.OpenUrl;
     DesktopOpenerStandIn nothingOpens(3);
     messages.Clear();
 

@@ -10,6 +10,7 @@
 #include "ui/base/WindowVRX.h"
 #include "ui/shell/MenuEntries.h"
 
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -487,19 +488,21 @@ TEST_F(MenuBarTest, HelpCommands)
     // The manual opens with the desktop's viewer when it is there.
     menuMain::HelpHelp()->setEnabled(true);
     app->_HelpHelp_Action();
-    ASSERT_EQ(openedUrls.size(), 1);
-    EXPECT_TRUE(openedUrls[0].isLocalFile());
-    EXPECT_TRUE(openedUrls[0].toLocalFile().endsWith(QStringLiteral("/Quillvane Manual.pdf")));
+    QStringList opened = desktop.OpenedWhenAnswered();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/Quillvane Manual.pdf"))) << opened[0].toStdString();
+    EXPECT_TRUE(QFileInfo(opened[0]).isAbsolute());
     // Without it there is only a beep.
     qputenv("QV_DATA_DIR_OVERRIDE", home.Path().toUtf8());
     app->_HelpHelp_Action();
     qputenv("QV_DATA_DIR_OVERRIDE", qgetenv("QV_TEST_SOURCE_DIR") + "/resources");
-    EXPECT_EQ(openedUrls.size(), 1);
+    EXPECT_EQ(desktop.OpenedWhenAnswered().size(), 1);
     EXPECT_EQ(calls.back(), "Beep");
 
     app->_HelpReportaBug_Action();
-    ASSERT_EQ(openedUrls.size(), 2);
-    EXPECT_EQ(openedUrls[1].scheme(), QStringLiteral("https"));
+    opened = desktop.OpenedWhenAnswered();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QUrl(opened[1]).scheme(), QStringLiteral("https"));
     EXPECT_TRUE(messages.Messages().empty());
     // What the desktop cannot open, the opener itself reports (test_App:
     // HelpItemsSayWhatTheDesktopCouldNotOpen).
@@ -532,14 +535,15 @@ TEST_F(MenuBarTest, ShowInWebAsksFirstAndOpensOnlyWebAddresses)
     };
     for (const Case& c : cases) {
         questions.clear();
-        openedUrls.clear();
+        desktop.Clear();
         answerYes = c.yes;
         app->ShowInWeb(QString::fromUtf8(c.url), QString::fromUtf8(c.prompt));
         if (*c.expectedQuestion)
             EXPECT_EQ(questions, QStringList { QString::fromUtf8(c.expectedQuestion) }) << c.url;
         else
             EXPECT_TRUE(questions.isEmpty()) << c.url;
-        EXPECT_EQ(openedUrls.size(), c.opened ? 1 : 0) << c.url;
+        EXPECT_EQ(desktop.OpenedWhenAnswered(), c.opened ? QStringList { QString::fromUtf8(c.url) } : QStringList())
+            << c.url;
     }
 }
 

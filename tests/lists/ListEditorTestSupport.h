@@ -2,6 +2,7 @@
 
 #include "../compose/ComposeTestSupport.h"
 #include "compose/DocumentWorkers.h"
+#include "lists/InstallListEditors.h"
 #include "lists/ListEditorWindow.h"
 #include "ui/controls/ListBoxStriped.h"
 

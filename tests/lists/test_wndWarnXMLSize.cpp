@@ -1,3 +1,4 @@
+#include "lists/InstallLargeXMLWindowPrompt.h"
 #include "lists/wndWarnXMLSize.h"
 #include "model/LargeXMLPrompt.h"
 #include "model/SystemPreferences.h"

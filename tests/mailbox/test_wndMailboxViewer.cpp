@@ -3,6 +3,7 @@
 #include "../lists/ListEditorTestSupport.h"
 #include "framework/net/POP3SecureSocket.h"
 #include "lists/wndContactListEditor.h"
+#include "mailbox/InstallMailboxChecker.h"
 #include "mailbox/wndMailboxViewer.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"

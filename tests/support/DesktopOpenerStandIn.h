@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace qv::test
 {
@@ -44,6 +45,17 @@ public:
     {
         return QString::fromUtf8(ReadAll(Record())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+
+    // What it was asked to open, once every opener the program started has
+    // answered.
+    QStringList OpenedWhenAnswered() const
+    {
+        EXPECT_TRUE(RunUntil(AllAnswered));
+        return Opened();
+    }
+
+    // Forgets what it was asked to open so far.
+    void Clear() { QFile::remove(Record()); }
 
     // True once no opener the program started is running or unanswered.
     static bool AllAnswered()

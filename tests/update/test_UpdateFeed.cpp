@@ -10,6 +10,7 @@
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "support/WindowTestSupport.h"
 #include "ui/base/WindowList.h"
 #include "ui/shell/menuMain.h"
@@ -69,10 +70,6 @@ protected:
         g::ResetForTests();
         saved_ = updateServices();
         updateServices().LongVersion = [this] { return running; };
-        updateServices().OpenUrl = [this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        };
         Preferences::SetString("UpdateCACertificates", FixtureValue("ca", "ca_cert"));
         Preferences::SetString("UpdateProductPageURL", "https://maker.example.test/");
     }
@@ -107,7 +104,8 @@ protected:
     MessageRecorder messages;
     Served served;
     QString running = "2.5.1";
-    QStringList opened;
+    // The browser: what it was asked to open.
+    DesktopOpenerStandIn browser { 0 };
 
 private:
     UpdateServices saved_;
@@ -283,18 +281,18 @@ TEST_F(UpdateFeed, TheWindowsCheckBoxesAndButtons)
     // Download opens the feed's address and closes the window.
     QTest::mouseClick(w->btnClose(), Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return !w; }));
-    EXPECT_EQ(opened, QStringList { "https://example.test/quillvane-3.0.zip" });
+    EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/quillvane-3.0.zip" });
 
     // Without an address: the maker's site.
-    opened.clear();
+    browser.Clear();
     client.ParsePage(Feed("3.0", "<p>notes</p>", ""));
     w = updateWindows().first();
     QTest::mouseClick(w->btnClose(), Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return !w; }));
-    EXPECT_EQ(opened, QStringList { "https://maker.example.test/" });
+    EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://maker.example.test/" });
 
     // Escape is Ignore: closed, nothing opened, nothing stored.
-    opened.clear();
+    browser.Clear();
     ignoredVersion() = "";
     checkAtStartup() = true;
     client.ParsePage(Feed("3.0"));
@@ -303,7 +301,7 @@ TEST_F(UpdateFeed, TheWindowsCheckBoxesAndButtons)
     ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == w; }));
     QTest::keyClick(w.data(), Qt::Key_Escape);
     ASSERT_TRUE(RunUntil([&] { return !w; }));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(browser.OpenedWhenAnswered().isEmpty());
     EXPECT_EQ(ignoredVersion(), "");
     EXPECT_TRUE(checkAtStartup());
 }

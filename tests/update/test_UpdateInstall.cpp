@@ -5,6 +5,7 @@
 // installed by an atomic swap that a kill cannot leave half done.
 #include "UpdateTestTools.h"
 #include "settings/Preferences.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "ui/shell/menuMain.h"
 #include "update/CheckVersionStrings.h"
 #include "update/OnOpenVersionCheck.h"
@@ -148,10 +149,6 @@ protected:
         s.DisplayName = [] { return QStringLiteral("Quillvane"); };
         s.DoForceUpdateOnCheck = [] { return false; };
         s.OKToDownloadUpdate = [](const QString& url) { return url.startsWith("https://"); };
-        s.OpenUrl = [this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        };
         s.AskDownloadOnline = [this](const QString&, const QString& explanation) {
             asked << explanation;
             return true;
@@ -231,7 +228,9 @@ protected:
     UpdateSettings::ScopedPublicKey useTestKey { key.PublicKey() };
     MessageRecorder messages;
     QString installed;
-    QStringList opened, asked, revealed;
+    QStringList asked, revealed;
+    // The browser: what it was asked to open.
+    DesktopOpenerStandIn browser { 0 };
     double lastCheck = 0;
     bool quitAsked = false;
 
@@ -485,13 +484,13 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
-        opened.clear();
+        browser.Clear();
         QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
         w->GetFile(c.url, "https://example.test/product", c.sha, c.signature, "2.1");
         ASSERT_TRUE(RunUntil([&] { return !w; }));
         ASSERT_EQ(asked.size(), 1); // one failure, one dialog
         EXPECT_TRUE(asked[0].contains(c.because)) << asked[0].toStdString();
-        EXPECT_EQ(opened, QStringList { "https://example.test/product" });
+        EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
         EXPECT_EQ(RunProgramIn(installed), "2.0.1");
         EXPECT_FALSE(QFileInfo::exists(home.File("apps/escaped.txt")));
         EXPECT_EQ(DownloadsLeft(), QStringList());
@@ -519,14 +518,14 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
     ASSERT_TRUE(RunUntil([] { return !WNDDownloadUpdate::OpenInstance() && !WNDCheckNew::OpenInstance(); }));
 
     // A list without a signature offers the product page instead.
-    opened.clear();
+    browser.Clear();
     OfferVersion("2.1", goodUrl);
     CheckForUpdatesFromMenu();
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
     QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
     EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
-    EXPECT_EQ(opened, QStringList { "https://example.test/product" });
+    EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
 
     // A disk image is shown in its folder, never opened.
     const QByteArray image("not really a disk image");

@@ -1,5 +1,6 @@
 #include "framework/net/POP3SecureSocket.h"
 
+#include "framework/PortNumber.h"
 #include "framework/net/TlsConfiguration.h"
 
 #include <QSslConfiguration>
@@ -63,7 +64,7 @@ void POP3SecureSocket::Connect()
         emit ServerError(kNameResolutionError, tr("No server address was given."), 0);
         return;
     }
-    if (Port < 1 || Port > 65535) {
+    if (!PortNumber::IsPort(Port)) {
         emit ServerError(kInvalidPortError, tr("The port %1 is not a valid port number (1 to 65535).").arg(Port), 0);
         return;
     }

@@ -1,5 +1,6 @@
 #include "framework/net/SMTPSecureSocket.h"
 
+#include "framework/PortNumber.h"
 #include "framework/net/TlsConfiguration.h"
 
 #include <QHostAddress>
@@ -301,7 +302,7 @@ void SMTPSecureSocket::Connect()
         // Not ignored: the handshake fails and the connection is reported.
     });
 
-    if (port < 1 || port > 65535) {
+    if (!PortNumber::IsPort(port)) {
         QMetaObject::invokeMethod(
             this, [this] { Finish(PortOutOfRange, tr("The port is out of range.")); }, Qt::QueuedConnection);
         return;

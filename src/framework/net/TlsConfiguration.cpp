@@ -101,6 +101,13 @@ QSslConfiguration VerifiedTlsConfiguration(const QList<QSslCertificate>& extraCa
     return conf;
 }
 
+QList<QSslCertificate> PrivateCaCertificates(const QString& pemPath)
+{
+    if (pemPath.isEmpty())
+        return {};
+    return QSslCertificate::fromPath(pemPath, QSsl::Pem);
+}
+
 } // namespace qv
 
 #include "TlsConfiguration.moc"

@@ -16,6 +16,13 @@ namespace qv
 // system's CA store is read once per run, at the first call that needs it.
 QSslConfiguration VerifiedTlsConfiguration(const QList<QSslCertificate>& extraCaCertificates = {});
 
+// The one reader of a private CA: the certificates of the PEM file at
+// pemPath, which a setting names (a test server's or a self-hosted service's
+// CA), to be trusted besides the system's. None for an empty path or a file
+// that is missing or holds no certificate: the connection is then verified
+// against the system's CAs alone, never trusted without verification.
+QList<QSslCertificate> PrivateCaCertificates(const QString& pemPath);
+
 // Loading the TLS library and reading the system's CA store take a fraction
 // of a second, the first time in a run. PrepareTlsInBackground() does both
 // on a worker thread, once per run, so that the first secure connection does

@@ -534,12 +534,7 @@ void wndSendProgress::btnPreview_Action()
     if (building_ || shown_.view != QLatin1String("HTML"))
         return;
     QString error;
-    const auto open = [this](const QString& path) {
-        if (OpenInBrowser)
-            OpenInBrowser(path);
-        else
-            DesktopOpener::Open(QUrl::fromLocalFile(path));
-    };
+    const auto open = [](const QString& path) { DesktopOpener::OpenFile(path); };
     if (!preview_->btnPreview_Action(shown_.txtMsgPreview, open, &error))
         ShowMessageBox(QStringLiteral("The preview could not be written."), error, MessageKind::Caution);
 }

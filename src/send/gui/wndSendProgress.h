@@ -164,8 +164,6 @@ public:
     // The preview's state (recipient shown, the builder it shares with the
     // mailing).
     RecipientPreview& Preview() { return *preview_; }
-    // The path of the last preview page written for the web browser.
-    std::function<void(const QString& path)> OpenInBrowser;
 
 protected:
     void Event_Open() override;

@@ -1,3 +1,5 @@
+#include "subscribe/gui/InstallSubscribePage.h"
+
 #include "subscribe/gui/wndCreateSubscribePage.h"
 #include "ui/base/ListEditorHost.h"
 

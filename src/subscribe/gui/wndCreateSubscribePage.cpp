@@ -17,10 +17,10 @@
 #include "ui/shell/MenuItem.h"
 #include "ui/shell/menuMain.h"
 #include "util/ShowMessage.h"
+#include "util/gui/DesktopOpener.h"
 #include "util/mServer.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -91,12 +91,6 @@ wndCreateSubscribePage* wndCreateSubscribePage::ImplicitInstance(QWidget* parent
     w->raise();
     w->activateWindow();
     return w;
-}
-
-std::function<bool(const QUrl&)>& wndCreateSubscribePage::BrowserOpener()
-{
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return opener;
 }
 
 void wndCreateSubscribePage::keyPressEvent(QKeyEvent* event)
@@ -422,7 +416,7 @@ void wndCreateSubscribePage::HSSendSocket_PageReceived(
         SaveShortNameAndSecretCode();
     } else if (TextEquals(state, wndCreateSubscribePage_kCreatingCustomFields())) {
         if (AskVisitSubscribePage())
-            BrowserOpener()(QUrl(SubscribeService::SignupPage(txtListShortName_->text())));
+            DesktopOpener::Open(QUrl(SubscribeService::SignupPage(txtListShortName_->text())));
     } else if (TextEquals(state, wndCreateSubscribePage_kGetListDetails())) {
         TabPanel1_->setEnabled(true);
         ParseListDetails(text);

@@ -78,10 +78,6 @@ public:
     // the details request of a registered list; returns without waiting.
     void ShowMe(const ContactListRef& list, ListEditorHost* editor);
 
-    // How addresses are opened in the user's browser (the desktop's handler
-    // unless replaced; tests replace it).
-    static std::function<bool(const QUrl&)>& BrowserOpener();
-
     // ---- controls ----
     QTabWidget* TabPanel1() const { return TabPanel1_; }
     TextFieldUndo* txtListName() const { return txtListName_; }
@@ -212,8 +208,5 @@ private:
     ProgressWheel* PWStatus_ = nullptr;
     QLabel* txtStatus_ = nullptr;
 };
-
-// Installs the contact list editor's opener of the publisher (at start-up).
-void InstallSubscribePage();
 
 } // namespace qv

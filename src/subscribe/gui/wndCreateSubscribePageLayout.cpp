@@ -102,16 +102,13 @@ void wndCreateSubscribePage::Place(QWidget* control, int left, int top, int widt
 QLabel* wndCreateSubscribePage::MakeLabel(QWidget* page, const char* name, int left, int top, int width, int height,
     const QString& text, bool small, Qt::Alignment alignment, bool wrap, bool grey)
 {
-    QLabel* l = layout::NamedLabel(name, text, small ? layout::SmallSystemFont() : layout::SystemFont(), wrap);
-    l->setParent(page);
-    l->setAlignment(alignment | (wrap ? Qt::AlignTop : Qt::AlignVCenter));
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    QLabel* l = layout::NamedLabel(name, text, small ? layout::SmallSystemFont() : layout::SystemFont(), wrap,
+        alignment | (wrap ? Qt::AlignTop : Qt::AlignVCenter), page);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, grey ? QColor(0x7F, 0x7F, 0x7F) : QColor(Qt::black));
     l->setPalette(p);
-    // Grown where the desktop's font needs more room than the design gives.
-    const int need = wrap ? l->heightForWidth(width) : l->sizeHint().height();
-    Place(l, left, top, width, std::max(height, need));
+    const QRect r = layout::GrownToText(l, QRect(left, top, width, height));
+    Place(l, r.x(), r.y(), r.width(), r.height());
     return l;
 }
 

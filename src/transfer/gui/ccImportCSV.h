@@ -25,7 +25,7 @@ public:
     explicit ccImportCSV(QWidget* parent = nullptr);
     ~ccImportCSV() override;
 
-    // The Part's names of the shared controls.
+    // The CSV page's own names for the shared controls of ImportFilePanel.
     ListBoxStriped* lstCSVData() const { return PreviewList; }
     QPushButton* btnCSVLeft() const { return PrevButton; }
     QPushButton* btnCSVRight() const { return NextButton; }

@@ -1,5 +1,6 @@
 #include "transfer/gui/wndExport.h"
 
+#include "model/ContactStatus.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -7,6 +8,7 @@
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/LayoutHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,7 +60,7 @@ QString delimiterOf(const QString& row, const TextFieldUndo* other)
 
 QLabel* label(const QString& text, QWidget* parent, int x, int y, int w, int h)
 {
-    auto* l = new QLabel(text, parent);
+    QLabel* l = layout::NamedLabel("", text, parent->font(), false, Qt::AlignLeft | Qt::AlignVCenter, parent);
     l->setGeometry(x, y, w, h);
     return l;
 }
@@ -148,6 +150,9 @@ wndExport::wndExport(ListEditorHost& editor)
     StaticText1->setFont(smallFont(font()));
     for (QLabel* l : { lblBigInfoBold[0], lblBigInfoBold[1], lblBigInfoBold[2], lblBigInfoBold[4], lblFilter })
         l->setFont(bold);
+    // Each label at its final font, grown to its text.
+    for (QLabel* l : page->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        l->setGeometry(layout::GrownToText(l, l->geometry()));
 
     const QStringList rows = { QStringLiteral("Space"), QStringLiteral("Tab"), QStringLiteral("Mac Linebreak"),
         kPCLinebreak, QStringLiteral("UNIX Linebreak"), kOther };
@@ -157,12 +162,7 @@ wndExport::wndExport(ListEditorHost& editor)
     popTextRecordDelimiter->addItems(rows);
     popTextRecordDelimiter->setCurrentText(kPCLinebreak);
     popTextRecordDelimiter->setEnabled(false);
-    cmbStatus->addItems({ QStringLiteral("(Any Status)"), QStringLiteral("OK"), QStringLiteral("Sent Successfully"),
-        QStringLiteral("Bounced"), QStringLiteral("Cancelled"), QStringLiteral("Connection Error"),
-        QStringLiteral("Duplicate E-Mail"), QStringLiteral("Duplicate Name"), QStringLiteral("Flagged"),
-        QStringLiteral("Imported"), QStringLiteral("Invalid Exchange"), QStringLiteral("Malformed Address"),
-        QStringLiteral("Protocol Error "), QStringLiteral("Send Error"), QStringLiteral("Send/Relay Denied"),
-        QStringLiteral("Service Unavailable"), QStringLiteral("SMTP Auth Failed"), QStringLiteral("Timeout") });
+    cmbStatus->addItems(ContactStatus::RequiredChoices(QStringLiteral("(Any Status)")));
     cmbStatus->setCurrentIndex(0);
 
     setTabOrder(popTextFieldDelimiter, txtTextFieldDelimiter);
@@ -309,20 +309,6 @@ void wndExport::btnExportText_Action()
         return;
     }
     close();
-}
-
-void InstallExportWindows()
-{
-    const auto open = [](ListEditorHost& editor) {
-        auto* w = new wndExport(editor);
-        w->hide();
-        w->setupControls();
-        w->show();
-        w->raise();
-        w->activateWindow();
-    };
-    SetContactExportOpener(open);
-    SetVariableExportOpener(open);
 }
 
 } // namespace qv

@@ -78,7 +78,4 @@ private:
     ListEditorHost* editor_;
 };
 
-// Makes the contact and variable list editors' Export open a wndExport.
-void InstallExportWindows();
-
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "ui/controls/LinkText.h"
 
-#include <QDesktopServices>
+#include "util/gui/DesktopOpener.h"
+
 #include <QMouseEvent>
 
 namespace qv
@@ -14,25 +15,12 @@ constexpr uint32_t kHover = 0x006699;
 constexpr uint32_t kPressed = 0x3366FF;
 constexpr uint32_t kPlain = 0x000000;
 
-LinkText::UrlOpener& opener()
-{
-    static LinkText::UrlOpener o = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return o;
-}
-
 } // namespace
 
 LinkText::LinkText(QWidget* parent)
     : QLabel(parent)
 {
     setLook(kRest, true);
-}
-
-LinkText::UrlOpener LinkText::SetUrlOpener(UrlOpener o)
-{
-    UrlOpener old = opener();
-    opener() = std::move(o);
-    return old;
 }
 
 void LinkText::setColor(uint32_t rgb)
@@ -108,14 +96,9 @@ void LinkText::mouseReleaseEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (p.x() <= 0 || p.y() <= 0 || p.x() >= width() || p.y() >= height())
         return;
-    // The addresses come from a web service: only web pages are opened,
-    // never a local file or another program's scheme.
-    const QUrl url(msURL, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return;
-    if (opener())
-        opener()(url);
+    // The addresses come from a web service: the opener opens only web
+    // pages, never a local file or another program's scheme.
+    DesktopOpener::Open(QUrl(msURL, QUrl::StrictMode));
 }
 
 } // namespace qv

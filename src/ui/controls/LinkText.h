@@ -3,15 +3,14 @@
 #include <QColor>
 #include <QLabel>
 #include <QUrl>
-#include <functional>
 
 namespace qv
 {
 
 // A label that behaves as a web link: blue underlined text, the pointing
 // hand and a lighter colour under the pointer, a darker one while pressed;
-// a release over the label opens its address with the desktop's handler.
-// Only http and https addresses are ever opened. With an empty address the
+// a release over the label opens its address with DesktopOpener, which
+// opens only http and https addresses. With an empty address the
 // label is plain black text that ignores the mouse.
 class LinkText : public QLabel
 {
@@ -24,11 +23,6 @@ public:
 
     // The colour the text is drawn in now.
     QColor TextColor() const;
-
-    // How addresses are opened (the desktop's handler unless replaced; tests
-    // replace it). Returns the previous opener.
-    using UrlOpener = std::function<bool(const QUrl&)>;
-    static UrlOpener SetUrlOpener(UrlOpener opener);
 
 signals:
     // Emitted once, when the label is first shown; the owner may set the

@@ -36,14 +36,9 @@ void tellCannotOpen(const QUrl& url)
     }
 }
 
-} // namespace
-
-bool Open(const QUrl& url)
+// Hands url, a web page or a local file, to the desktop.
+bool handOn(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (!url.isLocalFile() && scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return false;
-
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         // Qt's launcher only says whether it could start something.
@@ -79,6 +74,23 @@ bool Open(const QUrl& url)
     });
     process->start();
     return true;
+}
+
+} // namespace
+
+bool Open(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return handOn(url);
+}
+
+bool OpenFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return handOn(QUrl::fromLocalFile(path));
 }
 
 } // namespace qv::DesktopOpener

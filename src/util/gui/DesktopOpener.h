@@ -1,23 +1,38 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
-// Opening a file or a web page with the desktop's own program for it (a PDF
-// viewer, a web browser), and telling the user when the desktop cannot.
+// The one way this program opens anything outside itself: a web page in the
+// user's browser, or a file it wrote (a message preview) or ships (the
+// manual) in the desktop's own program for it (a PDF viewer).
+//
+// One rule decides what is opened. An address, wherever it came from (a web
+// service's reply, an update feed, a link in a page, a document), is opened
+// only when it is an http or https address with a host; anything else (a
+// file: address, another program's scheme, a malformed address) gives false
+// and does nothing. A local file is opened only through OpenFile, which the
+// program calls with a path it chose itself, so no address from outside can
+// ever open a file on this machine.
+//
+// Both hand on to the desktop's opener (xdg-open; Qt's own launcher where
+// there is none) and return at once. When the desktop cannot open it, the
+// user is told in a message that names the file (its full path) or the
+// address: at once when there is no opener at all (false is returned), or
+// later, on the event loop, when the opener ends with a failure because no
+// program on this desktop shows that kind of file. An opener still running
+// after 20 seconds is taken to be showing it (xdg-open waits for the program
+// it started on some desktops); its end is no longer watched.
+//
+// Tests stand in for the desktop with tests/support/DesktopOpenerStandIn.h,
+// an xdg-open of their own first on PATH that records what it was given.
 namespace qv::DesktopOpener
 {
 
-// Hands url to the desktop's opener (xdg-open; Qt's own launcher where
-// there is none) and returns at once. Only local files and http and https
-// addresses are opened: anything else gives false and does nothing.
-//
-// When the desktop cannot open it, the user is told in a message that names
-// the file (its full path) or the address: at once when there is no opener
-// at all (false is returned), or later, on the event loop, when the opener
-// ends with a failure because no program on this desktop shows that kind of
-// file. An opener still running after 20 seconds is taken to be showing it
-// (xdg-open waits for the program it started on some desktops); its end is
-// no longer watched.
+// Opens a web page: an http or https address with a host, nothing else.
 bool Open(const QUrl& url);
+
+// Opens a file that this program wrote or ships. False for an empty path.
+bool OpenFile(const QString& path);
 
 } // namespace qv::DesktopOpener

@@ -15,13 +15,14 @@ void Column::Place(QWidget* w, int left, int top, int width, int height)
     int shift = extra_;
     if (top == lastTop_)
         shift = growthAtLastTop_;
-    int needed = height;
-    if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
-        needed = std::max(height, label->heightForWidth(width));
+    QRect r(left, top + shift, width, height);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        r = GrownToText(label, r);
     else
-        needed = std::max(height, w->sizeHint().height());
+        r.setHeight(std::max(height, w->sizeHint().height()));
+    const int needed = r.height();
     w->setParent(parent_);
-    w->setGeometry(left, top + shift, width, needed);
+    w->setGeometry(r);
     if (top != lastTop_) {
         lastTop_ = top;
         growthAtLastTop_ = shift;
@@ -51,14 +52,39 @@ QFont SmallSystemFont(int pointSize)
     return f;
 }
 
-QLabel* NamedLabel(const char* name, const QString& text, const QFont& font, bool wrap)
+QLabel* NamedLabel(
+    const char* name, const QString& text, const QFont& font, bool wrap, Qt::Alignment alignment, QWidget* parent)
 {
-    auto* l = new QLabel(text);
+    auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromUtf8(name));
     l->setFont(font);
     l->setWordWrap(wrap);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (!(alignment & Qt::AlignVertical_Mask))
+        alignment |= Qt::AlignTop;
+    l->setAlignment(alignment);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
     return l;
+}
+
+QRect GrownToText(const QLabel* label, const QRect& designed)
+{
+    QRect r = designed;
+    if (label->wordWrap()) {
+        r.setHeight(std::max(designed.height(), label->heightForWidth(designed.width())));
+        return r;
+    }
+    const QSize need = label->sizeHint();
+    r.setHeight(std::max(designed.height(), need.height()));
+    const int extra = need.width() - designed.width();
+    if (extra > 0) {
+        const Qt::Alignment h = label->alignment() & Qt::AlignHorizontal_Mask;
+        if (h & Qt::AlignRight)
+            r.setLeft(designed.left() - extra);
+        else if (h & Qt::AlignHCenter)
+            r.setLeft(designed.left() - extra / 2);
+        r.setWidth(need.width());
+    }
+    return r;
 }
 
 QPushButton* NamedButton(const char* name, const QString& text)

@@ -34,9 +34,26 @@ private:
 QFont SystemFont(int pointSize = 0, bool bold = false);
 QFont SmallSystemFont(int pointSize = 0);
 
-// A label of the given object name and font, aligned top left, wrapping its
-// text unless wrap is false.
-QLabel* NamedLabel(const char* name, const QString& text, const QFont& font, bool wrap = true);
+// Labels. Every window makes its caption labels with NamedLabel and sizes
+// them with GrownToText, so that all of them follow one rule: a label has
+// the rectangle its window's design gives it, and grows only where the
+// desktop's fonts need more room than that, so that no caption is clipped.
+// A wrapping label grows downwards to the height its text needs at the
+// designed width. A one-line label grows to its text's height (its top
+// stays) and to its text's width, away from the edge it is aligned to: a
+// left-aligned label to the right, a right-aligned one to the left, a
+// centred one both ways. The window's own placement (EdgeLocks, Column, its
+// layout) then puts it there.
+
+// A label of the given object name, font and alignment, wrapping its text
+// unless wrap is false; text in it is not selectable. Without a vertical
+// alignment in alignment it is aligned to the top. Parented to parent when
+// one is given.
+QLabel* NamedLabel(const char* name, const QString& text, const QFont& font, bool wrap = true,
+    Qt::Alignment alignment = Qt::AlignLeft, QWidget* parent = nullptr);
+// The rectangle label needs, designed being the rectangle the design gives
+// it (see above).
+QRect GrownToText(const QLabel* label, const QRect& designed);
 // A push button of the given object name in the system font that is never a
 // default button on its own.
 QPushButton* NamedButton(const char* name, const QString& text);

@@ -11,7 +11,7 @@ namespace
 
 TEST(TlsConfiguration, VerifiesPeersOverTls12OrLaterWithTheExtraCa)
 {
-    const QList<QSslCertificate> ca = QSslCertificate::fromPath(qv::test::FixtureValue("ca", "ca_cert"));
+    const QList<QSslCertificate> ca = qv::PrivateCaCertificates(qv::test::FixtureValue("ca", "ca_cert"));
     ASSERT_EQ(ca.size(), 1);
     const QSslConfiguration plain = qv::VerifiedTlsConfiguration();
     const QSslConfiguration withCa = qv::VerifiedTlsConfiguration(ca);
@@ -26,6 +26,17 @@ TEST(TlsConfiguration, VerifiesPeersOverTls12OrLaterWithTheExtraCa)
     EXPECT_EQ(withCa.caCertificates().size(), system.size() + 1);
     for (const QSslCertificate& c : system)
         ASSERT_TRUE(withCa.caCertificates().contains(c));
+}
+
+// The private CA named by a setting: none when the setting is empty or names
+// a file that is missing or holds no certificate.
+TEST(TlsConfiguration, ReadsThePrivateCaOrNone)
+{
+    qv::test::TempHome home;
+    const QString notPem = home.File(QStringLiteral("not.pem"));
+    qv::test::WriteAll(notPem, "not a certificate\n");
+    for (const QString& path : { QString(), home.File(QStringLiteral("missing.pem")), notPem })
+        EXPECT_TRUE(qv::PrivateCaCertificates(path).isEmpty()) << path.toStdString();
 }
 
 } // namespace

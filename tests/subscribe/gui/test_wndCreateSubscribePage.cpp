@@ -7,7 +7,9 @@
 #include "settings/Preferences.h"
 #include "settings/ProgramSettings.h"
 #include "subscribe/SubscribeService.h"
+#include "subscribe/gui/InstallSubscribePage.h"
 #include "subscribe/gui/wndCreateSubscribePage.h"
+#include "support/DesktopOpenerStandIn.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/controls/LinkText.h"
 #include "ui/controls/MegaListPopup.h"
@@ -72,16 +74,10 @@ protected:
         Preferences::SetString(QStringLiteral("SubscribeServiceURL"),
             FixtureValue("http", "tls_base_url") + QStringLiteral("/forms/") + service_);
         Preferences::SetString(QStringLiteral("SubscribeServiceCACertificates"), FixtureValue("ca", "ca_cert"));
-        savedOpener_ = wndCreateSubscribePage::BrowserOpener();
-        wndCreateSubscribePage::BrowserOpener() = [this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        };
     }
     void TearDown() override
     {
         MegaListPopup::SetShownHook(nullptr);
-        wndCreateSubscribePage::BrowserOpener() = savedOpener_;
         ResetListEditorWindowOpeners();
         ListEditorTest::TearDown();
         Preferences::SetStore(nullptr);
@@ -251,9 +247,9 @@ protected:
     ContactListRef list;
     // The editor's working copy, the list the publisher is given.
     ContactListRef working;
-    QStringList opened;
     QStringList updatedShown;
-    std::function<bool(const QUrl&)> savedOpener_;
+    // The browser: what it was asked to open.
+    DesktopOpenerStandIn desktop_ { 0 };
 };
 
 TEST_F(PublisherTest, OpensForAnUnregisteredListWithTheDesignedLayoutAndSendsNothing)
@@ -372,7 +368,8 @@ TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsI
 
     AnswerUpdated(true);
     QTest::mouseClick(w->PBPublish(), Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return !opened.isEmpty() && Idle(w); }, 60000))
+    ASSERT_TRUE(
+        RunUntil([&] { return !desktop_.Opened().isEmpty() && DesktopOpenerStandIn::AllAnswered() && Idle(w); }, 60000))
         << MessageTexts().join("\n").toStdString();
     EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("\n").toStdString();
 
@@ -421,7 +418,7 @@ TEST_F(PublisherTest, PublishingANewListChecksCreatesSendsTheFieldsAndStoresItsI
         QStringList({ "Your subscription page has been updated.|You can now include your updated subscription page on "
                       "your website." }));
     const QString base = FixtureValue("http", "tls_base_url") + QStringLiteral("/forms/") + service_;
-    EXPECT_EQ(opened, QStringList({ base + "/signup/abc" }));
+    EXPECT_EQ(desktop_.Opened(), QStringList({ base + "/signup/abc" }));
     EXPECT_FALSE(w->txtListShortName()->isEnabled());
     EXPECT_FALSE(w->BBCheckAvailability()->isEnabled());
     EXPECT_EQ(w->txtListIDAvailable()->text(), QStringLiteral("Available"));
@@ -581,7 +578,8 @@ TEST_F(PublisherTest, ReopeningARegisteredListLoadsItsDetailsOnceAndPublishesACh
     EXPECT_EQ(requests[1].Field("lp"), "pw-2");
     EXPECT_FALSE(requests[1].Has("wm"));
     EXPECT_EQ(requests[2].Field("value1"), "TRUE"); // text in an editable cell, as the service sent it
-    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(RunUntil(DesktopOpenerStandIn::AllAnswered));
+    EXPECT_TRUE(desktop_.Opened().isEmpty());
     EXPECT_EQ(working->WebIDSecret, QStringLiteral("pw-2"));
 }
 

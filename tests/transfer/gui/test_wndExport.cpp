@@ -3,6 +3,7 @@
 // each other, and an export written where the save dialog says, read back.
 #include "../../lists/ListEditorTestSupport.h"
 #include "lists/wndVariableListEditor.h"
+#include "transfer/gui/InstallExportWindows.h"
 #include "transfer/gui/wndExport.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/base/TBVariables.h"

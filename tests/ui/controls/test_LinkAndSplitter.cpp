@@ -1,5 +1,6 @@
 // The link label and the splitter.
 #include "ControlsTestSupport.h"
+#include "support/DesktopOpenerStandIn.h"
 
 #include "ui/controls/LinkText.h"
 #include "ui/controls/ProgressWheel.h"
@@ -20,20 +21,14 @@ class LinkTextTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous = LinkText::SetUrlOpener([this](const QUrl& u) {
-            opened << u;
-            return true;
-        });
         link = new LinkText(&window);
         link->setText(QStringLiteral("Subscribe here"));
         link->setGeometry(10, 10, 120, 20);
     }
-    void TearDown() override { LinkText::SetUrlOpener(previous); }
 
+    DesktopOpenerStandIn desktop { 0 };
     QWidget window;
     LinkText* link = nullptr;
-    QList<QUrl> opened;
-    LinkText::UrlOpener previous;
 };
 
 } // namespace
@@ -60,16 +55,15 @@ TEST_F(LinkTextTest, ReleaseInsideOpensReleaseOutsideOrOnTheEdgeDoesNot)
     QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(link->TextColor(), QColor::fromRgb(0x3366FF));
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(200, 5));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(desktop.OpenedWhenAnswered().isEmpty());
     EXPECT_EQ(link->TextColor(), QColor::fromRgb(0x006699));
     for (const QPoint p : { QPoint(0, 5), QPoint(5, 0), QPoint(120, 5) }) {
         QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(link, Qt::LeftButton, {}, p);
     }
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(desktop.OpenedWhenAnswered().isEmpty());
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.com/s?list=1")));
+    EXPECT_EQ(desktop.OpenedWhenAnswered(), QStringList { QStringLiteral("https://example.com/s?list=1") });
 }
 
 TEST_F(LinkTextTest, OnlyWebAddressesAreOpenedAndAnEmptyOneIgnoresClicks)
@@ -79,14 +73,14 @@ TEST_F(LinkTextTest, OnlyWebAddressesAreOpenedAndAnEmptyOneIgnoresClicks)
         link->SetsURL(QString::fromLatin1(url));
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
     }
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(desktop.OpenedWhenAnswered().isEmpty());
     link->SetsURL(QString());
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(link->TextColor(), QColor::fromRgb(0x000000));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(desktop.OpenedWhenAnswered().isEmpty());
     link->SetsURL(QStringLiteral("http://example.com/"));
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(desktop.OpenedWhenAnswered(), QStringList { QStringLiteral("http://example.com/") });
 }
 
 namespace

@@ -8,16 +8,17 @@
 using namespace qv;
 using namespace qv::test;
 
-// The desktop's opener gets the file or address; when it finds no program
-// for it, the user is told, and the message names the file (its whole path)
-// or the address. Other kinds of address are never handed on.
+// The desktop's opener gets the file or the web address; when it finds no
+// program for it, the user is told, and the message names the file (its
+// whole path) or the address. Any other address, a file: address among them,
+// is never handed on: files are opened only by path, from the program.
 TEST(DesktopOpener, OpensOrSaysWhatCouldNotBeOpened)
 {
     TempHome home;
     const QString manual = home.File(QStringLiteral("Quillvane Manual.pdf"));
     WriteAll(manual, "%PDF-1.4\n");
     const struct {
-        QUrl url;
+        QUrl url; // a local file is opened by its path
         int exitCode;
         bool handedOn;
         QString named; // in the message; empty: no message
@@ -28,12 +29,20 @@ TEST(DesktopOpener, OpensOrSaysWhatCouldNotBeOpened)
         { QUrl(QStringLiteral("https://example.test/support/")), 3, true,
             QStringLiteral("https://example.test/support/") },
         { QUrl(QStringLiteral("ftp://example.test/x")), 3, false, QString() },
+        { QUrl(QStringLiteral("http://")), 0, false, QString() },
+        { QUrl(QStringLiteral("javascript:alert(1)")), 0, false, QString() },
     };
     for (const auto& c : cases) {
         const std::string label = c.url.toString().toStdString() + " exit " + std::to_string(c.exitCode);
         MessageRecorder messages;
         DesktopOpenerStandIn opener(c.exitCode);
-        EXPECT_EQ(DesktopOpener::Open(c.url), c.handedOn) << label;
+        if (c.url.isLocalFile()) {
+            // Never as an address.
+            EXPECT_FALSE(DesktopOpener::Open(c.url)) << label;
+            EXPECT_EQ(DesktopOpener::OpenFile(c.url.toLocalFile()), c.handedOn) << label;
+        } else {
+            EXPECT_EQ(DesktopOpener::Open(c.url), c.handedOn) << label;
+        }
         ASSERT_TRUE(RunUntil(DesktopOpenerStandIn::AllAnswered)) << label;
         const QStringList expected { c.url.isLocalFile() ? c.url.toLocalFile() : c.url.toString() };
         EXPECT_EQ(opener.Opened(), c.handedOn ? expected : QStringList()) << label;
