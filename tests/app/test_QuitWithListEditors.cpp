@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 
 #include "compose/wndMain.h"
+#include "lists/InstallListEditors.h"
 #include "lists/ListEditorWindow.h"
 #include "lists/wndContactListEditor.h"
 #include "lists/wndVariableListEditor.h"
