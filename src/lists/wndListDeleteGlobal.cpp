@@ -2,7 +2,7 @@
 
 #include "compose/ComposeSheet.h"
 #include "compose/DocumentWorkers.h"
-#include "lists/SingleWindow.h"
+#include "ui/base/SingleWindow.h"
 #include "lists/wndContactListEditor.h"
 #include "lists/wndVariableListEditor.h"
 #include "settings/modGlobals.h"
@@ -57,6 +57,7 @@ template <class Editor> bool editorWaits(int32_t id)
 
 wndListDeleteGlobal::wndListDeleteGlobal()
 {
+    SingleWindow::Register(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Delete Global Lists"));
@@ -113,7 +114,7 @@ wndListDeleteGlobal::wndListDeleteGlobal()
     lstGlobalLists->setFocus();
 }
 
-wndListDeleteGlobal* wndListDeleteGlobal::ShowDialog() { return ShowSingleWindow<wndListDeleteGlobal>(); }
+wndListDeleteGlobal* wndListDeleteGlobal::ShowDialog() { return SingleWindow::Bring<wndListDeleteGlobal>([] { return new wndListDeleteGlobal(); }); }
 
 void wndListDeleteGlobal::ReloadLists()
 {

@@ -2,7 +2,7 @@
 
 #include "compose/ComposeSheet.h"
 #include "compose/NewListForm.h"
-#include "lists/SingleWindow.h"
+#include "ui/base/SingleWindow.h"
 #include "lists/wndListDeleteGlobal.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/TextFieldUndo_OLD.h"
@@ -19,6 +19,7 @@ namespace qv
 
 wndListNewGlobal::wndListNewGlobal()
 {
+    SingleWindow::Register(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
@@ -51,7 +52,7 @@ wndListNewGlobal::wndListNewGlobal()
     form->txtName->setFocus();
 }
 
-wndListNewGlobal* wndListNewGlobal::ShowDialog() { return ShowSingleWindow<wndListNewGlobal>(); }
+wndListNewGlobal* wndListNewGlobal::ShowDialog() { return SingleWindow::Bring<wndListNewGlobal>([] { return new wndListNewGlobal(); }); }
 
 void wndListNewGlobal::btnOK_Action()
 {

@@ -7,6 +7,7 @@
 #include "update/UpdateSettings.h"
 #include "update/WNDDownloadUpdate.h"
 #include "update/cAppIconAnySize.h"
+#include "ui/base/SingleWindow.h"
 #include "util/FileCommands.h"
 #include "util/gui/DesktopOpener.h"
 
@@ -21,7 +22,6 @@ namespace qv
 
 namespace
 {
-QPointer<WNDCheckNew> gInstance;
 constexpr int kWidth = 563;
 constexpr int kHeight = 350;
 
@@ -42,18 +42,19 @@ bool writableFolder(const FolderItem& folder)
 
 WNDCheckNew* WNDCheckNew::Instance()
 {
-    if (!gInstance) {
-        gInstance = new WNDCheckNew();
-        gInstance->show();
-    }
-    return gInstance;
+    return SingleWindow::OpenOrMake<WNDCheckNew>([] {
+        auto* w = new WNDCheckNew();
+        w->show();
+        return w;
+    });
 }
 
-WNDCheckNew* WNDCheckNew::OpenInstance() { return gInstance; }
+WNDCheckNew* WNDCheckNew::OpenInstance() { return SingleWindow::Open<WNDCheckNew>(); }
 
 WNDCheckNew::WNDCheckNew()
     : WindowMenuWindow(nullptr)
 {
+    SingleWindow::Register(this);
     setObjectName(QStringLiteral("WNDCheckNew"));
     setWindowTitle(CheckVersionStrings_kSoftwareUpdate());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);

@@ -10,6 +10,7 @@
 #include "update/UpdateSettings.h"
 #include "update/UpdateSignature.h"
 #include "update/cAppIconAnySize.h"
+#include "ui/base/SingleWindow.h"
 #include "util/FileCommands.h"
 #include "util/ShowMessage.h"
 #include "util/gui/DesktopOpener.h"
@@ -30,8 +31,6 @@ namespace qv
 
 namespace
 {
-QPointer<WNDDownloadUpdate> gInstance;
-
 // A fresh private folder (0700) inside the program's temporary folder.
 std::unique_ptr<QTemporaryDir> privateFolder(const QString& kind)
 {
@@ -52,18 +51,19 @@ std::unique_ptr<QTemporaryDir> privateFolder(const QString& kind)
 
 WNDDownloadUpdate* WNDDownloadUpdate::Instance()
 {
-    if (!gInstance) {
-        gInstance = new WNDDownloadUpdate();
-        gInstance->show();
-    }
-    return gInstance;
+    return SingleWindow::OpenOrMake<WNDDownloadUpdate>([] {
+        auto* w = new WNDDownloadUpdate();
+        w->show();
+        return w;
+    });
 }
 
-WNDDownloadUpdate* WNDDownloadUpdate::OpenInstance() { return gInstance; }
+WNDDownloadUpdate* WNDDownloadUpdate::OpenInstance() { return SingleWindow::Open<WNDDownloadUpdate>(); }
 
 WNDDownloadUpdate::WNDDownloadUpdate()
     : WindowMenuWindow(nullptr)
 {
+    SingleWindow::Register(this);
     setObjectName(QStringLiteral("WNDDownloadUpdate"));
     setWindowTitle(ReplaceFirst(CheckVersionStrings_kUpdatingApp(), QStringLiteral("^0"), QStringLiteral("Quillvane")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);

@@ -7,6 +7,7 @@
 #include "framework/MessageBox.h"
 #include "framework/TextCompare.h"
 #include "ui/base/ModalLoop.h"
+#include "ui/base/SingleWindow.h"
 #include "ui/controls/TextFieldUndo.h"
 #include "ui/shell/MenuCommands.h"
 
@@ -95,15 +96,12 @@ void place(QWidget* w, int left, int top, int width, int height)
         wd = hint.width();
     w->setGeometry(left, top - (h - height) / 2, wd, h);
 }
-
-QPointer<WNDFilterWindow> gInstance;
 } // namespace
 
 WNDFilterWindow::WNDFilterWindow(QWidget* parent)
     : WindowMenuWindow(parent)
 {
-    if (!gInstance)
-        gInstance = this;
+    SingleWindow::Register(this);
     // A sheet: no Window-menu entry, no title-bar buttons, fixed size.
     IgnoreFromWindowMenu = true;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -119,9 +117,7 @@ WNDFilterWindow::~WNDFilterWindow() { RemoveMenuHandlers(this); }
 
 WNDFilterWindow* WNDFilterWindow::ImplicitInstance()
 {
-    if (!gInstance)
-        gInstance = new WNDFilterWindow();
-    return gInstance;
+    return SingleWindow::OpenOrMake<WNDFilterWindow>([] { return new WNDFilterWindow(); });
 }
 
 // ---------------------------------------------------------------- layout

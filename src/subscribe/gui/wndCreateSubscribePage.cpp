@@ -9,6 +9,7 @@
 #include "subscribe/SubscribeReplies.h"
 #include "subscribe/SubscribeService.h"
 #include "ui/base/ListEditorHost.h"
+#include "ui/base/SingleWindow.h"
 #include "ui/controls/LinkText.h"
 #include "ui/controls/MegaListbox.h"
 #include "ui/controls/ProgressWheel.h"
@@ -44,12 +45,6 @@ constexpr int kCheckBoxKind = 2;
 constexpr int kEditableKind = 3;
 
 const QString kDefaultOptions = QStringLiteral("Option 1|Option 2|Option 3");
-
-QPointer<wndCreateSubscribePage>& TheInstance()
-{
-    static QPointer<wndCreateSubscribePage> instance;
-    return instance;
-}
 } // namespace
 
 wndCreateSubscribePage::wndCreateSubscribePage(QWidget* parent)
@@ -61,7 +56,7 @@ wndCreateSubscribePage::wndCreateSubscribePage(QWidget* parent)
     CreateControls();
     HSSendSocket_->requestHeaders.SetHeader(QStringLiteral("User-Agent"), SubscribeRequests::UserAgent());
     HSSendSocket_->AddCACertificates(SubscribeService::ExtraCaCertificates());
-    TheInstance() = this;
+    SingleWindow::Register(this);
 }
 
 wndCreateSubscribePage::~wndCreateSubscribePage()
@@ -73,24 +68,12 @@ wndCreateSubscribePage::~wndCreateSubscribePage()
     }
 }
 
-wndCreateSubscribePage* wndCreateSubscribePage::OpenInstance()
-{
-    wndCreateSubscribePage* w = TheInstance();
-    return w && !w->bClosedForSure ? w : nullptr;
-}
+wndCreateSubscribePage* wndCreateSubscribePage::OpenInstance() { return SingleWindow::Open<wndCreateSubscribePage>(); }
 
 wndCreateSubscribePage* wndCreateSubscribePage::ImplicitInstance(QWidget* parent)
 {
-    if (wndCreateSubscribePage* open = OpenInstance()) {
-        open->raise();
-        open->activateWindow();
-        return open;
-    }
-    auto* w = new wndCreateSubscribePage(parent ? parent->window() : nullptr);
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
+    return SingleWindow::Bring<wndCreateSubscribePage>(
+        [parent] { return new wndCreateSubscribePage(parent ? parent->window() : nullptr); });
 }
 
 void wndCreateSubscribePage::keyPressEvent(QKeyEvent* event)
