@@ -11,6 +11,7 @@
 #include "document/ListReference.h"
 #include "document/PrepareList.h"
 #include "editor/gui/CustomEditField.h"
+#include "model/ListsBeingMailed.h"
 #include "send/gui/wndSendProgress.h"
 #include "send/gui/wndWait.h"
 #include "settings/Preferences.h"
@@ -553,15 +554,14 @@ void wndMain::SendMessages()
     // document may be mailing it (a global list), and the checks would mark
     // its contacts anew under it.
     if (const ContactListRef list = namedRecipientList(txtHeaderTo->text(), xContactLists())) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (WorkerKindOf(w) != WorkerKind::Sender || !w->isVisible()
-                || w->property("qvMailedList").value<quintptr>() != reinterpret_cast<quintptr>(list.get()))
-                continue;
+        if (ListsBeingMailed::Contains(list)) {
             ShowMessage(QStringLiteral("Cannot send this e-mail while its list is being mailed!\n\n"
                                        "Another mailing window is sending to this list. Wait until it has finished."),
                 false);
-            w->raise();
-            w->activateWindow();
+            if (auto* w = qobject_cast<QWidget*>(ListsBeingMailed::Mailer(list))) {
+                w->raise();
+                w->activateWindow();
+            }
             return;
         }
     }
@@ -632,10 +632,8 @@ void wndMain::SendMessages()
         w->show();
         sender = w;
     }
-    if (sender) {
+    if (sender)
         MarkWorker(sender, this, WorkerKind::Sender);
-        sender->setProperty("qvMailedList", QVariant::fromValue(reinterpret_cast<quintptr>(check.list.get())));
-    }
 }
 
 void wndMain::ChooseSenderList()

@@ -1,12 +1,12 @@
 #include "lists/wndContactListEditor.h"
 
-#include "compose/DocumentWorkers.h"
 #include "compose/wndMain.h"
 #include "framework/TextCompare.h"
 #include "lists/threadLoadContacts.h"
 #include "lists/wndContactDetails.h"
 #include "lists/wndFieldNames.h"
 #include "model/ContactStatus.h"
+#include "model/ListsBeingMailed.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/base/TBContactList.h"
@@ -1020,14 +1020,12 @@ bool wndContactListEditor::SaveList()
     }
     // A mailing of the stored list writes each contact's status into it;
     // replacing the list now would lose those statuses.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (WorkerKindOf(w) == WorkerKind::Sender && w->isVisible()
-            && w->property("qvMailedList").value<quintptr>() == reinterpret_cast<quintptr>(stored.get())) {
-            ShowMessage(QStringLiteral("The list \"") + TempContactList->Name
-                + QStringLiteral("\" cannot be saved while it is being mailed: the mailing writes each contact's "
-                                 "status into it. Save it again when the mailing has finished."));
-            return false;
-        }
+    if (ListsBeingMailed::Contains(stored)) {
+        ShowMessage(QStringLiteral("The list \"") + TempContactList->Name
+            + QStringLiteral("\" cannot be saved while it is being mailed: the mailing writes each contact's "
+                             "status into it. Save it again when the mailing has finished."));
+        return false;
+    }
     // Statuses a mailing wrote into the stored list since the editor opened
     // are kept, unless the user changed that contact's status here too.
     int merged = 0;

@@ -13,6 +13,7 @@
 #include "editor/gui/CustomEditField.h"
 #include "filters/gui/EnhancedPopup.h"
 #include "filters/gui/WNDFilterWindow.h"
+#include "model/ListsBeingMailed.h"
 #include "send/MessageContent.h"
 #include "send/modStyledTextToHTML.h"
 #include "support/UserInput.h"
@@ -1147,7 +1148,12 @@ TEST_F(Commands, SendNowOpensTheSenderOnceWithTheCheckedList)
         EXPECT_EQ(l, list);
         EXPECT_EQ(from, "me@example.com");
         sentName = name;
-        auto* s = new QWidget();
+        // A stand-in sender enters its list as the real one does.
+        struct Sender : QWidget {
+            ListsBeingMailed::Entry mailing;
+        };
+        auto* s = new Sender();
+        s->mailing = ListsBeingMailed::Entry(l, s);
         s->show();
         return s;
     };

@@ -6,6 +6,7 @@
 #include "compose/DocumentWorkers.h"
 #include "lists/threadLoadContacts.h"
 #include "lists/wndContactListEditor.h"
+#include "model/ListsBeingMailed.h"
 #include "settings/modGlobals.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/base/TBContactList.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <optional>
 
 namespace qv::test
 {
@@ -268,15 +270,12 @@ TEST_F(ContactListEditorTest, AListGoneOrBeingMailedIsNotSavedOver)
 
     // While a sender mails the stored list, its statuses go into that list:
     // the save is refused rather than replacing it.
-    QWidget sender;
-    MarkWorker(&sender, doc, WorkerKind::Sender);
-    sender.setProperty("qvMailedList", QVariant::fromValue(reinterpret_cast<quintptr>(doc->xContactLists()[0].get())));
-    sender.show();
+    auto mailing = std::make_optional<ListsBeingMailed::Entry>(doc->xContactLists()[0], nullptr);
     EXPECT_FALSE(e->SaveList());
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("while it is being mailed")));
     EXPECT_TRUE(e->GetWindowModifiedVRX());
-    sender.hide();
+    mailing.reset();
     messages.Clear();
 
     // Statuses the mailing wrote meanwhile are kept, except where the user

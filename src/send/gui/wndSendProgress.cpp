@@ -404,6 +404,7 @@ void wndSendProgress::Event_Close()
         MarkPending(0, static_cast<int>(iRecipListValidArrayPos.size()) - 1, QStringLiteral("Cancelled"));
         KeepStatusesSafe();
     }
+    mailing_.Reset();
     if (wParent)
         wParent->SenderClosed(this);
 }
@@ -424,6 +425,7 @@ void wndSendProgress::SetupControls()
     popViewContent_->setCurrentIndex(-1);
     assigningValues = false;
 
+    mailing_ = ListsBeingMailed::Entry(mToList, this);
     iRecipListValidArrayPos.clear();
     const auto& contacts = mToList->MyContacts();
     mailingPosOfContact_.assign(static_cast<size_t>(contacts.Count()), -1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ContactList.h"
+#include "model/ListsBeingMailed.h"
 #include "send/MessageBuilder.h"
 #include "send/MessageContent.h"
 #include "send/RecipientPreview.h"
@@ -173,6 +174,8 @@ protected:
 
 private:
     enum class Outcome : unsigned char { Pending, Accepted, Refused, Closed };
+    // mToList entered as being mailed, from set-up until the window closes.
+    ListsBeingMailed::Entry mailing_;
     struct Placed {
         QWidget* control;
         QRect designed; // in the content area's coordinates at the designed size
