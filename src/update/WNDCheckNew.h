@@ -15,7 +15,8 @@ class cAppIconAnySize;
 
 // The new-version window: which version is offered and which one runs, the
 // release notes, and Install Update, Remind Me Later and Skip This Version.
-// One window at most; Instance() gives the open one or makes it.
+// One window at most (a SingleWindow); Instance() gives the open one or
+// makes it.
 class WNDCheckNew : public WindowMenuWindow
 {
     Q_OBJECT
