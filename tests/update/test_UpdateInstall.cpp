@@ -704,7 +704,7 @@ TEST_F(UpdateRoad, ADownloadFromAnotherServerIsExplainedAndOffersTheProductPage)
         + QString::number(list.port()) + ")"))
         << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains(elsewhere));
-    EXPECT_EQ(opened, QStringList { "https://example.test/product" });
+    EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
     EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
     EXPECT_EQ(RunProgramIn(installed), "2.0.1");
 }
