@@ -152,6 +152,9 @@ public:
     // The 18 status texts of the flag and delete menus and of the details
     // window, in their order.
     static const QStringList& StatusTexts();
+    // Whether Flag Malformed Addresses flags that address.
+    static bool IsMalformedAddress(QStringView address);
+
     // The fill colour of a row with that status and address; invalid for
     // none.
     static QColor StatusColor(const QString& status, const QString& address);

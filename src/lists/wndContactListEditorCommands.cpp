@@ -70,6 +70,12 @@ const Command kCommands[] = {
 };
 } // namespace
 
+bool wndContactListEditor::IsMalformedAddress(QStringView address)
+{
+    static const QString pattern = QString::fromLatin1(kMalformedPattern);
+    return modGlobals::IsMalformedEMail(pattern, address);
+}
+
 QString wndContactListEditor::CommandID(const char* ending) { return kCommandPrefix + QLatin1String(ending); }
 
 wndContactListEditor::ToolbarQuestions& wndContactListEditor::toolbarQuestions()
@@ -356,9 +362,7 @@ void wndContactListEditor::ToolbarHandleAdvancedClick(const QString& command)
         result = QStringLiteral("All records with the same first and last name have been flagged as Duplicate Name.");
         label = QStringLiteral("Duplicate Name Record Count: ");
     } else if (TextEquals(command, u"Flag Malformed Addresses")) {
-        const QString pattern = QString::fromLatin1(kMalformedPattern);
-        count = ContactListCleaning::FlagMalformedAddresses(
-            *TempContactList, [&](QStringView address) { return modGlobals::IsMalformedEMail(pattern, address); });
+        count = ContactListCleaning::FlagMalformedAddresses(*TempContactList, IsMalformedAddress);
         result = QStringLiteral("All records with invalid e-mail address have been flagged as Malformed Address.");
         label = QStringLiteral("Malformed Address Record Count: ");
     } else if (TextEquals(command, u"Bounce && Unsubscribe Checker...")) {
