@@ -18,6 +18,7 @@
 #include "BenchTiming.h"
 #include "lists/wndContactListEditor.h"
 #include "model/ContactList.h"
+#include "model/ContactListCleaning.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
 #include "ui/controls/ListBoxStriped.h"
@@ -183,12 +184,13 @@ std::vector<FlagRuns> flagRuns(const std::vector<int>& sizes, int runs)
             ContactListRef copy = lists[k]->duplicateMe();
             if (cold)
                 EvictCaches();
-            same.ms.push_back(
-                1e3 * seconds([&] { same.flagged = wndContactListEditor::FlagDuplicates(*copy, false); }));
+            same.ms.push_back(1e3 * seconds([&] { same.flagged = ContactListCleaning::FlagDuplicates(*copy, false); }));
             if (cold)
                 EvictCaches();
-            malformed.ms.push_back(
-                1e3 * seconds([&] { malformed.flagged = wndContactListEditor::FlagMalformedAddresses(*copy); }));
+            malformed.ms.push_back(1e3 * seconds([&] {
+                malformed.flagged
+                    = ContactListCleaning::FlagMalformedAddresses(*copy, wndContactListEditor::IsMalformedAddress);
+            }));
         }
     }
     return at;
@@ -225,8 +227,9 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             const ContactListRef copy = list->duplicateMe();
             r.ms.push_back(1e3 * seconds([&] {
-                r.flagged = only == "same" ? wndContactListEditor::FlagDuplicates(*copy, false)
-                                           : wndContactListEditor::FlagMalformedAddresses(*copy);
+                r.flagged = only == "same"
+                    ? ContactListCleaning::FlagDuplicates(*copy, false)
+                    : ContactListCleaning::FlagMalformedAddresses(*copy, wndContactListEditor::IsMalformedAddress);
             }));
         }
         printRuns(only == "same" ? "Flag Same E-Mails" : "Flag Malformed Addresses", n, r);

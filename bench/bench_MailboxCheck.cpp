@@ -11,8 +11,10 @@
 // under the offscreen platform with a private home.
 #include "framework/MessageBox.h"
 #include "framework/net/POP3SecureSocket.h"
+#include "lists/InstallListEditors.h"
 #include "lists/ListEditorWindow.h"
 #include "lists/wndContactListEditor.h"
+#include "mailbox/InstallMailboxChecker.h"
 #include "mailbox/MessageCandidate.h"
 #include "mailbox/wndMailboxViewer.h"
 #include "model/SystemPreferences.h"

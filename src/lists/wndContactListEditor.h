@@ -38,8 +38,14 @@ class wndContactDetails;
 // window. A row's column 0 shows the contact's position in the list and its
 // cell tag is the contact's UniqueID, by which every command finds the
 // contact. Contacts are added and changed in the contact details window;
-// the toolbar also deletes, flags and cleans, and opens the field names,
-// import, export, mailbox checker and subscription page windows.
+// the toolbar also deletes, flags and cleans (model/ContactListCleaning.h),
+// and opens the field names, import, export, mailbox checker and
+// subscription page windows.
+//
+// The window is built in wndContactListEditor.cpp; its rows are loaded in
+// wndContactListEditorLoading.cpp, searched in ...Search.cpp, shown in
+// ...Rows.cpp, changed by the toolbar in ...Commands.cpp and saved and
+// closed in ...Saving.cpp.
 class wndContactListEditor : public ListEditorWindow
 {
     Q_OBJECT
@@ -93,11 +99,13 @@ public:
     // that number is tried first, as the rows show the list in its order
     // unless searched or sorted, and the rows are looked up by UniqueID
     // only when it does not show that contact.
-    void UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status);
+    void UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status) override;
     // Gets ready for a run of UpdateRowStatusAt (a mailbox check's): when the
     // rows do not show the list in its order, indexes them by UniqueID now
     // rather than at the first update.
-    void PrepareRowLookup();
+    void PrepareRowLookup() override;
+    void KeepStatusesInStoredList(const std::vector<KeptStatus>& statuses) override;
+    void PrepareStatusesKept() override;
 
     // Runs a toolbar command, given by its identifier
     // ("com.orvintasoft.quillvane.macToolbarRecipEditor.new"...) or its
@@ -144,13 +152,8 @@ public:
     // The 18 status texts of the flag and delete menus and of the details
     // window, in their order.
     static const QStringList& StatusTexts();
-    // The cleaning commands of the advanced menu, on a whole list; each
-    // answers how many contacts it changed. Duplicates keep the first
-    // contact of each address (or name) and flag the later ones; letter
-    // case is ignored.
-    static int RemoveWhitespaceFromEMails(ContactList& list);
-    static int FlagDuplicates(ContactList& list, bool byName);
-    static int FlagMalformedAddresses(ContactList& list);
+    // Whether Flag Malformed Addresses flags that address.
+    static bool IsMalformedAddress(QStringView address);
 
     // The fill colour of a row with that status and address; invalid for
     // none.
@@ -166,6 +169,8 @@ protected:
 
 private:
     friend class threadLoadContacts;
+    // A toolbar command's identifier, from its ending ("new"...).
+    static QString CommandID(const char* ending);
     void CreateControls();
     void TmLoadContacts_Action();
     void Cleanup();

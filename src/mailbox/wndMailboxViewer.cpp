@@ -2,16 +2,15 @@
 // list, and the flags the check sets in the editor's working list.
 #include "mailbox/wndMailboxViewer.h"
 
-#include "compose/wndMain.h"
 #include "framework/PortNumber.h"
 #include "framework/TextCompare.h"
 #include "framework/net/POP3SecureSocket.h"
 #include "framework/net/SocketErrorText.h"
 #include "framework/net/TlsConfiguration.h"
-#include "lists/wndContactListEditor.h"
 #include "model/FirstMatchIndex.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
+#include "ui/base/ListEditorHost.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextAreaUndo.h"
@@ -83,21 +82,23 @@ std::function<bool(const QString& server)>& wndMailboxViewer::ConfirmPlainTextLo
 
 void wndMailboxViewer::ResetPlainTextConfirmations() { PlainTextConfirmed().clear(); }
 
-wndMailboxViewer* wndMailboxViewer::OpenFor(wndContactListEditor* editor)
+wndMailboxViewer* wndMailboxViewer::OpenFor(ListEditorHost* editor)
 {
     // The check connects over TLS: its library loads while the user fills
     // in the window.
     PrepareTlsInBackground();
     auto* w = new wndMailboxViewer;
-    w->setWindowTitle(QStringLiteral("Mailbox Checker for ") + (editor ? editor->TempContactList->Name : QString()));
-    w->wParent = editor;
+    const ContactListRef list = editor ? editor->WorkingContactList() : nullptr;
+    w->setWindowTitle(QStringLiteral("Mailbox Checker for ") + (list ? list->Name : QString()));
+    w->wParent = editor ? editor->EditorWindow() : nullptr;
+    w->editor_ = editor;
     // The editor closes the checker when it closes itself, before it asks
     // about unsaved changes.
     if (editor)
         editor->AddOwnedWindow(w);
     w->setupControls();
     w->ResetUndo();
-    w->ShowWithinVRX(editor, false);
+    w->ShowWithinVRX(w->wParent, false);
     return w;
 }
 
@@ -287,9 +288,10 @@ std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
 {
     // No address, no contact: an empty text would find contacts without an
     // address.
-    if (address.isEmpty() || !wParent || !wParent->TempContactList)
+    const ContactListRef list = WorkingList();
+    if (address.isEmpty() || !list)
         return {};
-    const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
+    const RecordArray<QVBContact>& contacts = list->MyContacts();
     // The list's own index answers at once for an address nobody or one
     // contact has, as most are.
     bool more = false;
@@ -313,13 +315,14 @@ std::vector<int> wndMailboxViewer::ContactPositions(const QString& address)
 
 bool wndMailboxViewer::IndexLaterMatches(double budgetMs)
 {
-    if (!wParent || !wParent->TempContactList)
+    const ContactListRef list = WorkingList();
+    if (!list)
         return false;
-    const RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
-    if (laterList_.lock() != wParent->TempContactList || !(laterVersion_ == contacts.EMailsVersion())) {
+    const RecordArray<QVBContact>& contacts = list->MyContacts();
+    if (laterList_.lock() != list || !(laterVersion_ == contacts.EMailsVersion())) {
         // Another list, or the list changed since: from its start again.
         laterMatches_.clear();
-        laterList_ = wParent->TempContactList;
+        laterList_ = list;
         laterVersion_ = contacts.EMailsVersion();
         laterNext_ = 0;
         laterDone_ = false;
@@ -356,43 +359,49 @@ void wndMailboxViewer::PrepareCheck()
         prepareTimer_->setTimerType(Qt::PreciseTimer);
         prepareTimer_->setInterval(1);
         connect(prepareTimer_, &QTimer::timeout, this, [this] {
-            if (bClosedForSure || !wParent) {
+            if (bClosedForSure || !Editor()) {
                 prepareTimer_->stop();
                 return;
             }
             // The editor's rows first (the first flag updates one), then the
             // later matches, a few milliseconds a turn.
             if (!rowsPrepared_) {
-                wParent->PrepareRowLookup();
+                Editor()->PrepareRowLookup();
                 rowsPrepared_ = true;
             } else if (IndexLaterMatches(4)) {
                 prepareTimer_->stop();
             }
         });
     }
-    if (!wParent)
+    if (!Editor())
         return;
-    // The check ends by writing a global list's flags into the settings
-    // file: its memory is made ready on a worker meanwhile.
-    if (wParent->IsGlobal())
-        modGlobals::PrepareProgramSettingsSave();
+    // The check ends by keeping its flags in the stored list.
+    Editor()->PrepareStatusesKept();
     rowsPrepared_ = false;
     prepareTimer_->start();
 }
 
 void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QString& status)
 {
-    if (positions.empty() || !wParent)
+    ListEditorHost* editor = Editor();
+    const ContactListRef list = WorkingList();
+    if (positions.empty() || !list)
         return;
-    RecordArray<QVBContact>& contacts = wParent->TempContactList->MyContacts();
+    RecordArray<QVBContact>& contacts = list->MyContacts();
     for (const int p : positions) {
         QVBContact& c = *contacts[p];
         c.SetStatus(status);
-        wParent->UpdateRowStatusAt(p, c.UniqueID(), status);
+        editor->UpdateRowStatusAt(p, c.UniqueID(), status);
         pendingFlags_.insert(c.UniqueID(), { p, status });
         marked_.insert(c.UniqueID(), status);
     }
     wParent->SetWindowModifiedVRX(true);
+}
+
+ContactListRef wndMailboxViewer::WorkingList() const
+{
+    ListEditorHost* editor = Editor();
+    return editor ? editor->WorkingContactList() : nullptr;
 }
 
 void wndMailboxViewer::KeepFlagsSafe()
@@ -400,36 +409,14 @@ void wndMailboxViewer::KeepFlagsSafe()
     if (pendingFlags_.isEmpty())
         return;
     const QHash<int32_t, PendingFlag> flags = std::exchange(pendingFlags_, {});
-    if (!wParent)
+    ListEditorHost* editor = Editor();
+    if (!editor)
         return;
-    const int32_t listID = wParent->TempContactList->UniqueID;
-    ContactListRef stored;
-    wndMain* document = wParent->wParent;
-    if (wParent->IsGlobal()) {
-        const int32_t pos = modGlobals::FindGlobalContactList(listID);
-        if (pos >= 0)
-            stored = modGlobals::GlobalContactLists[static_cast<size_t>(pos)];
-    } else if (document) {
-        const int32_t pos = document->returnContactListArrayPosFromUID(listID);
-        if (pos >= 0)
-            stored = document->xContactLists()[static_cast<size_t>(pos)];
-    }
-    if (!stored)
-        return;
-    // Only the statuses go into the stored list; the editor's other unsaved
-    // changes stay the user's to save or drop.
-    RecordArray<QVBContact>& contacts = stored->MyContacts();
-    for (auto it = flags.cbegin(); it != flags.cend(); ++it) {
-        int pos = it->position;
-        if (pos < 0 || pos >= contacts.Count() || contacts[pos]->UniqueID() != it.key())
-            pos = stored->returnContactArrayPosFromUniqueID(it.key());
-        if (pos >= 0)
-            contacts[pos]->SetStatus(it->status);
-    }
-    if (wParent->IsGlobal())
-        modGlobals::SaveProgramSettingsInBackground();
-    else
-        document->SetWindowModifiedVRX(true);
+    std::vector<ListEditorHost::KeptStatus> statuses;
+    statuses.reserve(static_cast<size_t>(flags.size()));
+    for (auto it = flags.cbegin(); it != flags.cend(); ++it)
+        statuses.push_back({ it.key(), it->position, it->status });
+    editor->KeepStatusesInStoredList(statuses);
 }
 
 void wndMailboxViewer::sktPOP3_MessageReceived(int32_t id, const std::shared_ptr<const ReceivedMessage>& message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mailbox/MessageCandidate.h"
+#include "model/ContactList.h"
 #include "model/QVBContact.h"
 #include "model/RecordArray.h"
 #include "ui/base/WindowVRX.h"
@@ -38,7 +39,7 @@ class TextAreaUndo;
 class TextFieldUndo;
 class UtilityButton;
 class UtilityButtonBar;
-class wndContactListEditor;
+class ListEditorHost;
 
 // The mailbox checker: a sheet over one contact list editor (wParent). Its
 // "POP3 Settings" page edits the program's mailbox account and options
@@ -51,10 +52,10 @@ class wndContactListEditor;
 // A check that read messages ends with a summary of what it found and
 // marked (and deleted), whether it ran to its end or stopped on an error.
 //
-// Flags set by a check are also written into the stored list at the end of
-// the check, however it ends (a global list into the settings file at once,
-// a document's list into its document, which is marked modified), as the
-// sender keeps its statuses.
+// Flags set by a check are also kept in the stored list at the end of the
+// check, however it ends: the editor writes them there
+// (ListEditorHost::KeepStatusesInStoredList), as the sender keeps its
+// statuses.
 //
 // The window deletes itself when it closes; the editor closes it when it
 // closes itself.
@@ -65,13 +66,15 @@ public:
     explicit wndMailboxViewer(QWidget* parent = nullptr);
     ~wndMailboxViewer() override;
 
-    // The editor whose working list is searched and flagged.
-    QPointer<wndContactListEditor> wParent;
+    // The window of the editor whose working list is searched and flagged,
+    // and that editor (nullptr once the window is gone).
+    QPointer<WindowVRX> wParent;
+    ListEditorHost* Editor() const { return wParent ? editor_ : nullptr; }
 
     // Opens a checker over editor for the list it edits: titled "Mailbox
     // Checker for " and the list's name, filled from the settings, shown as
     // a sheet of the editor. Returns the new window.
-    static wndMailboxViewer* OpenFor(wndContactListEditor* editor);
+    static wndMailboxViewer* OpenFor(ListEditorHost* editor);
 
     // Asked once per run for each server, user and port before a password
     // goes over an unencrypted connection; true sends it. Tests answer it;
@@ -198,6 +201,9 @@ private:
     void ShowSummaryIfDue();
     // Writes the statuses flagged so far into the stored list.
     void KeepFlagsSafe();
+    // The editor's working list, or nullptr.
+    ContactListRef WorkingList() const;
+    ListEditorHost* editor_ = nullptr;
     void ShowCheckMessage(const QString& text);
 
     // Check state. Every RETR is asked for at once after the list, every

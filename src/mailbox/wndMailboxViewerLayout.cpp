@@ -3,7 +3,6 @@
 #include "mailbox/wndMailboxViewer.h"
 
 #include "framework/net/POP3SecureSocket.h"
-#include "lists/wndContactListEditor.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextAreaUndo.h"

@@ -28,6 +28,9 @@ class WindowVRX;
 // - It works on the editor's working copy (WorkingContactList() or
 //   WorkingVariableList(), exactly one is set), never on the stored list:
 //   the changes reach the stored list only when the user saves the editor.
+//   The one exception is the mailbox checker's statuses, which the editor
+//   itself keeps in the stored list too (KeepStatusesInStoredList); the
+//   window never reaches the stored list or the document.
 // - After changing the working copy (an import appended rows), it calls
 //   WorkingCopyChanged(), which rebuilds the editor's rows and marks it
 //   modified; a single contact's new status goes through
@@ -59,6 +62,33 @@ public:
         (void)uniqueID;
         (void)status;
     }
+    // A run of status updates (a mailbox check's): PrepareRowLookup gets the
+    // rows ready for it, UpdateRowStatusAt updates the row of the contact at
+    // position in the working copy (found by uniqueID when that row shows
+    // another contact). Contact list editors only.
+    virtual void PrepareRowLookup() { }
+    virtual void UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status)
+    {
+        (void)position;
+        (void)uniqueID;
+        (void)status;
+    }
+    // The exception to the working copy: statuses the mailbox checker gave
+    // contacts of the working copy, which the editor writes into the stored
+    // list at once (a global list's into the settings file, a document's
+    // list into its document, marked modified), as a mailing keeps its
+    // statuses. Only the statuses go in; the editor's other changes wait for
+    // its save. A contact is found at position, or by uniqueID when the
+    // stored list has another there; one the stored list lacks is skipped.
+    // PrepareStatusesKept gets that write ready while a check starts.
+    // Contact list editors only.
+    struct KeptStatus {
+        int32_t uniqueID;
+        int position;
+        QString status;
+    };
+    virtual void KeepStatusesInStoredList(const std::vector<KeptStatus>& statuses) { (void)statuses; }
+    virtual void PrepareStatusesKept() { }
     // Writes the working copy back to the stored list (as File > Save);
     // false, with a message shown, when it could not.
     virtual bool SaveList() = 0;
