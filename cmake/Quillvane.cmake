@@ -17,6 +17,8 @@ function(qv_module name)
     # only its own code, not every static library again.
     if(QV_SHARED_LIBS)
       add_library(qv_${name} SHARED ${_srcs} ${_hdrs})
+      # Installed beside the program, which finds them through its RPATH.
+      install(TARGETS qv_${name} LIBRARY DESTINATION lib/quillvane)
     else()
       add_library(qv_${name} STATIC ${_srcs} ${_hdrs})
     endif()

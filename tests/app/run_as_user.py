@@ -277,14 +277,22 @@ def check_update_install(build, home, env, failures):
     public = subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-outform", "DER"], check=True,
                             capture_output=True).stdout[-32:]
     maker = bytes.fromhex("00a726e44326b8aaad7e13f00db61404608bc36d009ce00fd0bc9b27c3666f79")
-    exe = os.path.join(folder, "bin", "quillvane")
-    program = open(exe, "rb").read()
-    # (Debug information may hold a second copy.)
-    if maker not in program:
+    # The key sits in the program, or in one of its libraries where the
+    # build makes them shared. (Debug information may hold a second copy.)
+    listed_files = [os.path.join(folder, ln) for ln in open(manifest, encoding="utf-8").read().splitlines()
+                    if ln and not ln.startswith("#")]
+    swapped = False
+    for path in listed_files:
+        if not (path.endswith("/bin/quillvane") or path.endswith(".so")):
+            continue
+        program = open(path, "rb").read()
+        if maker in program:
+            with open(path, "wb") as f:
+                f.write(program.replace(maker, public))
+            swapped = True
+    if not swapped:
         failures.append("update: the maker's key is not in the installed program")
         return
-    with open(exe, "wb") as f:
-        f.write(program.replace(maker, public))
     # Version 99.0: the same program with one more listed file, zipped with
     # its modes, signed as the maker signs (see UpdateSignature.h).
     listed = [ln for ln in open(manifest, encoding="utf-8").read().splitlines() if ln and not ln.startswith("#")]
