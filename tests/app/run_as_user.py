@@ -744,11 +744,20 @@ def check_mailbox_checker(win, failures):
     xdotool("key", "alt+y")
     # The check keeps the flags with the global list in the settings file;
     # without a keyring the mailbox password cannot be kept, which the
-    # program says once.
-    notice = wait_for_window("Quillvane", time.time() + 30)
-    if notice:
+    # program says once. The check ends with a summary of what it marked.
+    boxes = 0
+    deadline = time.time() + 30
+    while boxes < 2:
+        notice = wait_for_window("Quillvane", deadline)
+        if not notice:
+            break
+        boxes += 1
         xdotool("windowfocus", "--sync", notice)
         xdotool("key", "Return")
+        wait_until(lambda: not wait_for_window("Quillvane", time.time() + 0.2), time.time() + 10)
+        deadline = time.time() + 10
+    if boxes == 0:
+        failures.append("the mailbox check ended without its summary")
     xdotool("mousemove", "--window", checker, "265", "46", "click", "1")  # "Mailbox Viewer"
     screen = Screen()
     if not wait_until(lambda: dark_pixels(screen, checker, 36, 92, 440, 36) > 40, time.time() + 10):
