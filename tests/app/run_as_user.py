@@ -825,6 +825,15 @@ def check_csv_import(win, docs, failures):
     if not wait_until(lambda: not wait_for_window("CSV Import", time.time() + 0.5), time.time() + 30):
         failures.append("the import window did not close after Import")
         return
+    # The end message says how many were imported and that the heading row
+    # was left out.
+    notice = wait_for_window("Quillvane", time.time() + 20)
+    if notice:
+        xdotool("windowfocus", "--sync", notice)
+        xdotool("key", "Return")
+        wait_until(lambda: not wait_for_window("Quillvane", time.time() + 0.2), time.time() + 10)
+    else:
+        failures.append("the import ended without saying that the heading row was left out")
     save_and_close_editor(editor, failures, "the import")
     settings = os.path.join(os.path.dirname(docs), "config", "Quillvane", "com.orvintasoft.quillvane.xml")
     # The settings file is written in the background once the editor saved.
