@@ -277,6 +277,7 @@ def check_update_install(build, home, env, failures):
     public = subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-outform", "DER"], check=True,
                             capture_output=True).stdout[-32:]
     maker = bytes.fromhex("00a726e44326b8aaad7e13f00db61404608bc36d009ce00fd0bc9b27c3666f79")
+    exe = os.path.join(folder, "bin", "quillvane")
     # The key sits in the program, or in one of its libraries where the
     # build makes them shared. (Debug information may hold a second copy.)
     listed_files = [os.path.join(folder, ln) for ln in open(manifest, encoding="utf-8").read().splitlines()
