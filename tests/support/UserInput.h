@@ -116,27 +116,43 @@ inline bool ChooseFromContextMenu(
     return chosen;
 }
 
+// Clicks the title of the window's menu bar and returns the menu that opens,
+// its window kept active under it (nullptr when none opened); found tells
+// whether the bar has that title at all.
+inline QMenu* ClickMenuBarTitle(QWidget* window, const QString& title, bool* found = nullptr)
+{
+    if (found)
+        *found = false;
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    if (!bar)
+        return nullptr;
+    for (QAction* a : bar->actions()) {
+        if (MenuText(a) != title)
+            continue;
+        if (found)
+            *found = true;
+        ClickThroughWindow(bar, bar->actionGeometry(a).center());
+        QMenu* menu = OpenMenu();
+        if (menu)
+            KeepActiveUnderMenu(window->window(), menu);
+        return menu;
+    }
+    return nullptr;
+}
+
 // Clicks the title of the window's menu bar and then path in the menu that
 // opens; whileOpen, when given, runs once the menu shows, before the
 // choice.
 inline bool ChooseFromMenuBar(
     QWidget* window, const QString& title, const QStringList& path, const std::function<void()>& whileOpen = {})
 {
-    QMenuBar* bar = window->findChild<QMenuBar*>();
-    if (!bar)
+    bool found = false;
+    QMenu* menu = ClickMenuBarTitle(window, title, &found);
+    if (!found)
         return false;
-    for (QAction* a : bar->actions()) {
-        if (MenuText(a) != title)
-            continue;
-        ClickThroughWindow(bar, bar->actionGeometry(a).center());
-        if (QMenu* menu = OpenMenu()) {
-            KeepActiveUnderMenu(window->window(), menu);
-            if (whileOpen)
-                whileOpen();
-        }
-        return ClickMenuPath(path);
-    }
-    return false;
+    if (menu && whileOpen)
+        whileOpen();
+    return ClickMenuPath(path);
 }
 
 // Clicks the title of the window's menu bar and, once the menu shows,
@@ -144,21 +160,11 @@ inline bool ChooseFromMenuBar(
 // keyboard, as it is for the user. False when no such menu opened.
 inline bool OpenAndEscapeFromMenuBar(QWidget* window, const QString& title)
 {
-    QMenuBar* bar = window->findChild<QMenuBar*>();
-    if (!bar)
+    QMenu* menu = ClickMenuBarTitle(window, title);
+    if (!menu)
         return false;
-    for (QAction* a : bar->actions()) {
-        if (MenuText(a) != title)
-            continue;
-        ClickThroughWindow(bar, bar->actionGeometry(a).center());
-        QMenu* menu = OpenMenu();
-        if (!menu)
-            return false;
-        KeepActiveUnderMenu(window->window(), menu);
-        QTest::keyClick(menu, Qt::Key_Escape);
-        return RunUntil([] { return QApplication::activePopupWidget() == nullptr; }, 10000);
-    }
-    return false;
+    QTest::keyClick(menu, Qt::Key_Escape);
+    return RunUntil([] { return QApplication::activePopupWidget() == nullptr; }, 10000);
 }
 
 } // namespace qv::test
