@@ -78,6 +78,25 @@ function(qv_precompiled_headers)
     target_link_libraries(qv_pch_test PRIVATE ${QV_TEST_QT_MODULES} GTest::gtest GTest::gmock)
     target_precompile_headers(qv_pch_test PRIVATE "${_dir}/pch_test.h")
   endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # A file names its set only as "-include <header>": clang then loads
+    # <header>.pch, and the compiler cache, which sees the path, hashes it
+    # relative to the clone.
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER> PARENT_SCOPE)
+    # clang writes its headers' modification times into a set, which the
+    # compiler cache would take for a change; and it writes the clone's
+    # folder, so the cache is given a checksum of the set's making instead
+    # (cmake/precompile.sh).
+    foreach(_set qv_pch_core qv_pch_widgets qv_pch_test)
+      if(TARGET ${_set})
+        target_compile_options(${_set} PRIVATE -Xclang -fno-pch-timestamp)
+        if(CMAKE_CXX_COMPILER_LAUNCHER)
+          set_target_properties(${_set} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${CMAKE_SOURCE_DIR}/cmake/precompile.sh;${CMAKE_SOURCE_DIR};${CMAKE_CXX_COMPILER_LAUNCHER}")
+        endif()
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # qv_test_environment(<out> [FULL_UNWIND])

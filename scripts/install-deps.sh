@@ -13,6 +13,7 @@ BUILD_PKGS=(
   fonts-dejavu-core qt6-wayland
 )
 TEST_PKGS=(
+  clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-aiosmtpd openssl
   dovecot-core dovecot-pop3d
