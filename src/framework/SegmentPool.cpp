@@ -10,7 +10,16 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define QV_SEGMENT_POOL_OFF 1
+#define QV_SEGMENT_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SEGMENT_POOL_ASAN 1
+#endif
+#endif
+#ifdef QV_SEGMENT_POOL_ASAN
+#include <cstring>
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace qv
@@ -30,13 +39,49 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Under AddressSanitizer a block is open to its user only between Allocate
+// and Free: a slab is poisoned when it is mapped, a block is unpoisoned for
+// the bytes asked for as it is handed out and poisoned whole as it goes
+// back, so a list used after it was given back (or past its end) is caught
+// as it would be on the general heap. The pool's own reads and writes of a
+// free block's link open the link alone, for that moment.
+#ifdef QV_SEGMENT_POOL_ASAN
+void poison(void* block, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(block, bytes); }
+void unpoison(void* block, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(block, bytes); }
+#else
+void poison(void*, std::size_t) { }
+void unpoison(void*, std::size_t) { }
+#endif
+
+// Puts block (of size bytes, poisoned or not) on a free list.
+void pushFree(FreeBlock*& head, void* block, std::size_t bytes)
+{
+#ifdef QV_SEGMENT_POOL_ASAN
+    // Cleared first, so that the leak checker, which scans the slabs, does
+    // not take a freed line's pointers for live ones.
+    unpoison(block, bytes);
+    std::memset(block, 0, bytes);
+#endif
+    auto* b = static_cast<FreeBlock*>(block);
+    unpoison(b, sizeof(FreeBlock));
+    b->next = head;
+    head = b;
+    poison(block, bytes);
+}
+
+// Takes the first block off a free list, open for bytes.
+void* popFree(FreeBlock*& head, std::size_t bytes)
+{
+    FreeBlock* b = head;
+    unpoison(b, sizeof(FreeBlock));
+    head = b->next;
+    poison(b, sizeof(FreeBlock));
+    unpoison(b, bytes);
+    return b;
+}
+
 struct Pool {
     std::mutex lock;
-#ifdef QV_SEGMENT_POOL_OFF
-    bool enabled = false;
-#else
-    bool enabled = true;
-#endif
     std::array<FreeBlock*, kClasses> free {};
     char* slab = nullptr;
     std::size_t slabLeft = 0;
@@ -45,20 +90,16 @@ struct Pool {
     // given back gives every slab back to the system.
     std::size_t live = 0;
     std::vector<char*> slabs;
-    // Whether a block was carved from a slab (lists taken while the pool
-    // was switched off come from the general heap).
-    bool inPool(const void* block) const
-    {
-        const auto* c = static_cast<const char*>(block);
-        for (const char* s : slabs)
-            if (c >= s && c < s + kSlab)
-                return true;
-        return false;
-    }
     void releaseAll() noexcept
     {
-        for (char* s : slabs)
+        for (char* s : slabs) {
+#ifdef QV_SEGMENT_POOL_ASAN
+            // The addresses may be mapped again by anyone.
+            unpoison(s, kSlab);
+            __lsan_unregister_root_region(s, kSlab);
+#endif
             munmap(s, kSlab);
+        }
         slabs.clear();
         free.fill(nullptr);
         slab = nullptr;
@@ -106,12 +147,9 @@ void* SegmentPool::Allocate(std::size_t bytes)
         const std::size_t c = classOf(bytes);
         const std::size_t size = sizeOfClass(c);
         std::lock_guard<std::mutex> guard(p.lock);
-        if (!p.enabled)
-            return ::operator new(bytes);
-        if (FreeBlock* b = p.free[c]) {
-            p.free[c] = b->next;
+        if (p.free[c]) {
             ++p.live;
-            return b;
+            return popFree(p.free[c], bytes);
         }
         if (p.slabLeft < size) {
             // The rest of the old slab goes to the free lists, largest
@@ -120,9 +158,7 @@ void* SegmentPool::Allocate(std::size_t bytes)
                 std::size_t k = kClasses - 1;
                 while (sizeOfClass(k) > p.slabLeft)
                     --k;
-                auto* b = reinterpret_cast<FreeBlock*>(p.slab);
-                b->next = p.free[k];
-                p.free[k] = b;
+                pushFree(p.free[k], p.slab, sizeOfClass(k));
                 p.slab += sizeOfClass(k);
                 p.slabLeft -= sizeOfClass(k);
             }
@@ -131,6 +167,12 @@ void* SegmentPool::Allocate(std::size_t bytes)
             auto* slab = static_cast<char*>(FilledPages::Map(kSlab));
             if (!slab)
                 throw std::bad_alloc();
+#ifdef QV_SEGMENT_POOL_ASAN
+            // Lines kept in the slabs hold the only pointers to heap blocks
+            // of their own (a line's segment list, for one).
+            __lsan_register_root_region(slab, kSlab);
+            poison(slab, kSlab);
+#endif
             p.slab = slab;
             p.slabs.push_back(slab);
             p.slabLeft = kSlab;
@@ -140,6 +182,7 @@ void* SegmentPool::Allocate(std::size_t bytes)
         p.slab += size;
         p.slabLeft -= size;
         ++p.live;
+        unpoison(block, bytes);
         return block;
     }
     return ::operator new(bytes);
@@ -153,34 +196,14 @@ void SegmentPool::Free(void* block, std::size_t bytes) noexcept
     if (bytes > 0 && bytes <= (std::size_t(1) << kMaxShift)) {
         const std::size_t c = classOf(bytes);
         std::lock_guard<std::mutex> guard(p.lock);
-        if (!p.inPool(block)) {
-            ::operator delete(block);
-            return;
-        }
         if (--p.live == 0) {
             p.releaseAll();
             return;
         }
-        auto* b = static_cast<FreeBlock*>(block);
-        b->next = p.free[c];
-        p.free[c] = b;
+        pushFree(p.free[c], block, sizeOfClass(c));
         return;
     }
     ::operator delete(block);
-}
-
-void SegmentPool::SetEnabled(bool on)
-{
-    Pool& p = pool();
-    std::lock_guard<std::mutex> guard(p.lock);
-    p.enabled = on;
-}
-
-bool SegmentPool::Enabled()
-{
-    Pool& p = pool();
-    std::lock_guard<std::mutex> guard(p.lock);
-    return p.enabled;
 }
 
 std::size_t SegmentPool::ReservedBytes()

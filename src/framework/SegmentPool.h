@@ -21,18 +21,21 @@ namespace qv
 // Size classes go from 64 bytes to 64 KB, four to each power of two; a
 // larger list (a long minified line) comes from the general heap. The slabs
 // go back to the system when the last list taken from them is given back
-// (the last highlighted document closed). Safe to use from any thread. Builds with
-// AddressSanitizer use the general heap unless the pool is switched on, so
-// every list stays checked there.
+// (the last highlighted document closed). Safe to use from any thread.
+//
+// Builds with AddressSanitizer use the pool too, with every block poisoned
+// while it is not handed out: a list read or written after it was given
+// back, or past its end into the rest of its block, is reported as a use
+// after poison.
 class SegmentPool
 {
 public:
+    // Allocate throws std::bad_alloc when no slab can be mapped. Free takes
+    // the same byte count the block was allocated with.
     static void* Allocate(std::size_t bytes);
     static void Free(void* p, std::size_t bytes) noexcept;
-    // Test support: switches the pool on or off for new lists, and the
-    // bytes of slab memory taken from the system and held now.
-    static void SetEnabled(bool on);
-    static bool Enabled();
+    // Test support: the bytes of slab memory taken from the system and
+    // held now.
     static std::size_t ReservedBytes();
 };
 

@@ -19,7 +19,22 @@ const QString kDuplicate = QStringLiteral("Duplicate E-Mail");
 const QString kUnsubscribe = QStringLiteral("Unsubscribe");
 // From this many rows on, an import keeps its contacts in an arena.
 constexpr int kArenaRows = 2000;
+// The tests' pause (see SetTestPauseAfterRows).
+int gTestPauseAfterRows = -1;
+QPointer<ThreadImporter> gTestPaused;
 } // namespace
+
+void ThreadImporter::SetTestPauseAfterRows(int rows) { gTestPauseAfterRows = rows; }
+
+bool ThreadImporter::TestPaused() { return !gTestPaused.isNull(); }
+
+void ThreadImporter::ReleaseTestPause()
+{
+    if (ThreadImporter* held = gTestPaused) {
+        gTestPaused = nullptr;
+        held->Resume();
+    }
+}
 
 ThreadImporter::ThreadImporter(QObject* parent)
     : CooperativeThread(parent)
@@ -162,6 +177,12 @@ CooperativeThread::StepResult ThreadImporter::Step()
         else if (wParentWin.variables)
             importVariable(fields, lastColumn);
         ++row_;
+        if (gTestPauseAfterRows >= 0 && ImportedRows() == gTestPauseAfterRows) {
+            gTestPauseAfterRows = -1;
+            gTestPaused = this;
+            Suspend();
+            return StepResult::Continue;
+        }
     }
     return StepResult::Continue;
 }

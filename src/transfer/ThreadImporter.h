@@ -115,6 +115,16 @@ public:
     void SetUpControls();
     void CleanUpControls();
 
+    // Test support: the next import to reach `rows` imported rows holds
+    // there (its step ends, the thread suspended) until ReleaseTestPause(),
+    // so that a test stops or closes at a known row; it then checks bCancel
+    // before the next row, as always. Holds once per call; -1 holds none.
+    static void SetTestPauseAfterRows(int rows);
+    // Whether an import is held now.
+    static bool TestPaused();
+    // Lets the held import go on.
+    static void ReleaseTestPause();
+
 signals:
     // After the finishing step.
     void ImportEnded(bool completed);

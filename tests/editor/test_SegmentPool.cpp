@@ -10,11 +10,9 @@ using namespace qv;
 // Lists of every size taken and given back in random order: none overlaps
 // another (each keeps what was written into it), freed blocks are used
 // again (a second round of the same work takes no new slab), and lists too
-// large for the pool, or taken while it was off, are given back safely.
+// large for the pool are given back safely.
 TEST(SegmentPool, ListsNeverOverlapAndFreedBlocksAreReused)
 {
-    const bool wasEnabled = SegmentPool::Enabled();
-    SegmentPool::SetEnabled(true);
     QRandomGenerator random(48);
     std::vector<SegmentList> lists(600);
     const auto fill = [](SegmentList& list, int n, int tag) {
@@ -55,16 +53,9 @@ TEST(SegmentPool, ListsNeverOverlapAndFreedBlocksAreReused)
     EXPECT_GT(reservedAfterFirstRound, 0u);
     EXPECT_LE(SegmentPool::ReservedBytes(), reservedAfterFirstRound + (size_t(4) << 20));
 
-    // A list taken from the heap while the pool was off goes back there.
-    SegmentPool::SetEnabled(false);
-    SegmentList heap;
-    fill(heap, 10, 1);
-    SegmentPool::SetEnabled(true);
-    SegmentList().swap(heap);
     // The last list given back gives every slab back.
     lists.clear();
     EXPECT_EQ(SegmentPool::ReservedBytes(), 0u);
-    SegmentPool::SetEnabled(wasEnabled);
 }
 
 // Enough lists to fill several slabs (each mapped apart, trimmed to its
@@ -73,8 +64,6 @@ TEST(SegmentPool, ListsNeverOverlapAndFreedBlocksAreReused)
 // document closed), so are the slabs, and the next round maps its own.
 TEST(SegmentPool, ManySlabsKeepTheirListsApart)
 {
-    const bool wasEnabled = SegmentPool::Enabled();
-    SegmentPool::SetEnabled(true);
     const size_t before = SegmentPool::ReservedBytes();
     // 20 MB of lists of 16 segments (192 bytes each, the common size).
     const int count = 20 * 1024 * 1024 / 192;
@@ -96,5 +85,4 @@ TEST(SegmentPool, ManySlabsKeepTheirListsApart)
         lists.clear();
         EXPECT_EQ(SegmentPool::ReservedBytes(), before) << "round " << round;
     }
-    SegmentPool::SetEnabled(wasEnabled);
 }

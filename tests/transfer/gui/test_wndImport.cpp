@@ -19,7 +19,12 @@ namespace
 class ImportWindowTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { CloseAllWindows(); }
+    void TearDown() override
+    {
+        ThreadImporter::SetTestPauseAfterRows(-1);
+        ThreadImporter::ReleaseTestPause();
+        CloseAllWindows();
+    }
 
     // A CSV file in the test's folder.
     QString CsvFile(const QByteArray& bytes, const QString& name = QStringLiteral("contacts.csv"))
@@ -326,6 +331,8 @@ TEST_F(ImportWindowTest, AFileChangedAfterItWasOpenedIsNotImported)
             rewriteInPlace();
         else if (change == Change::Replaced)
             replaceByRename();
+        else
+            ThreadImporter::SetTestPauseAfterRows(100);
         QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
         if (change != Change::DuringTheImport) {
             EXPECT_FALSE(w->isImporting);
@@ -335,11 +342,12 @@ TEST_F(ImportWindowTest, AFileChangedAfterItWasOpenedIsNotImported)
                 "The file is no longer the one shown: nothing was imported."));
             EXPECT_TRUE(messages.Messages()[0].message.contains("Open the file again"));
         } else {
-            ASSERT_TRUE(RunUntil([&] { return editor.list->MyContacts().size() > 100; }));
+            ASSERT_TRUE(RunUntil([] { return ThreadImporter::TestPaused(); }));
             rewriteInPlace();
+            ThreadImporter::ReleaseTestPause();
             ASSERT_TRUE(RunUntil([&] { return !w->isImporting && !messages.Messages().empty(); }));
             const int imported = editor.list->MyContacts().size();
-            EXPECT_LT(imported, 50000);
+            EXPECT_EQ(imported, 100);
             for (int i = 0; i < imported; ++i)
                 ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("ann%1@example.com").arg(i));
             EXPECT_TRUE(
@@ -351,13 +359,15 @@ TEST_F(ImportWindowTest, AFileChangedAfterItWasOpenedIsNotImported)
     }
 }
 
+// Stop pressed while the import is held at a known row: exactly the rows
+// imported so far stay, and the window stays open with its mapping.
 TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
 {
     TestListEditor editor;
     editor.show();
-    // Enough rows that the import is still running when its progress first
-    // shows (every half second), however fast the machine.
-    constexpr int kRows = 300000;
+    // Held part of the way into a step of the import, at 45% of the bar.
+    constexpr int kRows = 101;
+    constexpr int kStopAt = 46;
     QByteArray bytes;
     for (int i = 0; i < kRows; ++i)
         bytes += "user" + QByteArray::number(i) + "@example.com,Name " + QByteArray::number(i) + "\n";
@@ -367,6 +377,7 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     ASSERT_TRUE(OpenCsv(w, path));
     EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record 1 of %1").arg(kRows));
     MapColumn(csv, 0, QStringLiteral("E-Mail Address"));
+    ThreadImporter::SetTestPauseAfterRows(kStopAt);
     QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
     EXPECT_TRUE(w->isImporting);
     EXPECT_EQ(csv->btnCancel->text(), "Stop");
@@ -385,16 +396,17 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     // percentage.
     EXPECT_TRUE(csv->lblCSVCount()->isEnabled());
     EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record 1 of %1").arg(kRows));
-    ASSERT_TRUE(RunUntil([&] { return csv->progCSVImport()->value() > 100; }));
-    EXPECT_EQ(csv->lblCSVCount()->text(),
-        QStringLiteral("Record %1 of %2").arg(csv->progCSVImport()->value() + 1).arg(kRows));
+    ASSERT_TRUE(RunUntil([] { return ThreadImporter::TestPaused(); }));
+    EXPECT_EQ(editor.list->MyContacts().size(), kStopAt);
+    ASSERT_TRUE(RunUntil([&] { return csv->progCSVImport()->value() == kStopAt - 1; }));
+    EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record %1 of %2").arg(kStopAt).arg(kRows));
     EXPECT_TRUE(csv->lblCSVCount()->isEnabled());
-    EXPECT_TRUE(csv->progCSVImport()->text().endsWith(u'%'));
+    EXPECT_EQ(csv->progCSVImport()->text(), "45%");
     QTest::mouseClick(csv->btnCancel, Qt::LeftButton); // Stop
+    EXPECT_TRUE(w->isImporting);
+    ThreadImporter::ReleaseTestPause();
     ASSERT_TRUE(RunUntil([&] { return !w->isImporting; }));
-    const int imported = editor.list->MyContacts().size();
-    EXPECT_GT(imported, 100);
-    EXPECT_LT(imported, kRows);
+    ASSERT_EQ(editor.list->MyContacts().size(), kStopAt);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(csv->btnCancel->text(), "Cancel");
     EXPECT_TRUE(csv->cvsTop->isEnabled());
@@ -404,7 +416,7 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     EXPECT_EQ(MapCaption(csv, 0), "E-Mail Address");
     EXPECT_EQ(csv->lblCSVCount()->text(), QStringLiteral("Record 1 of %1").arg(kRows)); // the record on show
     EXPECT_EQ(editor.changes, 1);
-    for (int i = 0; i < imported; ++i)
+    for (int i = 0; i < kStopAt; ++i)
         ASSERT_EQ(editor.list->MyContacts().at(i)->EMailAddress(), QStringLiteral("user%1@example.com").arg(i));
 
     // The import is over: the editor closes, and its import window with it.
@@ -413,21 +425,35 @@ TEST_F(ImportWindowTest, StopHalfWayKeepsTheRowsAndTheWindow)
     EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
 }
 
+// File > Close (Ctrl+W) while the import is held at a known row: the window
+// refuses to close and asks the import to stop, which it does before its
+// next row; once it has stopped, the window closes.
 TEST_F(ImportWindowTest, ClosingTheWindowDuringAnImportStopsIt)
 {
     TestListEditor editor;
+    constexpr int kRows = 60;
+    constexpr int kStopAt = 10;
     QByteArray bytes;
-    for (int i = 0; i < 60000; ++i)
+    for (int i = 0; i < kRows; ++i)
         bytes += "u" + QByteArray::number(i) + "@x\n";
     wndImport* w = OpenImport(editor);
     ASSERT_TRUE(OpenCsv(w, CsvFile(bytes)));
+    ThreadImporter::SetTestPauseAfterRows(kStopAt);
     QTest::mouseClick(w->myImportCSV()->btnCSVImportAll(), Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([&] { return editor.list->MyContacts().size() > 10; }));
-    EXPECT_FALSE(w->close());
+    ASSERT_TRUE(RunUntil([] { return ThreadImporter::TestPaused(); }));
+    EXPECT_EQ(editor.list->MyContacts().size(), kStopAt);
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier); // File > Close
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->bCancel);
+    ThreadImporter::ReleaseTestPause();
     ASSERT_TRUE(RunUntil([&] { return !w->isImporting; }));
-    EXPECT_LT(editor.list->MyContacts().size(), 60000);
+    EXPECT_EQ(editor.list->MyContacts().size(), kStopAt);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->bCancel);
+    QPointer<wndImport> window = w;
+    QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
 }
 
 TEST_F(ImportWindowTest, FilesThatCannotBeImported)
