@@ -48,6 +48,15 @@ public:
 
     // Chunks mapped now, by all arenas (for tests).
     static size_t ChunkCount();
+    // The chunk that holds block (a block Allocate gave, or an address
+    // inside one): blocks with the same chunk share its HeldBytes.
+    static const void* ChunkOf(const void* block)
+    {
+        return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kChunkBytes - 1));
+    }
+    // What chunk (as ChunkOf gives it) keeps from the system while its live
+    // blocks live: the bytes of its pages that hold one, and of its header.
+    static size_t HeldBytes(const void* chunk) noexcept;
     // Waits until the pages freed so far that are to go back have gone
     // (for tests and benchmarks).
     static void WaitForSweeps();
@@ -78,6 +87,7 @@ public:
     };
 
 private:
+    static constexpr size_t kChunkBytes = size_t(2) << 20;
     struct Chunk;
     void release() noexcept;
 
