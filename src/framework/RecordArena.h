@@ -22,8 +22,10 @@ namespace qv
 // thread; the chunk is unmapped when its last block is freed and no arena is
 // still filling it. So the arena suits records that
 // mostly live and die together (a list's contacts), and a list that lost
-// most of its imported contacts keeps about a page per survivor; a record
-// that changes a text moves that text to the ordinary heap (see PackedTexts).
+// most of its imported contacts keeps about a page per survivor until its
+// owner moves the survivors into a fresh arena (HeldBytes tells when that
+// pays); a record that changes a text moves that text to the ordinary heap
+// (see PackedTexts).
 //
 // Allocate throws std::bad_alloc when no memory can be mapped, as operator
 // new does. Under AddressSanitizer freed blocks are poisoned and chunks are
