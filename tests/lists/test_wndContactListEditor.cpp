@@ -829,6 +829,9 @@ TEST_F(ContactListEditorTest, WhatADeletionLeavesOfALargeImportIsMovedWhole)
 
     ChooseInNextMenu(QStringLiteral("Imported"));
     ClickToolbar(e, e->TBContactList1()->TBDeleteAll);
+    // The survivors lie a page or so apart now; they move after the command.
+    EXPECT_TRUE(ContactCompaction::IsSparse(ContactCompaction::ArenaUsage(working)));
+    EXPECT_TRUE(e->IsCompacting());
     ASSERT_TRUE(Loaded(e));
     ASSERT_TRUE(RunUntil([e] { return !e->IsCompacting(); }));
     RecordArena::WaitForSweeps();
@@ -870,6 +873,7 @@ TEST_F(ContactListEditorTest, WhatADeletionLeavesOfALargeImportIsMovedWhole)
     EXPECT_EQ(contacts[3]->LastNameView(), u"Lee");
     EXPECT_EQ(contacts[3]->FirstName(), expected[1][1]);
 
+    QApplication::setActiveWindow(e); // the details window gave it back
     e->lstContacts()->setFocus();
     QTest::keyClick(e->lstContacts(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(e->GetWindowModifiedVRX());

@@ -50,26 +50,28 @@ ContactListRef Imported()
     auto list = ContactList::Create();
     RecordArena arena;
     for (int i = 0; i < kImported; ++i) {
+        // Varies among the contacts kept too.
+        const int h = i + i / kKeepEvery;
         QVBContactRef c = QVBContact::CreateIn(arena);
         QVBContact::Texts t;
         const QString email = QStringLiteral("reader%1@example.org").arg(i);
-        const QString first = kinds[i % 5] + QString::number(i);
-        const QString last = kinds[(i / 5) % 5];
-        const QString abuid = i % 7 == 0 ? QStringLiteral("ab-%1").arg(i) : QString();
-        const QString custom0 = QStringLiteral("tier %1").arg(i % 3);
-        const QString custom11 = kinds[(i / 25) % 5];
+        const QString first = kinds[h % 5] + QString::number(i);
+        const QString last = kinds[(h / 3) % 5];
+        const QString abuid = h % 7 == 0 ? QStringLiteral("ab-%1").arg(i) : QString();
+        const QString custom0 = QStringLiteral("tier %1").arg(h % 4);
+        const QString custom11 = kinds[(h / 7) % 5];
         t.EMailAddress = email;
         t.FirstName = first;
         t.LastName = last;
-        t.Status = statuses[i % 3];
+        t.Status = statuses[h % 3];
         t.AddressBookUID = abuid;
         t.CustomFieldValues[0] = custom0;
         t.CustomFieldValues[11] = custom11;
         c->SetTexts(t, &arena);
         c->SetUniqueID(list->generateNewContactUID());
-        if (i % 2)
+        if (h % 2)
             c->SetDateSubscribed(Date::FromTotalSeconds(3.5e9 + i));
-        c->SetIgnoreDuringMail(i % 11 == 0);
+        c->SetIgnoreDuringMail(h % 11 == 0);
         list->MyContacts().Append(std::move(c));
     }
     return list;
