@@ -1,13 +1,15 @@
 // Resident memory around a large contact list: before and after building,
 // indexing, saving (a snapshot written to a file, as the settings writer
 // does) and freeing a list of 1,000,000 contacts (imported into an arena,
-// and made one by one on the heap), after deleting 99% of an imported list
-// and again once its survivors were moved together (ContactCompaction, run
-// as the window runs it, between its events), and at start-up with the same
-// list as a global list in the settings file. Target: freed, within 30 MB
-// of before; after the move, memory follows the contacts that live (a few
-// MB for 10,000 survivors), and the window never waits more than 100 ms at
-// once for it; at start-up, no more than the list itself needs. Run: bench_ListMemory [contacts]   (default 1000000), with
+// and made one by one on the heap); after deleting most of an imported list
+// (99%, 99.99%, 80% and none, spread through the list), and again once its
+// survivors were moved together (ContactCompaction, run as the window runs
+// it, between its events); and at start-up with the same list as a global
+// list in the settings file. Target: freed, within 30 MB of before; after
+// the move, memory follows the contacts that live (a few MB for 10,000
+// survivors), and the window never waits more than 100 ms at once for it;
+// at start-up, no more than the list itself needs.
+// Run: bench_ListMemory [contacts]   (default 1000000), with
 // DBUS_SESSION_BUS_ADDRESS empty and HOME, XDG_CONFIG_HOME pointing at a
 // scratch folder (the settings file is written there).
 

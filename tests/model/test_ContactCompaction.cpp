@@ -34,8 +34,8 @@ struct Values {
     bool operator==(const Values& o) const
     {
         return email == o.email && first == o.first && last == o.last && status == o.status && abuid == o.abuid
-            && custom == o.custom && id == o.id && ignore == o.ignore
-            && date.has_value() == o.date.has_value() && (!date || date->TotalSeconds() == o.date->TotalSeconds());
+            && custom == o.custom && id == o.id && ignore == o.ignore && date.has_value() == o.date.has_value()
+            && (!date || date->TotalSeconds() == o.date->TotalSeconds());
     }
 };
 
@@ -45,8 +45,8 @@ ContactListRef Imported()
 {
     const QString kinds[] = { QString(), QStringLiteral("Caf\u00e9"), QStringLiteral("\u65e5\u672c\u8a9e"),
         QStringLiteral("mail \U0001F4E7"), QString(300, u'w') };
-    const QString statuses[] = { QStringLiteral("Imported"), QStringLiteral("Duplicate E-Mail"),
-        QStringLiteral("My own status") };
+    const QString statuses[]
+        = { QStringLiteral("Imported"), QStringLiteral("Duplicate E-Mail"), QStringLiteral("My own status") };
     auto list = ContactList::Create();
     RecordArena arena;
     for (int i = 0; i < kImported; ++i) {
