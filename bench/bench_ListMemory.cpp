@@ -1,15 +1,21 @@
 // Resident memory around a large contact list: before and after building,
 // indexing, saving (a snapshot written to a file, as the settings writer
 // does) and freeing a list of 1,000,000 contacts (imported into an arena,
-// and made one by one on the heap), after deleting 99% of an imported list,
-// and at start-up with the same list as a global list in the settings file.
-// Target: freed, within 30 MB of before; at start-up, no more than the list
-// itself needs. Run: bench_ListMemory [contacts]   (default 1000000), with
+// and made one by one on the heap); after deleting most of an imported list
+// (99%, 99.99%, 80% and none, spread through the list), and again once its
+// survivors were moved together (ContactCompaction, run as the window runs
+// it, between its events); and at start-up with the same list as a global
+// list in the settings file. Target: freed, within 30 MB of before; after
+// the move, memory follows the contacts that live (a few MB for 10,000
+// survivors), and the window never waits more than 100 ms at once for it;
+// at start-up, no more than the list itself needs.
+// Run: bench_ListMemory [contacts]   (default 1000000), with
 // DBUS_SESSION_BUS_ADDRESS empty and HOME, XDG_CONFIG_HOME pointing at a
 // scratch folder (the settings file is written there).
 
 #include "BenchTiming.h"
 #include "framework/RecordArena.h"
+#include "model/ContactCompaction.h"
 #include "model/ContactList.h"
 #include "model/ContactListSnapshot.h"
 #include "model/LargeXMLPrompt.h"
@@ -20,8 +26,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -107,9 +116,45 @@ void BuildSaveFree(int n, bool inArena, const QString& path)
     std::printf("  => %s (target: within 30 MB)\n\n", after - before <= 30 ? "met" : "NOT met");
 }
 
+// Compacts list as the window does: started from an event, run in slices
+// between the others. Tells how long it took, what it moved, and the
+// longest the event loop waited at once.
+void Compact(const ContactListRef& list)
+{
+    QEventLoop loop;
+    QElapsedTimer total;
+    QElapsedTimer sinceTurn;
+    double longest = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.start();
+    });
+    int moved = 0;
+    ContactCompaction::Usage usage;
+    QTimer::singleShot(0, [&] {
+        total.start();
+        sinceTurn.start();
+        turn.start();
+        ContactCompaction* thread = ContactCompaction::Start(list, nullptr);
+        QObject::connect(thread, &CooperativeThread::Finished, [&, thread] {
+            moved = thread->Moved();
+            usage = thread->Measured();
+            loop.quit();
+        });
+    });
+    loop.exec();
+    std::printf("  compaction: %.1f MB live in %.1f MB held, %d contacts moved in %.0f ms; the window waited at most "
+                "%.1f ms at once (target: 100 ms)\n",
+        double(usage.liveBytes) / (1 << 20), double(usage.heldBytes) / (1 << 20), moved,
+        double(total.nsecsElapsed()) / 1e6, longest);
+}
+
 void DeleteMost(int n, int keepEvery)
 {
-    std::printf("%d imported contacts, all but every %dth deleted (spread through the list):\n", n, keepEvery);
+    std::printf("%d imported contacts, %d kept (one in %d, spread through the list), the others deleted:\n", n,
+        (n + keepEvery - 1) / keepEvery, keepEvery);
     const double before = ResidentMB();
     ContactListRef list;
     {
@@ -127,6 +172,11 @@ void DeleteMost(int n, int keepEvery)
     std::printf("  deleting them took %.0f ms\n", ms);
     RecordArena::WaitForSweeps();
     Row("the others deleted", ResidentMB(), before);
+    std::printf("  => the survivors hold %.1f%% of what the list held\n",
+        100.0 * (ResidentMB() - before) / std::max(1.0, built - before));
+    Compact(kept);
+    RecordArena::WaitForSweeps();
+    Row("the survivors moved together", ResidentMB(), before);
     std::printf("  => the survivors hold %.1f%% of what the list held\n\n",
         100.0 * (ResidentMB() - before) / std::max(1.0, built - before));
     kept.reset();
@@ -187,6 +237,8 @@ int main(int argc, char** argv)
     BuildSaveFree(n, false, path);
     DeleteMost(n, 100);
     DeleteMost(n, 10000);
+    DeleteMost(n, 5);
+    DeleteMost(n, 1);
     StartUp(n);
     return 0;
 }

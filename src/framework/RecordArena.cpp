@@ -240,6 +240,16 @@ void RecordArena::Free(void* block, size_t bytes) noexcept
 
 size_t RecordArena::ChunkCount() { return g_chunks.load(); }
 
+size_t RecordArena::HeldBytes(const void* chunk) noexcept
+{
+    static_assert(kChunkBytes == kChunkSize);
+    const auto* c = static_cast<const Chunk*>(chunk);
+    size_t pages = 1; // the header's
+    for (size_t p = 1; p < kPages; ++p)
+        pages += c->pageLive[p].load(std::memory_order_relaxed) != 0;
+    return pages * kPage;
+}
+
 void RecordArena::WaitForSweeps()
 {
     for (int n = g_sweeps.load(); n != 0; n = g_sweeps.load())

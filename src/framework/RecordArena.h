@@ -22,8 +22,10 @@ namespace qv
 // thread; the chunk is unmapped when its last block is freed and no arena is
 // still filling it. So the arena suits records that
 // mostly live and die together (a list's contacts), and a list that lost
-// most of its imported contacts keeps about a page per survivor; a record
-// that changes a text moves that text to the ordinary heap (see PackedTexts).
+// most of its imported contacts keeps about a page per survivor until its
+// owner moves the survivors into a fresh arena (HeldBytes tells when that
+// pays); a record that changes a text moves that text to the ordinary heap
+// (see PackedTexts).
 //
 // Allocate throws std::bad_alloc when no memory can be mapped, as operator
 // new does. Under AddressSanitizer freed blocks are poisoned and chunks are
@@ -48,6 +50,15 @@ public:
 
     // Chunks mapped now, by all arenas (for tests).
     static size_t ChunkCount();
+    // The chunk that holds block (a block Allocate gave, or an address
+    // inside one): blocks with the same chunk share its HeldBytes.
+    static const void* ChunkOf(const void* block)
+    {
+        return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kChunkBytes - 1));
+    }
+    // What chunk (as ChunkOf gives it) keeps from the system while its live
+    // blocks live: the bytes of its pages that hold one, and of its header.
+    static size_t HeldBytes(const void* chunk) noexcept;
     // Waits until the pages freed so far that are to go back have gone
     // (for tests and benchmarks).
     static void WaitForSweeps();
@@ -78,6 +89,7 @@ public:
     };
 
 private:
+    static constexpr size_t kChunkBytes = size_t(2) << 20;
     struct Chunk;
     void release() noexcept;
 

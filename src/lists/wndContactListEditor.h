@@ -17,6 +17,7 @@ namespace qv
 {
 
 class BluebarVRX;
+class ContactCompaction;
 class ProgressWheel;
 class TBContactList;
 class TextFieldUndo;
@@ -84,6 +85,9 @@ public:
     threadLoadContacts* LoadingThread() const { return myLoadContactsThread; }
     // True while rows are still being loaded.
     bool IsLoading() const { return myLoadContactsThread != nullptr; }
+    // True while the contacts that a deletion left are moved together (see
+    // ContactCompaction).
+    bool IsCompacting() const { return !compaction_.isNull(); }
 
     // Empties the rows and loads them again with the current search text
     // and scope.
@@ -209,6 +213,8 @@ private:
     QTimer tmSearch_;
     QTimer tmLoadContacts_;
     threadLoadContacts* myLoadContactsThread = nullptr;
+    // Started by each deletion, in place of the one before.
+    QPointer<ContactCompaction> compaction_;
     // Statuses of the stored list when the editor opened or last saved, by
     // UniqueID: a status that changed in the stored list meanwhile (a
     // mailing wrote it) and not in the editor is kept at the next save.

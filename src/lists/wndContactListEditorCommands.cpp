@@ -5,6 +5,7 @@
 #include "framework/TextCompare.h"
 #include "lists/wndContactDetails.h"
 #include "lists/wndFieldNames.h"
+#include "model/ContactCompaction.h"
 #include "model/ContactListCleaning.h"
 #include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
@@ -229,6 +230,11 @@ void wndContactListEditor::removeContacts(const std::vector<int>& rows)
         contacts.Reserve(static_cast<int>(kept.size()));
         for (QVBContactRef& c : kept)
             contacts.Append(std::move(c));
+        // The deleted contacts of an import may leave the rest spread thinly
+        // over its memory.
+        if (compaction_)
+            compaction_->Kill();
+        compaction_ = ContactCompaction::Start(TempContactList, this);
     }
     if (IsLoading() || static_cast<int>(rows.size()) > kRowsRemovedOneByOne) {
         // Positions queued or shown before the removal are stale: load again.

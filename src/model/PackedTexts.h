@@ -126,6 +126,8 @@ public:
     size_t HeapBytes() const { return block_ ? bytesFor(end(N - 1), (block_ & kWide) != 0) : 0; }
     // Whether the block came from an arena (for tests).
     bool InArena() const { return (block_ & kInArena) != 0; }
+    // The block when it came from an arena, else nullptr.
+    const void* ArenaBlock() const { return InArena() ? block() : nullptr; }
 
 private:
     // The low bits of block_ (blocks are 8-byte aligned) mark a block of an

@@ -53,12 +53,28 @@ QVBContactRef QVBContact::duplicateMe() const
 {
     auto copy = std::make_shared<QVBContact>(WithoutDate {});
     copy->texts_ = texts_;
-    copy->commonStatus_ = commonStatus_;
-    copy->date_ = date_;
-    copy->uniqueID_ = uniqueID_;
-    copy->mailHash_ = mailHash_;
-    copy->ignoreDuringMail_ = ignoreDuringMail_;
+    copyValuesTo(*copy);
     return copy;
+}
+
+QVBContactRef QVBContact::CopyIn(RecordArena& arena) const
+{
+    QVBContactRef copy = CreateIn(arena);
+    std::array<QStringView, decltype(texts_)::kCount> all;
+    for (int k = 0; k < decltype(texts_)::kCount; ++k)
+        all[static_cast<size_t>(k)] = texts_.View(k);
+    copy->texts_.SetAll(all, &arena);
+    copyValuesTo(*copy);
+    return copy;
+}
+
+void QVBContact::copyValuesTo(QVBContact& copy) const
+{
+    copy.commonStatus_ = commonStatus_;
+    copy.date_ = date_;
+    copy.uniqueID_ = uniqueID_;
+    copy.mailHash_ = mailHash_;
+    copy.ignoreDuringMail_ = ignoreDuringMail_;
 }
 
 QString QVBContact::GetContactName() const

@@ -49,12 +49,27 @@ public:
     // for the many contacts of an import. It behaves as any other contact.
     static QVBContactRef CreateIn(RecordArena& arena)
     {
-        return std::allocate_shared<QVBContact>(RecordArena::Allocator<QVBContact>(&arena), WithoutDate {});
+        auto made = std::allocate_shared<QVBContact>(RecordArena::Allocator<QVBContact>(&arena), WithoutDate {});
+        made->inArena_ = true;
+        return made;
     }
 
     // An independent copy of every property, the UniqueID and the date (an
     // absent date stays absent) included.
     QVBContactRef duplicateMe() const;
+    // The same copy kept in arena, texts included (see CreateIn).
+    QVBContactRef CopyIn(RecordArena& arena) const;
+    // Whether the contact or its texts are kept in an arena.
+    bool InArena() const { return inArena_ || texts_.InArena(); }
+    // Calls f(block, bytes) for each of its blocks kept in an arena: the
+    // object (with its reference counts, bytes about) and the texts.
+    template <class F> void ForEachArenaBlock(F f) const
+    {
+        if (inArena_)
+            f(static_cast<const void*>(this), sizeof(QVBContact) + 2 * sizeof(void*));
+        if (const void* texts = texts_.ArenaBlock())
+            f(texts, texts_.HeapBytes());
+    }
 
     // "unnamed contact", the first name, the last name, or both joined by one
     // space; nothing is trimmed.
@@ -137,6 +152,8 @@ private:
     static uint8_t commonStatusOf(QStringView status);
     // Sets the address text (all of the texts with it) and its hash.
     template <class SetText> void changeEMail(SetText setText);
+    // The values other than the texts, for a copy.
+    void copyValuesTo(QVBContact& copy) const;
 
     PackedTexts<kCustom0 + kCustomFieldCount> texts_;
     double date_; // NaN: absent
@@ -149,6 +166,8 @@ private:
     // its own, and changing it rebuilds nothing), or 0: the status is in
     // texts_.
     uint8_t commonStatus_ = 0;
+    // Made by CreateIn: the object is kept in an arena.
+    bool inArena_ = false;
 };
 
 } // namespace qv

@@ -5,7 +5,9 @@
 #include "ListEditorTestSupport.h"
 #include "compose/DocumentWorkers.h"
 #include "lists/threadLoadContacts.h"
+#include "lists/wndContactDetails.h"
 #include "lists/wndContactListEditor.h"
+#include "model/ContactCompaction.h"
 #include "model/ListsBeingMailed.h"
 #include "settings/modGlobals.h"
 #include "ui/base/ListEditorHost.h"
@@ -14,6 +16,7 @@
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextFieldUndo.h"
+#include "ui/controls/TextFieldUndo_OLD.h"
 #include "ui/controls/UtilityButtonBar.h"
 
 #include <QHeaderView>
@@ -784,6 +787,101 @@ TEST_F(ContactListEditorTest, DeletesSelectedContactsAfterAskingAndClosesTheirDe
     EXPECT_TRUE(RunUntil([&] { return e->OwnedWindows().isEmpty(); }));
     // The stored list is untouched until Save.
     EXPECT_EQ(doc->xContactLists()[0]->MyContacts().Count(), 4);
+}
+
+// The contacts that deleting most of a large import leaves are moved into
+// fresh memory afterwards (see ContactCompaction): each keeps every value,
+// and they are edited, with the field's undo, and saved as before.
+TEST_F(ContactListEditorTest, WhatADeletionLeavesOfALargeImportIsMovedWhole)
+{
+    wndContactListEditor* e = OpenEditor();
+    ASSERT_NE(e, nullptr);
+    // Rows imported as a large import keeps them (see RecordArena); every
+    // tenth repeats an address.
+    constexpr int kRows = 8000;
+    ContactList& working = *e->TempContactList;
+    std::vector<QStringList> expected;
+    {
+        RecordArena arena;
+        for (int r = 0; r < kRows; ++r) {
+            const bool repeat = r % 10 == 9;
+            const QString email = QStringLiteral("reader%1@example.org").arg(repeat ? r - 9 : r);
+            const QString first = QStringLiteral("F\u00e9lix %1").arg(r);
+            const QString last = QString(r % 300, u'w');
+            const QString status = repeat ? QStringLiteral("Duplicate E-Mail") : QStringLiteral("Imported");
+            const QString tier = QStringLiteral("\U0001F4E7 %1").arg(r % 7);
+            QVBContactRef c = QVBContact::CreateIn(arena);
+            QVBContact::Texts t;
+            t.EMailAddress = email;
+            t.FirstName = first;
+            t.LastName = last;
+            t.Status = status;
+            t.CustomFieldValues[0] = tier;
+            c->SetTexts(t, &arena);
+            c->SetUniqueID(working.generateNewContactUID());
+            working.MyContacts().Append(std::move(c));
+            if (repeat)
+                expected.push_back({ email, first, last, status, tier });
+        }
+    }
+    e->ReloadList();
+    ASSERT_TRUE(Loaded(e));
+
+    ChooseInNextMenu(QStringLiteral("Imported"));
+    ClickToolbar(e, e->TBContactList1()->TBDeleteAll);
+    // The survivors lie a page or so apart now; they move after the command.
+    EXPECT_TRUE(ContactCompaction::IsSparse(ContactCompaction::ArenaUsage(working)));
+    EXPECT_TRUE(e->IsCompacting());
+    ASSERT_TRUE(Loaded(e));
+    ASSERT_TRUE(RunUntil([e] { return !e->IsCompacting(); }));
+    RecordArena::WaitForSweeps();
+    const RecordArray<QVBContact>& contacts = working.MyContacts();
+    ASSERT_EQ(contacts.Count(), 2 + kRows / 10);
+    EXPECT_FALSE(ContactCompaction::IsSparse(ContactCompaction::ArenaUsage(working)));
+    for (int i = 0; i < kRows / 10; ++i) {
+        const QVBContact& c = *contacts[2 + i];
+        ASSERT_TRUE(c.TextsInArena()) << i << " moved into fresh memory";
+        ASSERT_EQ(QStringList({ c.EMailAddress(), c.FirstName(), c.LastName(), c.Status(), c.CustomFieldValue(0) }),
+            expected[static_cast<size_t>(i)])
+            << i;
+        ASSERT_EQ(c.UniqueID(), 3 + 10 * i + 9);
+    }
+    EXPECT_EQ(e->lstContacts()->RowCount(), contacts.Count());
+    EXPECT_EQ(working.returnContactArrayPosFromEMail(u"READER11@example.org"), -1);
+    EXPECT_EQ(working.returnContactArrayPosFromEMail(u"READER10@example.org"), 3);
+
+    // The third row: edited in its details window, a typing undone there.
+    ClickRow(e, 3);
+    QTest::keyClick(e->lstContacts(), Qt::Key_Return);
+    wndContactDetails* d = nullptr;
+    for (QWidget* w : e->OwnedWindows())
+        d = d ? d : qobject_cast<wndContactDetails*>(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->txtEMail()->text(), expected[1][0]);
+    d->txtFirstName()->setFocus();
+    QTest::keyClicks(d->txtFirstName(), QStringLiteral("X"));
+    EXPECT_EQ(d->txtFirstName()->text(), expected[1][1] + u'X');
+    QTest::keyClick(d->txtFirstName(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d->txtFirstName()->text(), expected[1][1]);
+    d->txtLastName()->setFocus();
+    d->txtLastName()->selectAll();
+    QTest::keyClicks(d->txtLastName(), QStringLiteral("Lee"));
+    QPointer<wndContactDetails> window(d);
+    QTest::keyClick(d->txtLastName(), Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    ASSERT_TRUE(Loaded(e));
+    EXPECT_EQ(contacts[3]->LastNameView(), u"Lee");
+    EXPECT_EQ(contacts[3]->FirstName(), expected[1][1]);
+
+    QApplication::setActiveWindow(e); // the details window gave it back
+    e->lstContacts()->setFocus();
+    QTest::keyClick(e->lstContacts(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(e->GetWindowModifiedVRX());
+    const RecordArray<QVBContact>& stored = doc->xContactLists()[0]->MyContacts();
+    ASSERT_EQ(stored.Count(), contacts.Count());
+    EXPECT_EQ(stored[3]->LastNameView(), u"Lee");
+    EXPECT_EQ(stored[4]->EMailAddress(), expected[2][0]);
+    EXPECT_EQ(stored[4]->CustomFieldValue(0), expected[2][4]);
 }
 
 // A change by key keeps the focus in the list, and no menu opens: Save's
