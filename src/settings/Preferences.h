@@ -9,7 +9,8 @@
 #include <cstdint>
 
 // The user's small typed key/value store: time of the last update check,
-// versions the user chose to skip, window geometry. Kept in memory in one
+// versions the user chose to skip, window geometry, the addresses of the
+// update, subscription and crash-report services. Kept in memory in one
 // TransportableDictionary, read from the Preferences file once at start-up
 // (Load) and written back once at quit (Save). Main thread only.
 namespace qv::Preferences
