@@ -35,7 +35,9 @@
 //     Preferences.h. Its key and default are written once, in the key table
 //     of Preferences.cpp.
 // A new setting gets a variable and a row (program-settings file) or an
-// accessor pair and a key (Preferences file), never a lookup by name.
+// accessor pair and a key (Preferences file), never a lookup by name. The
+// XML file layer, below this folder, keeps its two flags the same way: a
+// getter and setter pair each, keys written once (model/SystemPreferences.h).
 namespace qv::modGlobals
 {
 
