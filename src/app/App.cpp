@@ -9,6 +9,7 @@
 #include "framework/Resources.h"
 #include "lists/ListEditorWindow.h"
 #include "prefs/wndPreferences.h"
+#include "settings/modGlobals.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
 #include "ui/base/WindowMenuWindow.h"
@@ -60,7 +61,6 @@ App::App()
     UpdateServices& updates = updateServices();
     updates.LongVersion = [this] { return LongVersion(); };
     updates.OKToDownloadUpdate = [this](const QString& address) { return OKToDownloadUpdate(address); };
-    updates.SetSoftwareUpdateLastCheck = [](double when) { SharedGlobals::softwareUpdateLastCheck = when; };
     updates.Quit = [this] { Quit(); };
     SharedGlobals::PreferencesWindowHooks prefs;
     prefs.findOpen = [] { return static_cast<QWidget*>(wndPreferences::FindOpen()); };
@@ -180,7 +180,7 @@ void App::Event_Open()
     const double lastCheck = s.LastUpdateCheck ? s.LastUpdateCheck() : 0;
     const double now = s.Now ? s.Now() : Date::Now().TotalSeconds();
     const bool due = lastCheck == 0 || lastCheck < now - kUpdateCheckInterval;
-    if (due && SharedGlobals::CheckUpdatesAtStartup && s.CheckForUpdates)
+    if (due && modGlobals::CheckUpdatesAtStartup && s.CheckForUpdates)
         s.CheckForUpdates(false);
 
     if (s.OpenHistoryDatabase && !s.OpenHistoryDatabase()) {

@@ -57,7 +57,7 @@ AppServices makeDefaults()
         Preferences::Load();
     };
     s.PreferencesSave = [] { Preferences::Save(); };
-    s.LastUpdateCheck = [] { return Preferences::GetDouble(QStringLiteral("Last_Update_Check"), 0); };
+    s.LastUpdateCheck = [] { return Preferences::LastUpdateCheck(); };
     s.LoadProgramSettings = [] { modGlobals::LoadProgramSettings(); };
     s.SaveProgramSettings = [] { modGlobals::SaveProgramSettings(); };
     s.LoadPictures = [] { return modGlobals::LoadPictures(); };
@@ -118,17 +118,6 @@ AppServices makeDefaults()
 
 void BindProgramSettings()
 {
-    using namespace SharedGlobals;
-    modGlobals::BindSharedSetting("CheckUpdatesAtStartup", &CheckUpdatesAtStartup);
-    modGlobals::BindSharedSetting("CompletedInitialSetup", &CompletedInitialSetup);
-    modGlobals::BindSharedSetting("SCRInstallOnLaunch", &SCRInstallOnLaunch);
-    modGlobals::BindSharedSetting("showUnsupportedWarning", &showUnsupportedWarning);
-    modGlobals::BindSharedSetting("softwareUpdateLastCheck", &softwareUpdateLastCheck);
-    modGlobals::BindSharedSetting("softwareUpdateLastMsg", &softwareUpdateLastMsg);
-    modGlobals::BindSharedSetting("softwareUpdateIgnoreVersion", &softwareUpdateIgnoreVersion);
-    modGlobals::BindSharedSetting("winPrefsToolbarHidden", &winPrefsToolbarHidden);
-    modGlobals::BindSharedSetting("winPrefsToolbarLastPanel", &winPrefsToolbarLastPanel);
-    modGlobals::BindSharedSetting("winPrefsToolbarView", &winPrefsToolbarView);
     modGlobals::RecentDocumentsHooks hooks;
     hooks.AddFileToRecent = [](const FolderItem& f) {
         if (App* app = App::InstanceOrNull())

@@ -22,7 +22,7 @@ struct AppServices {
     // Preferences file.
     std::function<void()> PreferencesLoad;
     std::function<void()> PreferencesSave;
-    // The Preferences value "Last_Update_Check" (0 when missing).
+    // Preferences::LastUpdateCheck (0 when missing).
     std::function<double()> LastUpdateCheck;
     // Program-settings file.
     std::function<void()> LoadProgramSettings;
@@ -82,8 +82,8 @@ struct AppServices {
 // The services in use (filled with the real routines at first use).
 AppServices& Services();
 
-// Binds the shell's program settings and recent documents to the
-// program-settings file's reader and writer (once, at start-up).
+// Binds the shell's recent documents to the program-settings file's reader
+// and writer (once, at start-up).
 void BindProgramSettings();
 
 // Replaces the services for a scope and puts the old ones back after.

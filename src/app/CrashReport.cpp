@@ -40,7 +40,7 @@ QString Server()
 {
     if (!serverOverride().isEmpty())
         return serverOverride();
-    const QString configured = usableServer(Preferences::GetString(QString::fromLatin1(kServerPreference), QString()));
+    const QString configured = usableServer(Preferences::CrashReportServer());
     return configured.isEmpty() ? QString::fromLatin1(kDefaultServer) : configured;
 }
 

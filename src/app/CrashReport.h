@@ -8,11 +8,10 @@ namespace qv::CrashReport
 
 // The crash-report server: scheme, host and optionally a path prefix, with no
 // trailing "/". Reports go to <server>/autocrashreporter.php. It is the
-// Preferences value kServerPreference when that holds an https URL, else
+// Preferences value CrashReportServer when that holds an https URL, else
 // kDefaultServer. SetServer overrides both for this run (an empty text
 // removes the override); a server that is not https is never used.
 inline constexpr char kDefaultServer[] = "https://crashreports.orvintasoft.com";
-inline constexpr char kServerPreference[] = "CrashReportServer";
 QString Server();
 void SetServer(const QString& server);
 

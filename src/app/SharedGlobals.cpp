@@ -1,5 +1,6 @@
 #include "app/SharedGlobals.h"
 
+#include "settings/modGlobals.h"
 #include "ui/base/WindowList.h"
 #include "update/VelmorUpdates.h"
 #include "util/ShowMessage.h"
@@ -20,17 +21,6 @@ bool bHelpBookRegistered = false;
 std::shared_ptr<QRandomGenerator> SharedRandom;
 bool bHandlingCrash = false;
 QPointer<VelmorUpdates> SharedUpdateFeedClient;
-
-bool CheckUpdatesAtStartup = false;
-bool CompletedInitialSetup = false;
-bool SCRInstallOnLaunch = false;
-bool showUnsupportedWarning = false;
-double softwareUpdateLastCheck = 0;
-QString softwareUpdateLastMsg;
-QString softwareUpdateIgnoreVersion;
-bool winPrefsToolbarHidden = false;
-int winPrefsToolbarLastPanel = 0;
-int winPrefsToolbarView = 0;
 
 namespace
 {
@@ -71,7 +61,7 @@ void ShowPreferencesWindow()
         return;
     }
     const int count = h.panelCount ? h.panelCount() : 0;
-    h.open(PreferencesPaneToShow(winPrefsToolbarLastPanel, count));
+    h.open(PreferencesPaneToShow(modGlobals::winPrefsToolbarLastPanel, count));
 }
 
 QString DateToLongText(const std::optional<Date>& date) { return date ? date->LongDate() : QStringLiteral("unknown"); }

@@ -38,20 +38,6 @@ extern bool bHandlingCrash;
 // on its own.
 extern QPointer<VelmorUpdates> SharedUpdateFeedClient;
 
-// Program settings stored in the program-settings file (values at launch;
-// the settings loader sets them from the file, with its own defaults for
-// missing elements).
-extern bool CheckUpdatesAtStartup;
-extern bool CompletedInitialSetup;
-extern bool SCRInstallOnLaunch;
-extern bool showUnsupportedWarning;
-extern double softwareUpdateLastCheck;
-extern QString softwareUpdateLastMsg;
-extern QString softwareUpdateIgnoreVersion;
-extern bool winPrefsToolbarHidden;
-extern int winPrefsToolbarLastPanel;
-extern int winPrefsToolbarView;
-
 // The second half of start-up (see StartupChecks.cpp). True when start-up is
 // complete; false when a required step failed and the user has been told.
 bool RunStartupChecks();

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
+#include "settings/modGlobals.h"
 #include "ui/shell/menuMain.h"
 #include "update/VelmorUpdates.h"
 #include "util/ErrorTrail.h"
@@ -55,7 +56,7 @@ bool RunStartupChecks()
     if (s.LoadProgramSettings)
         s.LoadProgramSettings();
 
-    if (showUnsupportedWarning && !(s.IsSupportedOS ? s.IsSupportedOS() : IsSupportedOS()))
+    if (modGlobals::showUnsupportedWarning && !(s.IsSupportedOS ? s.IsSupportedOS() : IsSupportedOS()))
         if (s.ShowUnsupportedWarning)
             s.ShowUnsupportedWarning();
 

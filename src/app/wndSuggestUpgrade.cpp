@@ -1,5 +1,6 @@
 #include "app/wndSuggestUpgrade.h"
 
+#include "settings/modGlobals.h"
 #include "ui/controls/ApplicationIconCanvas.h"
 #include "util/gui/LayoutHelpers.h"
 #include "app/SharedGlobals.h"
@@ -86,7 +87,7 @@ void wndSuggestUpgrade::btnSubmitReport_Action() { close(); }
 
 bool wndSuggestUpgrade::Event_CancelClose(bool)
 {
-    SharedGlobals::showUnsupportedWarning = chkTigerWarning()->isChecked();
+    modGlobals::showUnsupportedWarning = chkTigerWarning()->isChecked();
     return false;
 }
 

@@ -15,7 +15,7 @@ class ApplicationIconCanvas;
 
 // The warning shown at start-up on a system older than the program
 // supports: Quit ends the process at once and saves nothing; "Continue..."
-// closes it, and every close stores the check box in showUnsupportedWarning.
+// closes it, and every close stores the check box in modGlobals::showUnsupportedWarning.
 class wndSuggestUpgrade : public WindowVRX
 {
     Q_OBJECT

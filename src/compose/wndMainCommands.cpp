@@ -680,8 +680,7 @@ void wndMain::winResized()
             if (lower->isVisible())
                 lower->setGeometry(lower->x(), top, lower->width(), H - top - 20);
     }
-    Preferences::SetInteger(QStringLiteral("Main_Window_Height"), H);
-    Preferences::SetInteger(QStringLiteral("Main_Window_Width"), content_->width());
+    Preferences::SetMainWindowSize(QSize(content_->width(), H));
 }
 
 // ---- closing ----
@@ -746,10 +745,6 @@ bool wndMain::Event_CancelClose(bool)
     return false;
 }
 
-void wndMain::Event_Close()
-{
-    Preferences::SetInteger(QStringLiteral("Main_Window_Height"), content_->height());
-    Preferences::SetInteger(QStringLiteral("Main_Window_Width"), content_->width());
-}
+void wndMain::Event_Close() { Preferences::SetMainWindowSize(content_->size()); }
 
 } // namespace qv

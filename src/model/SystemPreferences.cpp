@@ -201,6 +201,23 @@ void SetPreferencesValue(const QString& key, int kind, const QVariant& value)
     store.sync();
 }
 
+namespace
+{
+// The store's keys, each with its default.
+constexpr char kWarnLargeXML[] = "WarnLargeXML";
+constexpr bool kWarnLargeXMLDefault = true;
+constexpr char kSkipLargeFile[] = "SkipLargeFile";
+constexpr bool kSkipLargeFileDefault = false;
+} // namespace
+
+bool WarnLargeXML() { return GetPreferencesValue(QString::fromLatin1(kWarnLargeXML), kWarnLargeXMLDefault).toBool(); }
+void SetWarnLargeXML(bool warn) { SetPreferencesValue(QString::fromLatin1(kWarnLargeXML), 0, warn); }
+bool SkipLargeFile()
+{
+    return GetPreferencesValue(QString::fromLatin1(kSkipLargeFile), kSkipLargeFileDefault).toBool();
+}
+void SetSkipLargeFile(bool skip) { SetPreferencesValue(QString::fromLatin1(kSkipLargeFile), 0, skip); }
+
 FolderItem ProgramSettingsFile(const QString& name)
 {
     return ProgramConfigFile(name.isEmpty() ? QString::fromLatin1(kDefaultSettingsName) : name);

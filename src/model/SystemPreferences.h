@@ -11,9 +11,19 @@ namespace qv
 
 // Single typed values in the program's own per-user preference store (the
 // "system preference domain" of the program), kept apart from the Preferences
-// file. The XML file layer keeps two flags here: "WarnLargeXML" and
-// "SkipLargeFile". The store is a small file in the program's configuration
-// folder; nothing is ever read from or written to a shared location.
+// file. The XML file layer keeps two flags here, reached through their typed
+// accessors below (their keys and defaults are written once, in
+// SystemPreferences.cpp). The store is a small file in the program's
+// configuration folder; nothing is ever read from or written to a shared
+// location.
+
+// Ask before loading an XML file over the size limit (true unless the user
+// asked to be remembered).
+bool WarnLargeXML();
+void SetWarnLargeXML(bool warn);
+// When not asking: skip such a file (false: load it).
+bool SkipLargeFile();
+void SetSkipLargeFile(bool skip);
 
 // A stored value as the store gives it: absent (monostate), a boolean, a
 // text, or a number that knows whether it is floating-point.
@@ -22,6 +32,8 @@ struct PreferencesNumber {
     bool isFloat = false;
 };
 using PreferencesStoredValue = std::variant<std::monostate, bool, QString, PreferencesNumber>;
+
+// The store's engine, under the typed accessors above.
 
 // The stored value of key converted to the kind of defaultValue (bool, text,
 // double; an int default gives a double), or defaultValue when the key is

@@ -294,12 +294,12 @@ XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* out
     const double size = static_cast<double>(file.Length());
     if (askWhenLarge && size > kLargeXMLFileLimit) {
         bool skip = false;
-        if (GetPreferencesValue(QStringLiteral("WarnLargeXML"), true).toBool()) {
+        if (WarnLargeXML()) {
             if (const LargeXMLPromptHook& ask = LargeXMLPrompt()) {
                 const LargeXMLAnswer answer = ask(file.DisplayName(), FormatByteSize(size));
                 if (answer.RememberDecision) {
-                    SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
-                    SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, !answer.StillLoad);
+                    SetWarnLargeXML(false);
+                    SetSkipLargeFile(!answer.StillLoad);
                 }
                 skip = !answer.StillLoad;
             } else {
@@ -310,7 +310,7 @@ XMLData ReadXMLFile(const FolderItem& file, bool showErrors, XMLFileOutcome* out
                     + QStringLiteral(") and was not loaded.\n\nDefaults will be used if applicable."));
             }
         } else {
-            skip = GetPreferencesValue(QStringLiteral("SkipLargeFile"), false).toBool();
+            skip = SkipLargeFile();
         }
         if (skip) {
             report(XMLFileOutcome::Skipped);

@@ -27,23 +27,6 @@ namespace qv
 
 namespace
 {
-// The application shell's settings this window edits, wherever the shell
-// keeps them.
-template <class T> T& shared(T* (*lookup)(const char*), const char* element)
-{
-    T* v = lookup(element);
-    if (!v) {
-        static T unknown {};
-        return unknown;
-    }
-    return *v;
-}
-bool& CheckUpdatesAtStartup() { return shared(modGlobals::SharedBoolSetting, "CheckUpdatesAtStartup"); }
-bool& SCRInstallOnLaunch() { return shared(modGlobals::SharedBoolSetting, "SCRInstallOnLaunch"); }
-double& softwareUpdateLastCheck() { return shared(modGlobals::SharedDoubleSetting, "softwareUpdateLastCheck"); }
-QString& softwareUpdateLastMsg() { return shared(modGlobals::SharedStringSetting, "softwareUpdateLastMsg"); }
-int& winPrefsToolbarLastPanel() { return shared(modGlobals::SharedIntSetting, "winPrefsToolbarLastPanel"); }
-
 const char* const kToolbarIdentifiers[3] = {
     "com.orvintasoft.quillvane.macToolbarPreferences.general",
     "com.orvintasoft.quillvane.macToolbarPreferences.fieldnames",
@@ -160,19 +143,19 @@ void wndPreferences::ConfigureControls()
     txtSMTPPort_->setText(QString::number(modGlobals::mSMTPPort));
     cmbSMTPServer_->setEditText(modGlobals::mSMTPServer);
     txtSMTPUsername_->setText(modGlobals::mSMTPUsername);
-    chkSCR_->setChecked(SCRInstallOnLaunch());
+    chkSCR_->setChecked(modGlobals::SCRInstallOnLaunch);
     chkSCR_->setEnabled(true);
     for (size_t i = 0; i < txtFieldName_.size(); ++i)
         txtFieldName_[i]->setText(modGlobals::DefaultFieldNames[i]);
-    lblLastThisCheck_->setText(softwareUpdateLastMsg());
-    const double last = softwareUpdateLastCheck();
+    lblLastThisCheck_->setText(modGlobals::softwareUpdateLastMsg);
+    const double last = modGlobals::softwareUpdateLastCheck;
     if (last == 0) {
         lblLastChecked_->setText(QStringLiteral("Never"));
     } else {
         const Date when = Date::FromTotalSeconds(last);
         lblLastChecked_->setText(when.ShortDate() + QLatin1Char(' ') + when.ShortTime());
     }
-    chkSUCheckAtStartup_->setChecked(CheckUpdatesAtStartup());
+    chkSUCheckAtStartup_->setChecked(modGlobals::CheckUpdatesAtStartup);
     ResetUndo();
     // The password shown is the stored account's.
     passwordAccount_ = CurrentAccountKey();
@@ -214,7 +197,7 @@ void wndPreferences::ChangeTitle(int pane, bool animate)
         repaint();
     }
     if (pane != panMain_->currentIndex())
-        winPrefsToolbarLastPanel() = pane;
+        modGlobals::winPrefsToolbarLastPanel = pane;
     if (H != content_->height())
         SetContentHeight(H);
     if (pane != panMain_->currentIndex())
@@ -267,14 +250,14 @@ void wndPreferences::chkSUCheckAtStartup_Action()
 {
     if (assigningValues)
         return;
-    CheckUpdatesAtStartup() = chkSUCheckAtStartup_->isChecked();
+    modGlobals::CheckUpdatesAtStartup = chkSUCheckAtStartup_->isChecked();
 }
 
 void wndPreferences::chkSCR_Action()
 {
     if (assigningValues)
         return;
-    SCRInstallOnLaunch() = chkSCR_->isChecked();
+    modGlobals::SCRInstallOnLaunch = chkSCR_->isChecked();
 }
 
 void wndPreferences::btnUpdateCheck_Action() { CheckForUpdates(true); }

@@ -49,16 +49,84 @@ void DamagedFile(const FolderItem& file, const QString& reason)
                           : QStringLiteral("it was kept as %1.").arg(kept)));
 }
 
-template <typename T> std::shared_ptr<T> ItemOfKind(const QString& key, int32_t kind)
+// The kind of item each accessor type is stored as.
+template <typename T> struct ItemOf;
+template <> struct ItemOf<QString> {
+    using type = TransportableString;
+    static constexpr int32_t kind = TransportableItem::kTypeString;
+};
+template <> struct ItemOf<int32_t> {
+    using type = TransportableInteger;
+    static constexpr int32_t kind = TransportableItem::kTypeInteger;
+};
+template <> struct ItemOf<double> {
+    using type = TransportableDouble;
+    static constexpr int32_t kind = TransportableItem::kTypeDouble;
+};
+template <> struct ItemOf<bool> {
+    using type = TransportableBoolean;
+    static constexpr int32_t kind = TransportableItem::kTypeBoolean;
+};
+
+// A value of the file: the key it is stored under and what it reads as when
+// the file holds no item of its kind there.
+template <typename T> struct Key {
+    const char* name;
+    T fallback;
+};
+
+// Every key of the file, with its default: the only place they are written.
+// (Window geometry has no fixed default: the window gives its own.)
+const Key<double> kLastUpdateCheck { "Last_Update_Check", 0 };
+const Key<bool> kSkipVersion { "SkipVersion-", false }; // followed by the version
+constexpr char kMainWindowWidth[] = "Main_Window_Width";
+constexpr char kMainWindowHeight[] = "Main_Window_Height";
+constexpr char kSendMailLeft[] = "SendMail_Left";
+constexpr char kSendMailTop[] = "SendMail_Top";
+constexpr char kSendMailWidth[] = "SendMail_Width";
+constexpr char kSendMailHeight[] = "SendMail_Height";
+const Key<QString> kAddressBookVCardPath { "AddressBookVCardPath", QString() };
+const Key<QString> kCrashReportServer { "CrashReportServer", QString() };
+const Key<QString> kSubscribeServiceURL { "SubscribeServiceURL", QStringLiteral("https://www.orvintasoft.com") };
+const Key<QString> kSubscribeServiceCACertificates { "SubscribeServiceCACertificates", QString() };
+const Key<QString> kUpdateVersionListURL { "UpdateVersionListURL",
+    QStringLiteral("https://www.orvintasoft.com/pads/quillvane.plist") };
+const Key<QString> kUpdateProductPageURL { "UpdateProductPageURL", QStringLiteral("https://www.orvintasoft.com/") };
+const Key<QString> kUpdateCACertificates { "UpdateCACertificates", QString() };
+
+// The stored value when key holds an item of T's kind, else fallback (which
+// is not stored). Items of another kind are not converted.
+template <typename T> T Get(const QString& key, const T& fallback)
 {
+    using Item = typename ItemOf<T>::type;
     EnsureDictionary();
     if (!gStore->HasKey(key))
-        return nullptr;
+        return fallback;
     const TransportableItemRef item = gStore->Value(key);
-    if (!item || item->Type() != kind)
-        return nullptr;
-    return std::static_pointer_cast<T>(item);
+    if (!item || item->Type() != ItemOf<T>::kind)
+        return fallback;
+    return std::static_pointer_cast<Item>(item)->Value;
 }
+
+// Stores a new item of T's kind under key, replacing whatever it held; an
+// item of that kind already holding the value is left as it is.
+template <typename T> void Set(const QString& key, const T& value)
+{
+    using Item = typename ItemOf<T>::type;
+    EnsureDictionary();
+    if (gStore->HasKey(key)) {
+        const TransportableItemRef item = gStore->Value(key);
+        if (item && item->Type() == ItemOf<T>::kind && std::static_pointer_cast<Item>(item)->Value == value)
+            return;
+    }
+    gStore->SetValue(key, std::make_shared<Item>(value));
+}
+
+template <typename T> T Get(const Key<T>& key) { return Get<T>(QString::fromLatin1(key.name), key.fallback); }
+template <typename T> void Set(const Key<T>& key, const T& value) { Set<T>(QString::fromLatin1(key.name), value); }
+
+int32_t GetInt(const char* key, int32_t fallback) { return Get<int32_t>(QString::fromLatin1(key), fallback); }
+void SetInt(const char* key, int32_t value) { Set<int32_t>(QString::fromLatin1(key), value); }
 
 } // namespace
 
@@ -189,53 +257,55 @@ void EnsureDictionary()
         gStore = std::make_shared<TransportableDictionary>();
 }
 
-QString GetString(const QString& key, const QString& defaultValue)
+double LastUpdateCheck() { return Get(kLastUpdateCheck); }
+void SetLastUpdateCheck(double seconds) { Set(kLastUpdateCheck, seconds); }
+
+bool VersionSkipped(const QString& version)
 {
-    const auto item = ItemOfKind<TransportableString>(key, TransportableItem::kTypeString);
-    return item ? item->Value : defaultValue;
+    return Get<bool>(QString::fromLatin1(kSkipVersion.name) + version, kSkipVersion.fallback);
+}
+void SetVersionSkipped(const QString& version) { Set<bool>(QString::fromLatin1(kSkipVersion.name) + version, true); }
+
+QSize MainWindowSize(const QSize& fallback)
+{
+    return QSize(GetInt(kMainWindowWidth, fallback.width()), GetInt(kMainWindowHeight, fallback.height()));
+}
+void SetMainWindowSize(const QSize& size)
+{
+    SetInt(kMainWindowHeight, size.height());
+    SetInt(kMainWindowWidth, size.width());
 }
 
-int32_t GetInteger(const QString& key, int32_t defaultValue)
+QRect SendMailGeometry(const QRect& fallback)
 {
-    const auto item = ItemOfKind<TransportableInteger>(key, TransportableItem::kTypeInteger);
-    return item ? item->Value : defaultValue;
+    return QRect(GetInt(kSendMailLeft, fallback.left()), GetInt(kSendMailTop, fallback.top()),
+        GetInt(kSendMailWidth, fallback.width()), GetInt(kSendMailHeight, fallback.height()));
+}
+void SetSendMailGeometry(const QRect& geometry)
+{
+    SetInt(kSendMailHeight, geometry.height());
+    SetInt(kSendMailWidth, geometry.width());
+    SetInt(kSendMailLeft, geometry.left());
+    SetInt(kSendMailTop, geometry.top());
 }
 
-double GetDouble(const QString& key, double defaultValue)
-{
-    const auto item = ItemOfKind<TransportableDouble>(key, TransportableItem::kTypeDouble);
-    return item ? item->Value : defaultValue;
-}
+QString AddressBookVCardPath() { return Get(kAddressBookVCardPath); }
+void SetAddressBookVCardPath(const QString& path) { Set(kAddressBookVCardPath, path); }
 
-bool GetBoolean(const QString& key, bool defaultValue)
-{
-    const auto item = ItemOfKind<TransportableBoolean>(key, TransportableItem::kTypeBoolean);
-    return item ? item->Value : defaultValue;
-}
+QString CrashReportServer() { return Get(kCrashReportServer); }
+void SetCrashReportServer(const QString& server) { Set(kCrashReportServer, server); }
 
-void SetString(const QString& key, const QString& value)
-{
-    EnsureDictionary();
-    gStore->SetValue(key, std::make_shared<TransportableString>(value));
-}
+QString SubscribeServiceURL() { return Get(kSubscribeServiceURL); }
+void SetSubscribeServiceURL(const QString& url) { Set(kSubscribeServiceURL, url); }
+QString SubscribeServiceCACertificates() { return Get(kSubscribeServiceCACertificates); }
+void SetSubscribeServiceCACertificates(const QString& pemFile) { Set(kSubscribeServiceCACertificates, pemFile); }
 
-void SetInteger(const QString& key, int32_t value)
-{
-    EnsureDictionary();
-    gStore->SetValue(key, std::make_shared<TransportableInteger>(value));
-}
-
-void SetDouble(const QString& key, double value)
-{
-    EnsureDictionary();
-    gStore->SetValue(key, std::make_shared<TransportableDouble>(value));
-}
-
-void SetBoolean(const QString& key, bool value)
-{
-    EnsureDictionary();
-    gStore->SetValue(key, std::make_shared<TransportableBoolean>(value));
-}
+QString UpdateVersionListURL() { return Get(kUpdateVersionListURL); }
+void SetUpdateVersionListURL(const QString& url) { Set(kUpdateVersionListURL, url); }
+QString UpdateProductPageURL() { return Get(kUpdateProductPageURL); }
+void SetUpdateProductPageURL(const QString& url) { Set(kUpdateProductPageURL, url); }
+QString UpdateCACertificates() { return Get(kUpdateCACertificates); }
+void SetUpdateCACertificates(const QString& pemFile) { Set(kUpdateCACertificates, pemFile); }
 
 TransportableDictionaryRef Store() { return gStore; }
 

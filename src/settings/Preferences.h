@@ -3,11 +3,14 @@
 #include "framework/FolderItem.h"
 #include "settings/TransportableDictionary.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
 // The user's small typed key/value store: time of the last update check,
-// versions the user chose to skip, window geometry. Kept in memory in one
+// versions the user chose to skip, window geometry, the addresses of the
+// update, subscription and crash-report services. Kept in memory in one
 // TransportableDictionary, read from the Preferences file once at start-up
 // (Load) and written back once at quit (Save). Main thread only.
 namespace qv::Preferences
@@ -34,18 +37,61 @@ void Load();
 // the user). Never throws.
 void Save();
 
-// The stored value when key holds an item of that kind, else defaultValue
-// (which is not stored). Items of another kind are not converted.
-QString GetString(const QString& key, const QString& defaultValue);
-int32_t GetInteger(const QString& key, int32_t defaultValue);
-double GetDouble(const QString& key, double defaultValue);
-bool GetBoolean(const QString& key, bool defaultValue);
+// Each value of the file has one typed accessor here; the key it is stored
+// under and its default are written once, in the key table of
+// Preferences.cpp (see "Reaching a setting" in modGlobals.h). A stored item
+// of another kind than the accessor's reads as the default and is replaced
+// by the next set; setting the value an item already holds changes nothing.
 
-// Store a new item of that kind under key, replacing whatever it held.
-void SetString(const QString& key, const QString& value);
-void SetInteger(const QString& key, int32_t value);
-void SetDouble(const QString& key, double value);
-void SetBoolean(const QString& key, bool value);
+// "Last_Update_Check": when the update list was last asked for, in seconds
+// since 1904 (Date::TotalSeconds); 0 when never.
+double LastUpdateCheck();
+void SetLastUpdateCheck(double seconds);
+
+// "SkipVersion-<version>": the user chose to skip that version (false when
+// not stored).
+bool VersionSkipped(const QString& version);
+void SetVersionSkipped(const QString& version);
+
+// "Main_Window_Width", "Main_Window_Height": the size of the document
+// window's content as last shown; a missing value gives that of fallback.
+QSize MainWindowSize(const QSize& fallback);
+void SetMainWindowSize(const QSize& size);
+
+// "SendMail_Left", "SendMail_Top", "SendMail_Width", "SendMail_Height": the
+// sending window's place and size as last closed; each missing value gives
+// that of fallback.
+QRect SendMailGeometry(const QRect& fallback);
+void SetSendMailGeometry(const QRect& geometry);
+
+// "AddressBookVCardPath": the vCard file or folder last chosen as the
+// address book (empty when none).
+QString AddressBookVCardPath();
+void SetAddressBookVCardPath(const QString& path);
+
+// "CrashReportServer": the crash-report server the user configured (empty
+// when none; the crash reporter decides whether it is usable).
+QString CrashReportServer();
+void SetCrashReportServer(const QString& server);
+
+// "SubscribeServiceURL": the subscription web service (the maker's unless
+// set); "SubscribeServiceCACertificates": a PEM file of authorities trusted
+// for it besides the system's (empty when none).
+QString SubscribeServiceURL();
+void SetSubscribeServiceURL(const QString& url);
+QString SubscribeServiceCACertificates();
+void SetSubscribeServiceCACertificates(const QString& pemFile);
+
+// "UpdateVersionListURL": the version property list (the maker's unless
+// set); "UpdateProductPageURL": the page opened when an update cannot be
+// installed (the maker's unless set); "UpdateCACertificates": a PEM file of
+// authorities trusted for both besides the system's (empty when none).
+QString UpdateVersionListURL();
+void SetUpdateVersionListURL(const QString& url);
+QString UpdateProductPageURL();
+void SetUpdateProductPageURL(const QString& url);
+QString UpdateCACertificates();
+void SetUpdateCACertificates(const QString& pemFile);
 
 // Creates the empty store when there is none.
 void EnsureDictionary();
@@ -59,7 +105,7 @@ QString FileName();
 FolderItem File();
 
 // The store itself (null until loaded or first used), and a way to replace
-// it (null drops it).
+// it (null drops it; for tests).
 TransportableDictionaryRef Store();
 void SetStore(TransportableDictionaryRef store);
 

@@ -19,8 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
-#include <cstdio>
-#include <cstring>
 #include <variant>
 
 namespace qv::modGlobals
@@ -29,46 +27,29 @@ namespace qv::modGlobals
 namespace
 {
 
+// The file's structure, written once for the reader and the writer.
+constexpr char kRoot[] = "program-settings";
+constexpr char kPreferences[] = "preferences";
+constexpr char kHeaders[] = "sHeaders";
+constexpr char kHeaderElement[] = "Header%1"; // %1: 1 to 12
+constexpr char kBounceRules[] = "MailboxBounceMatches";
+constexpr char kUnsubRules[] = "MailboxUnsubMatches";
+constexpr char kRule[] = "MailBoxMatch";
+constexpr char kRuleMatch[] = "MatchString";
+constexpr char kRuleLocation[] = "MatchLocation";
+constexpr char kContactLists[] = "recipient-lists";
+constexpr char kContactList[] = "recipient-list";
+constexpr char kVariableLists[] = "variable-lists";
+constexpr char kVariableList[] = "variable-list";
+constexpr char kRecentDocuments[] = "NSRecentDocuments";
+constexpr char kRecentPath[] = "path";
+
+QString Name(const char* element) { return QString::fromLatin1(element); }
+
 using Target = std::variant<bool*, int*, double*, QString*>;
 
-// The shell's settings, until the shell binds its own variables.
-struct SharedFallback {
-    bool CheckUpdatesAtStartup = false;
-    bool CompletedInitialSetup = false;
-    bool SCRInstallOnLaunch = false;
-    bool showUnsupportedWarning = false;
-    double softwareUpdateLastCheck = 0;
-    QString softwareUpdateLastMsg;
-    QString softwareUpdateIgnoreVersion;
-    bool winPrefsToolbarHidden = false;
-    int winPrefsToolbarLastPanel = 0;
-    int winPrefsToolbarView = 0;
-} g_shared;
-
-QHash<QByteArray, Target> DefaultSharedTargets()
-{
-    return {
-        { "CheckUpdatesAtStartup", &g_shared.CheckUpdatesAtStartup },
-        { "CompletedInitialSetup", &g_shared.CompletedInitialSetup },
-        { "SCRInstallOnLaunch", &g_shared.SCRInstallOnLaunch },
-        { "showUnsupportedWarning", &g_shared.showUnsupportedWarning },
-        { "softwareUpdateLastCheck", &g_shared.softwareUpdateLastCheck },
-        { "softwareUpdateLastMsg", &g_shared.softwareUpdateLastMsg },
-        { "softwareUpdateIgnoreVersion", &g_shared.softwareUpdateIgnoreVersion },
-        { "winPrefsToolbarHidden", &g_shared.winPrefsToolbarHidden },
-        { "winPrefsToolbarLastPanel", &g_shared.winPrefsToolbarLastPanel },
-        { "winPrefsToolbarView", &g_shared.winPrefsToolbarView },
-    };
-}
-
-QHash<QByteArray, Target>& SharedTargets()
-{
-    static QHash<QByteArray, Target> targets = DefaultSharedTargets();
-    return targets;
-}
-
-Target Shared(const char* element) { return SharedTargets().value(element); }
-
+// A setting of the file: its element (the only place the name is written),
+// the variable that holds it, and the value a missing element gives.
 struct Row {
     const char* element;
     Target target;
@@ -79,16 +60,16 @@ struct Row {
 std::vector<Row> RowsBeforeHeaders()
 {
     return {
-        { "CompletedInitialSetup", Shared("CompletedInitialSetup"), false },
-        { "SCRInstallOnLaunch", Shared("SCRInstallOnLaunch"), true },
-        { "showUnsupportedWarning", Shared("showUnsupportedWarning"), true },
-        { "CheckUpdatesAtStartup", Shared("CheckUpdatesAtStartup"), true },
-        { "softwareUpdateIgnoreVersion", Shared("softwareUpdateIgnoreVersion"), QString() },
-        { "softwareUpdateLastCheck", Shared("softwareUpdateLastCheck"), 0.0 },
-        { "softwareUpdateLastMsg", Shared("softwareUpdateLastMsg"), QStringLiteral("Not checked.") },
-        { "winPrefsToolbarHidden", Shared("winPrefsToolbarHidden"), false },
-        { "winPrefsToolbarLastPanel", Shared("winPrefsToolbarLastPanel"), 0 },
-        { "winPrefsToolbarView", Shared("winPrefsToolbarView"), 0 },
+        { "CompletedInitialSetup", &CompletedInitialSetup, false },
+        { "SCRInstallOnLaunch", &SCRInstallOnLaunch, true },
+        { "showUnsupportedWarning", &showUnsupportedWarning, true },
+        { "CheckUpdatesAtStartup", &CheckUpdatesAtStartup, true },
+        { "softwareUpdateIgnoreVersion", &softwareUpdateIgnoreVersion, QString() },
+        { "softwareUpdateLastCheck", &softwareUpdateLastCheck, 0.0 },
+        { "softwareUpdateLastMsg", &softwareUpdateLastMsg, QStringLiteral("Not checked.") },
+        { "winPrefsToolbarHidden", &winPrefsToolbarHidden, false },
+        { "winPrefsToolbarLastPanel", &winPrefsToolbarLastPanel, 0 },
+        { "winPrefsToolbarView", &winPrefsToolbarView, 0 },
         { "winRecipToolbarHidden", &winRecipToolbarHidden, false },
         { "winRecipToolbarView", &winRecipToolbarView, 0 },
         { "winVarToolbarHidden", &winVarToolbarHidden, false },
@@ -131,14 +112,15 @@ std::vector<Row> RowsAfterHeaders()
     };
 }
 
-bool IsSecret(const char* element)
+bool IsSecret(const Row& row)
 {
-    return std::strcmp(element, "mSMTPPassword") == 0 || std::strcmp(element, "MailBoxPassword") == 0;
+    const auto* text = std::get_if<QString*>(&row.target);
+    return text && (*text == &mSMTPPassword || *text == &MailBoxPassword);
 }
 
 void ReadRow(const XMLData& prefs, const Row& row)
 {
-    const QString name = QString::fromLatin1(row.element);
+    const QString name = Name(row.element);
     std::visit(
         [&](auto* target) {
             using T = std::remove_pointer_t<decltype(target)>;
@@ -161,7 +143,7 @@ using Value = std::variant<bool, int, double, QString>;
 // the file, always empty.
 Value CurrentValue(const Row& row)
 {
-    if (IsSecret(row.element))
+    if (IsSecret(row))
         return QString();
     return std::visit([](auto* target) -> Value { return *target; }, row.target);
 }
@@ -212,17 +194,17 @@ const std::vector<MailboxMatch>& DefaultUnsubRules()
 void ReadRules(const XMLData& prefs, const char* container, std::vector<MailboxMatch>& rules,
     const std::vector<MailboxMatch>& defaults)
 {
-    const pugi::xml_node node = prefs.GetNode(QString::fromLatin1(container));
+    const pugi::xml_node node = prefs.GetNode(Name(container));
     if (!node) {
         rules.insert(rules.end(), defaults.begin(), defaults.end());
         return;
     }
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !TextEquals(QString::fromUtf8(child.name()), u"MailBoxMatch"))
+        if (child.type() != pugi::node_element || !TextEquals(QString::fromUtf8(child.name()), Name(kRule)))
             continue;
         const XMLData rule = prefs.Over(child);
-        rules.push_back({ rule.GetURLDecodedString(QStringLiteral("MatchString"), QString()),
-            rule.GetURLDecodedString(QStringLiteral("MatchLocation"), QString()) });
+        rules.push_back({ rule.GetURLDecodedString(Name(kRuleMatch), QString()),
+            rule.GetURLDecodedString(Name(kRuleLocation), QString()) });
     }
 }
 
@@ -230,9 +212,9 @@ void WriteRules(XMLOut& out, const char* container, const std::vector<MailboxMat
 {
     out.Open(container);
     for (const MailboxMatch& rule : rules) {
-        out.Open("MailBoxMatch");
-        AppendXMLTextElement(out, "MatchString", rule.MatchString, true);
-        AppendXMLTextElement(out, "MatchLocation", rule.MatchLocation, true);
+        out.Open(kRule);
+        AppendXMLTextElement(out, kRuleMatch, rule.MatchString, true);
+        AppendXMLTextElement(out, kRuleLocation, rule.MatchLocation, true);
         out.Close();
     }
     out.Close();
@@ -256,32 +238,29 @@ struct SettingsCopy {
 
 void SettingsCopy::WriteTo(XMLOut& out) const
 {
-    out.Open("program-settings");
-    out.Open("preferences");
+    out.Open(kRoot);
+    out.Open(kPreferences);
     for (const auto& [element, value] : before)
         WriteValue(out, element, value);
-    out.Open("sHeaders");
-    char name[16];
-    for (size_t i = 0; i < headers.size(); ++i) {
-        std::snprintf(name, sizeof name, "Header%zu", i + 1);
-        AppendXMLTextElement(out, name, headers[i], true);
-    }
+    out.Open(kHeaders);
+    for (size_t i = 0; i < headers.size(); ++i)
+        AppendXMLTextElement(out, Name(kHeaderElement).arg(i + 1).toLatin1().constData(), headers[i], true);
     out.Close();
     for (const auto& [element, value] : after)
         WriteValue(out, element, value);
-    WriteRules(out, "MailboxBounceMatches", bounceRules);
-    WriteRules(out, "MailboxUnsubMatches", unsubRules);
+    WriteRules(out, kBounceRules, bounceRules);
+    WriteRules(out, kUnsubRules, unsubRules);
     out.Close();
 
-    out.Open("recipient-lists");
+    out.Open(kContactLists);
     for (const ContactListSnapshot& list : contactLists)
         list.WriteToXML(out);
     out.Close();
-    out.Open("variable-lists");
+    out.Open(kVariableLists);
     for (const VariableListRef& list : variableLists)
         list->WriteToXML(out);
     out.Close();
-    AppendXMLStringArray(out, "NSRecentDocuments", "path", recent, true);
+    AppendXMLStringArray(out, kRecentDocuments, kRecentPath, recent, true);
     out.Close();
 }
 
@@ -355,81 +334,6 @@ QHash<QString, QString> CurrentWebSecrets()
 
 } // namespace
 
-bool BindSharedSetting(const char* element, bool* variable)
-{
-    auto& t = SharedTargets();
-    if (!t.contains(element) || !std::holds_alternative<bool*>(t[element]) || !variable)
-        return false;
-    *variable = *std::get<bool*>(t[element]);
-    t[element] = variable;
-    return true;
-}
-
-bool BindSharedSetting(const char* element, int* variable)
-{
-    auto& t = SharedTargets();
-    if (!t.contains(element) || !std::holds_alternative<int*>(t[element]) || !variable)
-        return false;
-    *variable = *std::get<int*>(t[element]);
-    t[element] = variable;
-    return true;
-}
-
-bool BindSharedSetting(const char* element, double* variable)
-{
-    auto& t = SharedTargets();
-    if (!t.contains(element) || !std::holds_alternative<double*>(t[element]) || !variable)
-        return false;
-    *variable = *std::get<double*>(t[element]);
-    t[element] = variable;
-    return true;
-}
-
-bool BindSharedSetting(const char* element, QString* variable)
-{
-    auto& t = SharedTargets();
-    if (!t.contains(element) || !std::holds_alternative<QString*>(t[element]) || !variable)
-        return false;
-    *variable = *std::get<QString*>(t[element]);
-    t[element] = variable;
-    return true;
-}
-
-namespace
-{
-template <class T> T* sharedSetting(const char* element)
-{
-    const auto& t = SharedTargets();
-    const auto it = t.constFind(element);
-    if (it == t.constEnd() || !std::holds_alternative<T*>(it.value()))
-        return nullptr;
-    return std::get<T*>(it.value());
-}
-} // namespace
-
-bool* SharedBoolSetting(const char* element) { return sharedSetting<bool>(element); }
-int* SharedIntSetting(const char* element) { return sharedSetting<int>(element); }
-double* SharedDoubleSetting(const char* element) { return sharedSetting<double>(element); }
-QString* SharedStringSetting(const char* element) { return sharedSetting<QString>(element); }
-
-QString SharedSettingText(const char* element)
-{
-    const auto& t = SharedTargets();
-    if (!t.contains(element))
-        return QString();
-    return std::visit(
-        [](auto* v) -> QString {
-            using T = std::remove_pointer_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>)
-                return *v ? QStringLiteral("True") : QStringLiteral("False");
-            else if constexpr (std::is_same_v<T, QString>)
-                return *v;
-            else
-                return QString::number(*v);
-        },
-        t.value(element));
-}
-
 void SetRecentDocumentsHooks(RecentDocumentsHooks hooks) { g_recentHooks = std::move(hooks); }
 
 bool ProgramSettingsFileKept() { return g_fileKept; }
@@ -448,24 +352,24 @@ void readProgramSettings()
     g_fileKept = outcome == XMLFileOutcome::Failed || outcome == XMLFileOutcome::Skipped;
     g_loaded = true;
 
-    const XMLData prefs = root.GetXMLData(QStringLiteral("preferences"));
+    const XMLData prefs = root.GetXMLData(Name(kPreferences));
     for (const Row& row : RowsBeforeHeaders())
         ReadRow(prefs, row);
     for (const Row& row : RowsAfterHeaders())
         ReadRow(prefs, row);
 
-    const XMLData headers = prefs.GetXMLData(QStringLiteral("sHeaders"));
+    const XMLData headers = prefs.GetXMLData(Name(kHeaders));
     for (int i = 0; i < 12; ++i)
         DefaultFieldNames[static_cast<size_t>(i)] = headers.Exists()
-            ? headers.GetURLDecodedString(QStringLiteral("Header%1").arg(i + 1), QString(), false)
+            ? headers.GetURLDecodedString(Name(kHeaderElement).arg(i + 1), QString(), false)
             : QStringLiteral("untitled %1").arg(i + 1);
 
-    ReadRules(prefs, "MailboxBounceMatches", MailboxBounceMatches, DefaultBounceRules());
-    ReadRules(prefs, "MailboxUnsubMatches", MailboxUnsubMatches, DefaultUnsubRules());
+    ReadRules(prefs, kBounceRules, MailboxBounceMatches, DefaultBounceRules());
+    ReadRules(prefs, kUnsubRules, MailboxUnsubMatches, DefaultUnsubRules());
 
     // Walked from the last to the first, each put first: the stored order
     // comes back, the first path being the most recent.
-    const QStringList paths = root.GetArray(QStringLiteral("NSRecentDocuments"), QStringLiteral("path"), true, true);
+    const QStringList paths = root.GetArray(Name(kRecentDocuments), Name(kRecentPath), true, true);
     for (qsizetype i = paths.size() - 1; i >= 0; --i) {
         const FolderItem document = FolderItemFromPathOrURL(paths[i]);
         if (!document.IsNil() && document.Exists())
@@ -473,15 +377,15 @@ void readProgramSettings()
     }
 
     // Lists are read into new lists and numbered 1, 2, 3... in file order.
-    if (const pugi::xml_node lists = root.GetNode(QStringLiteral("recipient-lists")))
-        for (const pugi::xml_node child : XmlChildrenNamed(lists, "recipient-list")) {
+    if (const pugi::xml_node lists = root.GetNode(Name(kContactLists)))
+        for (const pugi::xml_node child : XmlChildrenNamed(lists, kContactList)) {
             auto list = ContactList::Create();
             list->SetupFromXML(root.Over(child));
             list->UniqueID = NextContactListID();
             GlobalContactLists.push_back(std::move(list));
         }
-    if (const pugi::xml_node lists = root.GetNode(QStringLiteral("variable-lists")))
-        for (const pugi::xml_node child : XmlChildrenNamed(lists, "variable-list")) {
+    if (const pugi::xml_node lists = root.GetNode(Name(kVariableLists)))
+        for (const pugi::xml_node child : XmlChildrenNamed(lists, kVariableList)) {
             auto list = VariableList::Create();
             list->SetupFromXML(root.Over(child));
             list->UniqueID = NextVariableListID();
@@ -693,8 +597,6 @@ void ResetForTests()
 {
     // Writes still under way end first; their failures are not reported.
     StopWriter();
-    // Variables a test bound may be gone: back to the module's own.
-    SharedTargets() = DefaultSharedTargets();
     GlobalContactLists.clear();
     GlobalVariableLists.clear();
     LastContactListID = 0;

@@ -68,30 +68,6 @@ int ProgramSettingsWritesDone();
 // refused for this run.
 bool ProgramSettingsFileKept();
 
-// The ten settings the application shell keeps (CheckUpdatesAtStartup,
-// CompletedInitialSetup, SCRInstallOnLaunch, showUnsupportedWarning,
-// softwareUpdateLastCheck, softwareUpdateLastMsg,
-// softwareUpdateIgnoreVersion, winPrefsToolbarHidden,
-// winPrefsToolbarLastPanel, winPrefsToolbarView) are read into and written
-// from the variables the shell binds here by element name. Until bound they
-// are kept in storage of this module, so they still pass from file to file.
-// Binding an unknown name or a variable of another type does nothing and
-// returns false.
-bool BindSharedSetting(const char* element, bool* variable);
-bool BindSharedSetting(const char* element, int* variable);
-bool BindSharedSetting(const char* element, double* variable);
-bool BindSharedSetting(const char* element, QString* variable);
-// The current value of a shell setting, whether bound or not (for tests).
-QString SharedSettingText(const char* element);
-// The variable that holds a shell setting now: the one the shell bound, or
-// this module's own storage until then. nullptr for an unknown name or a
-// variable of another type. For the windows that edit these settings
-// without reaching up into the shell (the preferences window).
-bool* SharedBoolSetting(const char* element);
-int* SharedIntSetting(const char* element);
-double* SharedDoubleSetting(const char* element);
-QString* SharedStringSetting(const char* element);
-
 // The application shell's recent-documents list. Without hooks the stored
 // documents are kept here and written back as they were read.
 struct RecentDocumentsHooks {

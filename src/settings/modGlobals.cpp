@@ -19,6 +19,16 @@ std::array<QString, 12> DefaultFieldNames;
 std::vector<MailboxMatch> MailboxBounceMatches;
 std::vector<MailboxMatch> MailboxUnsubMatches;
 
+bool CheckUpdatesAtStartup = false;
+bool CompletedInitialSetup = false;
+bool SCRInstallOnLaunch = false;
+bool showUnsupportedWarning = false;
+double softwareUpdateLastCheck = 0;
+QString softwareUpdateLastMsg;
+QString softwareUpdateIgnoreVersion;
+bool winPrefsToolbarHidden = false;
+int32_t winPrefsToolbarLastPanel = 0;
+int32_t winPrefsToolbarView = 0;
 int32_t winImportToolbarLastPanel = 0;
 bool winMainToolbarHidden = false;
 bool EnableLiveSearch = false;

@@ -12,15 +12,32 @@
 #include <vector>
 
 // The program's global state for the whole run: the global contact and
-// variable lists, the default custom-field names, the default SMTP account,
-// the mailbox settings and rules, the toolbar settings that are only carried
-// from file to file, and the interface pictures. Other parts read and change
-// these directly, on the user-interface thread only.
+// variable lists, the default custom-field names, the program settings (the
+// update, toolbar and set-up settings, the default SMTP account, the mailbox
+// settings and rules, the toolbar settings that are only carried from file
+// to file), and the interface pictures. Other parts read and change these
+// directly, on the user-interface thread only.
 //
-// The settings are loaded from and saved to the program-settings file by
-// LoadProgramSettings and SaveProgramSettings (ProgramSettings.h). Ten
-// settings of the application shell (CheckUpdatesAtStartup and the others of
-// SharedGlobals) live in the shell; it binds them with BindSharedSetting.
+// Reaching a setting
+// ------------------
+// A stored setting is reached only through its typed accessor in this
+// folder; no code outside src/settings names the key a setting is stored
+// under, and each key is written once, beside its default:
+//   - a setting of the program-settings file is a typed variable declared
+//     below, named after its element in the file. Its element name and the
+//     default it takes when the element is missing are written once, in the
+//     row table of ProgramSettings.cpp, which the reader and the writer both
+//     walk. LoadProgramSettings fills the variables, SaveProgramSettings
+//     writes them (ProgramSettings.h); in between the program reads and sets
+//     them directly.
+//   - a value of the Preferences file (window places, update time, skipped
+//     versions, service addresses) is a typed getter and setter pair of
+//     Preferences.h. Its key and default are written once, in the key table
+//     of Preferences.cpp.
+// A new setting gets a variable and a row (program-settings file) or an
+// accessor pair and a key (Preferences file), never a lookup by name. The
+// XML file layer, below this folder, keeps its two flags the same way: a
+// getter and setter pair each, keys written once (model/SystemPreferences.h).
 namespace qv::modGlobals
 {
 
@@ -34,6 +51,20 @@ extern std::vector<MailboxMatch> MailboxBounceMatches;
 extern std::vector<MailboxMatch> MailboxUnsubMatches;
 
 // Settings, named after their elements in the program-settings file.
+// The update, set-up and preferences-window settings.
+extern bool CheckUpdatesAtStartup;
+extern bool CompletedInitialSetup;
+extern bool SCRInstallOnLaunch;
+extern bool showUnsupportedWarning;
+// When the update list was last asked for (Date::TotalSeconds; 0 never), and
+// the outcome shown for it.
+extern double softwareUpdateLastCheck;
+extern QString softwareUpdateLastMsg;
+// The version the user asked not to be reminded of again.
+extern QString softwareUpdateIgnoreVersion;
+extern bool winPrefsToolbarHidden;
+extern int32_t winPrefsToolbarLastPanel;
+extern int32_t winPrefsToolbarView;
 extern int32_t winImportToolbarLastPanel;
 extern bool winMainToolbarHidden;
 extern bool EnableLiveSearch;
@@ -124,8 +155,7 @@ bool LoadPictures();
 // line) when it is missing or not a PNG image.
 bool LoadRequiredImage(const QString& resourcePath, QImage& picture);
 
-// Puts every global back to its state before loading, and the shared
-// settings back to their own storage, undoing BindSharedSetting (for tests).
+// Puts every global back to its state before loading (for tests).
 void ResetForTests();
 
 } // namespace qv::modGlobals

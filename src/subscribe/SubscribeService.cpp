@@ -15,11 +15,9 @@ namespace
 QString Encoded(const QString& shortName) { return QString::fromLatin1(QUrl::toPercentEncoding(shortName)); }
 } // namespace
 
-QString DefaultAddress() { return QStringLiteral("https://www.orvintasoft.com"); }
-
 QString Address()
 {
-    QString address = Preferences::GetString(QStringLiteral("SubscribeServiceURL"), DefaultAddress()).trimmed();
+    QString address = Preferences::SubscribeServiceURL().trimmed();
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     return address;
@@ -27,7 +25,7 @@ QString Address()
 
 QList<QSslCertificate> ExtraCaCertificates()
 {
-    return PrivateCaCertificates(Preferences::GetString(QStringLiteral("SubscribeServiceCACertificates"), QString()));
+    return PrivateCaCertificates(Preferences::SubscribeServiceCACertificates());
 }
 
 bool IsSecure()

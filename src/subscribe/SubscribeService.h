@@ -10,14 +10,12 @@ namespace qv::SubscribeService
 // Where the subscription web service lives and the public addresses of a
 // list registered there.
 //
-// The service's address is the Preferences value "SubscribeServiceURL"
+// The service's address is the Preferences value SubscribeServiceURL
 // (scheme and host, no path; the maker's service unless set, so a test
-// server or a self-hosted service can stand in). "SubscribeServiceCACertificates"
+// server or a self-hosted service can stand in). SubscribeServiceCACertificates
 // names a PEM file of certificate authorities trusted for it besides the
 // system's (a private CA); it never turns verification off.
 
-// The maker's service.
-QString DefaultAddress();
 // The address in use, without a trailing "/".
 QString Address();
 QList<QSslCertificate> ExtraCaCertificates();

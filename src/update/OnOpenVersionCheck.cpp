@@ -33,8 +33,7 @@ int OnOpenVersionCheck::ChosenDownload() const
 void OnOpenVersionCheck::Event_Finished(int code)
 {
     if (code == 5) {
-        const bool skipped = Preferences::GetBoolean(QStringLiteral("SkipVersion-") + NewVersion(), false)
-            && !AlwaysCheckForNewVersion;
+        const bool skipped = Preferences::VersionSkipped(NewVersion()) && !AlwaysCheckForNewVersion;
         if (!skipped) {
             const int chosen = ChosenDownload();
             WNDCheckNew::Instance()->NewVersion(NewVersion(), ReleaseNotes(), ProductPageURL(), DownloadURL(chosen),
@@ -50,7 +49,7 @@ void OnOpenVersionCheck::Event_Finished(int code)
         ShowMessage(CheckVersionStrings_kErrorCheckingForUpdate() + QStringLiteral("\n\n")
             + CheckVersionStrings_kErrorCheckingForUpdateMsg());
     }
-    Preferences::SetDouble(QStringLiteral("Last_Update_Check"), Date::Now().TotalSeconds());
+    Preferences::SetLastUpdateCheck(Date::Now().TotalSeconds());
     deleteLater();
 }
 

@@ -8,7 +8,7 @@ namespace qv
 // A version check that shows its result: the new-version window for a newer
 // version the user has not skipped, a message for an up-to-date copy and for
 // a failure (unless SurpressMessages), and the time of every completed check
-// in the Preferences value "Last_Update_Check". It deletes itself once it
+// in Preferences::LastUpdateCheck. It deletes itself once it
 // has reached its result; nothing needs to keep it.
 class OnOpenVersionCheck : public MacPADVersionCheckSocket
 {

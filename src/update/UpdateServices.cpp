@@ -1,6 +1,6 @@
 #include "update/UpdateServices.h"
 
-#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
 #include "util/FileCommands.h"
 
 #include <QApplication>
@@ -35,10 +35,7 @@ UpdateServices makeDefaults()
     };
     s.Reveal = [](const FolderItem& item) { FileCommands::RevealInFinder(item); };
     s.ApplicationFolder = [] { return FileCommands::ApplicationBundle(); };
-    s.SetSoftwareUpdateLastCheck = [](double when) {
-        if (double* last = modGlobals::SharedDoubleSetting("softwareUpdateLastCheck"))
-            *last = when;
-    };
+    s.SetSoftwareUpdateLastCheck = [](double when) { modGlobals::softwareUpdateLastCheck = when; };
     s.Quit = [] { QCoreApplication::quit(); };
     return s;
 }

@@ -21,22 +21,11 @@ QByteArray& keyInUse()
 }
 } // namespace
 
-QString VersionListURL()
-{
-    return Preferences::GetString(
-        QStringLiteral("UpdateVersionListURL"), QStringLiteral("https://www.orvintasoft.com/pads/quillvane.plist"));
-}
+QString VersionListURL() { return Preferences::UpdateVersionListURL(); }
 
-QString DefaultProductPageURL()
-{
-    return Preferences::GetString(
-        QStringLiteral("UpdateProductPageURL"), QStringLiteral("https://www.orvintasoft.com/"));
-}
+QString DefaultProductPageURL() { return Preferences::UpdateProductPageURL(); }
 
-QList<QSslCertificate> ExtraCaCertificates()
-{
-    return PrivateCaCertificates(Preferences::GetString(QStringLiteral("UpdateCACertificates"), QString()));
-}
+QList<QSslCertificate> ExtraCaCertificates() { return PrivateCaCertificates(Preferences::UpdateCACertificates()); }
 
 QByteArray PublicKey() { return keyInUse(); }
 

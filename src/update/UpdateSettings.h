@@ -10,12 +10,12 @@ namespace qv::UpdateSettings
 
 // Where updates come from. Each address is a Preferences value whose default
 // is the maker's own address; a mirror (or a test server) is set there.
-//   "UpdateVersionListURL"  the version property list
-//   "UpdateProductPageURL"  the page opened when an update cannot be installed
-//   "UpdateCACertificates"  a PEM file of certificate authorities trusted
-//                           for these addresses besides the system's (a
-//                           mirror with a private CA); never a way around
-//                           verification
+//   UpdateVersionListURL  the version property list
+//   UpdateProductPageURL  the page opened when an update cannot be installed
+//   UpdateCACertificates  a PEM file of certificate authorities trusted for
+//                         these addresses besides the system's (a mirror
+//                         with a private CA); never a way around
+//                         verification
 QString VersionListURL();
 QString DefaultProductPageURL();
 QList<QSslCertificate> ExtraCaCertificates();

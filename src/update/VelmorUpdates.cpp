@@ -2,7 +2,7 @@
 
 #include "framework/Date.h"
 #include "model/XMLFiles.h"
-#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
 #include "ui/base/WindowList.h"
 #include "update/SoftwareUpdatePane.h"
 #include "update/UpdateServices.h"
@@ -25,13 +25,6 @@ namespace qv
 
 namespace
 {
-QString& setting(const char* element)
-{
-    static QString unknown;
-    QString* v = modGlobals::SharedStringSetting(element);
-    return v ? *v : unknown;
-}
-
 // The Software Update panes of the open windows (the preferences windows),
 // front to back.
 QList<SoftwareUpdatePane*> openPanes()
@@ -120,9 +113,8 @@ void VelmorUpdates::Event_Error(int code)
     // The other side closing the connection after the page is no failure.
     if (code != kLostConnection) {
         const QString text = SocketErrorText(code);
-        QString& lastMsg = setting("softwareUpdateLastMsg");
-        lastMsg = QStringLiteral("Error: ") + text.section(QLatin1Char('\n'), 0, 0);
-        showOutcome(lastMsg, QString());
+        modGlobals::softwareUpdateLastMsg = QStringLiteral("Error: ") + text.section(QLatin1Char('\n'), 0, 0);
+        showOutcome(modGlobals::softwareUpdateLastMsg, QString());
     }
     HTTPSocketVRX::Event_Error(code);
 }
@@ -131,9 +123,8 @@ void VelmorUpdates::Event_PageReceived(const QByteArray& content)
 {
     const Date now = Date::Now();
     const QString outcome = ParsePage(content);
-    setting("softwareUpdateLastMsg") = outcome;
-    if (double* last = modGlobals::SharedDoubleSetting("softwareUpdateLastCheck"))
-        *last = now.TotalSeconds();
+    modGlobals::softwareUpdateLastMsg = outcome;
+    modGlobals::softwareUpdateLastCheck = now.TotalSeconds();
     showOutcome(outcome, now.ShortDate() + QLatin1Char(' ') + now.ShortTime());
 }
 
@@ -157,7 +148,7 @@ QString VelmorUpdates::ParsePage(const QByteArray& content)
         } else if (r < 0) {
             outcome = kNewerThanPosted();
         } else {
-            const QString ignored = setting("softwareUpdateIgnoreVersion");
+            const QString ignored = modGlobals::softwareUpdateIgnoreVersion;
             const bool remindedBefore = version.compare(ignored, Qt::CaseInsensitive) == 0;
             if (!remindedBefore || showAllNotices) {
                 auto* w = new wndUpdateAvailable();

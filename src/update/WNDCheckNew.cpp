@@ -206,7 +206,7 @@ void WNDCheckNew::PBRemindMeLater_Action() { close(); }
 
 void WNDCheckNew::PBSkipThisVersion_Action()
 {
-    Preferences::SetBoolean(QStringLiteral("SkipVersion-") + pNewVersion, true);
+    Preferences::SetVersionSkipped(pNewVersion);
     close();
 }
 

@@ -1,6 +1,6 @@
 #include "update/wndUpdateAvailable.h"
 
-#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
 #include "ui/base/WindowList.h"
 #include "ui/controls/ApplicationIconCanvas.h"
 #include "ui/shell/MenuCommands.h"
@@ -162,8 +162,7 @@ void wndUpdateAvailable::chkUpdates_Open()
 {
     const bool was = assigningValues;
     assigningValues = true;
-    const bool* check = modGlobals::SharedBoolSetting("CheckUpdatesAtStartup");
-    chkUpdates_->setChecked(check && *check);
+    chkUpdates_->setChecked(modGlobals::CheckUpdatesAtStartup);
     assigningValues = was;
 }
 
@@ -178,16 +177,14 @@ void wndUpdateAvailable::chkUpdates_Action()
             pane->chkSUCheckAtStartup()->setChecked(on);
             break;
         }
-    if (bool* check = modGlobals::SharedBoolSetting("CheckUpdatesAtStartup"))
-        *check = on;
+    modGlobals::CheckUpdatesAtStartup = on;
 }
 
 void wndUpdateAvailable::chkDoNotRemind_Action()
 {
     if (assigningValues)
         return;
-    if (QString* ignored = modGlobals::SharedStringSetting("softwareUpdateIgnoreVersion"))
-        *ignored = chkDoNotRemind_->isChecked() ? foundVersion : QString();
+    modGlobals::softwareUpdateIgnoreVersion = chkDoNotRemind_->isChecked() ? foundVersion : QString();
 }
 
 void wndUpdateAvailable::btnIgnore_Action() { close(); }

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/AppServices.h"
 #include "app/SharedGlobals.h"
+#include "settings/modGlobals.h"
 #include "support/DesktopOpenerStandIn.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestSupport.h"
@@ -96,8 +97,8 @@ protected:
         QueuedDocuments.clear();
         bAcceptNewDocuments = false;
         bHelpBookRegistered = false;
-        CheckUpdatesAtStartup = true;
-        showUnsupportedWarning = true;
+        modGlobals::CheckUpdatesAtStartup = true;
+        modGlobals::showUnsupportedWarning = true;
         bWindowMenuTemplateHidden = false;
         WindowMenuItems.clear();
     }

@@ -92,7 +92,7 @@ TEST_F(AppTest, VersionCheckIsDueAfterSixDaysWhenEnabled)
         TearDown();
         SetUp();
         lastUpdateCheck = c.last;
-        SharedGlobals::CheckUpdatesAtStartup = c.enabled;
+        modGlobals::CheckUpdatesAtStartup = c.enabled;
         Start();
         const bool checked = std::find(calls.begin(), calls.end(), "CheckForUpdates(false)") != calls.end();
         EXPECT_EQ(checked, c.expected) << "last " << c.last << " enabled " << c.enabled;
@@ -166,7 +166,7 @@ TEST_F(AppTest, UnsupportedWarningOnlyWhenAskedForAndUnsupported)
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        SharedGlobals::showUnsupportedWarning = c.show;
+        modGlobals::showUnsupportedWarning = c.show;
         supportedOS = c.supported;
         Start();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "IsSupportedOS"), c.queried ? 1 : 0);

@@ -168,7 +168,6 @@ TEST(CrashReportRequest, RepliesJudged)
 
 TEST(CrashReportRequest, ServerIsHttpsOnly)
 {
-    const QString key = QString::fromLatin1(CrashReport::kServerPreference);
     struct Case {
         const char* preference; // nullptr: not set
         const char* override_;
@@ -185,7 +184,7 @@ TEST(CrashReportRequest, ServerIsHttpsOnly)
     for (const Case& c : cases) {
         Preferences::SetStore(nullptr);
         if (c.preference)
-            Preferences::SetString(key, QString::fromUtf8(c.preference));
+            Preferences::SetCrashReportServer(QString::fromUtf8(c.preference));
         CrashReport::SetServer(QString::fromUtf8(c.override_));
         EXPECT_EQ(CrashReport::Server().toStdString(), c.expected) << (c.preference ? c.preference : "-");
     }

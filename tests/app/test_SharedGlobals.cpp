@@ -65,7 +65,7 @@ using WarningTest = AppTest;
 TEST_F(WarningTest, ContinueStoresTheCheckBoxAndQuitEndsAtOnce)
 {
     for (bool ticked : { false, true }) {
-        SharedGlobals::showUnsupportedWarning = !ticked;
+        modGlobals::showUnsupportedWarning = !ticked;
         QPointer<wndSuggestUpgrade> w = new wndSuggestUpgrade();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Unsupported Operating System"));
         EXPECT_FALSE(w->chkTigerWarning()->isChecked());
@@ -77,17 +77,17 @@ TEST_F(WarningTest, ContinueStoresTheCheckBoxAndQuitEndsAtOnce)
         w->btnSubmitReport()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(w) << "closed";
-        EXPECT_EQ(SharedGlobals::showUnsupportedWarning, ticked);
+        EXPECT_EQ(modGlobals::showUnsupportedWarning, ticked);
     }
 
     int exitCode = -1;
     wndSuggestUpgrade::SetExitFunction([&](int code) { exitCode = code; });
-    SharedGlobals::showUnsupportedWarning = true;
+    modGlobals::showUnsupportedWarning = true;
     auto* w = new wndSuggestUpgrade();
     w->show();
     w->btnQuit()->click();
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(SharedGlobals::showUnsupportedWarning); // nothing stored
+    EXPECT_TRUE(modGlobals::showUnsupportedWarning); // nothing stored
     EXPECT_TRUE(calls.empty()); // no quit sequence
     wndSuggestUpgrade::SetExitFunction([](int code) { SharedGlobals::QuitImmediately(), (void)code; });
 }

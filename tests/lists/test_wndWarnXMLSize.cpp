@@ -162,6 +162,6 @@ TEST(wndWarnXMLSize, ReadXMLFileAsksThroughTheWindow)
                        "wish to load it?"));
     // Remembered: the next read neither asks nor loads.
     EXPECT_FALSE(ReadXMLFile(FolderItem(path), true).Exists());
-    EXPECT_TRUE(GetPreferencesValue(QStringLiteral("SkipLargeFile"), false).toBool());
+    EXPECT_TRUE(SkipLargeFile());
     SetLargeXMLPrompt({});
 }

@@ -80,20 +80,20 @@ TEST(XMLFiles, LargeFileGuardAndRememberedAnswers)
     {
         PromptRecorder prompt({ false, true }); // No, remembered
         EXPECT_FALSE(ReadXMLFile(big, true).Exists());
-        EXPECT_FALSE(GetPreferencesValue(QStringLiteral("WarnLargeXML"), true).toBool());
-        EXPECT_TRUE(GetPreferencesValue(QStringLiteral("SkipLargeFile"), false).toBool());
+        EXPECT_FALSE(WarnLargeXML());
+        EXPECT_TRUE(SkipLargeFile());
         EXPECT_FALSE(ReadXMLFile(big, true, &outcome).Exists());
         EXPECT_EQ(outcome, XMLFileOutcome::Skipped);
         EXPECT_TRUE(ReadXMLFile(small, true).Exists());
         EXPECT_EQ(prompt.asked.size(), 1);
     }
     {
-        SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, true);
+        SetWarnLargeXML(true);
         PromptRecorder prompt({ true, true }); // Yes, remembered
         EXPECT_TRUE(ReadXMLFile(big, true).Exists());
         EXPECT_TRUE(ReadXMLFile(big, true).Exists());
         EXPECT_EQ(prompt.asked.size(), 1);
-        EXPECT_FALSE(GetPreferencesValue(QStringLiteral("SkipLargeFile"), true).toBool());
+        EXPECT_FALSE(SkipLargeFile());
     }
     EXPECT_TRUE(messages.Messages().empty());
 }
@@ -110,7 +110,7 @@ TEST(XMLFiles, LargeFileWithoutPromptIsDeclinedAndTold)
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("big.xml")));
     // A remembered "load" still applies without anyone to ask.
-    SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
+    SetWarnLargeXML(false);
     EXPECT_TRUE(ReadXMLFile(big, true).Exists());
     SetLargeXMLPrompt(saved);
 }
@@ -284,7 +284,7 @@ TEST(SystemPreferences, ConfigurationFilesLiveInTheProgramsOwnFolder)
     ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(ReadAll(own + QStringLiteral("/com.orvintasoft.quillvane.xml")), QByteArray("<old-settings/>"));
-    EXPECT_FALSE(GetPreferencesValue(QStringLiteral("WarnLargeXML"), true).toBool()); // moved, still read
+    EXPECT_FALSE(WarnLargeXML()); // moved, still read
     EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     // An old file turning up again is left alone: the moved one is the user's.
@@ -292,7 +292,7 @@ TEST(SystemPreferences, ConfigurationFilesLiveInTheProgramsOwnFolder)
     EXPECT_EQ(ReadAll(ProgramSettingsFile().NativePath()), QByteArray("<old-settings/>"));
     EXPECT_EQ(ReadAll(config + QStringLiteral("/com.orvintasoft.quillvane.xml")), QByteArray("<stale/>"));
 
-    SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, true);
+    SetSkipLargeFile(true);
     EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/com.orvintasoft.quillvane.conf")));
     EXPECT_FALSE(QFileInfo::exists(config + QStringLiteral("/com.orvintasoft.quillvane.conf")));
 }

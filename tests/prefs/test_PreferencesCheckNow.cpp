@@ -45,10 +45,10 @@ TEST_F(PreferencesWindow, CheckNowStartsAVersionCheckThatReportsItsOutcome)
 {
     update::Served served;
     const QString list = served.Put("list.plist", update::VersionList("99.0"));
-    Preferences::SetString("UpdateVersionListURL", list);
-    Preferences::SetString("UpdateCACertificates", FixtureValue("ca", "ca_cert"));
-    *g::SharedDoubleSetting("softwareUpdateLastCheck") = 0;
-    *g::SharedStringSetting("softwareUpdateLastMsg") = QStringLiteral("Not checked.");
+    Preferences::SetUpdateVersionListURL(list);
+    Preferences::SetUpdateCACertificates(FixtureValue("ca", "ca_cert"));
+    g::softwareUpdateLastCheck = 0;
+    g::softwareUpdateLastMsg = QStringLiteral("Not checked.");
 
     UpdateServices saved = updateServices();
     updateServices().LongVersion = [] { return QStringLiteral("1.0"); };
@@ -58,7 +58,7 @@ TEST_F(PreferencesWindow, CheckNowStartsAVersionCheckThatReportsItsOutcome)
     QTest::mouseClick(w->btnUpdateCheck(), Qt::LeftButton);
     // The start of the check is recorded at once; the pane keeps what it
     // showed when it opened.
-    EXPECT_GE(*g::SharedDoubleSetting("softwareUpdateLastCheck"), before - 1);
+    EXPECT_GE(g::softwareUpdateLastCheck, before - 1);
     EXPECT_EQ(w->lblLastChecked()->text(), "Never");
     EXPECT_EQ(w->lblLastThisCheck()->text(), "Not checked.");
     // The server was asked, and its newer version is offered.

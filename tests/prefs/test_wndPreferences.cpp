@@ -38,7 +38,7 @@ namespace g = qv::modGlobals;
 namespace
 {
 
-int& lastPanel() { return *g::SharedIntSetting("winPrefsToolbarLastPanel"); }
+int& lastPanel() { return g::winPrefsToolbarLastPanel; }
 
 class PreferencesWindow : public ::testing::Test
 {
@@ -267,10 +267,10 @@ TEST_F(PreferencesWindow, ShowsTheSettingsWithoutWritingThem)
     g::mSMTPPassword = QStringLiteral("s3cret");
     for (size_t i = 0; i < 12; ++i)
         g::DefaultFieldNames[i] = QStringLiteral("Field %1").arg(i);
-    *g::SharedBoolSetting("CheckUpdatesAtStartup") = false;
-    *g::SharedBoolSetting("SCRInstallOnLaunch") = true;
-    *g::SharedStringSetting("softwareUpdateLastMsg") = QStringLiteral("No new software updates were available.");
-    *g::SharedDoubleSetting("softwareUpdateLastCheck") = 0;
+    g::CheckUpdatesAtStartup = false;
+    g::SCRInstallOnLaunch = true;
+    g::softwareUpdateLastMsg = QStringLiteral("No new software updates were available.");
+    g::softwareUpdateLastCheck = 0;
 
     wndPreferences* w = OpenWindow(0);
     EXPECT_TRUE(w->chkEnableLiveSearch()->isChecked());
@@ -291,7 +291,7 @@ TEST_F(PreferencesWindow, ShowsTheSettingsWithoutWritingThem)
     ASSERT_TRUE(RunUntil([] { return wndPreferences::FindOpen() == nullptr; }));
 
     const Date when = Date::FromTotalSeconds(3000000000.0);
-    *g::SharedDoubleSetting("softwareUpdateLastCheck") = when.TotalSeconds();
+    g::softwareUpdateLastCheck = when.TotalSeconds();
     w = OpenWindow(2);
     EXPECT_EQ(w->lblLastChecked()->text(), when.ShortDate() + " " + when.ShortTime());
     // Filling with assigningValues already on leaves it on.
@@ -340,10 +340,10 @@ TEST_F(PreferencesWindow, EditsReachTheSettingsAtOnce)
     EXPECT_EQ(g::DefaultFieldNames[3], "");
 
     ClickToolbar(w, "TBSoftwareUpdate");
-    *g::SharedBoolSetting("CheckUpdatesAtStartup") = true;
+    g::CheckUpdatesAtStartup = true;
     const bool before = w->chkSUCheckAtStartup()->isChecked();
     ClickCheckBox(w->chkSUCheckAtStartup());
-    EXPECT_EQ(*g::SharedBoolSetting("CheckUpdatesAtStartup"), !before);
+    EXPECT_EQ(g::CheckUpdatesAtStartup, !before);
 }
 
 TEST_F(PreferencesWindow, ChoosingAMailProgramsAccountFillsPortAndUser)

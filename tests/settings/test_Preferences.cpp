@@ -55,8 +55,8 @@ TEST_F(PreferencesTest, FirstRunGivesDefaultsAndSavesAnEmptyStore)
     Preferences::Save(); // nothing was ever created: nothing is written
     EXPECT_FALSE(QFileInfo::exists(FilePath()));
 
-    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("Last_Update_Check"), 0.0), 0.0);
-    EXPECT_EQ(Preferences::GetString(QStringLiteral("x"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(Preferences::LastUpdateCheck(), 0.0);
+    EXPECT_EQ(Preferences::UpdateProductPageURL(), QStringLiteral("https://www.orvintasoft.com/"));
     EXPECT_EQ(Preferences::Store()->Count(), 0); // defaults are not stored
     Preferences::Save();
     const QByteArray saved = ReadAll(FilePath());
@@ -68,27 +68,30 @@ TEST_F(PreferencesTest, FirstRunGivesDefaultsAndSavesAnEmptyStore)
 
 TEST_F(PreferencesTest, TypedValuesSaveAndLoad)
 {
-    const QString odd = QString::fromUtf8("SkipVersion-2.1.4 <&>\"' \xc3\xa9\xf0\x9f\x99\x82");
-    Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 800);
-    Preferences::SetDouble(QStringLiteral("Last_Update_Check"), 3.8912345678901e9);
-    Preferences::SetBoolean(odd, true);
-    Preferences::SetString(QStringLiteral("text"), QStringLiteral(" line\r\nbreak "));
-    Preferences::SetInteger(QStringLiteral("retyped"), 5);
+    const QString odd = QString::fromUtf8("2.1.4 <&>\"' \xc3\xa9\xf0\x9f\x99\x82");
+    const QSize none(-1, -1);
+    Preferences::SetMainWindowSize(QSize(800, 600));
+    Preferences::SetLastUpdateCheck(3.8912345678901e9);
+    Preferences::SetVersionSkipped(odd);
+    Preferences::SetAddressBookVCardPath(QStringLiteral(" line\r\nbreak "));
+    EXPECT_FALSE(Preferences::VersionSkipped(QStringLiteral("2.1")));
 
     // An item of another kind gives the default; setting replaces the kind.
-    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("retyped"), -1.0), -1.0);
-    Preferences::SetDouble(QStringLiteral("retyped"), 2.5);
-    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("retyped"), -1), -1);
-    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("retyped"), -1.0), 2.5);
+    Preferences::Store()->SetValue(QStringLiteral("SendMail_Width"), std::make_shared<TransportableString>("wide"));
+    Preferences::Store()->SetValue(QStringLiteral("CrashReportServer"), std::make_shared<TransportableInteger>(5));
+    EXPECT_EQ(Preferences::SendMailGeometry(QRect(1, 2, 3, 4)), QRect(1, 2, 3, 4));
+    EXPECT_EQ(Preferences::CrashReportServer(), QString());
+    Preferences::SetSendMailGeometry(QRect(10, 20, 300, 200));
+    EXPECT_EQ(Preferences::SendMailGeometry(QRect()), QRect(10, 20, 300, 200));
 
     Preferences::Save();
-    Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 1); // replaced by the next Load
+    Preferences::SetMainWindowSize(QSize(1, 1)); // replaced by the next Load
     Preferences::Load();
-    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 800);
-    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("Last_Update_Check"), 0), 3.8912345678901e9);
-    EXPECT_TRUE(Preferences::GetBoolean(odd, false));
-    EXPECT_EQ(Preferences::GetString(QStringLiteral("text"), QString()), QStringLiteral(" line\r\nbreak "));
-    EXPECT_EQ(Preferences::GetDouble(QStringLiteral("retyped"), 0), 2.5);
+    EXPECT_EQ(Preferences::MainWindowSize(none), QSize(800, 600));
+    EXPECT_EQ(Preferences::LastUpdateCheck(), 3.8912345678901e9);
+    EXPECT_TRUE(Preferences::VersionSkipped(odd));
+    EXPECT_EQ(Preferences::AddressBookVCardPath(), QStringLiteral(" line\r\nbreak "));
+    EXPECT_EQ(Preferences::SendMailGeometry(QRect()), QRect(10, 20, 300, 200));
 
     // The file is well-formed XML to an independent reader, with one item a key.
     QByteArray out;
@@ -98,31 +101,31 @@ TEST_F(PreferencesTest, TypedValuesSaveAndLoad)
                                           "for i in d: print(i[0].text + '=' + i[1].tag)\n");
     ASSERT_EQ(RunProgram(QStringLiteral("python3"), { QStringLiteral("-c"), reader, FilePath() }, &out, &err), 0)
         << err.toStdString();
-    EXPECT_TRUE(out.contains("Main_Window_Width=integer\nLast_Update_Check=double\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Main_Window_Height=integer\nMain_Window_Width=integer\nLast_Update_Check=double\n"))
+        << out.toStdString();
     EXPECT_EQ(RunProgram(QStringLiteral("xmllint"), { QStringLiteral("--noout"), FilePath() }), 0);
 
     // With no file, Load leaves the store alone.
     QFile::remove(FilePath());
     Preferences::Load();
-    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 800);
+    EXPECT_EQ(Preferences::MainWindowSize(none), QSize(800, 600));
     EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST_F(PreferencesTest, KindsThePreferencesDoNotStoreReadAsDefaults)
 {
     WriteFile("<?xml version=\"1.0\"?><TransportableItem><dictionary>"
-              "<item><key>big</key><int64>12</int64></item>"
+              "<item><key>Last_Update_Check</key><int64>12</int64></item>"
               "<item><key>c</key><color>1,2,3</color></item>"
               "</dictionary></TransportableItem>");
     Preferences::Load();
     ASSERT_TRUE(Preferences::Store());
     EXPECT_EQ(Preferences::Store()->Count(), 2);
-    EXPECT_EQ(Preferences::GetString(QStringLiteral("big"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("big"), 7), 7);
+    EXPECT_EQ(Preferences::LastUpdateCheck(), 0);
     Preferences::Save(); // kept as they were
     Preferences::SetStore(nullptr);
     Preferences::Load();
-    EXPECT_EQ(Preferences::Store()->Value(QStringLiteral("big"))->Type(), TransportableItem::kTypeInt64);
+    EXPECT_EQ(Preferences::Store()->Value(QStringLiteral("Last_Update_Check"))->Type(), TransportableItem::kTypeInt64);
 }
 
 TEST_F(PreferencesTest, DamagedFileIsSetAsideAndStartUpGoesOn)
@@ -159,13 +162,13 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideAndStartUpGoesOn)
         EXPECT_TRUE(ErrorTrail::RecentMessages().value(0).startsWith(QStringLiteral("Preferences.Load:")));
 
         // The run goes on with an empty store, and a save keeps the damaged copy.
-        EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 640), 640);
-        Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 900);
+        EXPECT_EQ(Preferences::MainWindowSize(QSize(640, 480)), QSize(640, 480));
+        Preferences::SetMainWindowSize(QSize(900, 700));
         Preferences::Save();
         EXPECT_EQ(ReadAll(Folder() + u'/' + aside[0]), bytes);
         Preferences::SetStore(nullptr);
         Preferences::Load();
-        EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 900);
+        EXPECT_EQ(Preferences::MainWindowSize(QSize()), QSize(900, 700));
     }
     EXPECT_TRUE(messages.Messages().empty());
 }
@@ -242,7 +245,7 @@ TEST_F(PreferencesTest, FileThatCouldNotBeReadIsNotOverwritten)
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_TRUE(
             messages.Messages()[0].message.startsWith(QStringLiteral("Error: Could not read preferences file.")));
-        Preferences::SetInteger(QStringLiteral("Main_Window_Width"), 900);
+        Preferences::SetMainWindowSize(QSize(900, 700));
         Preferences::Save();
         EXPECT_TRUE(c.unchanged(FilePath()));
         EXPECT_EQ(messages.Messages().size(), 1u);
@@ -255,6 +258,60 @@ TEST_F(PreferencesTest, FileThatCouldNotBeReadIsNotOverwritten)
         Preferences::Save();
         Preferences::SetStore(nullptr);
         Preferences::Load();
-        EXPECT_EQ(Preferences::GetInteger(QStringLiteral("Main_Window_Width"), 0), 900);
+        EXPECT_EQ(Preferences::MainWindowSize(QSize()), QSize(900, 700));
     }
+}
+
+// A Preferences file saved by an earlier version reads back through the
+// typed accessors under the keys it was written with, and is written back
+// with the same keys.
+TEST_F(PreferencesTest, FileOfAnEarlierVersionReadsThroughTheAccessors)
+{
+    const QByteArray old = "<?xml version=\"1.0\"?><TransportableItem><dictionary>"
+                           "<item><key>Last_Update_Check</key><double>3891234567.5</double></item>"
+                           "<item><key>SkipVersion-2.1</key><boolean>true</boolean></item>"
+                           "<item><key>Main_Window_Width</key><integer>820</integer></item>"
+                           "<item><key>Main_Window_Height</key><integer>610</integer></item>"
+                           "<item><key>SendMail_Left</key><integer>11</integer></item>"
+                           "<item><key>SendMail_Top</key><integer>22</integer></item>"
+                           "<item><key>SendMail_Width</key><integer>333</integer></item>"
+                           "<item><key>SendMail_Height</key><integer>444</integer></item>"
+                           "<item><key>AddressBookVCardPath</key><string>/home/u/cards.vcf</string></item>"
+                           "<item><key>CrashReportServer</key><string>https://crash.example.test</string></item>"
+                           "<item><key>SubscribeServiceURL</key><string>https://sub.example.test</string></item>"
+                           "<item><key>SubscribeServiceCACertificates</key><string>/etc/sub.pem</string></item>"
+                           "<item><key>UpdateVersionListURL</key><string>https://up.example.test/l</string></item>"
+                           "<item><key>UpdateProductPageURL</key><string>https://up.example.test/p</string></item>"
+                           "<item><key>UpdateCACertificates</key><string>/etc/up.pem</string></item>"
+                           "</dictionary></TransportableItem>";
+    WriteFile(old);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as written by the earlier version" : "after a save of ours");
+        Preferences::SetStore(nullptr);
+        Preferences::Load();
+        EXPECT_EQ(Preferences::LastUpdateCheck(), 3891234567.5);
+        EXPECT_TRUE(Preferences::VersionSkipped(QStringLiteral("2.1")));
+        EXPECT_FALSE(Preferences::VersionSkipped(QStringLiteral("2.2")));
+        EXPECT_EQ(Preferences::MainWindowSize(QSize()), QSize(820, 610));
+        EXPECT_EQ(Preferences::SendMailGeometry(QRect()), QRect(11, 22, 333, 444));
+        EXPECT_EQ(Preferences::AddressBookVCardPath(), QStringLiteral("/home/u/cards.vcf"));
+        EXPECT_EQ(Preferences::CrashReportServer(), QStringLiteral("https://crash.example.test"));
+        EXPECT_EQ(Preferences::SubscribeServiceURL(), QStringLiteral("https://sub.example.test"));
+        EXPECT_EQ(Preferences::SubscribeServiceCACertificates(), QStringLiteral("/etc/sub.pem"));
+        EXPECT_EQ(Preferences::UpdateVersionListURL(), QStringLiteral("https://up.example.test/l"));
+        EXPECT_EQ(Preferences::UpdateProductPageURL(), QStringLiteral("https://up.example.test/p"));
+        EXPECT_EQ(Preferences::UpdateCACertificates(), QStringLiteral("/etc/up.pem"));
+        // Setting what is already held changes nothing; the save keeps every key.
+        const TransportableItemRef held = Preferences::Store()->Value(QStringLiteral("SendMail_Left"));
+        Preferences::SetSendMailGeometry(Preferences::SendMailGeometry(QRect()));
+        EXPECT_EQ(Preferences::Store()->Value(QStringLiteral("SendMail_Left")), held);
+        Preferences::Save();
+    }
+    const QByteArray saved = ReadAll(FilePath());
+    for (const char* key : { "Last_Update_Check", "SkipVersion-2.1", "Main_Window_Width", "Main_Window_Height",
+             "SendMail_Left", "SendMail_Top", "SendMail_Width", "SendMail_Height", "AddressBookVCardPath",
+             "CrashReportServer", "SubscribeServiceURL", "SubscribeServiceCACertificates", "UpdateVersionListURL",
+             "UpdateProductPageURL", "UpdateCACertificates" })
+        EXPECT_TRUE(saved.contains("<key>" + QByteArray(key) + "</key>")) << key;
+    EXPECT_TRUE(messages.Messages().empty());
 }

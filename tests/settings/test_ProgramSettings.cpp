@@ -118,9 +118,10 @@ TEST_F(ProgramSettingsTest, FirstRunGivesDefaultsAndWritesThem)
     EXPECT_TRUE(g::MailBoxRemoveBounceOnlyIfExist);
     EXPECT_TRUE(g::MailBoxFlagUnsubRecips);
     EXPECT_FALSE(g::MailBoxRemoveBounceMsgs);
-    EXPECT_EQ(g::SharedSettingText("softwareUpdateLastMsg"), QStringLiteral("Not checked."));
-    for (const char* on : { "CheckUpdatesAtStartup", "SCRInstallOnLaunch", "showUnsupportedWarning" })
-        EXPECT_EQ(g::SharedSettingText(on), QStringLiteral("True")) << on;
+    EXPECT_EQ(g::softwareUpdateLastMsg, QStringLiteral("Not checked."));
+    EXPECT_TRUE(g::CheckUpdatesAtStartup);
+    EXPECT_TRUE(g::SCRInstallOnLaunch);
+    EXPECT_TRUE(g::showUnsupportedWarning);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(g::DefaultFieldNames[static_cast<size_t>(i)], QStringLiteral("untitled %1").arg(i + 1));
     const std::vector<MailboxMatch> bounce { { "MAILER-DAEMON", "Sender" }, { "postmaster", "Sender" },
@@ -186,9 +187,7 @@ TEST_F(ProgramSettingsTest, ListsSettingsAndSecretsRoundTrip)
     g::DefaultFieldNames[0] = kHostile[1];
     g::ABLabelFilter = kHostile[3];
     g::winExportToolbarView = -7;
-    double lastCheck = 0;
-    ASSERT_TRUE(g::BindSharedSetting("softwareUpdateLastCheck", &lastCheck));
-    lastCheck = 3000000000.27;
+    g::softwareUpdateLastCheck = 3000000000.27;
 
     const QString docA = home.File(QStringLiteral("a.qvb")), docB = home.File(QStringLiteral("b.qvb")),
                   docC = home.File(QStringLiteral("c.qvb"));
@@ -214,10 +213,8 @@ TEST_F(ProgramSettingsTest, ListsSettingsAndSecretsRoundTrip)
     QFile::remove(docB);
     std::vector<FolderItem> added;
     g::SetRecentDocumentsHooks({ [&](const FolderItem& f) { added.insert(added.begin(), f); }, nullptr });
-    double reloadedCheck = 0;
     Reload();
-    ASSERT_TRUE(g::BindSharedSetting("softwareUpdateLastCheck", &reloadedCheck));
-    EXPECT_DOUBLE_EQ(reloadedCheck, 3000000000.3);
+    EXPECT_DOUBLE_EQ(g::softwareUpdateLastCheck, 3000000000.3);
 
     ASSERT_EQ(g::GlobalContactLists.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
@@ -269,9 +266,7 @@ TEST_F(ProgramSettingsTest, WrittenFileKeepsItsExactBytes)
     g::MailBoxEncryption = odd[5];
     g::winExportToolbarView = -7;
     g::EnableLiveSearch = true;
-    double lastCheck = 0;
-    ASSERT_TRUE(g::BindSharedSetting("softwareUpdateLastCheck", &lastCheck));
-    lastCheck = 3000000000.27;
+    g::softwareUpdateLastCheck = 3000000000.27;
     g::MailboxBounceMatches = { { odd[2], QStringLiteral("Subject") }, { odd[5], odd[4] } };
     g::MailboxUnsubMatches.clear();
     for (int l = 0; l < 2; ++l) {
@@ -309,6 +304,51 @@ TEST_F(ProgramSettingsTest, WrittenFileKeepsItsExactBytes)
         WriteAll(QStringLiteral("program-settings.actual.xml"), written); // beside the test, to compare
     ASSERT_FALSE(golden.isEmpty()) << "missing " << goldenPath.toStdString();
     EXPECT_TRUE(written == golden) << "the settings file's bytes changed: see program-settings.actual.xml";
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A settings file saved by an earlier version gives every setting to its
+// typed variable under the element it was written with, and a save writes
+// the same elements back.
+TEST_F(ProgramSettingsTest, FileOfAnEarlierVersionReadsIntoTheTypedSettings)
+{
+    QDir().mkpath(QFileInfo(SettingsPath()).absolutePath());
+    WriteAll(SettingsPath(),
+        "<?xml version=\"1.0\"?><program-settings><preferences>"
+        "<CompletedInitialSetup>True</CompletedInitialSetup><SCRInstallOnLaunch>False</SCRInstallOnLaunch>"
+        "<showUnsupportedWarning>False</showUnsupportedWarning><CheckUpdatesAtStartup>False</CheckUpdatesAtStartup>"
+        "<softwareUpdateIgnoreVersion>2.5</softwareUpdateIgnoreVersion>"
+        "<softwareUpdateLastCheck>3000000123.5</softwareUpdateLastCheck>"
+        "<softwareUpdateLastMsg>No%20new%20software%20updates</softwareUpdateLastMsg>"
+        "<winPrefsToolbarHidden>True</winPrefsToolbarHidden><winPrefsToolbarLastPanel>2</winPrefsToolbarLastPanel>"
+        "<winPrefsToolbarView>1</winPrefsToolbarView><EnableLiveSearch>True</EnableLiveSearch>"
+        "<mSMTPServer>smtp.old.test</mSMTPServer><mSMTPPort>2525</mSMTPPort>"
+        "<MailBoxPort>995</MailBoxPort><MailBoxEncryption>SSL</MailBoxEncryption>"
+        "</preferences></program-settings>");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as written by the earlier version" : "after a save of ours");
+        Reload();
+        EXPECT_TRUE(g::CompletedInitialSetup);
+        EXPECT_FALSE(g::SCRInstallOnLaunch);
+        EXPECT_FALSE(g::showUnsupportedWarning);
+        EXPECT_FALSE(g::CheckUpdatesAtStartup);
+        EXPECT_EQ(g::softwareUpdateIgnoreVersion, QStringLiteral("2.5"));
+        EXPECT_DOUBLE_EQ(g::softwareUpdateLastCheck, 3000000123.5);
+        EXPECT_EQ(g::softwareUpdateLastMsg, QStringLiteral("No new software updates"));
+        EXPECT_TRUE(g::winPrefsToolbarHidden);
+        EXPECT_EQ(g::winPrefsToolbarLastPanel, 2);
+        EXPECT_EQ(g::winPrefsToolbarView, 1);
+        EXPECT_TRUE(g::EnableLiveSearch);
+        EXPECT_EQ(g::mSMTPServer, QStringLiteral("smtp.old.test"));
+        EXPECT_EQ(g::mSMTPPort, 2525);
+        EXPECT_EQ(g::MailBoxPort, 995);
+        EXPECT_EQ(g::MailBoxEncryption, QStringLiteral("SSL"));
+        ASSERT_TRUE(g::SaveProgramSettings());
+    }
+    const QByteArray saved = ReadAll(SettingsPath());
+    for (const char* element : { "<CompletedInitialSetup>True<", "<softwareUpdateIgnoreVersion>2.5<",
+             "<winPrefsToolbarLastPanel>2<", "<mSMTPPort>2525<", "<MailBoxEncryption>SSL<" })
+        EXPECT_TRUE(saved.contains(element)) << element;
     EXPECT_TRUE(messages.Messages().empty());
 }
 
@@ -707,8 +747,8 @@ TEST_F(ProgramSettingsTest, TheSettingsFileIsNeverQuestionedForItsSize)
         asked << name;
         return LargeXMLAnswer { false, true };
     });
-    SetPreferencesValue(QStringLiteral("WarnLargeXML"), 0, false);
-    SetPreferencesValue(QStringLiteral("SkipLargeFile"), 0, true);
+    SetWarnLargeXML(false);
+    SetSkipLargeFile(true);
     g::LoadProgramSettings();
     ContactListRef list = LargeList(6000);
     const QString note(9000, QLatin1Char('n'));

@@ -23,19 +23,18 @@ protected:
 
 TEST_F(SubscribeServiceTest, TheAddressIsASettingWithTheMakersServiceAsDefault)
 {
-    EXPECT_EQ(Address(), DefaultAddress());
-    EXPECT_TRUE(DefaultAddress().startsWith("https://"));
+    EXPECT_EQ(Address(), "https://www.orvintasoft.com");
     EXPECT_TRUE(IsSecure());
-    Preferences::SetString("SubscribeServiceURL", "https://lists.example.test:8443/");
+    Preferences::SetSubscribeServiceURL("https://lists.example.test:8443/");
     EXPECT_EQ(Address(), "https://lists.example.test:8443");
     EXPECT_EQ(FunctionsURL(), "https://lists.example.test:8443/appfunctions.php");
-    Preferences::SetString("SubscribeServiceURL", "http://lists.example.test");
+    Preferences::SetSubscribeServiceURL("http://lists.example.test");
     EXPECT_FALSE(IsSecure());
 }
 
 TEST_F(SubscribeServiceTest, LinksAndTheSnippetForAShortName)
 {
-    Preferences::SetString("SubscribeServiceURL", "https://svc.example.test");
+    Preferences::SetSubscribeServiceURL("https://svc.example.test");
     EXPECT_EQ(SubscribeLink("abc"), "https://svc.example.test/signup/abc/");
     EXPECT_EQ(UnsubscribeLink("abc"), "https://svc.example.test/unsubscribe.php?l=abc");
     EXPECT_EQ(SignupPage("abc"), "https://svc.example.test/signup/abc");

@@ -37,10 +37,10 @@ namespace g = qv::modGlobals;
 namespace
 {
 
-QString& lastMsg() { return *g::SharedStringSetting("softwareUpdateLastMsg"); }
-double& lastCheck() { return *g::SharedDoubleSetting("softwareUpdateLastCheck"); }
-QString& ignoredVersion() { return *g::SharedStringSetting("softwareUpdateIgnoreVersion"); }
-bool& checkAtStartup() { return *g::SharedBoolSetting("CheckUpdatesAtStartup"); }
+QString& lastMsg() { return g::softwareUpdateLastMsg; }
+double& lastCheck() { return g::softwareUpdateLastCheck; }
+QString& ignoredVersion() { return g::softwareUpdateIgnoreVersion; }
+bool& checkAtStartup() { return g::CheckUpdatesAtStartup; }
 
 QList<wndUpdateAvailable*> updateWindows()
 {
@@ -70,8 +70,8 @@ protected:
         g::ResetForTests();
         saved_ = updateServices();
         updateServices().LongVersion = [this] { return running; };
-        Preferences::SetString("UpdateCACertificates", FixtureValue("ca", "ca_cert"));
-        Preferences::SetString("UpdateProductPageURL", "https://maker.example.test/");
+        Preferences::SetUpdateCACertificates(FixtureValue("ca", "ca_cert"));
+        Preferences::SetUpdateProductPageURL("https://maker.example.test/");
     }
     void TearDown() override
     {

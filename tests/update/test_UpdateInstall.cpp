@@ -159,7 +159,7 @@ protected:
         s.Quit = [this] { quitAsked = true; };
         installed = home.File("apps/quillvane");
         MakeProgram(installed, "2.0.1");
-        Preferences::SetString("UpdateCACertificates", FixtureValue("ca", "ca_cert"));
+        Preferences::SetUpdateCACertificates(FixtureValue("ca", "ca_cert"));
     }
     void TearDown() override
     {
@@ -178,7 +178,7 @@ protected:
         const auto one = [](const QString& v) { return v.isEmpty() ? QStringList() : QStringList { v }; };
         const QString list = served.Put("list.plist",
             VersionList(version, one(download), one(sha), one(signature), "What is new in " + version, one(size)));
-        Preferences::SetString("UpdateVersionListURL", list);
+        Preferences::SetUpdateVersionListURL(list);
     }
 
     // Downloads data, served as name, as version 2.1 (signed as such), with
@@ -342,12 +342,12 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedSkippedAndReminded)
         w->TxtINfo->text(), "Quillvane 2.1 is now available (you have 2.0.1). Would you like to download it now?");
     EXPECT_EQ(w->EditField1->toPlainText(), "What is new in 2.1");
     EXPECT_TRUE(w->PBRemindMeLater->isVisible());
-    EXPECT_NE(Preferences::GetDouble("Last_Update_Check", 0), 0);
+    EXPECT_NE(Preferences::LastUpdateCheck(), 0);
 
     // Remind Me Later stores nothing: the next check offers it again.
     QTest::mouseClick(w->PBRemindMeLater, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
-    EXPECT_FALSE(Preferences::GetBoolean("SkipVersion-2.1", false));
+    EXPECT_FALSE(Preferences::VersionSkipped("2.1"));
     CheckForUpdates(true);
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
     EXPECT_NE(lastCheck, 0);
@@ -356,10 +356,10 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedSkippedAndReminded)
     // item still offers it.
     QTest::mouseClick(WNDCheckNew::OpenInstance()->PBSkipThisVersion, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
-    EXPECT_TRUE(Preferences::GetBoolean("SkipVersion-2.1", false));
-    Preferences::SetDouble("Last_Update_Check", 0);
+    EXPECT_TRUE(Preferences::VersionSkipped("2.1"));
+    Preferences::SetLastUpdateCheck(0);
     CheckForUpdates(true);
-    ASSERT_TRUE(RunUntil([] { return Preferences::GetDouble("Last_Update_Check", 0) != 0; }));
+    ASSERT_TRUE(RunUntil([] { return Preferences::LastUpdateCheck() != 0; }));
     EXPECT_EQ(WNDCheckNew::OpenInstance(), nullptr);
     EXPECT_TRUE(messages.Messages().empty());
     CheckForUpdatesFromMenu();
@@ -371,15 +371,15 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedSkippedAndReminded)
     ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 1; }));
     EXPECT_EQ(messages.Messages()[0].message,
         "Your copy is up to date!\n\nQuillvane 2.0.1 is currently the newest version available.");
-    Preferences::SetString("UpdateVersionListURL", FixtureValue("http", "tls_base_url") + "/status/500");
+    Preferences::SetUpdateVersionListURL(FixtureValue("http", "tls_base_url") + "/status/500");
     CheckForUpdates(true);
     ASSERT_TRUE(RunUntil([&] { return messages.Messages().size() == 2; }));
     EXPECT_EQ(messages.Messages()[1].message,
         "An error occurred while trying to check for updates\n\nCheck your internet connection and try again later");
     // The start-up check shows nothing.
-    Preferences::SetDouble("Last_Update_Check", 0);
+    Preferences::SetLastUpdateCheck(0);
     CheckForUpdates(false);
-    ASSERT_TRUE(RunUntil([] { return Preferences::GetDouble("Last_Update_Check", 0) != 0; }));
+    ASSERT_TRUE(RunUntil([] { return Preferences::LastUpdateCheck() != 0; }));
     EXPECT_EQ(messages.Messages().size(), 2u);
 }
 
@@ -699,7 +699,7 @@ TEST_F(UpdateRoad, ADownloadFromAnotherServerIsExplainedAndOffersTheProductPage)
     QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
     ASSERT_EQ(asked.size(), 1);
-    const QUrl list(Preferences::GetString("UpdateVersionListURL", ""));
+    const QUrl list(Preferences::UpdateVersionListURL());
     EXPECT_TRUE(asked[0].contains("only over https from the server that published the version list (localhost:"
         + QString::number(list.port()) + ")"))
         << asked[0].toStdString();

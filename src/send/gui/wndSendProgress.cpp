@@ -375,21 +375,13 @@ void wndSendProgress::Event_Open()
     QRect g = geometry();
     if (screen)
         g.moveCenter(screen->availableGeometry().center());
-    g.setHeight(Preferences::GetInteger(QStringLiteral("SendMail_Height"), g.height()));
-    g.setWidth(Preferences::GetInteger(QStringLiteral("SendMail_Width"), g.width()));
-    const int left = Preferences::GetInteger(QStringLiteral("SendMail_Left"), g.left());
-    const int top = Preferences::GetInteger(QStringLiteral("SendMail_Top"), g.top());
-    g.moveTopLeft(QPoint(left, top));
-    setGeometry(g);
+    setGeometry(Preferences::SendMailGeometry(g));
     ApplyLocks();
 }
 
 void wndSendProgress::Event_Close()
 {
-    Preferences::SetInteger(QStringLiteral("SendMail_Height"), HeightVRX());
-    Preferences::SetInteger(QStringLiteral("SendMail_Width"), WidthVRX());
-    Preferences::SetInteger(QStringLiteral("SendMail_Left"), LeftVRX());
-    Preferences::SetInteger(QStringLiteral("SendMail_Top"), TopVRX());
+    Preferences::SetSendMailGeometry(QRect(LeftVRX(), TopVRX(), WidthVRX(), HeightVRX()));
 
     // Nothing may act for a closed window: the timer, the batch being built
     // and the connection stop here, and a mailing cut short leaves every

@@ -129,7 +129,7 @@ ccImportAB::ccImportAB(QWidget* parent)
             const FolderItem f = AskForFile(QStringLiteral("Choose a vCard File"), QString(),
                 QStringLiteral("vCard Files (*.vcf *.vcard);;All Files (*)"), window());
             if (!f.IsNil()) {
-                Preferences::SetString(kVCardPathPreference(), f.NativePath());
+                Preferences::SetAddressBookVCardPath(f.NativePath());
                 readAddressBook();
             }
         });
@@ -137,15 +137,15 @@ ccImportAB::ccImportAB(QWidget* parent)
             [this] {
                 const FolderItem f = AskForFolder(QStringLiteral("Choose a Folder of vCard Files"), window());
                 if (!f.IsNil()) {
-                    Preferences::SetString(kVCardPathPreference(), f.NativePath());
+                    Preferences::SetAddressBookVCardPath(f.NativePath());
                     readAddressBook();
                 }
             });
-        const QString path = Preferences::GetString(kVCardPathPreference(), QString());
+        const QString path = Preferences::AddressBookVCardPath();
         QAction* forget = vcardMenu->addAction(QStringLiteral("Stop Using vCard Files"));
         forget->setEnabled(!path.isEmpty());
         connect(forget, &QAction::triggered, this, [this] {
-            Preferences::SetString(kVCardPathPreference(), QString());
+            Preferences::SetAddressBookVCardPath(QString());
             readAddressBook();
         });
     });
@@ -233,7 +233,7 @@ void ccImportAB::Initialize()
 
 void ccImportAB::readAddressBook()
 {
-    const QString vCardPath = Preferences::GetString(kVCardPathPreference(), QString());
+    const QString vCardPath = Preferences::AddressBookVCardPath();
     btnVCards_->setToolTip(vCardPath);
     cmbABLabelFilter_->clear();
     cmbABLabelFilter_->setEditText(QString());
@@ -362,7 +362,7 @@ void ccImportAB::btnImportABAll_Action()
     t.SyncEraseNonExistant = chkSyncEraseNonExistant_->isChecked();
     t.labelFilterText = cmbABLabelFilter_->currentText();
     t.groupName = popGroup_->currentIndex() >= 0 ? popGroup_->currentText() : QString();
-    t.vCardPath = Preferences::GetString(kVCardPathPreference(), QString());
+    t.vCardPath = Preferences::AddressBookVCardPath();
     t.controls.setImporting = [this](bool on) {
         btnCancel_[0]->setText(on ? QStringLiteral("Stop") : QStringLiteral("Cancel"));
         progImport_->setVisible(on);

@@ -49,9 +49,6 @@ public:
     QPointer<wndImport> wParentImport;
     ImportDestinations::Array xFieldAssignedDestinations {};
 
-    // The Preferences key of the vCard file or folder.
-    static QString kVCardPathPreference() { return QStringLiteral("AddressBookVCardPath"); }
-
     QStackedWidget* tabMain() const { return tabMain_; }
     QRadioButton* radImportMode(int index) const { return radImportMode_.at(static_cast<size_t>(index)); }
     QLabel* lblSmallInfo() const { return lblSmallInfo_; }

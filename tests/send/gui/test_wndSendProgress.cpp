@@ -1,6 +1,7 @@
 #include "SenderTestSupport.h"
 #include "filters/gui/cLSTFilteredEmails.h"
 #include "settings/Preferences.h"
+#include "settings/TransportableValue.h"
 #include "support/DesktopOpenerStandIn.h"
 #include "support/WindowTestSupport.h"
 #include "ui/controls/ElidedLabel.h"
@@ -155,8 +156,7 @@ TEST_F(SendProgressWindow, GeometryIsStoredAndRestored)
     w->close();
     ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
     EXPECT_EQ(owner.closed, 1);
-    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("SendMail_Width"), 0), 800);
-    EXPECT_EQ(Preferences::GetInteger(QStringLiteral("SendMail_Height"), 0), 600);
+    EXPECT_EQ(Preferences::SendMailGeometry(QRect()), QRect(40, 50, 800, 600));
 
     w = OpenSender(owner, list);
     EXPECT_EQ(w->geometry(), QRect(40, 50, 800, 600));
@@ -164,7 +164,7 @@ TEST_F(SendProgressWindow, GeometryIsStoredAndRestored)
     ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
 
     // A width stored as text is ignored; the rest still applies.
-    Preferences::SetString(QStringLiteral("SendMail_Width"), QStringLiteral("wide"));
+    Preferences::Store()->SetValue(QStringLiteral("SendMail_Width"), std::make_shared<TransportableString>("wide"));
     w = OpenSender(owner, list);
     EXPECT_EQ(w->geometry().height(), 600);
     EXPECT_EQ(w->geometry().topLeft(), QPoint(40, 50));

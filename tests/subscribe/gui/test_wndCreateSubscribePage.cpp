@@ -71,9 +71,9 @@ protected:
         static int serial = 0;
         service_ = QStringLiteral("publisher-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
         QDir().mkpath(Canned());
-        Preferences::SetString(QStringLiteral("SubscribeServiceURL"),
+        Preferences::SetSubscribeServiceURL(
             FixtureValue("http", "tls_base_url") + QStringLiteral("/forms/") + service_);
-        Preferences::SetString(QStringLiteral("SubscribeServiceCACertificates"), FixtureValue("ca", "ca_cert"));
+        Preferences::SetSubscribeServiceCACertificates(FixtureValue("ca", "ca_cert"));
     }
     void TearDown() override
     {
@@ -599,7 +599,7 @@ TEST_F(PublisherTest, AFailedOpeningLoadLeavesTheWindowUsableButPublishOff)
 
     // A server that cannot be trusted is an error, never a reply.
     messages.Clear();
-    Preferences::SetString(QStringLiteral("SubscribeServiceURL"), FixtureValue("http", "untrusted_base_url"));
+    Preferences::SetSubscribeServiceURL(FixtureValue("http", "untrusted_base_url"));
     Type(w->txtListSecret(), QStringLiteral("right"));
     QTest::mouseClick(w->BBRetrieveDetails(), Qt::LeftButton);
     EXPECT_FALSE(w->BBRetrieveDetails()->isEnabled());
@@ -611,7 +611,7 @@ TEST_F(PublisherTest, AFailedOpeningLoadLeavesTheWindowUsableButPublishOff)
 
     // Nor is a password ever sent to a service without TLS.
     messages.Clear();
-    Preferences::SetString(QStringLiteral("SubscribeServiceURL"), FixtureValue("http", "base_url"));
+    Preferences::SetSubscribeServiceURL(FixtureValue("http", "base_url"));
     const size_t before = Requests().size();
     QTest::mouseClick(w->BBRetrieveDetails(), Qt::LeftButton);
     ASSERT_EQ(messages.Messages().size(), 1u);
@@ -744,7 +744,7 @@ TEST_F(PublisherTest, AnUnreachableServiceIsReportedWithItsErrorText)
     wndCreateSubscribePage* w = OpenPublisher(editor);
     ASSERT_NE(w, nullptr);
     // A host name that cannot be found.
-    Preferences::SetString(QStringLiteral("SubscribeServiceURL"), QStringLiteral("https://no-such-host.invalid"));
+    Preferences::SetSubscribeServiceURL(QStringLiteral("https://no-such-host.invalid"));
     Type(w->txtListShortName(), QStringLiteral("abc"));
     QTest::mouseClick(w->BBCheckAvailability(), Qt::LeftButton);
     ASSERT_TRUE(RunUntil([&] { return !messages.Messages().empty() && Idle(w); }, 60000));
@@ -783,8 +783,7 @@ TEST_F(PublisherTest, AnOversizedReplyIsRefusedAndItsWholeErrorShown)
 TEST_F(PublisherTest, ARegisteredListIsNeverLoadedFromAServiceWithoutTLS)
 {
     Reply("gd", QStringLiteral("<result><listDetails><listName>N</listName></listDetails></result>"));
-    Preferences::SetString(
-        QStringLiteral("SubscribeServiceURL"), FixtureValue("http", "base_url") + QStringLiteral("/forms/") + service_);
+    Preferences::SetSubscribeServiceURL(FixtureValue("http", "base_url") + QStringLiteral("/forms/") + service_);
     wndContactListEditor* editor = OpenEditor(QStringLiteral("abc"), QStringLiteral("pw"));
     ASSERT_NE(editor, nullptr);
     wndCreateSubscribePage* w = OpenPublisher(editor);

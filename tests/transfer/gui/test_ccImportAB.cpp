@@ -34,7 +34,7 @@ class AddressBookPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Preferences::SetString(ccImportAB::kVCardPathPreference(), QString());
+        Preferences::SetAddressBookVCardPath(QString());
         profile = MakeThunderbirdProfile(home.Path());
         book = QDir(profile).filePath(QStringLiteral("abook.sqlite"));
         CreateThunderbirdBook(book);
@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         CloseAllWindows();
-        Preferences::SetString(ccImportAB::kVCardPathPreference(), QString());
+        Preferences::SetAddressBookVCardPath(QString());
     }
 
     static QList<QPair<QString, QString>> BoCard(const QStringList& addresses)
@@ -399,7 +399,7 @@ TEST_F(AddressBookPageTest, VCardFilesChosenByTheUserJoinTheBook)
     ASSERT_TRUE(RunUntil([&] { return clicked; }));
     ASSERT_TRUE(RunUntil([&] { return page->popGroup()->count() == 3; }));
     EXPECT_EQ(page->popGroup()->itemText(2), "Club");
-    EXPECT_EQ(Preferences::GetString(ccImportAB::kVCardPathPreference(), QString()), file);
+    EXPECT_EQ(Preferences::AddressBookVCardPath(), file);
 
     QPointer<QWidget> window = page->window();
     Tick(page->chkImportOnlyFromGroup());

@@ -33,7 +33,7 @@ protected:
         folder = QDir(FixtureValue("http", "canned_dir")).filePath(name);
         QDir().mkpath(folder);
         UseService(FixtureValue("http", "tls_base_url"));
-        Preferences::SetString(QStringLiteral("SubscribeServiceCACertificates"), FixtureValue("ca", "ca_cert"));
+        Preferences::SetSubscribeServiceCACertificates(FixtureValue("ca", "ca_cert"));
         editor.list->UniqueWebID = QStringLiteral("news-letter");
         editor.list->WebIDSecret = QStringLiteral("p&ss word=1");
         editor.show();
@@ -41,14 +41,14 @@ protected:
     void TearDown() override
     {
         CloseAllWindows();
-        Preferences::SetString(QStringLiteral("SubscribeServiceURL"), QString());
-        Preferences::SetString(QStringLiteral("SubscribeServiceCACertificates"), QString());
+        Preferences::SetSubscribeServiceURL(QString());
+        Preferences::SetSubscribeServiceCACertificates(QString());
     }
 
     // The service at one of the test server's addresses.
     void UseService(const QString& baseUrl)
     {
-        Preferences::SetString(QStringLiteral("SubscribeServiceURL"), baseUrl + QStringLiteral("/forms/") + name);
+        Preferences::SetSubscribeServiceURL(baseUrl + QStringLiteral("/forms/") + name);
     }
 
     // The reply to function f: its body and, when given, its Content-Type.
