@@ -72,10 +72,7 @@ QString RunCatching(const BackgroundWork::Task& task)
     return QString();
 }
 
-void Warn(const QString& message)
-{
-    qWarning("A background task ended with an exception: %s", qPrintable(message));
-}
+void Warn(const QString& message) { qWarning("A background task ended with an exception: %s", qPrintable(message)); }
 
 // The way back to a context: made on its thread as its child, so it goes
 // with it. The worker posts to it under the lock its destructor takes, so a

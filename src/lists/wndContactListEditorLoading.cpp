@@ -37,8 +37,11 @@ void wndContactListEditor::ReloadList()
     thread->wParent = this;
     thread->SetPriority(10);
     myLoadContactsThread = thread;
-    tmLoadContacts_.Kill();
-    tmLoadContacts_.Run();
+    // The row filler goes on with the new search's rows, or starts.
+    if (tmLoadContacts_.IsRunning())
+        tmLoadContacts_.Resume();
+    else
+        tmLoadContacts_.Run();
     thread->Run();
 }
 

@@ -17,9 +17,9 @@ class QObject;
 namespace qv
 {
 
-// Writes XML files on a worker thread (its own BackgroundQueue), so that a large file
-// (the program settings with a list of 100,000 contacts) never holds the
-// user-interface thread. The caller copies what is to be written (a cheap
+// Writes XML files on a worker (a BackgroundQueue of its own, which keeps
+// the order of the writes), so that a large file (the program settings with
+// a list of 100,000 contacts) never holds the user-interface thread. The caller copies what is to be written (a cheap
 // snapshot, see ContactListSnapshot) into the write function it submits;
 // the worker streams it out through SaveXMLFileStreamedThrough: a temporary
 // file (made at Submit, on the owner's thread, and held until its write
