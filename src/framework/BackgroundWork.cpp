@@ -23,15 +23,14 @@ int PoolSize() { return std::max(8, 2 * QThread::idealThreadCount()); }
 
 QThreadPool& Pool()
 {
-    // Destroyed with the program's static objects, after the application
-    // object's drain left it with nothing to do.
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(PoolSize());
-        return true;
+    // Kept for the whole run (never destroyed, so that no static object's
+    // destructor can meet it gone); the drain at exit ends its threads.
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(PoolSize());
+        return made;
     }();
-    (void)sized;
-    return pool;
+    return *pool;
 }
 
 // The drain runs from the application object's destructor. Its routines are
