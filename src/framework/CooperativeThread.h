@@ -16,9 +16,12 @@ namespace qv
 // slices, between the events of the event loop. No operating-system thread
 // is involved, so the data it shares with windows needs no lock. Long work
 // that touches what windows share (a list being searched, filled into a
-// list box, imported, highlighted, indexed) is sliced here; no window keeps
-// a timer of its own that loops against a clock. Work that touches nothing
-// shared may go to a worker thread instead (BackgroundWork).
+// list box, imported, highlighted, indexed) is sliced here, not by a timer
+// of its own that loops against a clock. (One such loop is left: the mail
+// sender builds its messages in slices of a tenth of a millisecond that
+// follow the server's replies, and runs a slice at once when the server
+// has caught up.) Work that touches nothing shared may go to a worker
+// thread instead (BackgroundWork).
 //
 // The body is a step function: Step() does one small piece of work and
 // returns Continue (more to do) or Done. Every return from Step() is a yield
