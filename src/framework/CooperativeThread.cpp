@@ -1,6 +1,6 @@
 #include "framework/CooperativeThread.h"
 
-#include "framework/Exceptions.h"
+#include "framework/BackgroundWork.h"
 
 #include <QMetaMethod>
 #include <QtGlobal>
@@ -18,6 +18,14 @@ CooperativeThread::CooperativeThread(QObject* parent)
 CooperativeThread::~CooperativeThread() { timer_.stop(); }
 
 void CooperativeThread::SetPriority(int priority) { priority_ = qBound(1, priority, 100); }
+
+void CooperativeThread::SetSliceGap(int ms)
+{
+    sliceGap_ = qBound(0, ms, 1000);
+    // A short gap kept to the millisecond; the coarse default would stretch
+    // it to a few.
+    timer_.setTimerType(sliceGap_ > 0 ? Qt::PreciseTimer : Qt::CoarseTimer);
+}
 
 void CooperativeThread::Run()
 {
@@ -112,15 +120,9 @@ void CooperativeThread::slice()
         inStep_ = true;
         try {
             result = Step();
-        } catch (const RuntimeException& e) {
-            caught = std::current_exception();
-            error = e.KindName() + QStringLiteral(": ") + e.Message();
-        } catch (const std::exception& e) {
-            caught = std::current_exception();
-            error = QString::fromLocal8Bit(e.what());
         } catch (...) {
             caught = std::current_exception();
-            error = QStringLiteral("unknown exception");
+            error = BackgroundWork::DescribeCurrentException();
         }
         inStep_ = false;
 
@@ -146,6 +148,7 @@ void CooperativeThread::slice()
         if (suspendPending_) {
             suspendPending_ = false;
             state_ = State::Suspended;
+            emit SliceEnded();
             return;
         }
         if (sleepPending_ >= 0) {
@@ -153,12 +156,14 @@ void CooperativeThread::slice()
             sleepPending_ = -1;
             state_ = State::Sleeping;
             schedule(ms);
+            emit SliceEnded();
             return;
         }
         if (clock.elapsed() >= priority_)
             break;
     }
-    schedule(0);
+    schedule(sliceGap_);
+    emit SliceEnded();
 }
 
 } // namespace qv

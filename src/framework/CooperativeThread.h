@@ -10,16 +10,32 @@
 namespace qv
 {
 
+// Slicing work on the user-interface thread: the program's one way.
+//
 // A cooperative thread: its body runs on the user-interface thread, in
 // slices, between the events of the event loop. No operating-system thread
-// is involved, so the data it shares with windows needs no lock.
+// is involved, so the data it shares with windows needs no lock. Long work
+// that touches what windows share (a list being searched, filled into a
+// list box, imported, highlighted, indexed) is sliced here, not by a timer
+// of its own that loops against a clock. (One such loop is left: the mail
+// sender builds its messages in slices of a tenth of a millisecond that
+// follow the server's replies, and runs a slice at once when the server
+// has caught up.) Work that touches nothing shared may go to a worker
+// thread instead (BackgroundWork).
 //
 // The body is a step function: Step() does one small piece of work and
 // returns Continue (more to do) or Done. Every return from Step() is a yield
 // point. A slice calls Step() repeatedly until its time budget is spent
 // (Priority() milliseconds, default 5), then hands control back to the event
-// loop; a zero-time timer starts the next slice. Subclasses override Step(),
-// or any thread runs a function given to SetBody().
+// loop; a timer SliceGap() milliseconds long (default 0) starts the next
+// slice. Subclasses override Step(), or any thread runs a function given to
+// SetBody(). The two numbers are the user's trade: a larger budget finishes
+// sooner, a smaller one keeps typing and scrolling smoother; a gap above 0
+// leaves other timers their turn while the work goes on for long.
+//
+// SliceEnded is emitted whenever a slice hands control back with the thread
+// still running: the place to show what the slice did (a row count, the
+// rows themselves) once per slice instead of once per step.
 //
 // Kill() stops the thread at its next yield point: Step() is not called
 // again. Sleep(ms) and Suspend() take effect at the next yield point too.
@@ -60,6 +76,9 @@ public:
     // Milliseconds of work per slice, 1 to 100 (default 5).
     int Priority() const { return priority_; }
     void SetPriority(int priority);
+    // Milliseconds between one slice and the next, 0 to 1000 (default 0).
+    int SliceGap() const { return sliceGap_; }
+    void SetSliceGap(int ms);
 
     // A body for threads that are not subclassed.
     void SetBody(std::function<StepResult()> body) { body_ = std::move(body); }
@@ -75,6 +94,9 @@ signals:
     // Emitted (before Finished) when Step() threw; message is what() or the
     // program exception's message.
     void Failed(const QString& message);
+    // A slice handed control back to the event loop; the thread goes on
+    // (after its gap, its sleep, or its Resume).
+    void SliceEnded();
 
 protected:
     // One piece of work. The default calls the body given to SetBody(), or
@@ -89,6 +111,7 @@ private:
     QTimer timer_;
     State state_ = State::NotRunning;
     int priority_ = 5;
+    int sliceGap_ = 0;
     bool inStep_ = false;
     bool killed_ = false;
     bool killPending_ = false;

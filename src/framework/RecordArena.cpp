@@ -1,8 +1,8 @@
 #include "framework/RecordArena.h"
 
+#include "framework/BackgroundWork.h"
 #include "framework/FilledPages.h"
 
-#include <QThreadPool>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -134,7 +134,7 @@ struct RecordArena::Chunk {
         emptied.store(0, std::memory_order_relaxed);
         live.fetch_add(1, std::memory_order_relaxed);
         ++g_sweeps;
-        QThreadPool::globalInstance()->start([this] {
+        BackgroundWork::Start([this] {
             std::this_thread::sleep_for(kSweepDelay);
             sweepQueued.store(false, std::memory_order_release);
             // Only the worker's hold left: the whole chunk goes below.

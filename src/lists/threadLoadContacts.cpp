@@ -50,8 +50,8 @@ CooperativeThread::StepResult threadLoadContacts::Step()
     if (next_ > upper_) {
         Finished = true;
         // The editor shows the last rows and ends the load at its next turn,
-        // not a whole timer period later.
-        editor->tmLoadContacts_.start(0);
+        // not a whole wait later.
+        editor->tmLoadContacts_.Resume();
         return StepResult::Done;
     }
     const int pos = next_++;
@@ -61,9 +61,7 @@ CooperativeThread::StepResult threadLoadContacts::Step()
         && (SearchString.isEmpty() || Matches(*editor, pos, SearchString, editor->iCurrentSearchProvider))) {
         indexToShow.push_back(pos);
         // Rows found after a quiet spell are shown at the editor's next turn.
-        QTimer& timer = editor->tmLoadContacts_;
-        if (!timer.isActive() || timer.interval() != 0)
-            timer.start(0);
+        editor->tmLoadContacts_.Resume();
     }
     return StepResult::Continue;
 }

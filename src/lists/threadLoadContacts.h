@@ -13,9 +13,9 @@ class wndContactListEditor;
 
 // Finds the contacts of a contact list editor's working list that match the
 // editor's search text and scope, one contact per step, and queues their
-// positions for the editor's timer, which turns them into rows. It never
-// touches the list box. Clearing wParent (or closing the editor) stops it at
-// its next step.
+// positions for the editor's TmLoadContacts, which turns them into rows. It
+// never touches the list box. Clearing wParent (or closing the editor) stops
+// it at its next step.
 class threadLoadContacts : public CooperativeThread
 {
     Q_OBJECT

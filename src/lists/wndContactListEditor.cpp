@@ -95,6 +95,7 @@ wndContactListEditor::~wndContactListEditor()
         myLoadContactsThread->wParent = nullptr;
         myLoadContactsThread->Kill();
     }
+    tmLoadContacts_.Kill();
 }
 
 void wndContactListEditor::CreateControls()
@@ -168,7 +169,10 @@ void wndContactListEditor::CreateControls()
 
     tmSearch_.setInterval(333);
     tmSearch_.setSingleShot(true);
-    tmLoadContacts_.setInterval(200);
+    // 40 ms of rows at a time keeps the window answering while a large list
+    // fills it.
+    tmLoadContacts_.SetPriority(40);
+    tmLoadContacts_.SetBody([this] { return TmLoadContacts_Action(); });
 
     toolbar_ = new TBContactList(this);
     toolbar_->setObjectName(QStringLiteral("TBContactList1"));
@@ -213,7 +217,11 @@ void wndContactListEditor::CreateControls()
     connect(txtSearch_, &TextFieldUndo::TextChange, this, [this] { txtSearch_TextChange(); });
     connect(txtSearch_, &TextFieldUndo::Action, this, [this] { txtSearch_Action(); });
     connect(&tmSearch_, &QTimer::timeout, this, [this] { tmSearch_Action(); });
-    connect(&tmLoadContacts_, &QTimer::timeout, this, [this] { TmLoadContacts_Action(); });
+    // What a slice added shows at once, with the count.
+    connect(&tmLoadContacts_, &CooperativeThread::SliceEnded, this, [this] {
+        lstContacts()->Model()->Flush();
+        UpdateCount();
+    });
     connect(cvsDrop_, &BluebarVRX::ShowSearchMenu, this, [this](int x, int y) { cvsDrop_ShowSearchMenu(x, y); });
     connect(cvsCancel_, &BluebarVRX::StopSearch, this, [this] { cvsCancel_StopSearch(); });
 }

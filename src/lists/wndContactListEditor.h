@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/CooperativeThread.h"
 #include "lists/ListEditorWindow.h"
 #include "model/ContactList.h"
 
@@ -34,7 +35,8 @@ class wndContactDetails;
 //
 // The rows are filled in the background: ReloadList starts a
 // threadLoadContacts that queues the contacts matching the search text and
-// scope, and the TmLoadContacts timer turns them into rows in slices, so a
+// scope, and TmLoadContacts (a cooperative thread, 40 ms of rows a slice,
+// every 200 ms while nothing is queued) turns them into rows, so a
 // list of 100,000 contacts loads, searches and sorts without holding the
 // window. A row's column 0 shows the contact's position in the list and its
 // cell tag is the contact's UniqueID, by which every command finds the
@@ -81,7 +83,7 @@ public:
     UtilityButtonBar* cvsStatusBar() const { return cvsStatusBar_; }
     TBContactList* TBContactList1() const { return toolbar_; }
     QTimer* tmSearch() { return &tmSearch_; }
-    QTimer* TmLoadContacts() { return &tmLoadContacts_; }
+    CooperativeThread* TmLoadContacts() { return &tmLoadContacts_; }
     threadLoadContacts* LoadingThread() const { return myLoadContactsThread; }
     // True while rows are still being loaded.
     bool IsLoading() const { return myLoadContactsThread != nullptr; }
@@ -176,7 +178,8 @@ private:
     // A toolbar command's identifier, from its ending ("new"...).
     static QString CommandID(const char* ending);
     void CreateControls();
-    void TmLoadContacts_Action();
+    // One step of TmLoadContacts: one queued row into the list box.
+    CooperativeThread::StepResult TmLoadContacts_Action();
     void Cleanup();
     void txtSearch_TextChange();
     void txtSearch_Action();
@@ -211,7 +214,7 @@ private:
     UtilityButtonBar* cvsStatusBar_ = nullptr;
     TBContactList* toolbar_ = nullptr;
     QTimer tmSearch_;
-    QTimer tmLoadContacts_;
+    CooperativeThread tmLoadContacts_;
     threadLoadContacts* myLoadContactsThread = nullptr;
     // Started by each deletion, in place of the one before.
     QPointer<ContactCompaction> compaction_;

@@ -1,5 +1,5 @@
 // Loading the rows: the background search for the contacts to show and the
-// timer that turns them into rows in slices.
+// cooperative thread that turns them into rows in slices.
 #include "lists/wndContactListEditor.h"
 
 #include "lists/threadLoadContacts.h"
@@ -8,7 +8,6 @@
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextFieldUndo.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 
 namespace qv
@@ -16,8 +15,8 @@ namespace qv
 
 namespace
 {
-// Work one timer tick may do before the event loop gets its turn again.
-constexpr int kTickBudgetMs = 40;
+// While the search has nothing new, the rows are looked for this often.
+constexpr int kIdleWaitMs = 200;
 } // namespace
 
 void wndContactListEditor::ReloadList()
@@ -38,8 +37,11 @@ void wndContactListEditor::ReloadList()
     thread->wParent = this;
     thread->SetPriority(10);
     myLoadContactsThread = thread;
-    tmLoadContacts_.setInterval(200);
-    tmLoadContacts_.start();
+    // The row filler goes on with the new search's rows, or starts.
+    if (tmLoadContacts_.IsRunning())
+        tmLoadContacts_.Resume();
+    else
+        tmLoadContacts_.Run();
     thread->Run();
 }
 
@@ -75,34 +77,29 @@ void wndContactListEditor::appendRow(int position)
     list->SetRowPicture(row, modGlobals::picIconUser);
 }
 
-void wndContactListEditor::TmLoadContacts_Action()
+CooperativeThread::StepResult wndContactListEditor::TmLoadContacts_Action()
 {
     threadLoadContacts* thread = myLoadContactsThread;
-    if (!thread) {
-        tmLoadContacts_.stop();
-        return;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    const int count = TempContactList->MyContacts().Count();
-    while (!thread->indexToShow.empty() && clock.elapsed() < kTickBudgetMs) {
+    if (!thread)
+        return CooperativeThread::StepResult::Done;
+    if (!thread->indexToShow.empty()) {
         const int pos = thread->indexToShow.front();
         thread->indexToShow.pop_front();
-        if (pos < count)
+        if (pos < TempContactList->MyContacts().Count())
             appendRow(pos);
+        return CooperativeThread::StepResult::Continue;
     }
-    // The view shows this tick's rows now.
-    lstContacts()->Model()->Flush();
-    UpdateCount();
-    if (thread->Finished && thread->indexToShow.empty()) {
+    if (thread->Finished) {
+        lstContacts()->Model()->Flush();
+        UpdateCount();
         Cleanup();
         thread->deleteLater();
         myLoadContactsThread = nullptr;
-        tmLoadContacts_.stop();
-        return;
+        return CooperativeThread::StepResult::Done;
     }
-    // Rows still waiting come at the next turn of the event loop.
-    tmLoadContacts_.setInterval(thread->indexToShow.empty() ? 200 : 0);
+    // Rows the search queues meanwhile wake it early (threadLoadContacts).
+    tmLoadContacts_.Sleep(kIdleWaitMs);
+    return CooperativeThread::StepResult::Continue;
 }
 
 void wndContactListEditor::Cleanup()

@@ -117,7 +117,7 @@ bool wndContactListEditor::Event_CancelClose(bool appQuitting)
         // A closed editor stops its loader.
         myLoadContactsThread->wParent = nullptr;
         myLoadContactsThread->Kill();
-        tmLoadContacts_.stop();
+        tmLoadContacts_.Kill();
     }
     return stays;
 }

@@ -28,7 +28,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
-#include <QTimer>
 #include <algorithm>
 #include <climits>
 
@@ -118,8 +117,8 @@ void wndMailboxViewer::keyPressEvent(QKeyEvent* event)
 
 void wndMailboxViewer::Event_Close()
 {
-    if (prepareTimer_)
-        prepareTimer_->stop();
+    if (prepare_)
+        prepare_->Kill();
     if (sktPOP3_) {
         sktPOP3_->disconnect(this);
         sktPOP3_->Close();
@@ -352,25 +351,23 @@ bool wndMailboxViewer::IndexLaterMatches(double budgetMs)
 
 void wndMailboxViewer::PrepareCheck()
 {
-    if (!prepareTimer_) {
-        prepareTimer_ = new QTimer(this);
-        // Not 0: a timer due at once all the time would keep the event loop
-        // from other timers (a zero timer runs first in each pass).
-        prepareTimer_->setTimerType(Qt::PreciseTimer);
-        prepareTimer_->setInterval(1);
-        connect(prepareTimer_, &QTimer::timeout, this, [this] {
-            if (bClosedForSure || !Editor()) {
-                prepareTimer_->stop();
-                return;
-            }
+    if (!prepare_) {
+        prepare_ = new CooperativeThread(this);
+        // 4 ms a slice, 1 ms apart: the check's own socket and timers keep
+        // their turn while a large list is indexed.
+        prepare_->SetPriority(4);
+        prepare_->SetSliceGap(1);
+        prepare_->SetBody([this] {
+            if (bClosedForSure || !Editor())
+                return CooperativeThread::StepResult::Done;
             // The editor's rows first (the first flag updates one), then the
-            // later matches, a few milliseconds a turn.
+            // later matches, a block of contacts a step.
             if (!rowsPrepared_) {
                 Editor()->PrepareRowLookup();
                 rowsPrepared_ = true;
-            } else if (IndexLaterMatches(4)) {
-                prepareTimer_->stop();
+                return CooperativeThread::StepResult::Continue;
             }
+            return IndexLaterMatches(0) ? CooperativeThread::StepResult::Done : CooperativeThread::StepResult::Continue;
         });
     }
     if (!Editor())
@@ -378,7 +375,8 @@ void wndMailboxViewer::PrepareCheck()
     // The check ends by keeping its flags in the stored list.
     Editor()->PrepareStatusesKept();
     rowsPrepared_ = false;
-    prepareTimer_->start();
+    prepare_->Kill();
+    prepare_->Run();
 }
 
 void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QString& status)

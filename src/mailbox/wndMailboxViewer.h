@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/CooperativeThread.h"
 #include "mailbox/MessageCandidate.h"
 #include "model/ContactList.h"
 #include "model/QVBContact.h"
@@ -24,7 +25,6 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTimer;
 
 namespace qv
 {
@@ -191,7 +191,8 @@ private:
     void PrepareCheck();
     // Indexes the working list's later matches (every contact whose address
     // an earlier contact has), for about budgetMs at most (all of it for a
-    // negative budget); true once it is done for the list as it stands.
+    // negative budget, one block of contacts for 0); true once it is done
+    // for the list as it stands.
     bool IndexLaterMatches(double budgetMs);
     void FlagContacts(const std::vector<int>& positions, const QString& status);
     // What the check did: the messages it read of those listed, what they
@@ -229,8 +230,8 @@ private:
     RecordArray<QVBContact>::EMailVersion laterVersion_ {};
     int laterNext_ = 0;
     bool laterDone_ = false;
-    // Runs the steps of PrepareCheck, one a turn of the event loop.
-    QTimer* prepareTimer_ = nullptr;
+    // Runs the steps of PrepareCheck, a few milliseconds a slice.
+    CooperativeThread* prepare_ = nullptr;
     bool rowsPrepared_ = false;
     // Contacts flagged in this check and not yet kept: UniqueID -> their
     // position in the working list (where the stored list has them too,

@@ -1,10 +1,10 @@
 #include "model/ContactListSnapshot.h"
 
+#include "framework/BackgroundWork.h"
 #include "framework/LargePageAllocator.h"
 #include "model/ContactList.h"
 #include "model/XMLFiles.h"
 
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -247,7 +247,7 @@ void ContactListSnapshot::PrepareFor(const std::vector<const ContactList*>& list
         g_preparing.insert(g_preparing.end(), toMake.begin(), toMake.end());
     }
     for (const auto& need : toMake)
-        QThreadPool::globalInstance()->start([need] {
+        BackgroundWork::Start([need] {
             // Written once through, so that the kernel maps every page here.
             auto storage = std::make_unique<Storage>();
             const auto [contacts, chars] = need;

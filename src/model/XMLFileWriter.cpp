@@ -14,14 +14,9 @@ XMLFileWriter::XMLFileWriter()
 
 XMLFileWriter::~XMLFileWriter()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
-    // No call is posted after the join; those still pending go with it.
+    // The writes still queued are carried out first.
+    work_.Wait();
+    // No call is posted after the wait; those still pending go with it.
     receiver_.reset();
 }
 
@@ -45,10 +40,10 @@ void XMLFileWriter::Submit(
                 break;
             }
         queue_.push_back(std::move(job));
-        if (!worker_.joinable())
-            worker_ = std::thread([this] { run(); });
     }
-    wake_.notify_one();
+    // A task for a job dropped above finds the queue one shorter: the last
+    // task then has nothing left to do.
+    work_.Post([this] { runOne(); });
     // Removed while still held, so no removal of stale files counts them.
     for (HeldTempFile& unused : dropped)
         if (!unused.IsNil())
@@ -85,37 +80,34 @@ void XMLFileWriter::SetFailureReporter(std::function<void(const QString&)> repor
     reporter_ = std::move(reporter);
 }
 
-void XMLFileWriter::run()
+void XMLFileWriter::runOne()
 {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (queue_.empty())
-            return; // stopped, and nothing left to write
-        Job job = std::move(queue_.front());
-        queue_.pop_front();
-        running_ = true;
-        lock.unlock();
+    if (queue_.empty())
+        return;
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    running_ = true;
+    lock.unlock();
 
-        Outcome outcome;
-        outcome.saved = SaveXMLFileStreamedThrough(job.temp.IsNil() ? FolderItem() : job.temp.File(), job.write,
-            job.destination, job.macType, job.macCreator, &outcome.message);
-        job.write = nullptr; // the snapshot is let go here, off the owner's thread
-        job.temp.Release();
-        HeldTempFile::RemoveStale(job.tempFolder);
+    Outcome outcome;
+    outcome.saved = SaveXMLFileStreamedThrough(job.temp.IsNil() ? FolderItem() : job.temp.File(), job.write,
+        job.destination, job.macType, job.macCreator, &outcome.message);
+    job.write = nullptr; // the snapshot is let go here, off the owner's thread
+    job.temp.Release();
+    HeldTempFile::RemoveStale(job.tempFolder);
 
-        lock.lock();
-        running_ = false;
-        lastId_ = job.id;
-        lastOutcome_ = outcome;
-        ++writesDone_;
-        if (!outcome.saved && !outcome.message.isEmpty()) {
-            failures_.push_back({ job.id, outcome.message });
-            QMetaObject::invokeMethod(
-                receiver_.get(), [this] { deliverFailures(); }, Qt::QueuedConnection);
-        }
-        idle_.notify_all();
+    lock.lock();
+    running_ = false;
+    lastId_ = job.id;
+    lastOutcome_ = outcome;
+    ++writesDone_;
+    if (!outcome.saved && !outcome.message.isEmpty()) {
+        failures_.push_back({ job.id, outcome.message });
+        QMetaObject::invokeMethod(
+            receiver_.get(), [this] { deliverFailures(); }, Qt::QueuedConnection);
     }
+    idle_.notify_all();
 }
 
 void XMLFileWriter::deliverFailures()

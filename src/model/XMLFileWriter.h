@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/BackgroundWork.h"
 #include "framework/FolderItem.h"
 #include "model/XMLOut.h"
 #include "util/HeldTempFile.h"
@@ -10,16 +11,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QObject;
 
 namespace qv
 {
 
-// Writes XML files on a worker thread of its own, so that a large file
-// (the program settings with a list of 100,000 contacts) never holds the
-// user-interface thread. The caller copies what is to be written (a cheap
+// Writes XML files on a worker (a BackgroundQueue of its own, which keeps
+// the order of the writes), so that a large file (the program settings with
+// a list of 100,000 contacts) never holds the user-interface thread. The caller copies what is to be written (a cheap
 // snapshot, see ContactListSnapshot) into the write function it submits;
 // the worker streams it out through SaveXMLFileStreamedThrough: a temporary
 // file (made at Submit, on the owner's thread, and held until its write
@@ -86,15 +86,14 @@ private:
         QString message;
     };
 
-    void run();
+    // Carries out the job at the front of the queue, if any.
+    void runOne();
     void deliverFailures();
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_; // worker: a job or the stop
     std::condition_variable idle_; // Finish: a job ended
     std::deque<Job> queue_;
     bool running_ = false; // a job under way
-    bool stop_ = false;
     uint64_t nextId_ = 0;
     uint64_t lastId_ = 0; // last job ended
     Outcome lastOutcome_;
@@ -102,7 +101,7 @@ private:
     std::vector<Failure> failures_; // not yet reported
     std::function<void(const QString&)> reporter_;
     std::unique_ptr<QObject> receiver_; // on the owner's thread: receives the failures
-    std::thread worker_;
+    BackgroundQueue work_; // one task a job; the writes keep their order
 };
 
 } // namespace qv

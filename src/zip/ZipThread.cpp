@@ -21,8 +21,7 @@ ZipThread::ZipThread(QObject* parent)
 ZipThread::~ZipThread()
 {
     abortRequested_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    work_.Wait();
     if (zar_) {
         zar_->SetProgressMonitor(nullptr);
         zar_->Close();
@@ -56,7 +55,7 @@ void ZipThread::start(std::shared_ptr<ZipArchive> archive, messenger* m, const Q
 {
     if (!archive || !m)
         throw NilObjectException(QString());
-    if (worker_.joinable())
+    if (running_)
         throw RuntimeException(QStringLiteral("A ZIP run is already going on"));
     isError_ = false;
     errorMsg_.clear();
@@ -68,7 +67,8 @@ void ZipThread::start(std::shared_ptr<ZipArchive> archive, messenger* m, const Q
     zar_->SetProgressMonitor(this);
     post(startMessage, QString());
     timer_.start();
-    worker_ = std::thread([this] {
+    running_ = true;
+    work_.Post([this] {
         try {
             if (doCompress_)
                 compressTask();
@@ -78,6 +78,8 @@ void ZipThread::start(std::shared_ptr<ZipArchive> archive, messenger* m, const Q
             showError(e.Message().isEmpty() ? QStringLiteral("Internal error (exception)") : e.Message());
         } catch (const std::exception& e) {
             showError(QString::fromUtf8(e.what()));
+        } catch (...) {
+            showError(BackgroundWork::DescribeCurrentException());
         }
         QMetaObject::invokeMethod(this, "workerDone", Qt::QueuedConnection);
     });
@@ -265,8 +267,8 @@ void ZipThread::CheckStatus()
 
 void ZipThread::workerDone()
 {
-    if (worker_.joinable())
-        worker_.join();
+    work_.Wait();
+    running_ = false;
     timer_.stop();
     zar_->SetProgressMonitor(nullptr);
     zar_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/BackgroundWork.h"
 #include "framework/FolderItem.h"
 #include "zip/ZipProgressNotifier.h"
 
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace qv
@@ -21,8 +21,8 @@ class ZipArchive;
 class messenger;
 
 // Extracts a whole archive into a folder, or adds files and folders to an
-// archive, on a worker thread of its own, and reports to a messenger on the
-// user-interface thread.
+// archive, on a worker thread (a BackgroundQueue of its own), and reports to
+// a messenger on the user-interface thread.
 //
 // The archive is handed over: while the run lasts only the worker touches it
 // (inflating and writing files share nothing with the rest of the program),
@@ -69,7 +69,7 @@ public:
     void Compress(std::shared_ptr<ZipArchive> archive, const std::vector<FolderItem>& items, int macBinaryMode,
         int aliasHandling, bool includeInvisibles, messenger* m);
     void Abort() { abortRequested_ = true; }
-    bool IsRunning() const { return worker_.joinable(); }
+    bool IsRunning() const { return running_; }
     bool HadError() const { return isError_; }
     QString ErrorMessage() const { return errorMsg_; }
 
@@ -113,7 +113,8 @@ private:
     QPointer<QObject> messengerObject_;
     bool messengerIsObject_ = false;
     QTimer timer_;
-    std::thread worker_;
+    BackgroundQueue work_;
+    bool running_ = false; // from start until the worker's end is received
     qint64 extractionLimit_ = kDefaultExtractionLimit;
 
     // Written by the worker, read after it is joined (or under the mutex).

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -205,4 +206,52 @@ TEST(CooperativeThread, AnExceptionIsReportedNotLost)
     lone.Run();
     ASSERT_TRUE(RunUntil([&]() { return !lone.IsRunning(); }));
     EXPECT_THROW(std::rethrow_exception(lone.LastException()), std::logic_error);
+}
+
+TEST(CooperativeThread, EachSliceEndsOnceAndTheNextWaitsForTheGap)
+{
+    // Every step overruns the 2 ms budget: one step a slice.
+    CooperativeThread t;
+    t.SetPriority(2);
+    t.SetSliceGap(30);
+    EXPECT_EQ(t.SliceGap(), 30);
+    int steps = 0;
+    int sliceEnds = 0;
+    bool finished = false;
+    QElapsedTimer sinceSliceEnd;
+    qint64 shortestGap = -1;
+    t.SetBody([&]() {
+        if (sinceSliceEnd.isValid()) {
+            const qint64 gap = sinceSliceEnd.elapsed();
+            shortestGap = shortestGap < 0 ? gap : std::min(shortestGap, gap);
+        }
+        BusyFor(3);
+        return ++steps < 4 ? StepResult::Continue : StepResult::Done;
+    });
+    QObject::connect(&t, &CooperativeThread::SliceEnded, [&]() {
+        ++sliceEnds;
+        EXPECT_TRUE(t.IsRunning());
+        sinceSliceEnd.start();
+    });
+    QObject::connect(&t, &CooperativeThread::Finished, [&]() { finished = true; });
+    t.Run();
+    ASSERT_TRUE(RunUntil([&]() { return finished; }));
+    EXPECT_EQ(steps, 4);
+    // The last slice ends the thread: Finished, not SliceEnded.
+    EXPECT_EQ(sliceEnds, 3);
+    EXPECT_GE(shortestGap, 25);
+
+    // A sleep ends the slice too; a thread whose work fits one slice has none.
+    CooperativeThread quick;
+    int quickEnds = 0;
+    int quickSteps = 0;
+    QObject::connect(&quick, &CooperativeThread::SliceEnded, [&]() { ++quickEnds; });
+    quick.SetBody([&]() {
+        if (++quickSteps == 1)
+            quick.Sleep(0);
+        return quickSteps < 3 ? StepResult::Continue : StepResult::Done;
+    });
+    quick.Run();
+    ASSERT_TRUE(RunUntil([&]() { return !quick.IsRunning(); }));
+    EXPECT_EQ(quickEnds, 1);
 }

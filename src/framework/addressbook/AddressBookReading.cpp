@@ -16,17 +16,11 @@ AddressBookReading::AddressBookReading(Opener open, QObject* parent)
 {
 }
 
-AddressBookReading::~AddressBookReading()
-{
-    if (thread_) {
-        thread_->wait();
-        delete thread_;
-    }
-}
+AddressBookReading::~AddressBookReading() { work_.Wait(); }
 
 void AddressBookReading::Release(std::unique_ptr<AddressBookReading> reading)
 {
-    if (!reading || !reading->thread_ || reading->done_)
+    if (!reading || !reading->started_ || reading->done_)
         return;
     AddressBookReading* orphan = reading.release();
     orphan->disconnect();
@@ -36,16 +30,10 @@ void AddressBookReading::Release(std::unique_ptr<AddressBookReading> reading)
 
 void AddressBookReading::Start()
 {
-    if (thread_)
+    if (started_)
         return;
-    // The result travels in a shared box: the thread fills it, and the
-    // finished signal (queued to this object's thread) moves it here.
-    struct Result {
-        std::unique_ptr<ABAddressBook> book;
-        QString failure;
-    };
-    auto result = std::make_shared<Result>();
-    thread_ = QThread::create([this, open = open_, result] {
+    started_ = true;
+    work_.Post([this, open = open_] {
         const ABAddressBook::Progress progress = [this](int percent) {
             QMetaObject::invokeMethod(
                 this,
@@ -55,25 +43,34 @@ void AddressBookReading::Start()
                 },
                 Qt::QueuedConnection);
         };
-        // Nothing thrown leaves the thread: out of memory is said.
+        // Nothing thrown leaves the task: out of memory is said.
+        auto book = std::make_shared<std::unique_ptr<ABAddressBook>>();
+        QString failure;
         try {
-            result->book = open(progress);
+            *book = open(progress);
         } catch (const std::bad_alloc&) {
-            result->book.reset();
-            result->failure = QStringLiteral("There is not enough memory to read your address books.");
+            book->reset();
+            failure = QStringLiteral("There is not enough memory to read your address books.");
         } catch (const std::exception& e) {
-            result->book.reset();
-            result->failure = QString::fromLocal8Bit(e.what());
+            book->reset();
+            failure = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            book->reset();
+            failure = BackgroundWork::DescribeCurrentException();
         }
+        // Received after the progress calls posted before it; the object
+        // waits for this task before it goes, so it is still there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, book, failure] {
+                book_ = std::move(*book);
+                failure_ = failure;
+                done_ = true;
+                percent_ = 100;
+                emit Done();
+            },
+            Qt::QueuedConnection);
     });
-    connect(thread_, &QThread::finished, this, [this, result] {
-        book_ = std::move(result->book);
-        failure_ = result->failure;
-        done_ = true;
-        percent_ = 100;
-        emit Done();
-    });
-    thread_->start();
 }
 
 } // namespace qv

@@ -1,24 +1,24 @@
 #pragma once
 
+#include "framework/BackgroundWork.h"
 #include "framework/addressbook/ABAddressBook.h"
 
 #include <QObject>
-#include <QThread>
 #include <functional>
 #include <memory>
 
 namespace qv
 {
 
-// One reading of the user's address book on a thread of its own, so that a
-// large vCard file or a book its program holds locked never stops the
-// window. The thread touches only the files it reads and the book it
-// builds; it reports through queued signals, received on the thread that
-// made this object.
+// One reading of the user's address book on a worker thread (a
+// BackgroundQueue of its own), so that a large vCard file or a book its
+// program holds locked never stops the window. The worker touches only the
+// files it reads and the book it builds; it reports through queued calls,
+// received on the thread that made this object.
 //
 // Start() begins; Progress tells the percentage read; Done says the book
 // is read, and Take() then hands it over (once). The object may go at any
-// time: its destructor waits for the thread, whose reading of a locked
+// time: its destructor waits for the worker, whose reading of a locked
 // database ends within the database's busy time-out.
 class AddressBookReading : public QObject
 {
@@ -51,11 +51,12 @@ signals:
 
 private:
     Opener open_;
-    QThread* thread_ = nullptr;
+    bool started_ = false;
     std::unique_ptr<ABAddressBook> book_;
     QString failure_;
     bool done_ = false;
     int percent_ = 0;
+    BackgroundQueue work_; // last: waited for before the rest goes
 };
 
 } // namespace qv

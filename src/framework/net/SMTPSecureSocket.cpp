@@ -7,7 +7,6 @@
 #include <QMetaMethod>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -62,7 +61,7 @@ SMTPSecureSocket::SMTPSecureSocket(QObject* parent)
     connect(readTimer_, &QTimer::timeout, this, &SMTPSecureSocket::OnTimeout);
 }
 
-// A message's data made ahead on the helper thread. Whichever side takes
+// A message's data made ahead by the helper. Whichever side takes
 // the message first makes it: the helper when it comes to it, or the
 // connection when the message's turn comes before the helper did; the
 // connection waits only for a message the helper is making at that moment.
@@ -76,8 +75,7 @@ struct SMTPSecureSocket::Prepared {
 
 SMTPSecureSocket::~SMTPSecureSocket()
 {
-    if (preparer_)
-        preparer_->clear(); // messages not yet begun; the pool waits for the one being made
+    preparer_.Clear(); // messages not yet begun; the queue waits for the one being made
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -136,12 +134,8 @@ void SMTPSecureSocket::AppendMessage(std::shared_ptr<EmailMessage> message, bool
         return;
     std::shared_ptr<Prepared> prepared;
     if (prepareNow) {
-        if (!preparer_) {
-            preparer_ = new QThreadPool(this);
-            preparer_->setMaxThreadCount(1);
-        }
         prepared = std::make_shared<Prepared>();
-        preparer_->start([prepared, message] {
+        preparer_.Post([prepared, message] {
             if (prepared->taken.exchange(true))
                 return;
             QByteArray data;
@@ -174,8 +168,7 @@ QByteArray SMTPSecureSocket::DataOf(int index)
 
 void SMTPSecureSocket::DeleteAllMessages()
 {
-    if (preparer_)
-        preparer_->clear();
+    preparer_.Clear();
     queue_.clear();
     prepared_.clear();
     sizes_.clear();

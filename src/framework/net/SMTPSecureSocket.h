@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/BackgroundWork.h"
 #include "framework/net/ConnectionTicket.h"
 #include "framework/net/EmailMessage.h"
 #include "framework/net/SocketErrorText.h"
@@ -15,7 +16,6 @@
 #include <memory>
 
 class QSslSocket;
-class QThreadPool;
 class QTimer;
 
 namespace qv
@@ -121,9 +121,9 @@ public:
     int ReadTimeoutMs = 300000; // RFC 5321 §4.5.3.2 suggests 5 minutes
 
     // The queue. With prepareNow the message's data (its source, as it goes
-    // after DATA) is made at once on the socket's helper thread, so that its
-    // turn on the connection costs only the writing; the message must then
-    // not change any more (the helper reads it). Otherwise the data is made
+    // after DATA) is made at once by the socket's helper (a BackgroundQueue),
+    // so that its turn on the connection costs only the writing; the message
+    // must then not change any more (the helper reads it). Otherwise the data is made
     // when the message's turn comes.
     void AppendMessage(std::shared_ptr<EmailMessage> message, bool prepareNow = false);
     int MessageCount() const { return static_cast<int>(queue_.size()); }
@@ -250,7 +250,7 @@ private:
     std::deque<std::shared_ptr<Prepared>> prepared_;
     std::deque<qint64> sizes_; // beside queue_: each message's estimated size
     qint64 queuedBytes_ = 0;
-    QThreadPool* preparer_ = nullptr; // one thread, made at the first prepareNow
+    BackgroundQueue preparer_; // makes the data ahead, one message at a time, in order
     int started_ = 0; // queue entries at the front that have a transaction
 
     QSslSocket* socket_ = nullptr;

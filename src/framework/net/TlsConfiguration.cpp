@@ -1,10 +1,11 @@
 #include "framework/net/TlsConfiguration.h"
 
+#include "framework/BackgroundWork.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QSslSocket>
-#include <QThreadPool>
 
 namespace qv
 {
@@ -53,7 +54,7 @@ void PrepareTlsInBackground()
             return;
         warmup.started = true;
     }
-    QThreadPool::globalInstance()->start([&warmup] {
+    BackgroundWork::Start([&warmup] {
         // Each of these is safe to call from any thread; what they load is
         // kept for the whole run.
         QSslSocket::supportsSsl();

@@ -1,5 +1,6 @@
 #include "transfer/gui/ccImportText.h"
 
+#include "framework/BackgroundWork.h"
 #include "transfer/DelimitedRecords.h"
 #include "transfer/DelimitedText.h"
 #include "transfer/ImportEncodings.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <new>
 
@@ -271,50 +271,50 @@ void ccImportText::runInBackground(QByteArray* bytes)
     job->strip = chkStripQuotes_->isChecked();
     CountLabel->setText(bytes ? QStringLiteral("Reading the file...") : QStringLiteral("Splitting the text..."));
 
-    // The thread touches only the job; the result comes back through the
-    // queued finished signal, dropped when the panel is gone. Nothing it
-    // throws leaves it: a failure (memory running out) is told as one.
-    QThread* worker = QThread::create([job] {
-        try {
-            if (job->decode) {
-                auto decoded = DelimitedText::Decode(std::move(job->bytes), job->iconvName, job->caption);
-                job->bytes = QByteArray();
-                job->error = decoded.error;
-                job->text = std::move(decoded.utf8);
-                if (!job->error.isEmpty() || job->text.isEmpty())
-                    return;
-            }
-            job->records
-                = std::make_unique<DelimitedRecords>(job->text, job->recordDelimiter, job->fieldDelimiter, job->strip);
-        } catch (const std::bad_alloc&) {
-            job->records.reset();
-            job->error = QStringLiteral("There is not enough memory to read it.");
-        } catch (const std::exception& e) {
-            job->records.reset();
-            job->error = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            job->records.reset();
-            job->error = QStringLiteral("Reading it failed.");
-        }
-    });
+    // The worker touches only the job; the result comes back to this panel
+    // (and is dropped when the panel is gone). Nothing it throws leaves it:
+    // a failure (memory running out) is told as one.
     ++jobsRunning_;
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, job] {
-        --jobsRunning_;
-        if (job->generation != generation_)
-            return; // a later job supersedes it
-        if (job->decode && !acceptDecoded(std::move(job->text), job->error)) {
-            goRecord(RecordOnShow());
-            return;
-        }
-        if (!job->records) {
-            ShowMessage(QStringLiteral("The text could not be split into records.\n\n") + job->error);
-            goRecord(RecordOnShow());
-            return;
-        }
-        applyRecords(std::move(job->records));
-    });
-    worker->start();
+    BackgroundWork::Start(
+        this,
+        [job] {
+            try {
+                if (job->decode) {
+                    auto decoded = DelimitedText::Decode(std::move(job->bytes), job->iconvName, job->caption);
+                    job->bytes = QByteArray();
+                    job->error = decoded.error;
+                    job->text = std::move(decoded.utf8);
+                    if (!job->error.isEmpty() || job->text.isEmpty())
+                        return;
+                }
+                job->records = std::make_unique<DelimitedRecords>(
+                    job->text, job->recordDelimiter, job->fieldDelimiter, job->strip);
+            } catch (const std::bad_alloc&) {
+                job->records.reset();
+                job->error = QStringLiteral("There is not enough memory to read it.");
+            } catch (const std::exception& e) {
+                job->records.reset();
+                job->error = QString::fromLocal8Bit(e.what());
+            } catch (...) {
+                job->records.reset();
+                job->error = QStringLiteral("Reading it failed.");
+            }
+        },
+        [this, job] {
+            --jobsRunning_;
+            if (job->generation != generation_)
+                return; // a later job supersedes it
+            if (job->decode && !acceptDecoded(std::move(job->text), job->error)) {
+                goRecord(RecordOnShow());
+                return;
+            }
+            if (!job->records) {
+                ShowMessage(QStringLiteral("The text could not be split into records.\n\n") + job->error);
+                goRecord(RecordOnShow());
+                return;
+            }
+            applyRecords(std::move(job->records));
+        });
 }
 
 void ccImportText::popTextEncoding_Change()

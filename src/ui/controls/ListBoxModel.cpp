@@ -1,6 +1,5 @@
 #include "ui/controls/ListBoxModel.h"
 
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTimer>
 #include <algorithm>
@@ -10,10 +9,10 @@ namespace qv
 
 namespace
 {
-// Rows freed at once; more are freed in slices of this many rows, for at
-// most kFreeSliceMs milliseconds per turn of the event loop.
+// Rows freed at once; more are freed in blocks of this many rows, for at
+// most kFreeSliceMs milliseconds per slice.
 constexpr size_t kRowsFreedAtOnce = 2000;
-constexpr qint64 kFreeSliceMs = 4;
+constexpr int kFreeSliceMs = 4;
 } // namespace
 
 ListBoxModel::ListBoxModel(QObject* parent)
@@ -176,12 +175,14 @@ void ListBoxModel::RemoveAllRows()
     if (rows_.size() > kRowsFreedAtOnce) {
         discarded_.push_back(std::move(rows_));
         rows_ = {};
-        if (!freeTimer_) {
-            freeTimer_ = new QTimer(this);
-            freeTimer_->setInterval(0);
-            connect(freeTimer_, &QTimer::timeout, this, &ListBoxModel::freeDiscarded);
+        if (!freer_) {
+            freer_ = new CooperativeThread(this);
+            freer_->SetPriority(kFreeSliceMs);
+            freer_->SetBody([this] {
+                return freeDiscarded() ? CooperativeThread::StepResult::Done : CooperativeThread::StepResult::Continue;
+            });
         }
-        freeTimer_->start();
+        freer_->Run();
     } else {
         rows_.clear();
     }
@@ -189,18 +190,15 @@ void ListBoxModel::RemoveAllRows()
     endResetModel();
 }
 
-void ListBoxModel::freeDiscarded()
+bool ListBoxModel::freeDiscarded()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!discarded_.empty() && clock.elapsed() < kFreeSliceMs) {
+    if (!discarded_.empty()) {
         std::vector<Row>& rows = discarded_.back();
         rows.resize(rows.size() - std::min(rows.size(), kRowsFreedAtOnce));
         if (rows.empty())
             discarded_.pop_back();
     }
-    if (discarded_.empty())
-        freeTimer_->stop();
+    return discarded_.empty();
 }
 
 bool ListBoxModel::valid(int row, int column) const

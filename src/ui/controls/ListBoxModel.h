@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/CooperativeThread.h"
+
 #include <QAbstractTableModel>
 #include <QImage>
 #include <QString>
@@ -102,15 +104,15 @@ private:
     const Cell* cell(int row, int column) const;
     void changed(int row, int column);
 
-    // Frees a slice of the rows RemoveAllRows let go of.
-    void freeDiscarded();
+    // Frees a block of the rows RemoveAllRows let go of; true once all are.
+    bool freeDiscarded();
 
     std::vector<Row> rows_;
     // Rows of many cells take long to free (a hundred thousand rows, tens of
     // milliseconds): RemoveAllRows hands them here, and they are freed a
     // slice at a time between events, so the window never waits for it.
     std::vector<std::vector<Row>> discarded_;
-    QTimer* freeTimer_ = nullptr;
+    CooperativeThread* freer_ = nullptr;
     QStringList headings_;
     int columns_ = 1;
     std::vector<bool> editable_;
