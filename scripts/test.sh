@@ -13,7 +13,7 @@ if command -v ccache >/dev/null; then ccache --zero-stats >/dev/null; fi
 cmake --build "$BUILD_DIR"
 # How much of the build the compiler cache served (another clone of the same
 # commit built on this machine before is served almost whole).
-if command -v ccache >/dev/null; then ccache --show-stats | grep -E '^ *Hits:' | head -n 1 | sed -E 's/^ *Hits: +/Compiler cache hits: /'; fi
+if command -v ccache >/dev/null; then ccache --show-stats | sed -n -E '0,/^ *Hits: +/s/^ *Hits: +/Compiler cache hits: /p'; fi
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 # The tests neither read nor write the home of whoever runs them (Qt keeps
@@ -30,10 +30,12 @@ unset DBUS_SESSION_BUS_ADDRESS
 status=0
 ctest --output-on-failure --timeout 600 -j "$(nproc)" | tee ctest.log || status=$?
 # The ten slowest test programs, then ctest's own closing lines again.
+# (Every stage reads its input to the end: under pipefail, a stage that
+# stopped early, such as head, would fail the script with SIGPIPE.)
 echo
 echo "Slowest test programs:"
 grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' ctest.log | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' \
-  | sort -rn | head -n 10 | awk '{ printf "  %7.1f s  %s\n", $1, $2 }'
+  | sort -rn | awk 'NR <= 10 { printf "  %7.1f s  %s\n", $1, $2 }'
 echo
 grep -E '^[0-9]+% tests passed' ctest.log || true
 exit "$status"
