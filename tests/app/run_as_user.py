@@ -10,6 +10,12 @@ with the mailbox checker of a global list's editor, imports a CSV file into
 that list through its import window, quits it with Ctrl+Q, and checks what
 the quit left on disk.
 
+It finds menus, buttons, fields, page tabs and table cells by their
+accessible names (AT-SPI, python3-pyatspi) and clicks them where they show,
+and waits for what it awaits (a window, a control, a file, a server's log)
+instead of pausing for fixed times, so that it holds on a slow or loaded
+machine as on a fast one.
+
 With the build folder as a fourth argument it also installs the program
 under a prefix of its own, moves the installed tree elsewhere, and checks
 that the moved program finds its data and opens its window; and installs it
