@@ -19,6 +19,7 @@ TEST_PKGS=(
   dovecot-core dovecot-pop3d
   gnome-keyring dbus libsecret-tools
   xvfb xauth x11-utils xdotool imagemagick
+  at-spi2-core python3-pyatspi
   libxml2-utils sqlite3 zip unzip p7zip-full poppler-utils
   postfix
 )

@@ -308,6 +308,7 @@ void wndMain::_CreateControls0()
     // 26-30: the editors and their captions belong to the window itself.
     txtPlainText = new TextAreaUndo();
     txtPlainText->setObjectName(QStringLiteral("txtPlainText"));
+    txtPlainText->setAccessibleName(QStringLiteral("Message Text"));
     txtPlainText->setAcceptRichText(false);
     txtPlainText->setFont(small);
     txtPlainText->SetAutomaticallyCheckSpelling(true);
@@ -380,6 +381,9 @@ void wndMain::_CreateControls1()
 
     txtWYSIWYG = new TextAreaUndo();
     txtWYSIWYG->setObjectName(QStringLiteral("txtWYSIWYG"));
+    // Named for screen readers after the label above it, as the plain-text
+    // editor is.
+    txtWYSIWYG->setAccessibleName(QStringLiteral("Message Text"));
     txtWYSIWYG->setAcceptRichText(true);
     // Sizes in pixels, as runs store them and the message sends them; text
     // without a size of its own is saved at the size it shows in.

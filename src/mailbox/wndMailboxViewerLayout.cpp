@@ -172,6 +172,11 @@ void wndMailboxViewer::_CreateControls0()
     txtPort_->setMaxLength(5);
     // Digits only; the port's range is checked where it is used.
     txtPort_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtPort_));
+    // The labels beside the fields name them for screen readers.
+    txtUsername_->setAccessibleName(QStringLiteral("Username"));
+    txtPassword_->setAccessibleName(QStringLiteral("Password"));
+    txtServer_->setAccessibleName(QStringLiteral("Server"));
+    txtPort_->setAccessibleName(QStringLiteral("Port"));
 
     chkRemoveBounceMsgs_ = MakeCheckBox(
         settings, "chkRemoveBounceMsgs", 195, 32, QStringLiteral("Remove bounce notifications from server on check"));

@@ -10,6 +10,12 @@ with the mailbox checker of a global list's editor, imports a CSV file into
 that list through its import window, quits it with Ctrl+Q, and checks what
 the quit left on disk.
 
+It finds menus, buttons, fields, page tabs and table cells by their
+accessible names (AT-SPI, python3-pyatspi) and clicks them where they show,
+and waits for what it awaits (a window, a control, a file, a server's log)
+instead of pausing for fixed times, so that it holds on a slow or loaded
+machine as on a fast one.
+
 With the build folder as a fourth argument it also installs the program
 under a prefix of its own, moves the installed tree elsewhere, and checks
 that the moved program finds its data and opens its window; and installs it
@@ -18,9 +24,11 @@ server to a signed new version through its own update windows.
 
 usage: run_as_user.py <quillvane executable> <resources folder> <lsan suppressions> [<build folder>]"""
 
+import atexit
 import csv
 import email
 import email.policy
+import importlib.util
 import json
 import os
 import re
@@ -35,32 +43,291 @@ def xdotool(*args, timeout=20):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
 
 
+def wait_until(test, deadline):
+    """Polls test until it holds or the deadline passes: every wait of this
+    script is one for an event it can see (a window, a control, a file, a
+    server's log), never a pause of a fixed length."""
+    while time.time() < deadline:
+        if test():
+            return True
+        time.sleep(0.1)
+    return test()
+
+
 def wait_for_window(name, deadline, pattern=None):
     """The first visible window titled name (or matching the regular
     expression pattern)."""
     # The program's windows by class, then by the name each reports (a
     # search by name misses some of Qt's message boxes).
     wanted = re.compile(pattern or "^%s$" % re.escape(name))
-    while time.time() < deadline:
+    found = []
+
+    def look():
         r = xdotool("search", "--onlyvisible", "--class", "quillvane")
-        for w in r.stdout.split():
-            if wanted.search(xdotool("getwindowname", w).stdout.rstrip("\n")):
-                return w
-        time.sleep(0.2)
-    return None
+        found[:] = [w for w in r.stdout.split() if wanted.search(xdotool("getwindowname", w).stdout.rstrip("\n"))]
+        return bool(found)
 
-
-def wait_until(test, deadline):
-    while time.time() < deadline:
-        if test():
-            return True
-        time.sleep(0.2)
-    return test()
+    # (A deadline already passed finds nothing.)
+    return found[0] if time.time() < deadline and wait_until(look, deadline) else None
 
 
 def visible_window_names(pid):
     r = xdotool("search", "--onlyvisible", "--pid", str(pid))
     return [xdotool("getwindowname", w).stdout.strip() for w in r.stdout.split()]
+
+
+def window_title(win):
+    return xdotool("getwindowname", win).stdout.rstrip("\n")
+
+
+def visible_windows():
+    return set(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split())
+
+
+def open_popup(action, failures, what):
+    """Does action, which opens a popup menu that is a window of its own,
+    and waits for that window to show; the window, or None (with a
+    failure)."""
+    before = visible_windows()
+    action()
+    new = []
+    if not wait_until(lambda: new.extend(visible_windows() - before) or new, time.time() + 20):
+        failures.append("%s opened no menu" % what)
+        return None
+    return new[0]
+
+
+# The program's controls are found by their accessible names, as a screen
+# reader finds them: the program (its accessibility kept on) publishes its
+# widgets on the accessibility bus (AT-SPI), which a session bus of the
+# test's own starts. That bus starts nothing else: no keyring can come up on
+# it, so the program still runs as on a desktop without a keyring.
+pyatspi = None
+
+
+def start_accessibility_bus(home):
+    """Starts the session bus; its address (also set for this script) and
+    its process."""
+    global pyatspi
+    services = os.path.join(home, "bus-services")
+    os.mkdir(services)
+    with open(os.path.join(services, "org.a11y.Bus.service"), "w", encoding="utf-8") as f:
+        f.write("[D-BUS Service]\nName=org.a11y.Bus\nExec=/usr/libexec/at-spi-bus-launcher\n")
+    config = os.path.join(home, "session-bus.conf")
+    with open(config, "w", encoding="utf-8") as f:
+        f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"\n'
+                ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
+                "<busconfig><type>session</type><listen>unix:dir=%s</listen><servicedir>%s</servicedir>"
+                '<policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>\n' % (home, services))
+    bus = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    atexit.register(lambda: bus.poll() is None and (bus.terminate(), bus.wait()))
+    address = bus.stdout.readline().strip()
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+    import pyatspi as module
+    pyatspi = module
+    return address, bus
+
+
+def showing(acc):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:  # a control that has just gone
+        return False
+
+
+def accessible_name(acc):
+    """A control's name, with Qt's ellipsis character written as three dots."""
+    try:
+        return (acc.name or "").replace("\u2026", "...")
+    except Exception:
+        return ""
+
+
+def program_accessibles():
+    """The running program's accessible (more than one while one program
+    hands over to another), read afresh: the news of windows come and gone
+    is taken in, and nothing stale is kept."""
+    from gi.repository import GLib
+    while GLib.MainContext.default().iteration(False):
+        pass
+    found = []
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.name == "Quillvane":
+                app.clearCache()
+                found.append(app)
+        except Exception:  # a program that has just ended
+            continue
+    return found
+
+
+def accessible_window(title):
+    """The program's showing window titled title, as its accessibility layer
+    lists it; None."""
+    for app in program_accessibles():
+        try:
+            for win in app:
+                if win is not None and win.name == title and showing(win):
+                    return win
+        except Exception:  # a program that has just ended
+            continue
+    return None
+
+
+def showing_controls(root):
+    """root and every showing control inside it, breadth first (the insides
+    of hidden pages and closed menus are passed over)."""
+    queue = [root]
+    while queue:
+        acc = queue.pop(0)
+        yield acc
+        try:
+            queue.extend(c for c in acc if c is not None and showing(c))
+        except Exception:
+            continue
+
+
+def extents(acc):
+    try:
+        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
+    except Exception:
+        return 0, 0, 0, 0
+
+
+def find_control(root, role, name, timeout=20):
+    """The showing control of that role (None: any) and accessible name
+    inside root (an accessible, or a window's title) once it shows with a
+    size; None."""
+    found = []
+
+    def look():
+        top = accessible_window(root) if isinstance(root, str) else root
+        for acc in showing_controls(top) if top is not None else ():
+            try:
+                if role in (None, acc.getRoleName()) and accessible_name(acc) == name and extents(acc)[2] > 0:
+                    found.append(acc)
+                    return True
+            except Exception:
+                continue
+        return False
+
+    return found[0] if wait_until(look, time.time() + timeout) else None
+
+
+def controls_outline(title):
+    """The showing controls of the window titled title, for a failure's
+    message."""
+    top = accessible_window(title)
+    if top is None:
+        return "(no such window showing; the program shows %r)" % [
+            (w.getRoleName(), w.name, showing(w)) for app in program_accessibles() for w in app if w is not None]
+    return ", ".join("%s %r" % (acc.getRoleName(), accessible_name(acc)) for acc in showing_controls(top)
+                     if accessible_name(acc))[:3000]
+
+
+def click(acc, count=1):
+    """Clicks the middle of a control with the mouse."""
+    x, y, width, height = extents(acc)
+    xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2))
+    xdotool("click", "--repeat", str(count), "1")
+
+
+def click_control(title, role, name, failures, what, count=1):
+    """Clicks the control of that role and name in the window titled title;
+    False (with a failure naming what was awaited) when it did not show."""
+    acc = find_control(title, role, name)
+    if acc is None:
+        failures.append("%s: no %s %r showed in %r; it shows: %s" % (what, role, name, title, controls_outline(title)))
+        return False
+    click(acc, count)
+    return True
+
+
+def choose_from_menu_bar(title, menu, item, failures):
+    """Clicks menu on the menu bar of the window titled title, waits for its
+    menu to open and clicks its item named item; the open menu (its
+    accessible), or None with a failure."""
+    what = "%s > %s in %r" % (menu, item, title)
+    bar_item = find_control(title, "menu item", menu)
+    if bar_item is None:
+        failures.append("%s: the menu bar shows no %s; it shows: %s" % (what, menu, controls_outline(title)))
+        return None
+    click(bar_item)
+    entry = find_control(bar_item, "menu item", item)
+    if entry is None:
+        failures.append("%s: the %s menu did not open with that item" % (what, menu))
+        return None
+    click(entry)
+    return entry.parent
+
+
+def shown_text(title):
+    """The texts of the showing text boxes of the window titled title."""
+    top = accessible_window(title)
+    texts = []
+    for acc in showing_controls(top) if top is not None else ():
+        try:
+            if acc.getRoleName() == "text":
+                texts.append(acc.queryText().getText(0, -1))
+        except Exception:
+            continue
+    return "\n".join(texts)
+
+
+def close_message_box(text, button, timeout=30):
+    """Clicks button on the program's message box that says text, once it
+    shows, and waits for it to go; False when no such box showed in time."""
+    found = []
+
+    def look():
+        for app in program_accessibles():
+            try:
+                boxes = [w for w in app if w is not None and w.getRoleName() in ("alert", "dialog") and showing(w)]
+            except Exception:
+                continue
+            for box in boxes:
+                if any(text in accessible_name(acc) for acc in showing_controls(box)):
+                    found[:] = [box]
+                    return True
+        return False
+
+    if not wait_until(look, time.time() + timeout):
+        return False
+    box = found[0]
+    target = find_control(box, "push button", button, timeout=10)
+    if target is None:
+        return False
+    click(target)
+    return wait_until(lambda: not showing(box), time.time() + 20)
+
+
+def table_cell(title, row, column, timeout=20):
+    """The cell at row and column of the first table that shows in the
+    window titled title, once the table has that row; None."""
+    found = []
+
+    def look():
+        top = accessible_window(title)
+        for acc in showing_controls(top) if top is not None else ():
+            try:
+                table = acc.queryTable()
+            except Exception:
+                continue
+            try:
+                if table.nRows > row:
+                    cell = table.getAccessibleAt(row, column)
+                    if cell is not None and extents(cell)[2] > 0:
+                        found.append(cell)
+                        return True
+            except Exception:
+                pass
+            return False
+        return False
+
+    return found[0] if wait_until(look, time.time() + timeout) else None
 
 
 def check_composer(win, docs, failures):
@@ -85,10 +352,7 @@ def check_composer(win, docs, failures):
     xdotool("key", "Return")
     if not wait_for_window("typed.qvb", time.time() + 30):
         failures.append("the saved document did not take its file's name")
-    deadline = time.time() + 20
-    while time.time() < deadline and not os.path.isfile(target):
-        time.sleep(0.2)
-    if not os.path.isfile(target):
+    if not wait_until(lambda: os.path.isfile(target), time.time() + 20):
         failures.append("File > Save wrote no file")
         return
     text = urllib.parse.unquote(open(target, encoding="utf-8").read())
@@ -357,16 +621,14 @@ def check_update_install(build, home, env, failures):
             failures.append("update: the installed program showed no window")
             return
         xdotool("windowfocus", "--sync", win)
-        xdotool("key", "--clearmodifiers", "alt+h")
-        time.sleep(0.5)
-        xdotool("key", "--clearmodifiers", "Down", "Down", "Down", "Return")
+        if not choose_from_menu_bar("untitled", "Help", "Check For Update...", failures):
+            return
         offer = wait_for_window("Software Update", time.time() + 30)
         if not offer:
             failures.append("update: Check for Updates... offered no update")
             return
-        # "Install Update", at the bottom right.
-        _, _, width, height = window_geometry(offer)
-        xdotool("mousemove", "--window", offer, str(width - 79), str(height - 32), "click", "1")
+        if not click_control("Software Update", "push button", "Install Update", failures, "update"):
+            return
         updating = wait_for_window("Updating Quillvane", time.time() + 30)
         marker = os.path.join(folder, "share", "quillvane", "update-99.txt")
         if not updating or not wait_until(lambda: os.path.isfile(marker), time.time() + 120):
@@ -406,112 +668,6 @@ def check_update_install(build, home, env, failures):
             proc.wait()
 
 
-class Screen:
-    """Reads pixels of the X screen (libX11 through ctypes: no image tools
-    needed)."""
-
-    def __init__(self):
-        import ctypes
-        self.ct = ctypes
-        self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.x.XOpenDisplay.restype = ctypes.c_void_p
-        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x.XGetImage.restype = ctypes.c_void_p
-        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x.XGetPixel.restype = ctypes.c_ulong
-        self.x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.display = self.x.XOpenDisplay(None)
-        self.root = self.x.XDefaultRootWindow(self.display)
-
-    def column(self, x, top, height):
-        """The pixels of one screen column, top to bottom."""
-        self.x.XSync(self.display, 0)
-        image = self.x.XGetImage(self.display, self.root, x, top, 1, height, 0xFFFFFFFF, 2)  # ZPixmap
-        return [self.x.XGetPixel(image, 0, y) for y in range(height)] if image else []
-
-
-def window_geometry(win):
-    g = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", win).stdout.split())
-    return int(g.get("X", 0)), int(g.get("Y", 0)), int(g.get("WIDTH", 0)), int(g.get("HEIGHT", 0))
-
-
-def visible_windows():
-    return set(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split())
-
-
-def open_menu_bar_menu(win, position):
-    """Opens the menu of the title at position (0 File, 1 Edit, 2
-    Format...) of win's menu bar with the mouse; its window, or None. A
-    click opens the first menu; the pointer then moves along the bar, which
-    opens each title's menu in turn (as it does for the user), and a title
-    is known by where its menu opens: at the title's left edge. (Escape
-    would leave the bar in keyboard mode, holding the focus.)"""
-    documents = visible_windows()
-    xdotool("mousemove", "--window", win, "10", "10")
-    xdotool("click", "1")
-    lefts = []
-    for x in range(10, 400, 4):
-        xdotool("mousemove", "--window", win, str(x), "10")
-        popup = None
-        deadline = time.time() + 1
-        while popup is None and time.time() < deadline:
-            new = visible_windows() - documents
-            popup = next(iter(new), None) if len(new) == 1 else None
-            if popup is None:
-                time.sleep(0.05)
-        if popup is None:
-            continue
-        left = window_geometry(popup)[0]
-        if left not in lefts:
-            lefts.append(left)
-            if len(lefts) == position + 1:
-                return popup
-    return None
-
-
-def menu_item_bands(screen, popup):
-    """The rows of an open menu's items, top to bottom, found by pointing
-    at each height in turn and seeing which band lights up (separators and
-    disabled items never do)."""
-    px, py, pw, ph = window_geometry(popup)
-    probe_x = px + 4
-    # The menu as it first shows, nothing lit, once it is painted.
-    reference = None
-    deadline = time.time() + 5
-    while time.time() < deadline:
-        now = screen.column(probe_x, py, ph)
-        if now and now == reference:
-            break
-        reference = now
-        time.sleep(0.1)
-    bands = []
-    for y in range(2, ph - 2, 2):
-        xdotool("mousemove", str(px + pw // 2), str(py + y))
-        now = reference
-        deadline = time.time() + 0.5
-        while time.time() < deadline:
-            now = screen.column(probe_x, py, ph)
-            if now and now[y] != reference[y]:
-                break
-            time.sleep(0.02)
-        if not now or now[y] == reference[y]:
-            continue
-        # The lit band: the rows around the pointer filled with its colour.
-        top = bottom = y
-        while top > 0 and now[top - 1] == now[y]:
-            top -= 1
-        while bottom + 1 < len(now) and now[bottom + 1] == now[y]:
-            bottom += 1
-        # (An item is taller than the edge of a band seen mid-repaint.)
-        if bottom - top >= 4 and (not bands or bands[-1][0] != top):
-            bands.append((top, bottom))
-    return [(py + t, py + b) for t, b in bands]
-
-
 def check_bold_from_the_menu(exe, docs, env, failures):
     """In a styled document, a word typed and selected with the keys and
     made bold with Format > Bold chosen with the mouse is bold in the message
@@ -542,29 +698,35 @@ def check_bold_from_the_menu(exe, docs, env, failures):
         failures.append("the styled document did not open")
         return
     xdotool("windowfocus", "--sync", win)
-    # The styled editor fills the lower part of the window.
-    _, _, width, height = window_geometry(win)
-    xdotool("mousemove", "--window", win, str(width // 2), str(height - 60))
-    xdotool("click", "1")
+    if not click_control("bold.qvb", "text", "Message Text", failures, "the styled editor"):
+        return
     xdotool("type", "--delay", "20", "a spring day")
     xdotool("key", "--clearmodifiers", "Home", "Right", "Right", *(["shift+Right"] * 6))
-    screen = Screen()
-    popup = open_menu_bar_menu(win, 2)
-    if not popup:
-        failures.append("no Format menu opened from the menu bar")
+    # The Format menu's items are enabled for the selection: Font, Set Text
+    # Size..., Set Text Color..., Set Background Color..., Bold, Underline,
+    # Italic, Align Left, Align Center, Align Right.
+    format_menu = find_control(window_title(win), "menu item", "Format")
+    if format_menu is None:
+        failures.append("the styled document's menu bar shows no Format menu; it shows: %s"
+                        % controls_outline(window_title(win)))
         return
-    bands = menu_item_bands(screen, popup)
-    # Font, Set Text Size..., Set Text Color..., Set Background Color...,
-    # Bold, Underline, Italic, Align Left, Align Center, Align Right.
-    if len(bands) != 10:
-        failures.append("the Format menu shows %d items to choose, not 10: %r" % (len(bands), bands))
+    click(format_menu)
+    enabled = []
+
+    def items_enabled():
+        enabled[:] = [accessible_name(acc) for acc in showing_controls(format_menu)
+                      if acc.getRoleName() == "menu item" and acc is not format_menu and accessible_name(acc)
+                      and acc.getState().contains(pyatspi.STATE_ENABLED)]
+        return len(enabled) == 10
+
+    if not wait_until(items_enabled, time.time() + 20):
+        failures.append("the Format menu shows %d items to choose, not 10: %r" % (len(enabled), enabled))
         xdotool("key", "Escape")
         return
-    px, _, pw, _ = window_geometry(popup)
-    bold_top, bold_bottom = bands[4]
-    xdotool("mousemove", str(px + pw // 2), str((bold_top + bold_bottom) // 2))
-    xdotool("click", "1")
-    if not wait_until(lambda: popup not in visible_windows(), time.time() + 5):
+    bold = find_control(format_menu, "menu item", "Bold")
+    popup = bold.parent
+    click(bold)
+    if not wait_until(lambda: not showing(popup), time.time() + 20):
         failures.append("the Format menu stayed open after Bold was clicked")
     if not send_all(win, failures, "the styled document"):
         return
@@ -638,12 +800,27 @@ def check_global_list_editor(win, failures):
 def open_customers_editor(win, failures, what):
     """Global Lists > Customers (the menu's last entry) opens the global
     list's editor; its window, or None."""
-    open_global_lists_menu(win)
-    xdotool("key", "Up", "Return")
+    choose_global_lists_entry(win, "Customers", failures)
     editor = wait_for_window("Customers (Global)", time.time() + 20)
     if not editor:
         failures.append("the Global Lists menu did not open the Customers editor (%s)" % what)
     return editor
+
+
+def choose_from_advanced_menu(editor, keys, failures, what):
+    """Opens the toolbar's Advanced menu of the Customers editor with the
+    mouse and chooses an item with keys once the menu shows; the menu's
+    window, or None."""
+    xdotool("windowfocus", "--sync", editor)
+    button = find_control("Customers (Global)", "push button", "Advanced")
+    if button is None:
+        failures.append("%s: the editor's toolbar shows no Advanced button; it shows: %s"
+                        % (what, controls_outline("Customers (Global)")))
+        return None
+    menu = open_popup(lambda: click(button), failures, "the editor's Advanced button")
+    if menu is not None:
+        xdotool("key", *keys)
+    return menu
 
 
 def save_and_close_editor(editor, failures, what):
@@ -656,16 +833,6 @@ def save_and_close_editor(editor, failures, what):
     close_editor(editor, "Customers (Global)", failures)
 
 
-def dark_pixels(screen, win, left, top, width, height, step=8):
-    """Dark (text) pixels in a rectangle of win, sampled every step columns."""
-    wx, wy, _, _ = window_geometry(win)
-    count = 0
-    for x in range(left, left + width, step):
-        count += sum(1 for p in screen.column(wx + x, wy + top, height)
-                     if ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 300)
-    return count
-
-
 def check_flag_same_emails(win, failures):
     """Advanced > "Flag Same E-Mails" (the menu's first item) of a global
     list's editor answers with its count in a message; the list repeats no
@@ -674,9 +841,11 @@ def check_flag_same_emails(win, failures):
     if not editor:
         return
     shown = visible_windows()
-    xdotool("mousemove", "--window", editor, "562", "50", "click", "1")
-    time.sleep(1)
-    xdotool("key", "Down", "Return")
+    menu = choose_from_advanced_menu(editor, ("Down", "Return"), failures, "Flag Same E-Mails")
+    if menu is None:
+        close_editor(editor, "Customers (Global)", failures)
+        return
+    shown.add(menu)
     if not wait_until(lambda: visible_windows() - shown, time.time() + 20):
         failures.append("Advanced > Flag Same E-Mails showed no count")
     else:
@@ -720,20 +889,20 @@ def check_mailbox_checker(win, failures):
         return
     before = bounced_rows_shown(editor)
     # The toolbar's Advanced menu; its last item opens the checker.
-    xdotool("mousemove", "--window", editor, "562", "50", "click", "1")
-    time.sleep(1)
-    xdotool("key", "Up", "Return")
+    choose_from_advanced_menu(editor, ("Up", "Return"), failures, "the mailbox check")
     checker = wait_for_window("Mailbox Checker for Customers", time.time() + 20)
     if not checker:
         failures.append("Advanced > Bounce & Unsubscribe Checker... opened no mailbox checker")
         close_editor(editor, "Customers (Global)", failures)
         return
-    # User name, password and server, then the port (110 typed over).
-    for y, text in ((84, user), (114, pop3["password"]), (144, pop3["host"])):
-        xdotool("mousemove", "--window", checker, "290", str(y), "click", "1")
+    # User name, password and server, then the port (110 typed over: a
+    # triple click selects it).
+    title = "Mailbox Checker for Customers"
+    for role, name, text, clicks in (("text", "Username", user, 1), ("password text", "Password", pop3["password"], 1),
+                                     ("text", "Server", pop3["host"], 1), ("text", "Port", pop3["port"], 3)):
+        if not click_control(title, role, name, failures, "the mailbox checker", clicks):
+            return
         xdotool("type", "--delay", "15", text)
-    xdotool("mousemove", "--window", checker, "130", "175", "click", "--repeat", "3", "1")
-    xdotool("type", "--delay", "15", pop3["port"])
     shown = visible_windows()
     xdotool("key", "Return")  # Check, the default button
     # The password goes unencrypted only once the user agrees.
@@ -759,13 +928,15 @@ def check_mailbox_checker(win, failures):
         deadline = time.time() + 10
     if boxes == 0:
         failures.append("the mailbox check ended without its summary")
-    xdotool("mousemove", "--window", checker, "265", "46", "click", "1")  # "Mailbox Viewer"
-    screen = Screen()
-    if not wait_until(lambda: dark_pixels(screen, checker, 36, 92, 440, 36) > 40, time.time() + 10):
-        failures.append("the Mailbox Viewer page shows no rows for the two messages")
-    xdotool("mousemove", "--window", checker, "300", "101", "click", "1")  # the first row
-    if not wait_until(lambda: dark_pixels(screen, checker, 40, 300, 400, 120) > 40, time.time() + 10):
-        failures.append("selecting the bounce's row did not show its source")
+    click_control(title, "page tab", "Mailbox Viewer", failures, "the mailbox checker")
+    bounce = find_control(title, "table cell", "Undelivered Mail Returned to Sender")
+    if not bounce or not find_control(title, "table cell", "Lunch", timeout=1):
+        failures.append("the Mailbox Viewer page shows no rows for the two messages; it shows: %s"
+                        % controls_outline(title))
+    else:
+        click(bounce)
+        if not wait_until(lambda: "550 5.1.1 unknown user" in shown_text(title), time.time() + 20):
+            failures.append("selecting the bounce's row did not show its source")
     subprocess.run(["import", "-window", checker, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
                                                                "mailbox-checker.png")], capture_output=True)
     xdotool("windowfocus", "--sync", checker)
@@ -795,13 +966,14 @@ def check_csv_import(win, docs, failures):
     editor = open_customers_editor(win, failures, "the import")
     if not editor:
         return
-    xdotool("mousemove", "--window", editor, "347", "50", "click", "1")  # the toolbar's Import
+    click_control("Customers (Global)", "push button", "Import", failures, "the editor's toolbar")
     importer = wait_for_window("CSV Import", time.time() + 20)
     if not importer:
         failures.append("the editor's Import opened no import window")
         close_editor(editor, "Customers (Global)", failures)
         return
-    xdotool("mousemove", "--window", importer, "372", "113", "click", "1")  # "Open File..."
+    if not click_control("CSV Import", "push button", "Open File...", failures, "the import window"):
+        return
     dialog = wait_for_window("Choose a CSV File", time.time() + 20)
     if not dialog:
         failures.append('"Open File..." showed no file dialog')
@@ -812,17 +984,26 @@ def check_csv_import(win, docs, failures):
     if not wait_until(lambda: not wait_for_window("Choose a CSV File", time.time() + 0.5), time.time() + 20):
         failures.append("the file dialog did not take the CSV file")
         return
-    time.sleep(1)
-    # Each "Map To" menu offers Nowhere first, then the destinations still
-    # free: the second entry maps the three columns in turn.
-    for y in (168, 185, 202):
-        xdotool("mousemove", "--window", importer, "261", str(y), "click", "1")
-        time.sleep(0.8)
+    # The preview lists the file's columns, one a row; each row's "Map To"
+    # cell opens a menu that offers Nowhere first, then the destinations
+    # still free: the second entry maps the first three columns in turn.
+    for row in range(3):
+        cell = table_cell("CSV Import", row, 1)
+        if cell is None:
+            failures.append("the import window's preview shows no row %d of the file's columns; it shows: %s"
+                            % (row + 1, controls_outline("CSV Import")))
+            return
+        menu = open_popup(lambda: click(cell), failures, "the Map To cell of column %d" % (row + 1))
+        if menu is None:
+            return
+        # The choice is taken as the menu closes, before the next click.
         xdotool("key", "Down", "Down", "Return")
-        time.sleep(0.5)
+        if not wait_until(lambda: menu not in visible_windows(), time.time() + 20):
+            failures.append("the Map To menu of column %d did not close with Return" % (row + 1))
+            return
     subprocess.run(["import", "-window", importer, os.path.join(os.environ.get("QV_SCREENSHOTS", "/tmp"),
                                                                 "csv-import.png")], capture_output=True)
-    xdotool("mousemove", "--window", importer, "381", "351", "click", "1")  # Import
+    click_control("CSV Import", "push button", "Import", failures, "the import window")
     if not wait_until(lambda: not wait_for_window("CSV Import", time.time() + 0.5), time.time() + 30):
         failures.append("the import window did not close after Import")
         return
@@ -857,8 +1038,10 @@ def check_local_list_editor(doc, failures):
     xdotool("windowactivate", "--sync", doc)
     xdotool("windowraise", doc)
     xdotool("windowfocus", "--sync", doc)
-    xdotool("mousemove", "--window", doc, "121", "51", "click", "1")  # the toolbar's Mailing Lists
-    xdotool("mousemove", "--window", doc, "60", "184", "click", "1")  # the list's first row
+    if not click_control("lists.qvb", None, "Mailing Lists", failures, "the document's toolbar"):
+        return
+    if not click_control("lists.qvb", None, "Friends", failures, "the document's Mailing Lists page"):
+        return
     xdotool("key", "Return")
     editor = wait_for_window("Friends (Local)", time.time() + 20)
     if not editor:
@@ -906,17 +1089,21 @@ def check_address_book_import(win, failures):
     editor = open_customers_editor(win, failures, "the address-book import")
     if not editor:
         return
-    xdotool("mousemove", "--window", editor, "347", "45", "click", "1")  # the toolbar's Import
+    click_control("Customers (Global)", "push button", "Import", failures, "the editor's toolbar")
     window = wait_for_window("CSV Import", time.time() + 20)
     if not window:
         failures.append("the editor's Import opened no import window")
         return
-    xdotool("mousemove", "--window", window, "137", "50", "click", "1")  # the toolbar's Address Book
+    if not click_control("CSV Import", None, "Address Book", failures, "the import window's toolbar"):
+        return
     if not wait_for_window("Address Book Import", time.time() + 20):
         failures.append("the import window's Address Book button did not show the address-book page")
         return
-    xdotool("mousemove", "--window", window, "30", "219", "click", "1")  # "Import all contact e-mails"
-    xdotool("mousemove", "--window", window, "381", "341", "click", "1")  # Import
+    title = "Address Book Import"
+    if not click_control(title, "radio button", "Import all contact e-mails", failures, "the address-book page"):
+        return
+    if not click_control(title, "push button", "Import", failures, "the address-book page"):
+        return
     if not wait_until(lambda: not xdotool("search", "--onlyvisible", "--name", "^Address Book Import$").stdout.strip(),
                       time.time() + 30):
         failures.append("the address-book import did not end and close its window")
@@ -996,15 +1183,12 @@ def check_subscribe_page(win, config, failures):
     "Subscribe Page"; a list published there is checked, created and given
     its custom fields by the (test) service, shows its links, and is stored
     with its short name but never its password."""
-    open_global_lists_menu(win)
-    xdotool("key", "Up", "Return")
-    editor = wait_for_window("Customers (Global)", time.time() + 20)
+    editor = open_customers_editor(win, failures, "the subscribe page")
     if not editor:
-        failures.append("the Global Lists menu did not open the global list's editor")
         return
     # Wide enough for every toolbar button; "Subscribe Page" is the last.
     xdotool("windowsize", "--sync", editor, "1000", "403")
-    xdotool("mousemove", "--window", editor, "655", "50", "click", "1")
+    click_control("Customers (Global)", "push button", "Subscribe Page", failures, "the editor's toolbar")
     page = wait_for_window("Create Subscribe Page", time.time() + 20)
     if not page:
         failures.append('the editor\'s "Subscribe Page" opened no publisher')
@@ -1012,43 +1196,45 @@ def check_subscribe_page(win, config, failures):
         return
     # List Details: the name (the short name follows it), the password, the
     # description; then the Owner Details page.
-    xdotool("mousemove", "--window", page, "400", "166", "click", "1")
+    title = "Create Subscribe Page"
+    if not click_control(title, "text", "List Name", failures, "the publisher's List Details page"):
+        return
     xdotool("type", "--delay", "20", "Run As User List")
     xdotool("key", "Tab", "Tab")
     xdotool("type", "--delay", "20", "Secret pw")
     xdotool("key", "Tab")
     xdotool("type", "--delay", "20", "About the list")
-    xdotool("mousemove", "--window", page, "250", "114", "click", "1")
-    time.sleep(0.3)
-    xdotool("mousemove", "--window", page, "450", "164", "click", "1")
+    if not click_control(title, "page tab", "Owner Details", failures, "the publisher") \
+            or not click_control(title, "text", "Owner Name", failures, "the publisher's Owner Details page"):
+        return
     for text in ("Owner Ltd", "owner@example.test", "Example", "https://example.test/"):
         xdotool("type", "--delay", "15", text)
         xdotool("key", "Tab")
-    xdotool("mousemove", "--window", page, "588", "466", "click", "1")  # Publish
+    click_control(title, "push button", "Publish", failures, "the publisher")
     name = "run-as-user-%d" % os.getpid()
     if not wait_until(lambda: service_functions(name) == ["le", "c", "cf"], time.time() + 30):
         failures.append("publishing sent %r, not a check, a creation and the custom fields" % service_functions(name))
-    # The "updated" dialog (OK is its default), and on this desktop without a
-    # keyring the notice that the password is kept for this run only.
-    # The newest box is the one in front that takes the keys.
-    wait_for_window("Quillvane", time.time() + 10)
-    for _ in range(4):
-        boxes = [w for w in xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()
-                 if xdotool("getwindowname", w).stdout.rstrip("\n") == "Quillvane"]
-        if not boxes:
-            break
-        xdotool("windowfocus", "--sync", max(boxes, key=int))
-        xdotool("key", "Return")
-        time.sleep(0.5)
-    xdotool("mousemove", "--window", page, "524", "114", "click", "1")  # the Links page
-    time.sleep(0.5)
+    # The "updated" dialog, and on this desktop without a keyring the notice
+    # that the password is kept for this run only (unless an earlier check
+    # brought it already).
+    if not close_message_box("Your subscription page has been updated.", "OK"):
+        failures.append('publishing did not say "Your subscription page has been updated."')
+    close_message_box("Passwords could not be stored in the desktop keyring.", "OK", timeout=0)
+    links = find_control(title, "page tab", "Links")
+    if links is None:
+        failures.append("the publisher shows no Links page tab")
+    else:
+        click(links)
+        if find_control(title, "label", "Subscribe Link:") is None:
+            failures.append("the publisher's Links page did not open")
     shot = os.environ.get("QV_RUN_AS_USER_SHOTS")
     if shot:
         subprocess.run(["import", "-window", page, os.path.join(shot, "subscribe-page.png")], timeout=30)
     settings = os.path.join(config, "com.orvintasoft.quillvane.xml")
-    text = open(settings, encoding="utf-8").read() if os.path.isfile(settings) else ""
-    if "<mWebID>run-as-user-list</mWebID>" not in text:
+    stored = lambda: open(settings, encoding="utf-8").read() if os.path.isfile(settings) else ""
+    if not wait_until(lambda: "<mWebID>run-as-user-list</mWebID>" in stored(), time.time() + 20):
         failures.append("the published list was not stored with its short name")
+    text = stored()
     if "Secret pw" in text:
         failures.append("the list password was written into the settings file")
     if not close_with_ctrl_w("Create Subscribe Page"):
@@ -1060,14 +1246,14 @@ def check_update(win, list_path, failures):
     """Help > "Check for Updates..." asks the local server for the version
     list and shows the new-version window for 99.0; Ctrl+W closes it."""
     xdotool("windowfocus", "--sync", win)
-    # The Help menu opens with its first item active; the update item is
-    # the fourth (Quillvane Help, Report a Bug, About Quillvane, Check for
-    # Updates...; the separators are passed over).
+    # Alt+H opens the Help menu with its first item active; once it shows,
+    # the update item is the fourth (Quillvane Help, Report a Bug, About
+    # Quillvane, Check For Update...; the separators are passed over).
     xdotool("key", "--clearmodifiers", "alt+h")
-    if not wait_until(lambda: len(xdotool("search", "--onlyvisible", "--class", "quillvane").stdout.split()) > 1,
-                      time.time() + 10):
-        failures.append("Alt+H opened no Help menu")
-    time.sleep(0.5)
+    help_menu = find_control(window_title(win), "menu item", "Help")
+    if help_menu is None or find_control(help_menu, "menu item", "Check For Update...") is None:
+        failures.append("Alt+H opened no Help menu with Check For Update...")
+        return
     for _ in range(3):
         xdotool("key", "--clearmodifiers", "Down")
     xdotool("key", "--clearmodifiers", "Return")
@@ -1087,15 +1273,11 @@ def check_update(win, list_path, failures):
         failures.append("Ctrl+W did not close the new-version window")
 
 
-def open_global_lists_menu(win):
-    """Opens the Global Lists menu from the keyboard: Alt+F opens File, and
-    Right walks along Edit, Format and Message to it."""
+def choose_global_lists_entry(win, entry, failures):
+    """Chooses the entry of that name in the Global Lists menu of the window
+    win with the mouse; False when it did not show."""
     xdotool("windowfocus", "--sync", win)
-    xdotool("key", "--clearmodifiers", "alt+f")
-    time.sleep(0.5)
-    for _ in range(4):
-        xdotool("key", "Right")
-        time.sleep(0.2)
+    return choose_from_menu_bar(window_title(win), "Global Lists", entry, failures) is not None
 
 
 def close_with_ctrl_w(title):
@@ -1114,8 +1296,8 @@ def check_global_lists(win, failures):
     editor; the list is then an entry of that menu (which opens the editor
     again); "Delete List..." deletes it."""
     name = "RunAsUserList"
-    open_global_lists_menu(win)
-    xdotool("key", "Return")  # the first item: "New Global List..."
+    if not choose_global_lists_entry(win, "New Global List...", failures):
+        return
     dialog = wait_for_window("New Global List", time.time() + 20)
     if not dialog:
         failures.append('Global Lists > "New Global List..." opened no dialog')
@@ -1126,17 +1308,11 @@ def check_global_lists(win, failures):
     if not close_with_ctrl_w(name + " (Global)"):
         failures.append("the new global list's editor did not open, or did not close with Ctrl+W")
         return
-    # New Global List..., Delete List..., then the list (headers and the
-    # divider are skipped).
-    open_global_lists_menu(win)
-    xdotool("key", "Up")  # the menu's last entry: the newest list
-    xdotool("key", "Return")
-    if not close_with_ctrl_w(name + " (Global)"):
+    if not choose_global_lists_entry(win, name, failures) or not close_with_ctrl_w(name + " (Global)"):
         failures.append("the Global Lists menu does not list the new list (choosing it opened no editor)")
         return
-    open_global_lists_menu(win)
-    xdotool("key", "Down")
-    xdotool("key", "Return")  # "Delete List..."
+    if not choose_global_lists_entry(win, "Delete List...", failures):
+        return
     deleting = wait_for_window("Delete Global Lists", time.time() + 20)
     if not deleting:
         failures.append('Global Lists > "Delete List..." opened no window')
@@ -1148,7 +1324,8 @@ def check_global_lists(win, failures):
     xdotool("key", "Down")
     xdotool("key", "space")
     xdotool("key", "Return")
-    time.sleep(0.5)
+    if not wait_until(lambda: find_control("Delete Global Lists", None, name, timeout=0) is None, time.time() + 20):
+        failures.append("Delete did not take %s off the Delete Global Lists window's list" % name)
     xdotool("key", "Escape")
     if not wait_until(lambda: not wait_for_window("Delete Global Lists", time.time() + 0.5), time.time() + 20):
         failures.append("the Delete Global Lists window did not close with Escape")
@@ -1244,9 +1421,15 @@ def main():
             "QT_QPA_PLATFORM": "xcb",
             "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % supp,
         })
-        # A desktop without a keyring: no session bus at all. A first run has
-        # no password to keep, so it must not tell about the keyring.
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # A desktop without a keyring: its session bus starts nothing but the
+        # accessibility bus. A first run has no password to keep, so it must
+        # not tell about the keyring.
+        if importlib.util.find_spec("pyatspi") is None:
+            print("FAIL: python3-pyatspi is not installed (scripts/install-deps.sh --with-tests)")
+            return 1
+        address, bus = start_accessibility_bus(runtime)
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         list_path = prepare_update_check(os.path.join(home, "config", "Quillvane"))
         docs = os.path.join(home, "docs")
         os.mkdir(docs)
@@ -1367,6 +1550,9 @@ def main():
         if build:
             check_installed_elsewhere(build, home, env, failures)
             check_update_install(build, home, env, failures)
+        # (The bus ends the accessibility bus with it.)
+        bus.terminate()
+        bus.wait()
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

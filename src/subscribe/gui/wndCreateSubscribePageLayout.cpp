@@ -196,6 +196,10 @@ void wndCreateSubscribePage::_CreateControls0()
     BBCheckAvailability_ = MakeBevelButton(details, "BBCheckAvailability", 574, 180, 60, QStringLiteral("Check"));
     MakeLabel(details, "StaticText15", 128, 321, 133, 20, QStringLiteral("List Description:"), false, right, false);
     txtListDescription_ = MakeArea(details, "txtListDescription", 273, 321, 361, 81);
+    // The labels beside the fields name them for screen readers.
+    txtListName_->setAccessibleName(QStringLiteral("List Name"));
+    txtListShortName_->setAccessibleName(QStringLiteral("List Short Name"));
+    txtListDescription_->setAccessibleName(QStringLiteral("List Description"));
 
     // Page 2, "Owner Details".
     MakeLabel(owner, "StaticText6", 128, 133, 133, 20, QStringLiteral("Owner Name:"), false, right, false);
@@ -211,6 +215,10 @@ void wndCreateSubscribePage::_CreateControls0()
     MakeLabel(owner, "StaticText11", 128, 269, 133, 20, QStringLiteral("Website Name:"), false, right, false);
     MakeLabel(owner, "StaticText12", 128, 306, 133, 20, QStringLiteral("Website URL:"), false, right, false);
     txtSiteURL_ = MakeField(owner, "txtSiteURL", 273, 306, 342, 200);
+    txtListOwner_->setAccessibleName(QStringLiteral("Owner Name"));
+    txtListEmail_->setAccessibleName(QStringLiteral("Owner Email"));
+    txtSiteName_->setAccessibleName(QStringLiteral("Website Name"));
+    txtSiteURL_->setAccessibleName(QStringLiteral("Website URL"));
 
     // Page 3, "Messages".
     txtWelcomeMessage_ = MakeArea(messages, "txtWelcomeMessage", 273, 177, 361, 225);
