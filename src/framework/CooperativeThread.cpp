@@ -17,7 +17,18 @@ CooperativeThread::CooperativeThread(QObject* parent)
 
 CooperativeThread::~CooperativeThread() { timer_.stop(); }
 
-void CooperativeThread::SetPriority(int priority) { priority_ = qBound(1, priority, 100); }
+void CooperativeThread::SetSliceBudget(std::chrono::microseconds budget)
+{
+    budget_ = qBound<std::chrono::microseconds>(
+        std::chrono::microseconds(1), budget, std::chrono::milliseconds(100));
+}
+
+int CooperativeThread::Priority() const
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(budget_).count());
+}
+
+void CooperativeThread::SetPriority(int priority) { budget_ = std::chrono::milliseconds(qBound(1, priority, 100)); }
 
 void CooperativeThread::SetSliceGap(int ms)
 {
@@ -91,6 +102,14 @@ void CooperativeThread::Sleep(int ms)
     schedule(qMax(0, ms));
 }
 
+void CooperativeThread::RunSliceNow()
+{
+    if (inStep_ || (state_ != State::Running && state_ != State::Sleeping))
+        return;
+    timer_.stop();
+    slice();
+}
+
 CooperativeThread::StepResult CooperativeThread::Step() { return body_ ? body_() : StepResult::Done; }
 
 void CooperativeThread::schedule(int delayMs) { timer_.start(delayMs); }
@@ -111,6 +130,7 @@ void CooperativeThread::slice()
         state_ = State::Running;
     if (state_ != State::Running)
         return;
+    const qint64 budgetNs = std::chrono::nanoseconds(budget_).count();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -159,7 +179,7 @@ void CooperativeThread::slice()
             emit SliceEnded();
             return;
         }
-        if (clock.elapsed() >= priority_)
+        if (clock.nsecsElapsed() >= budgetNs)
             break;
     }
     schedule(sliceGap_);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <exception>
 #include <functional>
 
@@ -16,22 +17,25 @@ namespace qv
 // slices, between the events of the event loop. No operating-system thread
 // is involved, so the data it shares with windows needs no lock. Long work
 // that touches what windows share (a list being searched, filled into a
-// list box, imported, highlighted, indexed) is sliced here, not by a timer
-// of its own that loops against a clock. (One such loop is left: the mail
-// sender builds its messages in slices of a tenth of a millisecond that
-// follow the server's replies, and runs a slice at once when the server
-// has caught up.) Work that touches nothing shared may go to a worker
-// thread instead (BackgroundWork).
+// list box, imported, highlighted, indexed, a mailing's messages built) is
+// sliced here, not by a timer of its own that loops against a clock. Work
+// that touches nothing shared may go to a worker thread instead
+// (BackgroundWork).
 //
 // The body is a step function: Step() does one small piece of work and
 // returns Continue (more to do) or Done. Every return from Step() is a yield
-// point. A slice calls Step() repeatedly until its time budget is spent
-// (Priority() milliseconds, default 5), then hands control back to the event
-// loop; a timer SliceGap() milliseconds long (default 0) starts the next
-// slice. Subclasses override Step(), or any thread runs a function given to
+// point. A slice calls Step() repeatedly (at least once) until its time
+// budget is spent (SliceBudget(), default 5 ms; Priority() is the same
+// budget in whole milliseconds), then hands control back to the event loop;
+// a timer SliceGap() milliseconds long (default 0) starts the next slice.
+// Subclasses override Step(), or any thread runs a function given to
 // SetBody(). The two numbers are the user's trade: a larger budget finishes
 // sooner, a smaller one keeps typing and scrolling smoother; a gap above 0
-// leaves other timers their turn while the work goes on for long.
+// leaves other timers their turn while the work goes on for long. The budget
+// may change at any time and is read when a slice starts, so a thread whose
+// work competes with something it waits for (a server's replies) can follow
+// it from slice to slice. RunSliceNow() runs the next slice at once instead of
+// when its timer fires, for when what the thread waited for has come.
 //
 // SliceEnded is emitted whenever a slice hands control back with the thread
 // still running: the place to show what the slice did (a row count, the
@@ -73,8 +77,17 @@ public:
     // True after Kill() until the next Run().
     bool WasKilled() const { return killed_; }
 
-    // Milliseconds of work per slice, 1 to 100 (default 5).
-    int Priority() const { return priority_; }
+    // Runs the next slice now, not when its timer fires, when the thread is
+    // between slices or sleeping. Ignored when it is suspended, not running,
+    // or called from inside Step().
+    void RunSliceNow();
+
+    // Work per slice, 1 microsecond to 100 milliseconds (default 5 ms). A
+    // change takes effect at the next slice.
+    std::chrono::microseconds SliceBudget() const { return budget_; }
+    void SetSliceBudget(std::chrono::microseconds budget);
+    // The budget in whole milliseconds, set from 1 to 100.
+    int Priority() const;
     void SetPriority(int priority);
     // Milliseconds between one slice and the next, 0 to 1000 (default 0).
     int SliceGap() const { return sliceGap_; }
@@ -110,7 +123,7 @@ private:
 
     QTimer timer_;
     State state_ = State::NotRunning;
-    int priority_ = 5;
+    std::chrono::microseconds budget_ { std::chrono::milliseconds(5) };
     int sliceGap_ = 0;
     bool inStep_ = false;
     bool killed_ = false;

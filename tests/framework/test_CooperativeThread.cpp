@@ -1,37 +1,30 @@
 #include "framework/CooperativeThread.h"
 #include "framework/Exceptions.h"
+#include "support/TestSupport.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qv;
+using namespace std::chrono_literals;
+using qv::test::RunUntil;
 using State = CooperativeThread::State;
 using StepResult = CooperativeThread::StepResult;
 
 namespace
 {
 
-// Spins the event loop until done() or the time limit.
-bool RunUntil(const std::function<bool()>& done, int limitMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-void BusyFor(int ms)
+void BusyFor(std::chrono::microseconds time)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) { }
+    while (t.nsecsElapsed() < std::chrono::nanoseconds(time).count()) { }
 }
+
+void BusyFor(int ms) { BusyFor(std::chrono::milliseconds(ms)); }
 
 // A subclassed thread: counts to a limit.
 class Counter : public CooperativeThread
@@ -254,4 +247,77 @@ TEST(CooperativeThread, EachSliceEndsOnceAndTheNextWaitsForTheGap)
     quick.Run();
     ASSERT_TRUE(RunUntil([&]() { return !quick.IsRunning(); }));
     EXPECT_EQ(quickEnds, 1);
+}
+
+TEST(CooperativeThread, TheBudgetIsReadWhenASliceStarts)
+{
+    // Every step takes at least 50 microseconds. The first slice runs on
+    // 20 ms although its first step sets 100 microseconds; every later slice
+    // has room for two steps at most.
+    CooperativeThread t;
+    t.SetSliceBudget(20ms);
+    std::vector<int> stepsPerSlice { 0 };
+    t.SetBody([&]() {
+        if (stepsPerSlice.size() == 1 && stepsPerSlice.back() == 0)
+            t.SetSliceBudget(100us);
+        BusyFor(50us);
+        ++stepsPerSlice.back();
+        return stepsPerSlice.size() < 6 ? StepResult::Continue : StepResult::Done;
+    });
+    QObject::connect(&t, &CooperativeThread::SliceEnded, [&]() { stepsPerSlice.push_back(0); });
+    t.Run();
+    ASSERT_TRUE(RunUntil([&]() { return !t.IsRunning(); }));
+    EXPECT_GE(stepsPerSlice.front(), 3);
+    for (size_t i = 1; i < stepsPerSlice.size(); ++i)
+        EXPECT_LE(stepsPerSlice[i], 2) << "slice " << i;
+
+    // The budget in milliseconds and in microseconds is one number, kept
+    // between a microsecond and 100 ms.
+    struct {
+        std::chrono::microseconds set;
+        std::chrono::microseconds kept;
+        int priority;
+    } budgets[] = { { 2500us, 2500us, 2 }, { 0us, 1us, 0 }, { 1s, 100ms, 100 } };
+    for (const auto& b : budgets) {
+        t.SetSliceBudget(b.set);
+        EXPECT_EQ(t.SliceBudget(), b.kept);
+        EXPECT_EQ(t.Priority(), b.priority);
+    }
+    t.SetPriority(7);
+    EXPECT_EQ(t.SliceBudget(), 7ms);
+}
+
+TEST(CooperativeThread, RunSliceNowRunsTheNextSliceAtOnce)
+{
+    // A second between slices: only RunSliceNow() brings the next one sooner.
+    CooperativeThread t;
+    t.SetSliceGap(1000);
+    int slices = 0;
+    bool nestedCall = true;
+    t.SetBody([&]() {
+        if (nestedCall) {
+            nestedCall = false;
+            t.RunSliceNow(); // from inside a step: ignored
+        }
+        return StepResult::Continue;
+    });
+    QObject::connect(&t, &CooperativeThread::SliceEnded, [&]() { ++slices; });
+    t.Run();
+    ASSERT_TRUE(RunUntil([&]() { return slices == 1; }));
+    t.RunSliceNow();
+    EXPECT_EQ(slices, 2);
+    EXPECT_EQ(t.GetState(), State::Running);
+
+    // A sleeping thread wakes for it; a suspended or ended one does not.
+    t.Sleep(10000);
+    t.RunSliceNow();
+    EXPECT_EQ(slices, 3);
+    t.Suspend();
+    t.RunSliceNow();
+    EXPECT_EQ(slices, 3);
+    EXPECT_EQ(t.GetState(), State::Suspended);
+    t.Kill();
+    t.RunSliceNow();
+    EXPECT_EQ(slices, 3);
+    EXPECT_EQ(t.GetState(), State::NotRunning);
 }

@@ -70,8 +70,8 @@ wndSendProgress::~wndSendProgress()
 {
     // A window deleted without closing (its parent went first) still stops
     // its mailing: nothing may act on it afterwards.
-    if (buildTimer_)
-        buildTimer_->stop();
+    if (buildThread_)
+        buildThread_->Kill();
     if (displayTimer_)
         displayTimer_->stop();
     if (TMRDelay_)
@@ -253,9 +253,10 @@ void wndSendProgress::CreateControls()
     displayTimer_->setInterval(kDisplayMs);
     connect(displayTimer_, &QTimer::timeout, this, [this] { RefreshDisplay(); });
 
-    buildTimer_ = new QTimer(this);
-    buildTimer_->setInterval(0);
-    connect(buildTimer_, &QTimer::timeout, this, [this] { BuildNextMessages(); });
+    buildThread_ = new CooperativeThread(this);
+    buildThread_->SetBody([this] { return BuildNextMessage(); });
+    connect(buildThread_, &CooperativeThread::SliceEnded, this, [this] { BuildSliceEnded(); });
+    connect(buildThread_, &CooperativeThread::Finished, this, [this] { BuildSliceEnded(); });
 
     // Events are bound once every control has its settings.
     connect(btnCancel_, &QPushButton::clicked, this, [this] { btnCancel_Action(); });
@@ -386,7 +387,7 @@ void wndSendProgress::Event_Close()
     // Nothing may act for a closed window: the timer, the batch being built
     // and the connection stop here, and a mailing cut short leaves every
     // recipient it did not get to "Cancelled".
-    buildTimer_->stop();
+    buildThread_->Kill();
     building_ = false;
     TMRDelay_->stop();
     sktSecureSMTP_->DeleteAllMessages();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/CooperativeThread.h"
 #include "model/ContactList.h"
 #include "model/ListsBeingMailed.h"
 #include "send/MessageBuilder.h"
@@ -192,7 +193,11 @@ private:
     MailingDocument& Document() const;
 
     // Sending (wndSendProgressSending.cpp).
-    void BuildNextMessages();
+    // One step of the building thread: the next message of the batch.
+    CooperativeThread::StepResult BuildNextMessage();
+    // After each slice of building (and its last).
+    void BuildSliceEnded();
+    void SetBuildBudget();
     void BuildMoreIfNeeded();
     // The messages built ahead reach their count or byte limit.
     bool QueueFull() const;
@@ -263,8 +268,9 @@ private:
     bool setUp_ = false;
 
     // The batch being built, one slice at a time.
-    QTimer* buildTimer_ = nullptr;
+    CooperativeThread* buildThread_ = nullptr;
     bool building_ = false;
+    bool sliceAppended_ = false; // the current slice queued a message
     bool batchSending_ = false; // SendMail was called for this batch
     bool sessionEnded_ = false; // the batch's session ended before it was all built
     int batchLast_ = -1;

@@ -15,7 +15,6 @@
 #include "ui/controls/ListBoxStriped.h"
 #include "util/ValueHelpers.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,6 +24,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -33,13 +33,13 @@ namespace qv
 
 namespace
 {
-// Message building per slice between events. Before the batch's connection
-// starts, or when few messages wait for it, slices are longer; while the
-// connection sends, a slice is about one message (at least one is built), so
-// that it fits in the time the server takes to answer and the server's
-// replies are never kept waiting.
-constexpr qint64 kBuildSliceNs = 2'000'000;
-constexpr qint64 kSendingSliceNs = 100'000;
+// Message building per slice between events (the building thread's budget).
+// Before the batch's connection starts, or when few messages wait for it,
+// slices are longer; while the connection sends, a slice is about one
+// message (at least one is built), so that it fits in the time the server
+// takes to answer and the server's replies are never kept waiting.
+constexpr std::chrono::microseconds kBuildSlice { 2000 };
+constexpr std::chrono::microseconds kSendingSlice { 100 };
 // Messages built ahead of the connection: at most this many, and no more
 // bytes than this (a message with a large attachment is large, and each one
 // queued holds its data as it goes after DATA).
@@ -391,26 +391,16 @@ void wndSendProgress::PrepareThenSendNextBatch()
     preview_->BatchBeingBuilt = true;
     SetPagingEnabled(false);
     btnSendAll_->setEnabled(false);
-    buildTimer_->start();
+    sliceAppended_ = false;
+    SetBuildBudget();
+    buildThread_->Run();
 }
 
-void wndSendProgress::BuildNextMessages()
+CooperativeThread::StepResult wndSendProgress::BuildNextMessage()
 {
-    if (!building_ || bClosedForSure) {
-        buildTimer_->stop();
-        return;
-    }
-    QElapsedTimer slice;
-    slice.start();
-    const qint64 sliceNs = batchSending_
-            && (sktSecureSMTP_->MessageCount() >= kBuildAhead / 4
-                || sktSecureSMTP_->QueuedBytes() >= kBuildAheadBytes / 4)
-        ? kSendingSliceNs
-        : kBuildSliceNs;
-    const int first = batchLast_ - xMsgsThisBatchCount + 1;
-    bool appended = false;
-    while (iMailingValidRecipPos <= batchLast_ && !QueueFull()) {
+    if (iMailingValidRecipPos <= batchLast_ && !QueueFull()) {
         const int position = iMailingValidRecipPos;
+        const int first = batchLast_ - xMsgsThisBatchCount + 1;
         ShowSubStatus(QStringLiteral("Parsing Message ") + QString::number(position + 1));
         if (!batchSending_)
             ShowSendProgress(percent(position - first + 1, xMsgsThisBatchCount));
@@ -421,7 +411,7 @@ void wndSendProgress::BuildNextMessages()
             // Its data is made now, between the server's replies, not when
             // its turn comes while the server waits.
             sktSecureSMTP_->AppendMessage(std::shared_ptr<EmailMessage>(std::move(message)), true);
-            appended = true;
+            sliceAppended_ = true;
         } catch (const RuntimeException& e) {
             // This recipient gets no message; the mailing goes on.
             SetStatus(position, QStringLiteral("Send Error: ") + firstLine(e.Message()), Outcome::Refused);
@@ -433,18 +423,26 @@ void wndSendProgress::BuildNextMessages()
                 Outcome::Refused);
         }
         ++iMailingValidRecipPos;
-        if (slice.nsecsElapsed() >= sliceNs)
-            break; // the rest in the next slice
     }
+    if (iMailingValidRecipPos > batchLast_)
+        return CooperativeThread::StepResult::Done;
+    // Enough waits in the queue: building goes on as messages leave it.
+    if (QueueFull())
+        buildThread_->Suspend();
+    return CooperativeThread::StepResult::Continue;
+}
+
+void wndSendProgress::BuildSliceEnded()
+{
+    if (bClosedForSure || buildThread_->WasKilled())
+        return;
+    const bool appended = sliceAppended_;
+    sliceAppended_ = false;
     const bool built = iMailingValidRecipPos > batchLast_;
     if (built) {
-        buildTimer_->stop();
         building_ = false;
         preview_->BatchBeingBuilt = false;
         SetPagingEnabled(true);
-    } else if (QueueFull()) {
-        // Enough waits in the queue: building goes on as messages leave it.
-        buildTimer_->stop();
     }
     if (!batchSending_) {
         if (built || QueueFull())
@@ -459,6 +457,16 @@ void wndSendProgress::BuildNextMessages()
         AddTranscript(QStringLiteral("Mail Batch Sent"));
         ArmDelay(BatchPauseMs);
     }
+    SetBuildBudget();
+}
+
+void wndSendProgress::SetBuildBudget()
+{
+    buildThread_->SetSliceBudget(batchSending_
+                && (sktSecureSMTP_->MessageCount() >= kBuildAhead / 4
+                    || sktSecureSMTP_->QueuedBytes() >= kBuildAheadBytes / 4)
+            ? kSendingSlice
+            : kBuildSlice);
 }
 
 bool wndSendProgress::QueueFull() const
@@ -470,14 +478,15 @@ bool wndSendProgress::QueueFull() const
 
 void wndSendProgress::BuildMoreIfNeeded()
 {
-    if (building_ && !buildTimer_->isActive() && sktSecureSMTP_->MessageCount() < kBuildAhead / 2
-        && sktSecureSMTP_->QueuedBytes() < kBuildAheadBytes / 2)
-        buildTimer_->start();
+    SetBuildBudget();
+    if (building_ && buildThread_->GetState() == CooperativeThread::State::Suspended
+        && sktSecureSMTP_->MessageCount() < kBuildAhead / 2 && sktSecureSMTP_->QueuedBytes() < kBuildAheadBytes / 2)
+        buildThread_->Resume();
 }
 
 void wndSendProgress::StopBuilding()
 {
-    buildTimer_->stop();
+    buildThread_->Kill();
     building_ = false;
     preview_->BatchBeingBuilt = false;
     SetPagingEnabled(true);
@@ -653,7 +662,8 @@ void wndSendProgress::sktSecureSMTP_MailSent()
     if (building_) {
         // The connection caught up with the building: the next messages are
         // built at once, and the session goes on with them.
-        BuildNextMessages();
+        BuildMoreIfNeeded();
+        buildThread_->RunSliceNow();
         if (bClosedForSure || sktSecureSMTP_->MessageCount() > 0)
             return;
         if (building_) {
