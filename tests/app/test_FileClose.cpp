@@ -49,8 +49,11 @@ enum class Way {
 bool activate(QWidget* window)
 {
     window->activateWindow();
-    QApplication::setActiveWindow(window);
-    return RunUntil([&] { return QApplication::activeWindow() == window; }, 5000);
+    return RunUntil(
+        [&] {
+            return QApplication::activeWindow() == window && QGuiApplication::focusWindow() == window->windowHandle();
+        },
+        5000);
 }
 
 // Clicks File > Close in window's menu bar without making the window active
