@@ -1269,7 +1269,7 @@ def check_update(win, list_path, failures):
                                                               "update-window.png")], capture_output=True)
     xdotool("windowfocus", "--sync", update)
     xdotool("key", "--clearmodifiers", "ctrl+w")
-    if not wait_until(lambda: wait_for_window("Software Update", time.time()) is None, time.time() + 20):
+    if not wait_until(lambda: not wait_for_window("Software Update", time.time() + 0.5), time.time() + 20):
         failures.append("Ctrl+W did not close the new-version window")
 
 
@@ -1362,7 +1362,7 @@ def check_preferences(win, config, failures):
     xdotool("key", "--clearmodifiers", "ctrl+a")
     xdotool("type", "--delay", "20", "2626")
     xdotool("key", "--clearmodifiers", "ctrl+w")
-    if not wait_until(lambda: wait_for_window("General", time.time()) is None, time.time() + 20):
+    if not wait_until(lambda: not wait_for_window("General", time.time() + 0.5), time.time() + 20):
         failures.append("Ctrl+W did not close the preferences window")
     if not wait_until(lambda: settings_port(config) == "2626", time.time() + 20):
         failures.append("the SMTP port typed in the preferences is not in the settings file once the window "

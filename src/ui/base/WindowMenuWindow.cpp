@@ -18,6 +18,7 @@ WindowMenuWindow::WindowMenuWindow(QWidget* parent)
     AddMenuHandler(this, QStringLiteral("WindowMinimize"), [this](int) { return _WindowMinimize_Action(); });
     AddMenuHandler(this, QStringLiteral("WindowZoom"), [this](int) { return _WindowZoom_Action(); });
     AddMenuHandler(this, QStringLiteral("WindowNextWindow"), [this](int) { return _WindowNextWindow_Action(); });
+    AddMenuHandler(this, QStringLiteral("FileClose"), [this](int) { return _FileClose_Action(); });
 }
 
 bool WindowMenuWindow::_WindowMinimize_Action()
@@ -35,6 +36,12 @@ bool WindowMenuWindow::_WindowZoom_Action()
 bool WindowMenuWindow::_WindowNextWindow_Action()
 {
     ShowNextWindow();
+    return true;
+}
+
+bool WindowMenuWindow::_FileClose_Action()
+{
+    close();
     return true;
 }
 
@@ -56,6 +63,8 @@ void WindowMenuWindow::EnableMenuItems()
         m->setEnabled(WindowList::HasMinimizeButton(this));
     if (MenuItem* m = menuMain::WindowZoom())
         m->setEnabled(WindowList::HasMaximizeButton(this));
+    if (MenuItem* m = menuMain::FileClose(); m && WindowList::HasCloseButton(this))
+        m->setEnabled(true);
     Event_EnableMenuItems();
 }
 

@@ -11,9 +11,9 @@ namespace qv
 // software-update windows). Each window gets a Window-menu entry of its own
 // when it opens (unless IgnoreFromWindowMenu is set or it floats or is a
 // sheet), handles Window > Minimize and Window > Zoom itself (a zoom toggles
-// between the whole screen and the frame saved before), enables those two
-// items from its own title-bar buttons, and can resize or move itself from
-// code. Deleted when it closes.
+// between the whole screen and the frame saved before) and File > Close,
+// enables those items from its own title-bar buttons, and can resize or move
+// itself from code. Deleted when it closes.
 class WindowMenuWindow : public QMainWindow, public MenuEnabler
 {
     Q_OBJECT
@@ -30,10 +30,11 @@ public:
     bool IgnoreFromWindowMenu = false;
 
     // Menu handlers. Minimize and Zoom answer false (nothing else handles
-    // them); Next Window answers true.
+    // them); Next Window and Close answer true.
     bool _WindowMinimize_Action();
     bool _WindowZoom_Action();
     bool _WindowNextWindow_Action();
+    bool _FileClose_Action();
 
     // Grows (or shrinks) the window by the differences, keeping its top-left
     // corner; the third argument is not used.
@@ -42,7 +43,8 @@ public:
     void SmoothMovementVRX(int top, int left, int width, int height);
 
     // Enables Window > Minimize and Window > Zoom as the window's buttons
-    // allow (disables them otherwise), then runs Event_EnableMenuItems.
+    // allow (disables them otherwise), and File > Close when the window has a
+    // close button, then runs Event_EnableMenuItems.
     void EnableMenuItems() override;
 
 protected:

@@ -147,12 +147,30 @@ QWidget* MenuFocusWidget()
 
 QWidget* FrontWindowForMenus()
 {
+    // The window whose menu bar the user opened, active or not, then the
+    // window the keys go to.
+    if (QWidget* w = menuMain::MenuWindow(); w && w->isVisible())
+        return w;
     if (QWidget* w = QApplication::activeWindow())
         return w;
     if (QWidget* f = QApplication::focusWidget())
         return f->window();
     return nullptr;
 }
+
+namespace
+{
+// The control of front that commands and enabling act on: the menu focus
+// when it is in front, otherwise front's own focus control (a window whose
+// menu bar the user opened without making it active).
+QWidget* focusIn(QWidget* front)
+{
+    QWidget* focus = MenuFocusWidget();
+    if (front && (!focus || focus->window() != front))
+        focus = front->focusWidget();
+    return focus;
+}
+} // namespace
 
 bool DispatchMenuCommand(MenuItem* item)
 {
@@ -161,7 +179,7 @@ bool DispatchMenuCommand(MenuItem* item)
     QPointer<MenuItem> guard(item);
     QWidget* front = FrontWindowForMenus();
     // The focused control and its parents, up to the window.
-    QWidget* focus = MenuFocusWidget();
+    QWidget* focus = focusIn(front);
     if (focus && front && focus->window() == front) {
         for (QWidget* w = focus; w && w != front; w = w->parentWidget())
             if (tryHandler(w, item))
@@ -199,7 +217,7 @@ void RunMenuEnablingPass()
     QWidget* front = FrontWindowForMenus();
     if (auto* e = dynamic_cast<MenuEnabler*>(front))
         e->EnableMenuItems();
-    QWidget* focus = MenuFocusWidget();
+    QWidget* focus = focusIn(front);
     if (focus && front && focus->window() == front) {
         for (QWidget* w = focus; w && w != front; w = w->parentWidget())
             if (auto* e = dynamic_cast<MenuEnabler*>(w)) {

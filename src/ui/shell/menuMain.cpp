@@ -3,8 +3,11 @@
 #include "framework/Exceptions.h"
 #include "ui/shell/MenuCommands.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 
 namespace qv
 {
@@ -14,6 +17,10 @@ namespace
 menuMain* gInstance = nullptr;
 menuMain* gApplicationBar = nullptr;
 int gConstructions = 0;
+// The window whose menu bar opened the menu that is open, and the count of
+// openings (a closing clears only the opening it belongs to).
+QPointer<QWidget> gMenuWindow;
+quint64 gMenuOpenings = 0;
 
 using K = MenuItem::Kind;
 
@@ -61,11 +68,29 @@ menuMain::menuMain()
     BuildWindowMenu();
     BuildHelpMenu();
     for (MenuItem* m : menus_)
-        if (QMenu* sub = m->SubMenu())
-            connect(sub, &QMenu::aboutToShow, this, [this] {
+        if (QMenu* sub = m->SubMenu()) {
+            connect(sub, &QMenu::aboutToShow, this, [this, m] {
+                // Every window's bar shows the same menus: the one whose
+                // title is active opened this one, and its window is the one
+                // the user is in.
+                QWidget* window = nullptr;
+                for (QObject* o : m->associatedObjects())
+                    if (auto* bar = qobject_cast<QMenuBar*>(o); bar && bar->activeAction() == m)
+                        window = bar->window();
+                gMenuWindow = window;
+                ++gMenuOpenings;
                 RunMenuEnablingPass();
                 emit MenuAboutToShow();
             });
+            // The item chosen, if any, runs right after its menu has closed:
+            // the window stays the target until then.
+            connect(sub, &QMenu::aboutToHide, this, [] {
+                QTimer::singleShot(0, qApp, [opening = gMenuOpenings] {
+                    if (gMenuOpenings == opening)
+                        gMenuWindow.clear();
+                });
+            });
+        }
 }
 
 menuMain::~menuMain()
@@ -94,6 +119,8 @@ void menuMain::ReleaseInstance()
     delete gInstance;
     gInstance = nullptr;
 }
+
+QWidget* menuMain::MenuWindow() { return gMenuWindow; }
 
 menuMain* menuMain::ApplicationMenuBar() { return gApplicationBar; }
 

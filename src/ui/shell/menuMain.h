@@ -33,6 +33,11 @@ public:
     static menuMain* ApplicationMenuBar();
     static void SetApplicationMenuBar(menuMain* bar);
 
+    // The window whose menu bar opened the menu of the bar that is open (or
+    // whose item was just chosen from it), or nullptr. Every window's bar
+    // shows the same menus; this tells which window the user is in.
+    static QWidget* MenuWindow();
+
     ~menuMain() override;
 
     // The seven menu titles, in menu order.

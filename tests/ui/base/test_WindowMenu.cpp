@@ -186,21 +186,29 @@ TEST_F(BaseWindowTest, ZoomTwiceGivesBackTheFrame)
 TEST_F(BaseWindowTest, WindowMenuWindowCommandsFollowItsButtons)
 {
     auto* plain = new OwnEntryWindow(QStringLiteral("Plain"));
+    menuMain::FileClose()->setEnabled(false);
     plain->EnableMenuItems();
     EXPECT_TRUE(menuMain::WindowMinimize()->isEnabled());
     EXPECT_TRUE(menuMain::WindowZoom()->isEnabled());
+    EXPECT_TRUE(menuMain::FileClose()->isEnabled());
 
     auto* fixed = new OwnEntryWindow(QStringLiteral("Fixed"));
     fixed->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    menuMain::FileClose()->setEnabled(false);
     fixed->EnableMenuItems();
     EXPECT_FALSE(menuMain::WindowMinimize()->isEnabled());
     EXPECT_FALSE(menuMain::WindowZoom()->isEnabled());
+    EXPECT_FALSE(menuMain::FileClose()->isEnabled()) << "no close button, no Close";
     fixed->show();
     MinimizeWindow(fixed); // cannot be collapsed: stays
     EXPECT_FALSE(fixed->isMinimized());
     plain->show();
     EXPECT_FALSE(plain->_WindowMinimize_Action());
     EXPECT_TRUE(plain->isMinimized());
+    QPointer<OwnEntryWindow> closing(plain);
+    EXPECT_TRUE(plain->_FileClose_Action());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(closing);
 }
 
 TEST_F(BaseWindowTest, AMenuItemHasOneOwner)
