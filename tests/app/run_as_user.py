@@ -71,6 +71,23 @@ def wait_for_window(name, deadline, pattern=None):
     return found[0] if time.time() < deadline and wait_until(look, deadline) else None
 
 
+def wait_for_exit(proc, failures, failure):
+    """The program's exit status once it has ended, within a minute; None,
+    with failure recorded, when it has not."""
+    try:
+        return proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        failures.append(failure)
+        return None
+
+
+def stop(proc):
+    """Ends the program if it still runs (every start ends with this)."""
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+
+
 def visible_window_names(pid):
     r = xdotool("search", "--onlyvisible", "--pid", str(pid))
     return [xdotool("getwindowname", w).stdout.strip() for w in r.stdout.split()]
@@ -504,14 +521,9 @@ def check_installed_elsewhere(build, home, env, failures):
         else:
             xdotool("windowfocus", "--sync", win)
             xdotool("key", "--clearmodifiers", "ctrl+q")
-        try:
-            proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            failures.append("the moved installation did not quit")
+        wait_for_exit(proc, failures, "the moved installation did not quit")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
     out = proc.stdout.read()
     if "reinstall" in out.lower():
         failures.append("the moved installation did not find its data:\n%s" % out[:2000])
@@ -637,14 +649,9 @@ def check_update_install(build, home, env, failures):
         # "Install and Relaunch" has the focus and is the default button.
         xdotool("windowfocus", "--sync", updating)
         xdotool("key", "--clearmodifiers", "Return")
-        try:
-            proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            failures.append("update: Install and Relaunch did not quit the program")
+        wait_for_exit(proc, failures, "update: Install and Relaunch did not quit the program")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
     found = sorted(os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder) for n in names)
     if found != sorted(listed):
         failures.append("update: the folder does not hold exactly the new version's files: %r"
@@ -661,11 +668,9 @@ def check_update_install(build, home, env, failures):
         else:
             xdotool("windowfocus", "--sync", win)
             xdotool("key", "--clearmodifiers", "ctrl+q")
-            proc.wait(timeout=60)
+            wait_for_exit(proc, failures, "update: the updated program did not quit")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def check_bold_from_the_menu(exe, docs, env, failures):
@@ -1393,14 +1398,9 @@ def check_preferences_after_restart(exe, home, env, config, failures):
                             "holds %r after its last digit was deleted)" % settings_port(config))
         xdotool("windowfocus", "--sync", win)
         xdotool("key", "--clearmodifiers", "ctrl+q")
-        try:
-            proc.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            failures.append("the restarted program did not quit")
+        wait_for_exit(proc, failures, "the restarted program did not quit")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        stop(proc)
 
 
 def main():
@@ -1494,10 +1494,8 @@ def main():
                 # Without a window manager the window gets the focus by hand.
                 xdotool("windowfocus", "--sync", win)
                 xdotool("key", "--clearmodifiers", "ctrl+q")
-            try:
-                status = proc.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                failures.append("Ctrl+Q did not quit the program")
+            status = wait_for_exit(proc, failures, "Ctrl+Q did not quit the program")
+            if status is None:
                 proc.kill()
                 status = proc.wait()
             out = proc.stdout.read()
@@ -1506,8 +1504,7 @@ def main():
             if "placeholder" in out:
                 failures.append("Qt warned about the window titles:\n%s" % out[:2000])
         finally:
-            if proc.poll() is None:
-                proc.kill()
+            stop(proc)
 
         config = os.path.join(home, "config", "Quillvane")
         data = os.path.join(home, "data", "Quillvane")
