@@ -54,8 +54,13 @@ public:
         return Opened();
     }
 
-    // Forgets what it was asked to open so far.
-    void Clear() { QFile::remove(Record()); }
+    // Forgets what it was asked to open so far, once every opener already
+    // started has answered: one still running would write after the clear.
+    void Clear()
+    {
+        EXPECT_TRUE(RunUntil(AllAnswered));
+        QFile::remove(Record());
+    }
 
     // True once no opener the program started is running or unanswered.
     static bool AllAnswered()

@@ -508,6 +508,7 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
         EXPECT_EQ(RunProgramIn(installed), "2.0.1");
     }
     asked.clear();
+    browser.Clear();
     OfferVersion("9.9", goodUrl, key.Sha256(good), key.SignatureOf(good, "0.1"));
     CheckForUpdatesFromMenu();
     ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
@@ -516,6 +517,7 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
     EXPECT_TRUE(asked[0].contains("signature does not verify for Quillvane 9.9")) << asked[0].toStdString();
     EXPECT_EQ(RunProgramIn(installed), "2.0.1");
     ASSERT_TRUE(RunUntil([] { return !WNDDownloadUpdate::OpenInstance() && !WNDCheckNew::OpenInstance(); }));
+    EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
 
     // A list without a signature offers the product page instead.
     browser.Clear();
