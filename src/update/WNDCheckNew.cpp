@@ -62,10 +62,6 @@ WNDCheckNew::WNDCheckNew()
     resize(kWidth, kHeight);
     setCentralWidget(new QWidget(this));
     CreateControls();
-    AddMenuHandler(this, QStringLiteral("FileCloseWindow"), [this](int) { return close(); });
-    AddMenuHandler(this, QStringLiteral("WindowMinimize"), [this](int) { return _WindowMinimize_Action(); });
-    AddMenuHandler(this, QStringLiteral("WindowZoom"), [this](int) { return _WindowZoom_Action(); });
-    AddMenuHandler(this, QStringLiteral("WindowNextWindow"), [this](int) { return _WindowNextWindow_Action(); });
 }
 
 WNDCheckNew::~WNDCheckNew() { RemoveMenuHandlers(this); }
