@@ -2,12 +2,12 @@
 
 #include "framework/Exceptions.h"
 #include "settings/Preferences.h"
+#include "ui/base/SingleWindow.h"
 #include "update/CheckVersionStrings.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"
 #include "update/WNDDownloadUpdate.h"
 #include "update/cAppIconAnySize.h"
-#include "ui/base/SingleWindow.h"
 #include "util/FileCommands.h"
 #include "util/gui/DesktopOpener.h"
 

@@ -1,6 +1,7 @@
 // Exceptions that escape event handlers reach the crash handler through the
 // program's application class.
-#include "CrashTestHelpers.h"
+#include "support/TestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/AppServices.h"
 #include "app/QuillvaneApplication.h"
@@ -15,8 +16,8 @@
 #include <stdexcept>
 
 using namespace qv;
-using qv::test::OnModal;
 using qv::test::RunUntil;
+using qv::test::WhenModalShows;
 
 namespace
 {
@@ -38,7 +39,7 @@ TEST(CrashHandling, ExceptionInEventHandlerOpensReporterAndKeepOpenRunsOn)
     QString log;
     int declinedWhileOpen = 0;
     bool afterSecondFailure = false;
-    OnModal<wndCrashReporter>([&](wndCrashReporter* r) {
+    WhenModalShows<wndCrashReporter>([&](wndCrashReporter* r) {
         log = r->txtCrashReport()->toPlainText();
         // Another failure while the reporter is up is declined and opens nothing.
         QTimer::singleShot(0, [&] {
@@ -47,7 +48,7 @@ TEST(CrashHandling, ExceptionInEventHandlerOpensReporterAndKeepOpenRunsOn)
         });
         QTimer::singleShot(1, [&, r] {
             afterSecondFailure = true;
-            OnModal<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
+            WhenModalShows<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
             r->btnQuit()->click();
         });
     });
@@ -66,9 +67,9 @@ TEST(CrashHandling, ExceptionInEventHandlerOpensReporterAndKeepOpenRunsOn)
     // The program runs on: events are still delivered, and a later failure
     // opens a fresh report.
     QString second;
-    OnModal<wndCrashReporter>([&](wndCrashReporter* r) {
+    WhenModalShows<wndCrashReporter>([&](wndCrashReporter* r) {
         second = r->txtCrashReport()->toPlainText();
-        OnModal<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
+        WhenModalShows<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
         r->close();
     });
     QTimer::singleShot(0, [] { throw std::out_of_range("row 12"); });

@@ -1,11 +1,10 @@
 // Crash log, crash report request and the two crash windows; reports are
 // sent to the test HTTP server over TLS.
-#include "CrashTestHelpers.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/AppServices.h"
 #include "app/CrashHandler.h"
 #include "app/CrashReport.h"
-#include "ui/controls/ProgressWheel.h"
 #include "app/SharedGlobals.h"
 #include "app/wndCrashQuit.h"
 #include "app/wndCrashReporter.h"
@@ -13,6 +12,7 @@
 #include "framework/net/HTTPSocketVRX.h"
 #include "settings/Preferences.h"
 #include "support/TestSupport.h"
+#include "ui/controls/ProgressWheel.h"
 #include "ui/shell/MenuCommands.h"
 
 #include "ui/controls/TextAreaUndo.h"
@@ -30,8 +30,8 @@
 
 using namespace qv;
 using qv::test::FixtureValue;
-using qv::test::OnModal;
 using qv::test::RunUntil;
+using qv::test::WhenModalShows;
 
 // Global (exported) so that its name shows in a recorded stack.
 [[noreturn]] void CrashTestThrowNil();
@@ -436,7 +436,7 @@ TEST(CrashQuitWindow, ChoiceByButton)
         EXPECT_LT(w->btnKeepOpen()->x(), w->btnForceQuit()->x());
         int reported = -1;
         QObject::connect(w, &wndCrashQuit::Closing, [&reported](int choice) { reported = choice; });
-        OnModal<wndCrashQuit>([&c](wndCrashQuit* q) {
+        WhenModalShows<wndCrashQuit>([&c](wndCrashQuit* q) {
             if (c.button)
                 q->findChild<QPushButton*>(c.button)->click();
             else
@@ -472,10 +472,10 @@ TEST_F(CrashHandler, ReportWindowThenQuestion)
         quits_ = 0;
         QString shownLog;
         bool handlingSeen = false;
-        OnModal<wndCrashReporter>([&](wndCrashReporter* r) {
+        WhenModalShows<wndCrashReporter>([&](wndCrashReporter* r) {
             shownLog = r->txtCrashReport()->toPlainText();
             handlingSeen = SharedGlobals::bHandlingCrash;
-            OnModal<wndCrashQuit>([&c](wndCrashQuit* q) {
+            WhenModalShows<wndCrashQuit>([&c](wndCrashQuit* q) {
                 if (c.answer)
                     q->findChild<QPushButton*>(c.answer)->click();
                 else
@@ -497,7 +497,7 @@ TEST_F(CrashHandler, SecondExceptionWhileReporterIsOpenIsDeclined)
 {
     int reporters = 0;
     bool secondResult = true;
-    OnModal<wndCrashReporter>([&](wndCrashReporter* r) {
+    WhenModalShows<wndCrashReporter>([&](wndCrashReporter* r) {
         ++reporters;
         secondResult = SharedGlobals::HandleUnhandledException(
             std::make_exception_ptr(OutOfBoundsException(QStringLiteral("second"))));
@@ -505,7 +505,7 @@ TEST_F(CrashHandler, SecondExceptionWhileReporterIsOpenIsDeclined)
         reporters += static_cast<int>(std::count_if(tops.begin(), tops.end(), [](QWidget* w) {
             return qobject_cast<wndCrashReporter*>(w) != nullptr;
         })) - 1;
-        OnModal<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
+        WhenModalShows<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
         r->btnQuit()->click();
     });
     EXPECT_TRUE(SharedGlobals::HandleUnhandledException(CrashInfo { "X", {}, "", 0 }));
@@ -514,9 +514,9 @@ TEST_F(CrashHandler, SecondExceptionWhileReporterIsOpenIsDeclined)
 
     // After Keep Open a new crash gets a fresh pair of windows and its own log.
     QString log;
-    OnModal<wndCrashReporter>([&](wndCrashReporter* r) {
+    WhenModalShows<wndCrashReporter>([&](wndCrashReporter* r) {
         log = r->txtCrashReport()->toPlainText();
-        OnModal<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
+        WhenModalShows<wndCrashQuit>([](wndCrashQuit* q) { q->btnKeepOpen()->click(); });
         r->close();
     });
     EXPECT_TRUE(SharedGlobals::HandleUnhandledException(CrashInfo { "Y", { "s" }, "", 3 }));

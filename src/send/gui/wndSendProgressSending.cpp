@@ -536,7 +536,7 @@ void wndSendProgress::CompleteMailing()
             QStringLiteral("Your mailing was successfully sent to your subscribers.\n\n") + counts);
     else
         ShowMessageBox(QStringLiteral("Your mailing has ended, but not every message was sent."),
-            counts + QStringLiteral("\n\nThe status of each recipient on the Recipients page says why."),
+            counts + QStringLiteral("\n\nThe Status column of the list says why for each recipient."),
             MessageKind::Caution);
     close();
 }

@@ -184,6 +184,8 @@ TEST_F(Mailing, RefusedRecipients)
     EXPECT_EQ(messages.Messages()[0].kind, MessageKind::Caution);
     EXPECT_TRUE(messages.Messages()[0].explanation.contains(
         QStringLiteral("Sent: 2. Refused by the server: 11. Not sent: 0.")));
+    // The window is gone: the message points to where the reasons stay.
+    EXPECT_TRUE(messages.Messages()[0].explanation.contains(QStringLiteral("The Status column of the list")));
 }
 
 // Replies 421, 435 and 535 stop the whole mailing: what was accepted stays
