@@ -20,10 +20,12 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -149,10 +151,6 @@ protected:
         s.DisplayName = [] { return QStringLiteral("Quillvane"); };
         s.DoForceUpdateOnCheck = [] { return false; };
         s.OKToDownloadUpdate = [](const QString& url) { return url.startsWith("https://"); };
-        s.AskDownloadOnline = [this](const QString&, const QString& explanation) {
-            asked << explanation;
-            return true;
-        };
         s.Reveal = [this](const FolderItem& item) { revealed << item.NativePath(); };
         s.ApplicationFolder = [this] { return FolderItem(installed); };
         s.SetSoftwareUpdateLastCheck = [this](double when) { lastCheck = when; };
@@ -160,9 +158,26 @@ protected:
         installed = home.File("apps/quillvane");
         MakeProgram(installed, "2.0.1");
         Preferences::SetUpdateCACertificates(FixtureValue("ca", "ca_cert"));
+        // The user answers the program's own question after a failed
+        // download: its explanation is noted and "Download from Website"
+        // pressed.
+        answerer_.setInterval(10);
+        QObject::connect(&answerer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == "Download from Website") {
+                    asked << box->informativeText();
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+        });
+        answerer_.start();
     }
     void TearDown() override
     {
+        answerer_.stop();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<WNDCheckNew*>(w) || qobject_cast<WNDDownloadUpdate*>(w))
                 w->close();
@@ -236,6 +251,7 @@ protected:
 
 private:
     UpdateServices saved_;
+    QTimer answerer_;
 };
 
 TEST(UpdateDownloadName, ComesFromTheLastPathSegmentOnly)
