@@ -15,6 +15,11 @@ namespace
 // A request is a list of UTF-8 paths, one a line, ended by an empty line.
 constexpr qint64 kMaxRequest = 1 << 20;
 constexpr int kTimeoutMs = 3000;
+// A program that took the connection is running: it answers once its event
+// loop is free, which takes a while when it is busy (opening a large
+// document, a slow accessibility bus). Giving up early would start a second
+// program beside it.
+constexpr int kAnswerTimeoutMs = 30000;
 
 // True when the process at the other end of the socket runs as this user.
 bool PeerIsThisUser(const QLocalSocket& socket)
@@ -72,7 +77,7 @@ bool InstanceServer::SendToRunning(const QStringList& absolutePaths) const
     if (!socket.waitForBytesWritten(kTimeoutMs))
         return false;
     // The running program answers once it has the request.
-    if (!socket.waitForReadyRead(kTimeoutMs))
+    if (!socket.waitForReadyRead(kAnswerTimeoutMs))
         return false;
     return socket.readAll().startsWith("ok");
 }

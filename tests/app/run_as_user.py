@@ -88,6 +88,22 @@ def stop(proc):
         proc.wait()
 
 
+def hand_over(exe, document, docs, env, failures):
+    """Launches the program again with document, as a user opening a file:
+    the launch hands it to the running program and ends."""
+    try:
+        launch = subprocess.run([exe, document], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired as e:
+        output = (e.stdout or "") + (e.stderr or "")
+        if isinstance(output, bytes):
+            output = output.decode(errors="replace")
+        failures.append("a launch with %s did not hand it over and end within a minute\n%s" % (document, output))
+        return
+    if launch.returncode != 0:
+        failures.append("a launch with %s ended with %d\n%s"
+                        % (document, launch.returncode, launch.stdout + launch.stderr))
+
+
 def visible_window_names(pid):
     r = xdotool("search", "--onlyvisible", "--pid", str(pid))
     return [xdotool("getwindowname", w).stdout.strip() for w in r.stdout.split()]
@@ -468,7 +484,7 @@ def check_mailing(exe, docs, env, failures):
     tag = "runasuser%d" % os.getpid()
     target = os.path.join(docs, "mailing.qvb")
     write_mailing(target, smtp["notls_port"], tag)
-    subprocess.run([exe, target], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+    hand_over(exe, target, docs, env, failures)
     win = wait_for_window("mailing.qvb", time.time() + 30)
     if not win:
         failures.append("the mailing document did not open")
@@ -697,7 +713,7 @@ def check_bold_from_the_menu(exe, docs, env, failures):
             "</recipient-lists></qvb-document>\n"
             % (q("sender@example.test"), q('"Mr. Big Shot" <bigshot@example.com>'), smtp["notls_port"],
                q(tag + "@example.test")))
-    subprocess.run([exe, target], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+    hand_over(exe, target, docs, env, failures)
     win = wait_for_window("bold.qvb", time.time() + 30)
     if not win:
         failures.append("the styled document did not open")
@@ -1460,10 +1476,7 @@ def main():
                 if not win:
                     failures.append("File > New showed no window titled 'untitled'")
             # A second launch hands its document to the running program and ends.
-            second = subprocess.run([exe, "second.qvb"], cwd=docs, env=env, capture_output=True, text=True,
-                                    timeout=60)
-            if second.returncode != 0:
-                failures.append("second launch ended with %d\n%s" % (second.returncode, second.stdout + second.stderr))
+            hand_over(exe, "second.qvb", docs, env, failures)
             if not wait_for_window("second.qvb", time.time() + 20):
                 failures.append("the running program did not open the second launch's document")
             if win:
@@ -1484,7 +1497,7 @@ def main():
                     text = f.read().replace("<mStatus>OK</mStatus><field-0>Silver", "<mStatus>Bounced</mStatus><field-0>Silver")
                 with open(lists_doc, "w", encoding="utf-8") as f:
                     f.write(text)
-                subprocess.run([exe, lists_doc], cwd=docs, env=env, capture_output=True, text=True, timeout=60)
+                hand_over(exe, lists_doc, docs, env, failures)
                 doc = wait_for_window("lists.qvb", time.time() + 30)
                 if doc:
                     check_local_list_editor(doc, failures)

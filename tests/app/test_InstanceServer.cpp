@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -17,9 +18,11 @@ namespace qv::test
 namespace
 {
 
-// Runs send on another thread while this one serves the socket; gives the
-// requests received and whether the sender was answered.
-std::pair<QList<QStringList>, bool> Exchange(InstanceServer& server, const QString& path, const QStringList& paths)
+// Runs send on another thread while this one serves the socket, after being
+// busy for busyMs; gives the requests received and whether the sender was
+// answered.
+std::pair<QList<QStringList>, bool> Exchange(
+    InstanceServer& server, const QString& path, const QStringList& paths, int busyMs = 0)
 {
     QList<QStringList> got;
     QEventLoop loop;
@@ -32,6 +35,7 @@ std::pair<QList<QStringList>, bool> Exchange(InstanceServer& server, const QStri
     });
     // Guards a broken exchange only; a working one ends long before.
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
     loop.exec();
     client.join();
     return { got, answered };
@@ -64,6 +68,13 @@ TEST(InstanceServer, ALaterLaunchHandsOverItsDocuments)
         ASSERT_EQ(got.size(), 1);
         EXPECT_EQ(got[0], c.received);
     }
+
+    // A running program busy for seconds still gets the documents: the
+    // launch waits for its answer rather than starting a second program.
+    auto [got, answered] = Exchange(first, path, { QStringLiteral("/home/u/late.qvb") }, 5000);
+    EXPECT_TRUE(answered);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0], QStringList { QStringLiteral("/home/u/late.qvb") });
 }
 
 TEST(InstanceServer, AStaleSocketFileIsReplaced)
