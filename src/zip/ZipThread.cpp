@@ -143,7 +143,14 @@ void ZipThread::decompressTask()
             const auto e = zar_->Entry(i);
             if (e->IsDirectory() || e->IsSymlink() != (pass == 1))
                 continue;
-            stopped = !extractOne(*e) || abortRequested_;
+            if (!extractOne(*e)) {
+                stopped = true;
+            } else if (abortRequested_) {
+                // Stopped between two entries: the run is not complete, and
+                // must not be reported as finished.
+                showError(QStringLiteral("Extraction failed: Aborted"));
+                stopped = true;
+            }
         }
     }
     if (!stopped) {
@@ -181,8 +188,11 @@ void ZipThread::compressTask()
         mTotalBytes_ = sum;
         mTotalFinished_ = 0;
         for (const FolderItem& item : items_) {
-            if (abortRequested_)
+            if (abortRequested_) {
+                showError(QStringLiteral("Compression failed: Aborted"));
+                failed = true;
                 break;
+            }
             const bool store = item.Name().compare(QLatin1String("mimetype"), Qt::CaseInsensitive) == 0;
             const int index = zar_->AddItemToRoot(item, mbMode_, !store);
             if (index < 1) {

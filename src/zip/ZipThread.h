@@ -54,7 +54,8 @@ class messenger;
 // more than 2 GB of data in all is refused before anything is added. The
 // worker closes the archive at the end, which writes its directory.
 //
-// Abort() stops the run at the next chunk of data. Destroying the object
+// Abort() stops the run at the next chunk of data or the next entry, and the
+// run then ends as a failure ("... failed: Aborted"). Destroying the object
 // stops the run and waits for the worker; no message is posted after that,
 // nor to a messenger that is a QObject once it is gone.
 class ZipThread : public QObject, public ZipProgressNotifier
