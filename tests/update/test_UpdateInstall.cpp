@@ -534,15 +534,34 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
     ASSERT_TRUE(RunUntil([] { return !WNDDownloadUpdate::OpenInstance() && !WNDCheckNew::OpenInstance(); }));
     EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
 
-    // A list without a signature offers the product page instead.
-    browser.Clear();
-    OfferVersion("2.1", goodUrl);
-    CheckForUpdatesFromMenu();
-    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
-    QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
-    EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
-    EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
+    // A list without a checksum or a signature: Install Update says why
+    // nothing is downloaded, and offers the product page.
+    const struct {
+        QString sha;
+        QString signature;
+        const char* because;
+    } unsigned_[] = {
+        { key.Sha256(good), "", "offers Quillvane 2.1 with no signature for its download" },
+        { "", key.SignatureOf(good, "2.1"), "offers Quillvane 2.1 with no checksum for its download" },
+        { "", "", "offers Quillvane 2.1 with no checksum and no signature for its download" },
+    };
+    for (const auto& c : unsigned_) {
+        SCOPED_TRACE(c.because);
+        asked.clear();
+        browser.Clear();
+        OfferVersion("2.1", goodUrl, c.sha, c.signature);
+        CheckForUpdatesFromMenu();
+        ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+        QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(c.because)) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains("cannot make sure the download is the maker's own and does not install it"))
+            << asked[0].toStdString();
+        EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
+        EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
+        EXPECT_EQ(RunProgramIn(installed), "2.0.1");
+    }
 
     // A disk image is shown in its folder, never opened.
     const QByteArray image("not really a disk image");
