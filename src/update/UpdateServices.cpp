@@ -33,7 +33,6 @@ UpdateServices makeDefaults()
         box.exec();
         return box.clickedButton() == web;
     };
-    s.Reveal = [](const FolderItem& item) { FileCommands::RevealInFinder(item); };
     s.ApplicationFolder = [] { return FileCommands::ApplicationBundle(); };
     s.SetSoftwareUpdateLastCheck = [](double when) { modGlobals::softwareUpdateLastCheck = when; };
     s.Quit = [] { QCoreApplication::quit(); };

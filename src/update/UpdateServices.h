@@ -12,8 +12,8 @@ namespace qv
 // What the update windows need of the application and the desktop, in one
 // place. The defaults work on their own; the application puts in its own
 // answers at start-up (quitting, the download address check), and tests
-// stand in for the desktop (the question dialog, the file manager). Pages
-// are opened in the browser with DesktopOpener.
+// stand in for the application's answers. Pages are opened in the browser,
+// and downloads shown in the file manager, with DesktopOpener.
 struct UpdateServices {
     // The running version and the program's display name.
     std::function<QString()> LongVersion;
@@ -25,8 +25,6 @@ struct UpdateServices {
     // The failure dialog: message, explanation; true for its action button
     // ("Download from Website").
     std::function<bool(const QString& message, const QString& explanation)> AskDownloadOnline;
-    // Shows a file or folder in the file manager.
-    std::function<void(const FolderItem& item)> Reveal;
     // The installed program: the folder that an update replaces.
     std::function<FolderItem()> ApplicationFolder;
     // Records the time of a started check (the program setting

@@ -171,11 +171,24 @@ void WNDCheckNew::PBGetUpdate_Action()
         openProductPage();
         return;
     }
-    // Without a download, or without the list's checksum and signature for
-    // it, nothing can be installed here: the product page offers it.
-    if (pDownloadURL.isEmpty() || pSha256.isEmpty() || pSignature.isEmpty()) {
+    // Without a download the product page offers it.
+    if (pDownloadURL.isEmpty()) {
         openProductPage();
         close();
+        return;
+    }
+    // A download the list gives no checksum and signature for cannot be
+    // verified, so it is never installed: the user is told why before the
+    // product page is offered instead.
+    if (pSha256.isEmpty() || pSignature.isEmpty()) {
+        const QString missing = pSha256.isEmpty() && pSignature.isEmpty()
+            ? QStringLiteral("no checksum and no signature")
+            : pSignature.isEmpty() ? QStringLiteral("no signature")
+                                   : QStringLiteral("no checksum");
+        askDownloadOnline(QStringLiteral("The version list offers Quillvane ") + pNewVersion + QStringLiteral(" with ")
+            + missing
+            + QStringLiteral(" for its download, so Quillvane cannot make sure the download is the maker's own and "
+                             "does not install it."));
         return;
     }
     if (updateServices().OKToDownloadUpdate(pDownloadURL)) {
@@ -187,11 +200,15 @@ void WNDCheckNew::PBGetUpdate_Action()
     // its download: say so rather than closing without a word.
     const QUrl list(UpdateSettings::VersionListURL());
     const QString server = list.host() + QLatin1Char(':') + QString::number(list.port(443));
+    askDownloadOnline(QStringLiteral("Quillvane downloads updates only over https from the server that published "
+                                     "the version list (")
+        + server + QStringLiteral("), but the list names another address for this one: ") + pDownloadURL);
+}
+
+void WNDCheckNew::askDownloadOnline(const QString& why)
+{
     const bool online = updateServices().AskDownloadOnline(CheckVersionStrings_kDownloadErrorMessage(),
-        QStringLiteral("Quillvane downloads updates only over https from the server that published the version "
-                       "list (")
-            + server + QStringLiteral("), but the list names another address for this one: ") + pDownloadURL
-            + QStringLiteral("\n\n") + CheckVersionStrings_kDownloadErrorExplanation());
+        why + QStringLiteral("\n\n") + CheckVersionStrings_kDownloadErrorExplanation());
     if (online)
         openProductPage();
     close();

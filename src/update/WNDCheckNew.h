@@ -34,10 +34,11 @@ public:
         qint64 size = -1);
 
     // "Install Update": downloads the update when the download address is
-    // on the version list's own server (https, same host and port); for any
-    // other address the user is told why nothing is downloaded and offered
-    // the product page.
-
+    // on the version list's own server (https, same host and port) and the
+    // list gives its checksum and signature; for any other address, or a
+    // download without them, the user is told why nothing is downloaded and
+    // offered the product page. Without a download address the product page
+    // opens.
     void PBGetUpdate_Action();
     void PBRemindMeLater_Action();
     void PBSkipThisVersion_Action();
@@ -59,6 +60,9 @@ private:
     WNDCheckNew();
     void CreateControls();
     void openProductPage();
+    // Says why the update cannot be installed here, offers the product page
+    // (opened for the dialog's action button) and closes the window.
+    void askDownloadOnline(const QString& why);
 
     QString pMoreInfo;
     QString pDownloadURL;

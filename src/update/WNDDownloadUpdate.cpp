@@ -3,6 +3,7 @@
 #include "framework/Exceptions.h"
 #include "framework/net/TimeOut.h"
 #include "framework/net/TimeOutSocket.h"
+#include "ui/base/SingleWindow.h"
 #include "update/CheckVersionStrings.h"
 #include "update/MacPADVersionCheckSocket.h"
 #include "update/UpdateInstaller.h"
@@ -10,7 +11,6 @@
 #include "update/UpdateSettings.h"
 #include "update/UpdateSignature.h"
 #include "update/cAppIconAnySize.h"
-#include "ui/base/SingleWindow.h"
 #include "util/FileCommands.h"
 #include "util/ShowMessage.h"
 #include "util/gui/DesktopOpener.h"
@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -113,7 +114,14 @@ void WNDDownloadUpdate::CreateControls()
     txtTransfer = new QLabel(QStringLiteral("0b of 0b"), c);
     txtTransfer->setObjectName(QStringLiteral("txtTransfer"));
     txtTransfer->setGeometry(113, 71, 154, 20);
+    // Where a download that is installed by hand was kept: selectable and
+    // scrollable, however long the path.
+    txtDownloadPath = new QLineEdit(c);
+    txtDownloadPath->setObjectName(QStringLiteral("txtDownloadPath"));
+    txtDownloadPath->setReadOnly(true);
+    txtDownloadPath->hide();
     setTabOrder(PBTransfer, PBMainButton);
+    setTabOrder(PBMainButton, txtDownloadPath);
     connect(PBMainButton, &QPushButton::clicked, this, &WNDDownloadUpdate::PBMainButton_Action);
 }
 
@@ -132,17 +140,24 @@ void WNDDownloadUpdate::layoutControls()
     const int designWidth = buttonRole_ == ButtonRole::InstallAndRelaunch ? 165 : 80;
     const int buttonWidth = std::max(designWidth, PBMainButton->sizeHint().width());
     const int buttonHeight = std::max(20, PBMainButton->sizeHint().height());
+    const bool pathShown = !txtDownloadPath->isHidden();
     int buttonTop = row;
+    int next = row; // the top of the first free row
     if (!txtTransfer->isHidden()) {
         const int beside = kRight - buttonWidth - 12 - kLeft;
         txtTransfer->setWordWrap(false);
-        if (txtTransfer->sizeHint().width() <= beside) {
+        if (!pathShown && txtTransfer->sizeHint().width() <= beside) {
             txtTransfer->setGeometry(kLeft, row, beside, 20);
         } else {
             txtTransfer->setWordWrap(true);
             txtTransfer->setGeometry(kLeft, row, kWidth, std::max(20, txtTransfer->heightForWidth(kWidth)));
-            buttonTop = txtTransfer->y() + txtTransfer->height() + 8;
+            next = txtTransfer->y() + txtTransfer->height() + 8;
+            buttonTop = next;
         }
+    }
+    if (pathShown) {
+        txtDownloadPath->setGeometry(kLeft, next, kWidth, txtDownloadPath->sizeHint().height());
+        buttonTop = txtDownloadPath->y() + txtDownloadPath->height() + 8;
     }
     PBMainButton->setGeometry(kRight - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     const int height = std::max(111, buttonTop + buttonHeight + 20);
@@ -324,7 +339,7 @@ void WNDDownloadUpdate::HTTPGetFile_DownloadComplete(int status, const QString& 
     }
     // A disk image or anything else: shown in its folder, never opened.
     downloadDir_->setAutoRemove(false);
-    updateServices().Reveal(downloadedFile_);
+    DesktopOpener::Reveal(downloadedFile_.NativePath());
     close();
 }
 
@@ -332,7 +347,10 @@ void WNDDownloadUpdate::offerDownloadFolder(const QString& reason)
 {
     downloadDir_->setAutoRemove(false);
     TXTLabel->setText(QStringLiteral("The update is downloaded and verified"));
-    txtTransfer->setText(reason + QStringLiteral(" Install it from the download by hand."));
+    txtTransfer->setText(reason + QStringLiteral(" Install it by hand from the download, kept here:"));
+    txtDownloadPath->setText(downloadedFile_.NativePath());
+    txtDownloadPath->setCursorPosition(0);
+    txtDownloadPath->show();
     PBMainButton->setText(QStringLiteral("Show Download"));
     buttonRole_ = ButtonRole::ShowDownload;
     layoutControls();
@@ -417,7 +435,9 @@ void WNDDownloadUpdate::PBMainButton_Action()
         close();
         break;
     case ButtonRole::ShowDownload:
-        updateServices().Reveal(downloadedFile_);
+        // Where the desktop cannot show the folder, the user is told, with
+        // the path.
+        DesktopOpener::Reveal(downloadedFile_.NativePath());
         close();
         break;
     case ButtonRole::InstallAndRelaunch:

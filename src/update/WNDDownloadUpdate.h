@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTemporaryDir;
@@ -31,7 +32,8 @@ class cAppIconAnySize;
 // shown in its folder: nothing downloaded is ever run. Where the installed
 // program is not the user's to replace (not a folder of the program's own
 // installation, see UpdateInstaller::CanReplace, or not writable), the
-// window says why and offers the verified download's folder.
+// window says why, gives the verified download's full path and offers to
+// show it in the file manager.
 //
 // A download is refused once it grows past the size the list states, or
 // past MaximumDownloadBytes, and ends when it has not finished within
@@ -75,6 +77,8 @@ public:
     QLabel* TXTLabel = nullptr;
     QPushButton* PBMainButton = nullptr;
     QLabel* txtTransfer = nullptr;
+    // The full path of a download left to be installed by hand.
+    QLineEdit* txtDownloadPath = nullptr;
     cAppIconAnySize* cAppIcon1 = nullptr;
     // The socket of the running download; null when none.
     TimeOutSocket* HTTPGetFile() const { return socket_; }

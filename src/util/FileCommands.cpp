@@ -6,13 +6,9 @@
 #include "util/kQueskConstants.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -25,10 +21,6 @@ namespace qv::FileCommands
 
 namespace
 {
-
-// How long the file manager may take to answer before its folder is opened
-// instead.
-constexpr int kRevealTimeoutMs = 5000;
 
 // A trash folder this function makes is the user's alone (0700): the trash
 // lists the names and former places of deleted files. An existing folder is
@@ -94,36 +86,6 @@ QString FormatByteSize(double bytes)
     if (bytes < 1073741824.0)
         return DecimalText(bytes / 1048576.0, 2) + QStringLiteral(" MB");
     return DecimalText(bytes / 1073741824.0, 2) + QStringLiteral(" GB");
-}
-
-void RevealInFinder(const FolderItem& item)
-{
-    if (!ItemExists(item))
-        return;
-    const FolderItem parent = item.Parent();
-    const QString folder = parent ? parent.NativePath() : QString();
-    auto openFolder = [folder] {
-        if (!folder.isEmpty())
-            QProcess::startDetached(QStringLiteral("xdg-open"), { folder });
-    };
-    // The freedesktop.org file-manager interface selects the item; where no
-    // file manager offers it, the item's folder is opened instead. The call
-    // is made without waiting: its answer, or its failure, arrives later.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        openFolder();
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("ShowItems"));
-    call << QStringList { item.URLPath() } << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kRevealTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolder](QDBusPendingCallWatcher* w) {
-        if (w->isError())
-            openFolder();
-        w->deleteLater();
-    });
 }
 
 QString ErrorText(int code)

@@ -56,12 +56,6 @@ QString FormatByteSize(double bytes);
 // value's default text cut after decimals digits (0: no decimal point).
 QString DecimalText(double value, int decimals);
 
-// Shows the item in the desktop's file manager (selected where the file
-// manager offers that over D-Bus, otherwise its folder opened). Returns at
-// once: the file manager answers later, on the event loop, and its folder is
-// opened then if the call failed. Nil or missing items do nothing.
-void RevealInFinder(const FolderItem& item);
-
 // User text for a file error code (FolderItem::LastErrorCode or a result of
 // MoveItem). Never fails: other codes give "Unknown error: " and the code.
 QString ErrorText(int code);

@@ -516,7 +516,7 @@ TEST_F(AppTest, EditPreferencesOpensOnePreferencesWindowAndBringsItForward)
 
 // Help > Quillvane Help and Help > Report a Bug on a desktop with no program
 // for PDF files and no web browser: the user is told, and the message names
-// the manual's file and the support page's address.
+// the manual's file and folder and the support page's address.
 TEST_F(AppTest, HelpItemsSayWhatTheDesktopCouldNotOpen)
 {
     Start();
@@ -532,8 +532,9 @@ TEST_F(AppTest, HelpItemsSayWhatTheDesktopCouldNotOpen)
     EXPECT_EQ(QFileInfo(manual).canonicalFilePath(),
         QFileInfo(SourceResources() + QStringLiteral("/Quillvane Manual.pdf")).canonicalFilePath());
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(
-        messages.Messages()[0].message.contains(QStringLiteral("\"Quillvane Manual.pdf\" could not be opened")));
+    EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("\"Quillvane Manual.pdf\" in the folder \"")
+        + QFileInfo(manual).absolutePath() + QStringLiteral("\" could not be opened")))
+        << messages.Messages()[0].message.toStdString();
     EXPECT_TRUE(messages.Messages()[0].explanation.contains(manual));
 
     ASSERT_TRUE(ChooseFromMenuBar(doc, QStringLiteral("Help"), { QStringLiteral("Report a Bug") }));

@@ -4,7 +4,8 @@
 // first on PATH. It writes each file or address it is asked to open to a
 // record (one a line) and ends with exitCode: 0 as when a program took it,
 // 3 as xdg-open does when the desktop has no program for it (with
-// xdg-open's own complaint on standard error).
+// xdg-open's own complaint on standard error). With kNoOpener the desktop
+// has no xdg-open at all: PATH holds only an empty folder meanwhile.
 
 #include "support/TestSupport.h"
 
@@ -21,9 +22,15 @@ namespace qv::test
 class DesktopOpenerStandIn
 {
 public:
+    static constexpr int kNoOpener = -1;
+
     explicit DesktopOpenerStandIn(int exitCode)
         : savedPath_(qgetenv("PATH"))
     {
+        if (exitCode == kNoOpener) {
+            qputenv("PATH", QFile::encodeName(dir_.path()));
+            return;
+        }
         const QString script = dir_.filePath(QStringLiteral("xdg-open"));
         WriteAll(script,
             QStringLiteral("#!/bin/sh\n"

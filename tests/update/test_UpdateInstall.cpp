@@ -151,7 +151,6 @@ protected:
         s.DisplayName = [] { return QStringLiteral("Quillvane"); };
         s.DoForceUpdateOnCheck = [] { return false; };
         s.OKToDownloadUpdate = [](const QString& url) { return url.startsWith("https://"); };
-        s.Reveal = [this](const FolderItem& item) { revealed << item.NativePath(); };
         s.ApplicationFolder = [this] { return FolderItem(installed); };
         s.SetSoftwareUpdateLastCheck = [this](double when) { lastCheck = when; };
         s.Quit = [this] { quitAsked = true; };
@@ -243,8 +242,8 @@ protected:
     UpdateSettings::ScopedPublicKey useTestKey { key.PublicKey() };
     MessageRecorder messages;
     QString installed;
-    QStringList asked, revealed;
-    // The browser: what it was asked to open.
+    QStringList asked;
+    // The browser and the file manager: what they were asked to open.
     DesktopOpenerStandIn browser { 0 };
     double lastCheck = 0;
     bool quitAsked = false;
@@ -535,26 +534,45 @@ TEST_F(UpdateRoad, UnverifiedOrUnsafeDownloadsAreNeverInstalled)
     ASSERT_TRUE(RunUntil([] { return !WNDDownloadUpdate::OpenInstance() && !WNDCheckNew::OpenInstance(); }));
     EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
 
-    // A list without a signature offers the product page instead.
-    browser.Clear();
-    OfferVersion("2.1", goodUrl);
-    CheckForUpdatesFromMenu();
-    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
-    QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
-    ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
-    EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
-    EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
+    // A list without a checksum or a signature: Install Update says why
+    // nothing is downloaded, and offers the product page.
+    const struct {
+        QString sha;
+        QString signature;
+        const char* because;
+    } unsigned_[] = {
+        { key.Sha256(good), "", "offers Quillvane 2.1 with no signature for its download" },
+        { "", key.SignatureOf(good, "2.1"), "offers Quillvane 2.1 with no checksum for its download" },
+        { "", "", "offers Quillvane 2.1 with no checksum and no signature for its download" },
+    };
+    for (const auto& c : unsigned_) {
+        SCOPED_TRACE(c.because);
+        asked.clear();
+        browser.Clear();
+        OfferVersion("2.1", goodUrl, c.sha, c.signature);
+        CheckForUpdatesFromMenu();
+        ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() != nullptr; }));
+        QTest::mouseClick(WNDCheckNew::OpenInstance()->PBGetUpdate, Qt::LeftButton);
+        ASSERT_TRUE(RunUntil([] { return WNDCheckNew::OpenInstance() == nullptr; }));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(c.because)) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains("cannot make sure the download is the maker's own and does not install it"))
+            << asked[0].toStdString();
+        EXPECT_EQ(WNDDownloadUpdate::OpenInstance(), nullptr);
+        EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { "https://example.test/product" });
+        EXPECT_EQ(RunProgramIn(installed), "2.0.1");
+    }
 
     // A disk image is shown in its folder, never opened.
     const QByteArray image("not really a disk image");
-    revealed.clear();
+    browser.Clear();
     QPointer<WNDDownloadUpdate> w = WNDDownloadUpdate::Instance();
     w->GetFile(served.Put("update.dmg", image), "", key.Sha256(image), key.SignatureOf(image, "2.1"), "2.1");
     ASSERT_TRUE(RunUntil([&] { return !w; }));
-    ASSERT_EQ(revealed.size(), 1);
-    EXPECT_TRUE(revealed[0].endsWith("/Quillvane Download.dmg"));
-    EXPECT_EQ(ReadAll(revealed[0]), image);
-    EXPECT_EQ(QFileInfo(QFileInfo(revealed[0]).absolutePath()).permissions() & 0x0077, 0);
+    const QStringList shown = browser.OpenedWhenAnswered();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(ReadAll(shown[0] + "/Quillvane Download.dmg"), image);
+    EXPECT_EQ(QFileInfo(shown[0]).permissions() & 0x0077, 0);
 }
 
 TEST_F(UpdateRoad, OnlyAFolderHoldingTheProgramAloneIsReplaced)
@@ -630,10 +648,20 @@ TEST_F(UpdateRoad, OnlyAFolderHoldingTheProgramAloneIsReplaced)
         EXPECT_FALSE(w->PBMainButton->geometry().intersects(w->txtTransfer->geometry()));
         EXPECT_GT(w->centralWidget()->height(), 111);
 
+        // Its full path is given, selectable, and "Show Download" opens its
+        // folder.
+        const QString kept = w->txtDownloadPath->text();
+        EXPECT_TRUE(w->txtDownloadPath->isVisible());
+        EXPECT_TRUE(w->txtDownloadPath->isReadOnly());
+        EXPECT_TRUE(inside.contains(w->txtDownloadPath->geometry()));
+        EXPECT_FALSE(w->txtDownloadPath->geometry().intersects(w->txtTransfer->geometry()));
+        EXPECT_FALSE(w->txtDownloadPath->geometry().intersects(w->PBMainButton->geometry()));
+        EXPECT_EQ(ReadAll(kept), zip);
+        browser.Clear();
         QTest::mouseClick(w->PBMainButton, Qt::LeftButton);
         ASSERT_TRUE(RunUntil([&] { return !w; }));
-        ASSERT_EQ(revealed.size(), 1);
-        EXPECT_EQ(ReadAll(revealed.takeFirst()), zip);
+        EXPECT_EQ(browser.OpenedWhenAnswered(), QStringList { QFileInfo(kept).absolutePath() });
+        EXPECT_EQ(ReadAll(kept), zip);
         // Every file in and beside the folder is as it was.
         EXPECT_EQ(Snapshot(around), before);
         EXPECT_EQ(RunProgramIn(installed), "2.0.1");
@@ -660,6 +688,38 @@ TEST_F(UpdateRoad, OnlyAFolderHoldingTheProgramAloneIsReplaced)
     EXPECT_TRUE(asked[0].contains("has no list of the program's files")) << asked[0].toStdString();
     EXPECT_EQ(Snapshot(home.File("apps")), before);
     EXPECT_EQ(DownloadsLeft(), kept);
+}
+
+// "Show Download" on a desktop whose file manager cannot show the folder,
+// or that has no opener at all: the user is told, with the folder and the
+// download's full path.
+TEST_F(UpdateRoad, ShowDownloadSaysWhereTheDownloadIsWhenTheDesktopCannotShowIt)
+{
+    const QByteArray zip = PythonZip(home, NewProgramEntries("quillvane-2.1"));
+    // A package manager's installation, which the update does not replace.
+    QFile::remove(installed + "/" + UpdateInstaller::kManifestPath);
+    for (const int opener : { 3, int(DesktopOpenerStandIn::kNoOpener) }) {
+        SCOPED_TRACE(opener);
+        QPointer<WNDDownloadUpdate> w = Download("quillvane-2.1.zip", zip);
+        ASSERT_TRUE(w);
+        const QString kept = w->txtDownloadPath->text();
+        EXPECT_EQ(ReadAll(kept), zip);
+        messages.Clear();
+        {
+            DesktopOpenerStandIn desktop(opener);
+            QTest::mouseClick(w->PBMainButton, Qt::LeftButton);
+            ASSERT_TRUE(RunUntil([&] { return !w && !messages.Messages().empty(); }));
+            EXPECT_EQ(desktop.OpenedWhenAnswered(),
+                opener == DesktopOpenerStandIn::kNoOpener ? QStringList()
+                                                          : QStringList { QFileInfo(kept).absolutePath() });
+        }
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        const MessageBoxRequest& m = messages.Messages()[0];
+        EXPECT_TRUE(m.message.contains("The folder \"" + QFileInfo(kept).absolutePath() + "\" could not be opened"))
+            << m.message.toStdString();
+        EXPECT_TRUE(m.explanation.contains(kept)) << m.explanation.toStdString();
+        EXPECT_EQ(ReadAll(kept), zip);
+    }
 }
 
 TEST_F(UpdateRoad, OversizedEndlessAndTricklingDownloadsEndAndLeaveNothing)

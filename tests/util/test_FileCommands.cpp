@@ -218,12 +218,10 @@ TEST(FileCommands, TemporarySubfolder)
     EXPECT_TRUE(messages.Messages()[0].message.contains(QStringLiteral("The name provided is invalid.")));
 }
 
-TEST(FileCommands, ApplicationBundleAndReveal)
+TEST(FileCommands, ApplicationBundle)
 {
     const FolderItem bundle = ApplicationBundle();
     ASSERT_FALSE(bundle.IsNil());
     EXPECT_TRUE(QCoreApplication::applicationFilePath().startsWith(bundle.NativePath() + u'/'));
     EXPECT_EQ(CurrentApplication(), bundle);
-    RevealInFinder(FolderItem()); // nothing happens, nothing raised
-    RevealInFinder(FolderItem(QStringLiteral("/no/such/item")));
 }

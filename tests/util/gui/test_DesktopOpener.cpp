@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 #include "util/gui/DesktopOpener.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -9,8 +11,8 @@ using namespace qv;
 using namespace qv::test;
 
 // The desktop's opener gets the file or the web address; when it finds no
-// program for it, the user is told, and the message names the file (its
-// whole path) or the address. Any other address, a file: address among them,
+// program for it, the user is told, and the message names the file, its
+// folder and its whole path, or the address. Any other address, a file: address among them,
 // is never handed on: files are opened only by path, from the program.
 TEST(DesktopOpener, OpensOrSaysWhatCouldNotBeOpened)
 {
@@ -55,7 +57,53 @@ TEST(DesktopOpener, OpensOrSaysWhatCouldNotBeOpened)
         EXPECT_TRUE(m.message.contains(QStringLiteral("could not be opened"))) << label;
         EXPECT_TRUE(m.explanation.contains(c.named)) << m.explanation.toStdString();
         if (c.url.isLocalFile()) {
-            EXPECT_TRUE(m.message.contains(QStringLiteral("\"Quillvane Manual.pdf\""))) << m.message.toStdString();
+            EXPECT_TRUE(m.message.contains(
+                QStringLiteral("\"Quillvane Manual.pdf\" in the folder \"") + home.Path() + QStringLiteral("\"")))
+                << m.message.toStdString();
         }
+    }
+}
+
+// Reveal on a desktop without a file manager on D-Bus (these tests have no
+// session bus) opens the item's folder; where nothing can open the folder,
+// the user is told which folder and the item's whole path. A missing item is
+// not handed on.
+TEST(DesktopOpener, RevealOpensTheFolderOrSaysWhereTheItemIs)
+{
+    TempHome home;
+    const QString folder = home.File(QStringLiteral("Download, 1 #2"));
+    QDir().mkpath(folder);
+    const QString item = folder + QStringLiteral("/Quillvane Download.zip");
+    WriteAll(item, "PK");
+    const struct {
+        QString path;
+        int opener;
+        bool handedOn;
+        bool told;
+    } cases[] = {
+        { item, 0, true, false },
+        { folder, 0, true, false },
+        { item, 3, true, true },
+        { item, DesktopOpenerStandIn::kNoOpener, false, true },
+        { folder + QStringLiteral("/gone.zip"), 0, false, false },
+        { QString(), 0, false, false },
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.path.toStdString() + " opener " + std::to_string(c.opener);
+        MessageRecorder messages;
+        DesktopOpenerStandIn opener(c.opener);
+        EXPECT_EQ(DesktopOpener::Reveal(c.path), c.handedOn) << label;
+        const QString parent = QFileInfo(c.path).absolutePath();
+        EXPECT_EQ(opener.OpenedWhenAnswered(), c.handedOn ? QStringList { parent } : QStringList()) << label;
+        if (!c.told) {
+            EXPECT_TRUE(messages.Messages().empty()) << label;
+            continue;
+        }
+        ASSERT_EQ(messages.Messages().size(), 1u) << label;
+        const MessageBoxRequest& m = messages.Messages()[0];
+        EXPECT_TRUE(
+            m.message.contains(QStringLiteral("The folder \"") + parent + QStringLiteral("\" could not be opened")))
+            << m.message.toStdString();
+        EXPECT_TRUE(m.explanation.contains(c.path)) << m.explanation.toStdString();
     }
 }
