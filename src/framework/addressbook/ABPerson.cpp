@@ -38,8 +38,8 @@ QString FieldText(const QString& text, int* cutCount)
 
 QString StableId(const QString& prefix, const QString& identifier)
 {
-    const bool plain = std::none_of(identifier.cbegin(), identifier.cend(),
-        [](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); });
+    const bool plain = std::none_of(
+        identifier.cbegin(), identifier.cend(), [](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); });
     if (plain)
         return prefix + identifier;
     return prefix + u'%' + QString::fromLatin1(identifier.toUtf8().toPercentEncoding());

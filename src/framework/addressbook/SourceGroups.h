@@ -33,8 +33,8 @@ public:
             if (it == categoryIndex_.constEnd()) {
                 it = categoryIndex_.insert(key, groups_.size());
                 Pending pending;
-                pending.group = group(StableId(idPrefix_ + QStringLiteral("category:"), key), name,
-                    QStringLiteral("category"));
+                pending.group
+                    = group(StableId(idPrefix_ + QStringLiteral("category:"), key), name, QStringLiteral("category"));
                 groups_.push_back(std::move(pending));
             }
             groups_[*it].group.members.push_back({ personId, QString(), -1, QString() });

@@ -69,8 +69,8 @@ QString bookName(const QString& file)
     QFile prefs(info.dir().filePath(QStringLiteral("prefs.js")));
     if (prefs.open(QIODevice::ReadOnly)) {
         // user_pref("ldap_2.servers.<key>.filename", "abook-1.sqlite");
-        static const QRegularExpression pref(
-            QStringLiteral(R"re(user_pref\("ldap_2\.servers\.([^".]+)\.(filename|description)",\s*"((?:[^"\\]|\\.)*)"\);)re"));
+        static const QRegularExpression pref(QStringLiteral(
+            R"re(user_pref\("ldap_2\.servers\.([^".]+)\.(filename|description)",\s*"((?:[^"\\]|\\.)*)"\);)re"));
         QHash<QString, QString> filenames;
         QHash<QString, QString> descriptions;
         const QString text = QString::fromUtf8(prefs.read(4 * 1024 * 1024));

@@ -76,8 +76,8 @@ public:
     // problems, when given, gets a line for each damaged card (left open);
     // progress, when set, is told how far the reading is (0 to 1) now and
     // then.
-    static std::vector<VCard> Parse(const QByteArray& data, QStringList* problems = nullptr,
-        const std::function<void(double)>& progress = {});
+    static std::vector<VCard> Parse(
+        const QByteArray& data, QStringList* problems = nullptr, const std::function<void(double)>& progress = {});
 
     // The components of a structured value split at unescaped separator
     // (';' for N and ORG, ',' for CATEGORIES), each unescaped.

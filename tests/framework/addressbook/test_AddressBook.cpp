@@ -213,8 +213,8 @@ TEST(AddressBook, LockedDatabaseIsReadAsASnapshotOrRefused)
         QStringList read;
         for (const ABPerson& p : ab.people())
             read << p.uniqueId + u' ' + Addresses(p).join(u',');
-        EXPECT_EQ(read,
-            QStringList({ "thunderbird:c1 ann@example.com/Other", "thunderbird:c2 half@example.com/Primary" }));
+        EXPECT_EQ(
+            read, QStringList({ "thunderbird:c1 ann@example.com/Other", "thunderbird:c2 half@example.com/Primary" }));
     }
     writer.write("COMMIT;\n.quit\n");
     writer.closeWriteChannel();
@@ -223,8 +223,9 @@ TEST(AddressBook, LockedDatabaseIsReadAsASnapshotOrRefused)
     // A book in rollback-journal mode held exclusively: refused, with the
     // reason.
     const QString old = QDir(profile).filePath(QStringLiteral("abook-1.sqlite"));
-    RunSql(old, "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
-                "INSERT INTO properties VALUES ('c1', 'PrimaryEmail', 'old@example.com');");
+    RunSql(old,
+        "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
+        "INSERT INTO properties VALUES ('c1', 'PrimaryEmail', 'old@example.com');");
     QProcess holder;
     holder.start(QStringLiteral("sqlite3"), { old });
     ASSERT_TRUE(holder.waitForStarted());
@@ -549,8 +550,10 @@ TEST(VCardParser, ACardLeftOpenEndsWhereTheNextCardBegins)
         { "an AGENT's card left open", agentLeftOpen + card("N"), { "Olga", "N" },
             { "The card that begins on line 1 has no END:VCARD; it was read up to line 8, where the next card "
               "begins." } },
-        { "vCard 3 writes an AGENT's card in its value", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Olga\r\n"
-              "AGENT:BEGIN:VCARD\\nFN:Ivo\\nEND:VCARD\r\nEND:VCARD\r\n" + card("N"),
+        { "vCard 3 writes an AGENT's card in its value",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Olga\r\n"
+            "AGENT:BEGIN:VCARD\\nFN:Ivo\\nEND:VCARD\r\nEND:VCARD\r\n"
+                + card("N"),
             { "Olga", "N" }, {} },
     };
     for (const auto& c : cases) {
@@ -591,8 +594,8 @@ TEST(VCardParser, AddressesNamesAndLabelsAsTheBooksShowThem)
             { "lilei@example.org/Other" } },
         { "a quoted name", "N:Doe;Jane;;;\r\nEMAIL;TYPE=work:\"Doe, Jane\" <jane@example.org>", "Jane", "Doe",
             { "jane@example.org/Work" } },
-        { "a company card without a name", "ORG:Widgets GmbH;Sales\r\nEMAIL:info@widgets.example", "Widgets GmbH",
-            "", { "info@widgets.example/Other" } },
+        { "a company card without a name", "ORG:Widgets GmbH;Sales\r\nEMAIL:info@widgets.example", "Widgets GmbH", "",
+            { "info@widgets.example/Other" } },
         { "vCard 4 types quoted as one list", "FN:Al\r\nEMAIL;TYPE=\"work,voice\":al@example.com", "Al", "",
             { "al@example.com/Work" } },
         { "the known type counts, wherever it stands", "FN:Al\r\nEMAIL;TYPE=voice,internet,HOME:al@example.com", "Al",
