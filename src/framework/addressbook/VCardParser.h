@@ -88,10 +88,13 @@ public:
     // words decoded); a value that is no display form is the address.
     static VCardMailbox Mailbox(const QString& value);
 
-    // The person a card stands for: names from N (else FN as the first
-    // name), ORG, every EMAIL in card order with its label (TYPE, or the
-    // X-ABLabel of its group; "Other" when none), a company when KIND is
-    // "org" or X-ABShowAs is "COMPANY". uniqueId is left empty for the
+    // The person a card stands for: names from N (else FN, else the
+    // organisation, else the name written with an address, as the first
+    // name), ORG, every EMAIL in card order (its address, never a display
+    // form) with its label (the X-ABLabel of its group, else the first
+    // TYPE that names a place, else the first of the user's own; "Other"
+    // when none), a company when KIND is "org" or X-ABShowAs is
+    // "COMPANY". uniqueId is left empty for the
     // caller. For a contact list, person holds no address: the list's
     // entries are in members. Every text is a FieldText.
     static VCardPerson Person(const VCard& card);
