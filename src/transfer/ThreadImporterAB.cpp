@@ -88,22 +88,25 @@ bool ThreadImporterAB::ParseRecords(std::unique_ptr<ABAddressBook> book)
     readComplete_ = book->Complete();
 
     std::vector<const ABPerson*> persons;
+    std::vector<ABPerson> members;
     if (!ImportOnlyFromGroup || popGroupIndex == -1) {
         for (const ABPerson& p : book->people())
             persons.push_back(&p);
     } else {
-        bool found = false;
-        // Among groups of one name the last counts.
+        const ABGroup* chosen = nullptr;
         for (const ABGroup& g : book->groups()) {
-            if (!g.name.isEmpty() && g.name.compare(groupName, Qt::CaseInsensitive) == 0) {
-                persons = book->members(g);
-                found = true;
-            }
+            if (g.name.isEmpty())
+                continue;
+            if (groupId.isEmpty() ? g.name.compare(groupName, Qt::CaseInsensitive) == 0 : g.id == groupId)
+                chosen = &g;
         }
-        if (!found) {
+        if (!chosen) {
             Error = kGroupNotFound();
             return false;
         }
+        members = book->members(*chosen);
+        for (const ABPerson& p : members)
+            persons.push_back(&p);
     }
 
     for (const ABPerson* person : persons) {

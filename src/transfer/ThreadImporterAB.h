@@ -60,6 +60,10 @@ public:
     bool syncLast = false;
     bool SyncEraseNonExistant = false;
     QString groupName;
+    // The chosen group's id (ABGroup::id): groups of one name in several
+    // books, or of several kinds, are told apart by it. When empty, the
+    // last group named groupName is taken.
+    QString groupId;
     // The vCard file or folder that is part of the user's address book.
     QString vCardPath;
     // Opens the address book to read (the user's when unset). It runs on a

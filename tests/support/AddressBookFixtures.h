@@ -57,6 +57,25 @@ inline void CreateThunderbirdBook(const QString& file)
                        "PRAGMA user_version = 4;"));
 }
 
+// Thunderbird quitting: it leaves an empty -wal file beside each book.
+inline void CloseThunderbirdBook(const QString& file) { WriteAll(file + QStringLiteral("-wal"), QByteArray()); }
+
+// The names the user gave the profile's books, as Thunderbird keeps them
+// in prefs.js: (file name, description) pairs; the personal book has none
+// unless renamed.
+inline void NameThunderbirdBooks(const QString& profile, const QList<QPair<QString, QString>>& books)
+{
+    QString prefs = QStringLiteral("// Mozilla User Preferences\n\n");
+    int n = 0;
+    for (const auto& [file, description] : books) {
+        const QString key = QStringLiteral("book%1").arg(++n);
+        prefs += QStringLiteral("user_pref(\"ldap_2.servers.%1.description\", \"%2\");\n"
+                                "user_pref(\"ldap_2.servers.%1.filename\", \"%3\");\n")
+                     .arg(key, description, file);
+    }
+    WriteAll(QDir(profile).filePath(QStringLiteral("prefs.js")), prefs.toUtf8());
+}
+
 // A card given by its properties (name, value pairs).
 inline void AddThunderbirdCard(const QString& file, const QString& uid, const QList<QPair<QString, QString>>& props)
 {
@@ -108,6 +127,62 @@ inline void AddThunderbirdList(const QString& file, const QString& uid, const QS
     for (const QString& card : cards)
         sql += QStringLiteral("INSERT INTO list_cards VALUES (%1, %2);").arg(SqlText(uid), SqlText(card));
     RunSql(file, sql);
+}
+
+// vCard text (lines ending in CR LF) folded as Evolution's data server
+// writes it: every line longer than 75 octets is broken after 75 octets,
+// wherever that falls (inside a parameter too, never inside a character),
+// each continuation starting with a space.
+inline QString FoldVCard(const QString& text)
+{
+    QByteArray out;
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        const QByteArray bytes = line.toUtf8();
+        int taken = 0;
+        int room = 75;
+        for (qsizetype i = 0; i < bytes.size();) {
+            qsizetype next = i + 1;
+            while (next < bytes.size() && (static_cast<unsigned char>(bytes.at(next)) & 0xC0) == 0x80)
+                ++next;
+            if (taken + (next - i) > room) {
+                out += "\r\n ";
+                taken = 0;
+                room = 74;
+            }
+            out += bytes.mid(i, next - i);
+            taken += static_cast<int>(next - i);
+            i = next;
+        }
+        out += "\r\n";
+    }
+    out.chop(2);
+    return QString::fromUtf8(out);
+}
+
+// One entry of an Evolution contact list as the data server stores it: a
+// member that is a contact of the book (its UID, which of its addresses
+// the list mails, its name) or, with contactUid empty, an address typed
+// into the list; quoted parameter values. Unfolded.
+inline QString EvolutionListEntry(const QString& contactUid, int emailNum, const QString& name, const QString& address)
+{
+    if (contactUid.isEmpty())
+        return QStringLiteral("EMAIL;X-EVOLUTION-DEST-HTML-MAIL=FALSE:%1 <%2>\r\n").arg(name, address);
+    return QStringLiteral("EMAIL;X-EVOLUTION-DEST-CONTACT-UID=\"%1\";X-EVOLUTION-DEST-EMAIL-NUM=%2;"
+                          "X-EVOLUTION-DEST-HTML-MAIL=FALSE;X-EVOLUTION-DEST-NAME=\"%3\";"
+                          "X-EVOLUTION-DEST-EMAIL=\"%4\":%3 <%4>\r\n")
+        .arg(contactUid)
+        .arg(emailNum)
+        .arg(name, address);
+}
+
+// An Evolution contact list card holding these entries, folded.
+inline QString EvolutionListCard(const QString& uid, const QString& name, const QStringList& entries)
+{
+    return FoldVCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nFN:%2\r\nN:;%2;;;\r\n"
+                                    "X-EVOLUTION-FILE-AS:%2\r\nX-EVOLUTION-LIST:TRUE\r\n"
+                                    "X-EVOLUTION-LIST-SHOW-ADDRESSES:FALSE\r\n")
+                         .arg(uid, name)
+        + entries.join(QString()) + QStringLiteral("END:VCARD"));
 }
 
 // Evolution's local book "<XDG data>/evolution/addressbook/<book>/contacts.db"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
 
 namespace qv
 {
@@ -60,15 +61,71 @@ void ABAddressBook::load(const std::vector<std::unique_ptr<AddressBookSource>>& 
     }
 }
 
-std::vector<const ABPerson*> ABAddressBook::members(const ABGroup& group) const
+std::vector<ABPerson> ABAddressBook::members(const ABGroup& group) const
 {
-    std::vector<const ABPerson*> out;
-    for (const QString& id : group.memberIds) {
-        auto it = byId_.constFind(id);
-        if (it != byId_.constEnd())
-            out.push_back(&contents_.people[*it]);
+    std::vector<ABPerson> out;
+    for (const ABGroupMember& member : group.members) {
+        if (member.personId.isEmpty()) {
+            ABPerson alone;
+            alone.uniqueId = group.id + u'/' + SingleLineText(member.address.toCaseFolded());
+            alone.firstName = member.name;
+            alone.emails.push_back({ member.address, QStringLiteral("Other") });
+            out.push_back(std::move(alone));
+            continue;
+        }
+        auto it = byId_.constFind(member.personId);
+        if (it == byId_.constEnd())
+            continue;
+        ABPerson person = contents_.people[*it];
+        auto& emails = person.emails;
+        auto chosen = emails.end();
+        if (!member.address.isEmpty())
+            chosen = std::find_if(emails.begin(), emails.end(),
+                [&](const ABEmail& e) { return e.address.compare(member.address, Qt::CaseInsensitive) == 0; });
+        if (chosen == emails.end() && member.emailIndex >= 0 && static_cast<size_t>(member.emailIndex) < emails.size()
+            && member.address.isEmpty())
+            chosen = emails.begin() + member.emailIndex;
+        if (chosen != emails.end())
+            std::rotate(emails.begin(), chosen, chosen + 1);
+        else if (!member.address.isEmpty())
+            emails.insert(emails.begin(), ABEmail { member.address, QStringLiteral("Other") });
+        out.push_back(std::move(person));
     }
     return out;
+}
+
+QStringList ABAddressBook::GroupTitles(const std::vector<ABGroup>& groups)
+{
+    QStringList titles;
+    for (const ABGroup& g : groups)
+        titles.append(g.name);
+    // Each pass tells apart, by one more detail, the titles still shared.
+    const std::function<QString(const ABGroup&, const QString&)> details[] = {
+        [](const ABGroup& g, const QString&) { return QStringLiteral("%1 (%2)").arg(g.name, g.book); },
+        [](const ABGroup& g, const QString&) { return QStringLiteral("%1 (%2, %3)").arg(g.name, g.book, g.kind); },
+    };
+    auto shared = [&titles] {
+        QHash<QString, int> count;
+        for (const QString& t : titles)
+            if (!t.isEmpty())
+                ++count[t.toCaseFolded()];
+        return count;
+    };
+    for (const auto& detail : details) {
+        const QHash<QString, int> count = shared();
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const QString& t = titles[static_cast<qsizetype>(i)];
+            if (!t.isEmpty() && count.value(t.toCaseFolded()) > 1)
+                titles[static_cast<qsizetype>(i)] = detail(groups[i], t);
+        }
+    }
+    const QHash<QString, int> count = shared();
+    QHash<QString, int> seen;
+    for (QString& t : titles) {
+        if (!t.isEmpty() && count.value(t.toCaseFolded()) > 1)
+            t += QStringLiteral(" %1").arg(++seen[t.toCaseFolded()]);
+    }
+    return titles;
 }
 
 } // namespace qv

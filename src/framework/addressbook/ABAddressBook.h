@@ -40,8 +40,19 @@ public:
 
     const std::vector<ABPerson>& people() const { return contents_.people; }
     const std::vector<ABGroup>& groups() const { return contents_.groups; }
-    // A group's members that the book holds, in the group's order.
-    std::vector<const ABPerson*> members(const ABGroup& group) const;
+    // A group's members, in the group's order, as the group has them: a
+    // person of the book with the address the group mails first (moved
+    // there from among the person's addresses, or added when the person no
+    // longer has it); an address the group holds alone as a person of its
+    // own (uniqueId: the group's id and the address). A member the book no
+    // longer holds is left out.
+    std::vector<ABPerson> members(const ABGroup& group) const;
+
+    // The name under which each group is offered (in the order of groups;
+    // "" for a group without a name): its name, and where named groups
+    // share it, the book it belongs to, then its kind, then its place
+    // among the rest ("Team (Arbeit)", "Friends (Personal, category)").
+    static QStringList GroupTitles(const std::vector<ABGroup>& groups);
 
     // The text under which a label is shown: the sources give shown labels
     // already, so this is the label itself.

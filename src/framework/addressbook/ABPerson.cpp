@@ -1,5 +1,8 @@
 #include "framework/addressbook/ABPerson.h"
 
+#include <QByteArray>
+#include <algorithm>
+
 namespace qv
 {
 
@@ -31,6 +34,15 @@ QString FieldText(const QString& text, int* cutCount)
     if (cutCount)
         ++*cutCount;
     return SingleLineText(text.left(end));
+}
+
+QString StableId(const QString& prefix, const QString& identifier)
+{
+    const bool plain = std::none_of(
+        identifier.cbegin(), identifier.cend(), [](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); });
+    if (plain)
+        return prefix + identifier;
+    return prefix + u'%' + QString::fromLatin1(identifier.toUtf8().toPercentEncoding());
 }
 
 } // namespace qv

@@ -27,13 +27,36 @@ struct ABPerson {
     std::vector<ABEmail> emails;
 };
 
-// A group of an address book (a Thunderbird mailing list, a category of
-// Evolution or of a vCard file): its name and its members' uniqueIds, in
-// the source's order.
-struct ABGroup {
+// One member of a group, in the group's order: a person of the book
+// (personId), or an address the group holds alone (personId empty, the
+// member's own name and address). address is the address the group mails
+// the person at ("" when the group names none), emailIndex the place of
+// that address among the person's own (-1 when not given).
+struct ABGroupMember {
+    QString personId;
+    QString address;
+    int emailIndex = -1;
     QString name;
-    QStringList memberIds;
 };
+
+// A group of an address book (a Thunderbird mailing list, an Evolution
+// contact list, a category of Evolution or of a vCard file). id tells it
+// from every other group of the user's books, and stays the same from one
+// reading of an unchanged book to the next; book is the address book it
+// belongs to and kind what sort of group it is, as the user knows them
+// ("Arbeit", "mailing list").
+struct ABGroup {
+    QString id;
+    QString name;
+    QString book;
+    QString kind;
+    std::vector<ABGroupMember> members;
+};
+
+// A source's own identifier made into a uniqueId: prefix and the
+// identifier as it stands, or, when it holds a line break or NUL (which a
+// uniqueId never does), its percent-encoded form after "%".
+QString StableId(const QString& prefix, const QString& identifier);
 
 // Text from an address book or a web service made safe for one-line
 // fields: line breaks become spaces, NUL is dropped.

@@ -5,7 +5,9 @@
 #include "framework/addressbook/VCardParser.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace qv
 {
@@ -24,6 +26,34 @@ QStringList EvolutionAddressBook::Files(const QString& dataHome)
     }
     return files;
 }
+
+namespace
+{
+
+// The book's name as Evolution shows it: the DisplayName of its source
+// file (~/.config/evolution/sources/<book>.source; the built-in book is
+// "system-address-book"), else "Personal" for the built-in book and the
+// folder's name for another.
+QString bookName(const QString& file)
+{
+    const QString folder = QFileInfo(file).dir().dirName();
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString source = folder == u"system" ? QStringLiteral("system-address-book") : folder;
+    QFile ini(QDir(config).filePath(QStringLiteral("evolution/sources/") + source + QStringLiteral(".source")));
+    if (!config.isEmpty() && ini.open(QIODevice::ReadOnly)) {
+        bool dataSource = false;
+        for (const QByteArray& raw : ini.read(64 * 1024).split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(u'['))
+                dataSource = line == u"[Data Source]";
+            else if (dataSource && line.startsWith(u"DisplayName="))
+                return SingleLineText(line.mid(12).trimmed());
+        }
+    }
+    return folder == u"system" ? QStringLiteral("Personal") : folder;
+}
+
+} // namespace
 
 void EvolutionAddressBook::Read(AddressBookContents& contents) const
 {
@@ -48,7 +78,7 @@ void EvolutionAddressBook::Read(AddressBookContents& contents) const
         return;
     }
 
-    SourceGroups groups;
+    SourceGroups groups(StableId(QStringLiteral("evolution:"), file_) + u'#', bookName(file_));
     for (const QString& table : tables) {
         if (!db.HasTable(table) || !db.HasStoredColumns(table, { QStringLiteral("uid"), QStringLiteral("vcard") }))
             continue;
@@ -74,10 +104,10 @@ void EvolutionAddressBook::Read(AddressBookContents& contents) const
                 if (!row.value(0).isEmpty())
                     card.uid = FieldText(row.value(0));
                 if (card.isList) {
-                    groups.AddList(card);
+                    groups.AddList(card, QString::number(done));
                     return;
                 }
-                card.person.uniqueId = QStringLiteral("evolution:") + card.uid;
+                card.person.uniqueId = StableId(QStringLiteral("evolution:"), card.uid);
                 groups.AddPerson(card, card.person.uniqueId);
                 contents.people.push_back(std::move(card.person));
             });

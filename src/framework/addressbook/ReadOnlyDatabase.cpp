@@ -1,12 +1,76 @@
 #include "framework/addressbook/ReadOnlyDatabase.h"
 
+#include "framework/FolderItem.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <sqlite3.h>
 
 namespace qv
 {
+
+namespace
+{
+
+const QString kCopyName = QStringLiteral("book.sqlite");
+constexpr int kCopyAttempts = 5;
+
+// What a copy of a book and its log depends on.
+struct FileState {
+    qint64 size = -1;
+    QDateTime modified;
+    QByteArray logHeader;
+
+    static FileState Of(const QString& path, const QString& log)
+    {
+        FileState state;
+        const QFileInfo info(path);
+        state.size = info.size();
+        state.modified = info.lastModified();
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            state.logHeader = file.read(32); // the WAL header, its salts included
+        return state;
+    }
+    bool operator==(const FileState& other) const
+    {
+        return size == other.size && modified == other.modified && logHeader == other.logHeader;
+    }
+};
+
+// Copies from to a new private file to; false with the reason in *failure.
+bool copyFile(const QString& from, const QString& to, QString* failure)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *failure = QStringLiteral("You do not have permission to read it.");
+        return false;
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *failure = QStringLiteral("It could not be copied to be read: %1").arg(out.errorString());
+        return false;
+    }
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1024 * 1024);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            *failure = QStringLiteral("It could not be read: %1").arg(in.errorString());
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            *failure = QStringLiteral("It could not be copied to be read: %1").arg(out.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 ReadOnlyDatabase::ReadOnlyDatabase(const QString& path, int busyTimeoutMs)
     : path_(path)
@@ -19,16 +83,20 @@ ReadOnlyDatabase::ReadOnlyDatabase(const QString& path, int busyTimeoutMs)
         error_ = QStringLiteral("You do not have permission to read it.");
         return;
     }
-    // A URI so the file is opened read-only whatever its permissions. A
-    // database in WAL mode whose program is not running has no -wal file;
-    // SQLite would create one (and a -shm) beside it even for a read-only
-    // reader, so it is read as immutable: with no writer there is nothing
-    // to lock against. While its program runs the -wal file exists and the
-    // file is read through it, under the usual locks.
-    QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
-    if (IsWalWithoutLog(path))
-        uri += "&immutable=1";
-    const int rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc = SQLITE_OK;
+    if (IsRollbackJournal(path)) {
+        // A URI so the file is opened read-only whatever its permissions.
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+        rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+        // Even a read-only reader of a WAL database creates its -wal and
+        // -shm beside it, and a header that is neither mode's is read as
+        // WAL: such a book is read from a copy of our own.
+        if (!copyPrivately())
+            return;
+        const QByteArray copy = QFile::encodeName(QDir(copy_->path()).filePath(kCopyName));
+        rc = sqlite3_open_v2(copy.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    }
     if (rc != SQLITE_OK) {
         fail(rc);
         return;
@@ -123,16 +191,46 @@ bool ReadOnlyDatabase::Query(
     return true;
 }
 
-bool ReadOnlyDatabase::IsWalWithoutLog(const QString& path)
+bool ReadOnlyDatabase::IsRollbackJournal(const QString& path)
 {
-    // The file header's read and write versions (offsets 18 and 19) are 2
-    // in WAL mode.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray header = file.read(20);
-    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2 && header.at(19) == 2
-        && !QFileInfo::exists(path + QStringLiteral("-wal"));
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 1 && header.at(19) == 1;
+}
+
+bool ReadOnlyDatabase::copyPrivately()
+{
+    const FolderItem temporary = SpecialFolder::Temporary();
+    if (temporary)
+        copy_ = std::make_unique<QTemporaryDir>(temporary.NativePath() + QStringLiteral("/addressbook-XXXXXX"));
+    if (!copy_ || !copy_->isValid()) {
+        copy_.reset();
+        error_ = QStringLiteral("No private temporary folder could be made to read it in.");
+        return false;
+    }
+    const QString wal = path_ + QStringLiteral("-wal");
+    const QDir dir(copy_->path());
+    // A checkpoint of the program while we copy could pair the book with a
+    // log that no longer belongs to it: the copy counts only when the book
+    // and the log's header (which a new log changes) stood still meanwhile.
+    // Frames the log gains meanwhile are harmless: one copied half fails
+    // its checksum and is not read.
+    for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+        const FileState before = FileState::Of(path_, wal);
+        QString failure;
+        if (!copyFile(path_, dir.filePath(kCopyName), &failure)
+            || (QFileInfo::exists(wal) && !copyFile(wal, dir.filePath(kCopyName + QStringLiteral("-wal")), &failure))) {
+            error_ = failure;
+            return false;
+        }
+        if (FileState::Of(path_, wal) == before)
+            return true;
+        QFile::remove(dir.filePath(kCopyName + QStringLiteral("-wal")));
+    }
+    error_ = QStringLiteral("It is in use by its program. Quit that program and try again.");
+    return false;
 }
 
 bool ReadOnlyDatabase::HasTable(const QString& name)

@@ -4,17 +4,25 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 struct sqlite3;
 
 namespace qv
 {
 
-// An SQLite database of another program, opened read-only (the file is
-// never written, and no journal is created beside it) and read inside one
-// read transaction, so every query sees the same consistent snapshot even
-// while the owning program writes. A database locked for longer than the
-// busy time-out is not read (the caller reads off the UI thread).
+// An SQLite database of another program, read without writing anything
+// into the program's folder, inside one read transaction, so every query
+// sees the same consistent snapshot even while the owning program writes.
+// A database in rollback-journal mode is opened read-only where it is,
+// under the usual locks (which create no file); a database locked for
+// longer than the busy time-out is not read (the caller reads off the UI
+// thread). Any other database (WAL mode, whose readers create -wal and
+// -shm files beside it) is copied, with its -wal, into a private temporary
+// folder and the copy is read; a database that keeps changing while it is
+// copied is not read.
 //
 // Failures are kept, not thrown: Error() tells what went wrong in words a
 // user can act on, after which every query returns false.
@@ -45,13 +53,16 @@ public:
     // The longest text or blob a query gives; a longer one fails it. Room
     // for a card with a large photo.
     static constexpr int kMaximumValueBytes = 16 * 1024 * 1024;
-    // Whether path is a database in WAL mode with no -wal file beside it
-    // (its program is not running).
-    static bool IsWalWithoutLog(const QString& path);
+    // Whether path is a database in rollback-journal mode (its header's
+    // read and write versions, bytes 18 and 19, both 1), which a reader can
+    // read where it is without creating files.
+    static bool IsRollbackJournal(const QString& path);
 
 private:
     void fail(int code);
+    bool copyPrivately();
 
+    std::unique_ptr<QTemporaryDir> copy_;
     sqlite3* db_ = nullptr;
     QString path_;
     QString error_;

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace qv
@@ -55,6 +57,56 @@ QStringList profileFolders(const QString& base)
     }
     flush();
     return folders;
+}
+
+// The book's name as Thunderbird shows it: the description that the
+// profile's prefs.js gives the server whose filename is the book's, else
+// the built-in names of the personal and collected books, else the file's
+// name.
+QString bookName(const QString& file)
+{
+    const QFileInfo info(file);
+    QFile prefs(info.dir().filePath(QStringLiteral("prefs.js")));
+    if (prefs.open(QIODevice::ReadOnly)) {
+        // user_pref("ldap_2.servers.<key>.filename", "abook-1.sqlite");
+        static const QRegularExpression pref(QStringLiteral(
+            R"re(user_pref\("ldap_2\.servers\.([^".]+)\.(filename|description)",\s*"((?:[^"\\]|\\.)*)"\);)re"));
+        QHash<QString, QString> filenames;
+        QHash<QString, QString> descriptions;
+        const QString text = QString::fromUtf8(prefs.read(4 * 1024 * 1024));
+        for (auto it = pref.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            // A JavaScript string: \uXXXX and \<character> escapes.
+            const QString written = m.captured(3);
+            QString value;
+            for (qsizetype i = 0; i < written.size(); ++i) {
+                QChar c = written.at(i);
+                if (c == u'\\' && i + 1 < written.size()) {
+                    c = written.at(++i);
+                    bool hex = false;
+                    if (c == u'u' && i + 4 < written.size()) {
+                        const ushort code = written.mid(i + 1, 4).toUShort(&hex, 16);
+                        if (hex) {
+                            c = QChar(code);
+                            i += 4;
+                        }
+                    }
+                }
+                value.append(c);
+            }
+            (m.captured(2) == u"filename" ? filenames : descriptions).insert(m.captured(1), value);
+        }
+        for (auto it = filenames.cbegin(); it != filenames.cend(); ++it) {
+            const QString description = descriptions.value(it.key());
+            if (it.value() == info.fileName() && !description.isEmpty() && !description.startsWith(u"chrome:"))
+                return SingleLineText(description);
+        }
+    }
+    if (info.fileName() == u"abook.sqlite")
+        return QStringLiteral("Personal Address Book");
+    if (info.fileName() == u"history.sqlite")
+        return QStringLiteral("Collected Addresses");
+    return info.fileName();
 }
 
 } // namespace
@@ -124,6 +176,8 @@ void ThunderbirdAddressBook::Read(AddressBookContents& contents) const
             it->insert(row.value(1), row.value(2));
         });
     std::vector<ABGroup> groups;
+    const QString listPrefix = StableId(kPrefix, file_) + QStringLiteral("#list:");
+    const QString book = bookName(file_);
     if (ok && db.HasTable(QStringLiteral("lists")) && db.HasTable(QStringLiteral("list_cards"))
         && db.HasStoredColumns(QStringLiteral("lists"), { QStringLiteral("uid"), QStringLiteral("name") })
         && db.HasStoredColumns(QStringLiteral("list_cards"), { QStringLiteral("list"), QStringLiteral("card") })) {
@@ -132,14 +186,19 @@ void ThunderbirdAddressBook::Read(AddressBookContents& contents) const
             if (listIndex.contains(row.value(0)))
                 return;
             listIndex.insert(row.value(0), groups.size());
-            groups.push_back(ABGroup { FieldText(row.value(1), &contents.cutValues), {} });
+            ABGroup group;
+            group.id = StableId(listPrefix, row.value(0));
+            group.name = FieldText(row.value(1), &contents.cutValues);
+            group.book = book;
+            group.kind = QStringLiteral("mailing list");
+            groups.push_back(std::move(group));
         });
         ok = ok
             && db.Query(
                 QStringLiteral("SELECT list, card FROM list_cards ORDER BY rowid"), {}, [&](const QStringList& row) {
                     auto it = listIndex.constFind(row.value(0));
                     if (it != listIndex.constEnd() && properties.contains(row.value(1)))
-                        groups[*it].memberIds.append(kPrefix + row.value(1));
+                        groups[*it].members.push_back({ StableId(kPrefix, row.value(1)), QString(), -1, QString() });
                 });
     }
     if (!ok) {
@@ -177,7 +236,7 @@ void ThunderbirdAddressBook::Read(AddressBookContents& contents) const
             if (!second.isEmpty())
                 person.emails.push_back({ second, QStringLiteral("Secondary") });
         }
-        person.uniqueId = kPrefix + uid;
+        person.uniqueId = StableId(kPrefix, uid);
         contents.people.push_back(std::move(person));
         if (i % 256 == 0)
             contents.Progress(static_cast<double>(i) / static_cast<double>(order.size()));

@@ -26,7 +26,8 @@ void VCardAddressBook::Read(AddressBookContents& contents) const
         return;
     }
 
-    SourceGroups groups;
+    const QString canonicalSource = info.canonicalFilePath().isEmpty() ? path_ : info.canonicalFilePath();
+    SourceGroups groups(StableId(QStringLiteral("vcard:"), canonicalSource) + u'#', info.fileName());
     bool full = false;
     for (qsizetype f = 0; f < files.size() && !full; ++f) {
         const QString& path = files.at(f);
@@ -51,24 +52,32 @@ void VCardAddressBook::Read(AddressBookContents& contents) const
             contents.refusals.append(path + QStringLiteral(": It is too large to be an address book."));
             continue;
         }
-        const std::vector<VCard> cards = VCardParser::Parse(data);
+        // Of each file's share, the first half is the parsing (most of the
+        // time for a large file), the second the cards.
+        auto fileProgress = [&contents, f, &files](double fraction) {
+            contents.Progress((static_cast<double>(f) + fraction) / static_cast<double>(files.size()));
+        };
+        QStringList damaged;
+        const std::vector<VCard> cards
+            = VCardParser::Parse(data, &damaged, [&](double fraction) { fileProgress(fraction / 2.0); });
+        for (const QString& problem : damaged)
+            contents.refusals.append(path + QStringLiteral(": ") + problem);
         const QString canonical = QFileInfo(path).canonicalFilePath();
         for (size_t i = 0; i < cards.size(); ++i) {
             if (i % 256 == 0)
-                contents.Progress((static_cast<double>(f) + static_cast<double>(i) / static_cast<double>(cards.size()))
-                    / static_cast<double>(files.size()));
+                fileProgress(0.5 + static_cast<double>(i) / static_cast<double>(cards.size()) / 2.0);
             VCardPerson card = VCardParser::Person(cards[i]);
             contents.cutValues += card.cutValues;
             if (card.isList) {
-                groups.AddList(card);
+                groups.AddList(card, QStringLiteral("%1#%2").arg(canonical).arg(i + 1));
                 continue;
             }
             if (!contents.Room(path_)) {
                 full = true;
                 break;
             }
-            card.person.uniqueId = card.uid.isEmpty() ? QStringLiteral("vcard:%1#%2").arg(canonical).arg(i + 1)
-                                                      : QStringLiteral("vcard:") + card.uid;
+            card.person.uniqueId = StableId(QStringLiteral("vcard:"),
+                card.uid.isEmpty() ? QStringLiteral("%1#%2").arg(canonical).arg(i + 1) : card.uid);
             groups.AddPerson(card, card.person.uniqueId);
             contents.people.push_back(std::move(card.person));
         }

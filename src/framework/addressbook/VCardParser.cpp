@@ -1,8 +1,12 @@
 #include "framework/addressbook/VCardParser.h"
 
+#include "framework/net/MailAddress.h"
+#include "framework/net/MimeEncoding.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace qv
 {
@@ -152,8 +156,15 @@ VCardProperty parseLine(const QByteArray& line)
             continue;
         }
         const QString key = QString::fromLatin1(param.left(eq).trimmed()).toUpper();
-        for (const QByteArray& v : splitOutsideQuotes(param.mid(eq + 1), ','))
-            p.params.append({ key, QString::fromUtf8(unquote(v)) });
+        for (const QByteArray& v : splitOutsideQuotes(param.mid(eq + 1), ',')) {
+            // vCard 4 quotes a list of types as one value: TYPE="work,voice".
+            if (key == u"TYPE") {
+                for (const QByteArray& type : unquote(v).split(','))
+                    p.params.append({ key, QString::fromUtf8(type.trimmed()) });
+            } else {
+                p.params.append({ key, QString::fromUtf8(unquote(v)) });
+            }
+        }
     }
 
     QByteArray value = line.mid(colon + 1);
@@ -206,21 +217,39 @@ QStringList VCardProperty::ParamValues(const QString& paramName) const
     return values;
 }
 
-std::vector<VCard> VCardParser::Parse(const QByteArray& data)
+std::vector<VCard> VCardParser::Parse(
+    const QByteArray& data, QStringList* problems, const std::function<void(double)>& progress)
 {
+    // The reading is told in two halves: undoing the folding, then the
+    // cards. Now and then, not at every line: a large file has millions.
+    constexpr int kTellEvery = 4096;
+    int untilTell = kTellEvery;
+    auto tell = [&](double fraction) {
+        if (progress && --untilTell <= 0) {
+            untilTell = kTellEvery;
+            progress(fraction);
+        }
+    };
+    const double size = std::max<double>(1.0, static_cast<double>(data.size()));
+
     // Physical lines, then logical ones: folding and soft line breaks undone.
+    // Each logical line keeps the number of its first physical line.
     std::vector<QByteArray> lines;
+    std::vector<int> lineNumbers;
     QByteArray current;
     bool haveCurrent = false;
     bool softBreak = false;
     QuotedPrintableTest quotedPrintable;
     qsizetype start = 0;
+    int number = 0;
     while (start <= data.size()) {
         qsizetype end = data.indexOf('\n', start);
         if (end < 0)
             end = data.size();
         QByteArray physical = data.mid(start, end - start);
         start = end + 1;
+        ++number;
+        tell(static_cast<double>(start) / size / 2.0);
         if (physical.endsWith('\r'))
             physical.chop(1);
         if (haveCurrent && softBreak) {
@@ -232,6 +261,7 @@ std::vector<VCard> VCardParser::Parse(const QByteArray& data)
             if (haveCurrent)
                 lines.push_back(std::move(current));
             current = std::move(physical);
+            lineNumbers.push_back(number);
             haveCurrent = true;
             quotedPrintable.Reset();
         }
@@ -244,33 +274,67 @@ std::vector<VCard> VCardParser::Parse(const QByteArray& data)
 
     std::vector<VCard> cards;
     VCard card;
-    int depth = 0;
-    for (const QByteArray& line : lines) {
+    bool open = false;
+    int openedAt = 0;
+    // Inside the card that an AGENT property of vCard 2.1 holds (the line
+    // after "AGENT:" begins it): skipped whole.
+    bool inAgent = false;
+    bool agentValueNext = false;
+    auto leftOpen = [&](int line, const QString& how) {
+        if (problems)
+            problems->append(QStringLiteral("The card that begins on line %1 has no END:VCARD; %2")
+                                 .arg(openedAt)
+                                 .arg(how.arg(line)));
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        tell(0.5 + static_cast<double>(i) / static_cast<double>(lines.size()) / 2.0);
+        const QByteArray& line = lines[i];
         if (line.trimmed().isEmpty())
             continue;
         VCardProperty p = parseLine(line);
         if (p.name.isEmpty())
             continue;
         const bool vcard = p.value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0;
-        // A card nested in another (an old AGENT value, or damage) is
-        // skipped whole; the outer card keeps what it had and goes on.
+        const bool agentValue = agentValueNext;
+        agentValueNext = false;
         if (p.name == u"BEGIN" && vcard) {
-            if (depth++ == 0)
-                card.clear();
-            continue;
-        }
-        if (p.name == u"END" && vcard) {
-            if (depth > 0 && --depth == 0) {
+            if (open && agentValue && !inAgent) {
+                inAgent = true;
+                continue;
+            }
+            // Another card begins: one still open ends here, with what it
+            // had, and is said to be damaged.
+            if (open) {
+                leftOpen(lineNumbers[i], QStringLiteral("it was read up to line %1, where the next card begins."));
                 cards.push_back(std::move(card));
                 card = VCard();
             }
+            open = true;
+            inAgent = false;
+            openedAt = lineNumbers[i];
             continue;
         }
-        if (depth == 1)
-            card.push_back(std::move(p));
+        if (p.name == u"END" && vcard) {
+            if (inAgent) {
+                inAgent = false;
+            } else if (open) {
+                cards.push_back(std::move(card));
+                card = VCard();
+                open = false;
+            }
+            continue;
+        }
+        if (!open || inAgent)
+            continue;
+        agentValueNext = p.name == u"AGENT" && p.value.trimmed().isEmpty();
+        card.push_back(std::move(p));
     }
-    if (depth > 0)
+    if (open) {
+        leftOpen(number, QStringLiteral("it was read to the end of the file (line %1)."));
         cards.push_back(std::move(card));
+    }
+    if (progress)
+        progress(1.0);
     return cards;
 }
 
@@ -296,12 +360,34 @@ QStringList VCardParser::Components(const QString& value, QChar separator)
 
 QString VCardParser::Text(const QString& value) { return Components(value, QChar()).constFirst(); }
 
+VCardMailbox VCardParser::Mailbox(const QString& value)
+{
+    const QString text = value.trimmed();
+    if (!text.endsWith(u'>'))
+        return { QString(), text };
+    if (const std::optional<MailAddress> parsed = MailAddress::Parse(text))
+        return { parsed->DisplayName().trimmed(), parsed->Address() };
+    // Not a mailbox a message could carry, yet in display form all the
+    // same: the part in brackets is the address, never the whole text.
+    const qsizetype open = text.lastIndexOf(u'<');
+    if (open < 0)
+        return { QString(), text };
+    QString name = text.left(open).trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    else
+        name = MimeEncoding::DecodeWords(name);
+    return { name, text.mid(open + 1, text.size() - open - 2).trimmed() };
+}
+
 VCardPerson VCardParser::Person(const VCard& card)
 {
     VCardPerson out;
     ABPerson& person = out.person;
     auto field = [&out](const QString& text) { return FieldText(text, &out.cutValues); };
     QString formatted;
+    // The name written with the first address in display form.
+    QString writtenName;
     // The X-ABLabel of each group ("item1"), the last one written counting.
     QHash<QString, QString> groupLabels;
     for (const VCardProperty& p : card) {
@@ -339,21 +425,27 @@ VCardPerson VCardParser::Person(const VCard& card)
         } else if (p.name == u"X-EVOLUTION-LIST") {
             out.isList = Text(p.value).trimmed().compare(u"TRUE", Qt::CaseInsensitive) == 0;
         } else if (p.name == u"EMAIL") {
-            // A list's entry names its member: the member's card, else the
-            // address alone.
-            const QString memberUid = p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-CONTACT-UID")).value(0).trimmed();
-            QString memberAddress = p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-EMAIL")).value(0).trimmed();
-            if (memberAddress.isEmpty()) {
-                // "Ada Lovelace <ada@example.com>": the part in brackets.
-                memberAddress = Text(p.value).trimmed();
-                const qsizetype open = memberAddress.lastIndexOf(u'<');
-                if (open >= 0 && memberAddress.endsWith(u'>'))
-                    memberAddress = memberAddress.mid(open + 1, memberAddress.size() - open - 2).trimmed();
-            }
-            out.members.push_back({ memberUid, memberAddress });
+            const VCardMailbox mailbox = Mailbox(Text(p.value));
+            if (writtenName.isEmpty())
+                writtenName = mailbox.name;
+            // A list's entry names its member: the member's card (and which
+            // of its addresses the list mails), else the address alone.
+            VCardListMember member;
+            member.uid = p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-CONTACT-UID")).value(0).trimmed();
+            member.address = Mailbox(p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-EMAIL")).value(0)).address;
+            if (member.address.isEmpty())
+                member.address = mailbox.address;
+            bool numbered = false;
+            const int index
+                = p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-EMAIL-NUM")).value(0).trimmed().toInt(&numbered);
+            member.emailIndex = numbered && index >= 0 ? index : -1;
+            member.name = p.ParamValues(QStringLiteral("X-EVOLUTION-DEST-NAME")).value(0).trimmed();
+            if (member.name.isEmpty())
+                member.name = mailbox.name;
+            out.members.push_back(member);
 
             ABEmail email;
-            email.address = field(Text(p.value).trimmed());
+            email.address = field(mailbox.address);
             if (email.address.isEmpty())
                 continue;
             if (!p.group.isEmpty()) {
@@ -362,12 +454,21 @@ VCardPerson VCardParser::Person(const VCard& card)
                     email.label = labelOfType(*label);
             }
             if (email.label.isEmpty()) {
-                for (const QString& type : p.ParamValues(QStringLiteral("TYPE"))) {
+                // The first type that names a place ("work", "home",
+                // "other") is the label; else the first of the user's own.
+                const QStringList types = p.ParamValues(QStringLiteral("TYPE"));
+                for (const QString& type : types) {
                     const QString lower = type.trimmed().toLower();
-                    if (lower.isEmpty() || lower == u"internet" || lower == u"pref" || lower == u"x400")
-                        continue;
-                    email.label = labelOfType(type);
-                    break;
+                    if (lower == u"work" || lower == u"home" || lower == u"other") {
+                        email.label = labelOfType(type);
+                        break;
+                    }
+                }
+                for (qsizetype t = 0; email.label.isEmpty() && t < types.size(); ++t) {
+                    const QString lower = types.at(t).trimmed().toLower();
+                    if (!lower.isEmpty() && lower != u"internet" && lower != u"pref" && lower != u"x400"
+                        && lower != u"voice")
+                        email.label = labelOfType(types.at(t));
                 }
             }
             if (email.label.isEmpty())
@@ -378,6 +479,12 @@ VCardPerson VCardParser::Person(const VCard& card)
     }
     if (person.firstName.isEmpty() && person.lastName.isEmpty() && person.flags != 1)
         person.firstName = formatted;
+    // A card of a company without a name of its own: the books show it by
+    // its organisation.
+    if (person.firstName.isEmpty() && person.lastName.isEmpty() && person.flags != 1)
+        person.firstName = person.organization;
+    if (person.firstName.isEmpty() && person.lastName.isEmpty() && person.flags != 1 && !out.isList)
+        person.firstName = writtenName;
     if (person.flags == 1 && person.organization.isEmpty())
         person.organization = formatted;
     person.firstName = field(person.firstName);
@@ -391,6 +498,7 @@ VCardPerson VCardParser::Person(const VCard& card)
         for (VCardListMember& member : out.members) {
             member.uid = field(member.uid);
             member.address = field(member.address);
+            member.name = field(member.name);
         }
     } else {
         out.members.clear();

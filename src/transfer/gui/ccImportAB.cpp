@@ -289,9 +289,13 @@ void ccImportAB::bookRead()
     cmbABLabelFilter_->setCurrentIndex(-1);
     cmbABLabelFilter_->setEditText(typed);
 
-    for (const ABGroup& group : book->groups()) {
+    // Groups of one name (in several books, or a list and a category) are
+    // offered each under a title of its own, and known by its id.
+    const QStringList titles = ABAddressBook::GroupTitles(book->groups());
+    for (size_t i = 0; i < book->groups().size(); ++i) {
+        const ABGroup& group = book->groups()[i];
         if (!group.name.isEmpty())
-            popGroup_->addItem(group.name);
+            popGroup_->addItem(titles.at(static_cast<qsizetype>(i)), group.id);
     }
     if (popGroup_->count() > 0) {
         popGroup_->setCurrentIndex(0);
@@ -362,6 +366,7 @@ void ccImportAB::btnImportABAll_Action()
     t.SyncEraseNonExistant = chkSyncEraseNonExistant_->isChecked();
     t.labelFilterText = cmbABLabelFilter_->currentText();
     t.groupName = popGroup_->currentIndex() >= 0 ? popGroup_->currentText() : QString();
+    t.groupId = popGroup_->currentIndex() >= 0 ? popGroup_->currentData().toString() : QString();
     t.vCardPath = Preferences::AddressBookVCardPath();
     t.controls.setImporting = [this](bool on) {
         btnCancel_[0]->setText(on ? QStringLiteral("Stop") : QStringLiteral("Cancel"));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -171,8 +172,8 @@ TEST(AddressBook, ThunderbirdBooksOfEveryProfileWithTheirLists)
     EXPECT_EQ(ab.groups()[0].name, "Team");
     const auto team = ab.members(ab.groups()[0]);
     ASSERT_EQ(team.size(), 2u);
-    EXPECT_EQ(team[0]->firstName, "Bo");
-    EXPECT_EQ(team[1]->firstName, "Ann");
+    EXPECT_EQ(team[0].firstName, "Bo");
+    EXPECT_EQ(team[1].firstName, "Ann");
 
     // Reading wrote nothing, not even a journal.
     EXPECT_EQ(Digest(book), before);
@@ -202,21 +203,113 @@ TEST(AddressBook, LockedDatabaseIsReadAsASnapshotOrRefused)
         ASSERT_EQ(ab.people().size(), 1u);
         EXPECT_EQ(ab.people()[0].firstName, "Ann");
     }
-    // Holding it exclusively (committing): refused, with the reason.
+    // Committed, and holding the book exclusively: read from a copy, with
+    // what was committed.
     writer.write("PRAGMA locking_mode = EXCLUSIVE; COMMIT; BEGIN EXCLUSIVE; SELECT 'locked';\n");
     ASSERT_TRUE(RunUntil([&] { return writer.readAll().contains("locked") || writer.waitForReadyRead(50); }));
     {
-        ThunderbirdAddressBook source(book);
-        AddressBookContents contents;
-        source.Read(contents);
-        EXPECT_TRUE(contents.people.empty());
-        ASSERT_EQ(contents.refusals.size(), 1);
-        EXPECT_TRUE(contents.refusals[0].startsWith(book + ": It is in use by its program."))
-            << contents.refusals[0].toStdString();
+        const ABAddressBook ab;
+        EXPECT_TRUE(ab.Complete()) << ab.Refusals().join(u'\n').toStdString();
+        QStringList read;
+        for (const ABPerson& p : ab.people())
+            read << p.uniqueId + u' ' + Addresses(p).join(u',');
+        EXPECT_EQ(
+            read, QStringList({ "thunderbird:c1 ann@example.com/Other", "thunderbird:c2 half@example.com/Primary" }));
     }
     writer.write("COMMIT;\n.quit\n");
     writer.closeWriteChannel();
     ASSERT_TRUE(writer.waitForFinished(10000));
+
+    // A book in rollback-journal mode held exclusively: refused, with the
+    // reason.
+    const QString old = QDir(profile).filePath(QStringLiteral("abook-1.sqlite"));
+    RunSql(old,
+        "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);"
+        "INSERT INTO properties VALUES ('c1', 'PrimaryEmail', 'old@example.com');");
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), { old });
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT 'locked';\n");
+    ASSERT_TRUE(RunUntil([&] { return holder.waitForReadyRead(50) || holder.bytesAvailable() > 0; }));
+    {
+        ThunderbirdAddressBook source(old);
+        AddressBookContents contents;
+        source.Read(contents);
+        EXPECT_TRUE(contents.people.empty());
+        ASSERT_EQ(contents.refusals.size(), 1);
+        EXPECT_TRUE(contents.refusals[0].startsWith(old + ": It is in use by its program."))
+            << contents.refusals[0].toStdString();
+    }
+    holder.write("COMMIT;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+}
+
+TEST(AddressBook, ReadingWritesNothingIntoTheProfile)
+{
+    const struct {
+        const char* what;
+        bool wal;
+        bool liveLog; // the program runs, its recent rows in the -wal
+    } cases[] = {
+        { "WAL book after Thunderbird quit (empty -wal)", true, false },
+        { "WAL book while Thunderbird runs", true, true },
+        { "rollback-journal book", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const QString profile = MakeThunderbirdProfile(home.Path());
+        const QString book = QDir(profile).filePath(QStringLiteral("abook.sqlite"));
+        if (c.wal)
+            CreateThunderbirdBook(book);
+        else
+            RunSql(book, "CREATE TABLE properties (card TEXT, name TEXT, value TEXT);");
+        AddThunderbirdCard(book, "c1", ThunderbirdPerson("c1", "Ann", "", { { "", "ann@example.com" } }));
+        QStringList expected { "Ann ann@example.com" };
+        QProcess thunderbird;
+        if (c.liveLog) {
+            thunderbird.start(QStringLiteral("sqlite3"), { book });
+            ASSERT_TRUE(thunderbird.waitForStarted());
+            thunderbird.write("PRAGMA wal_autocheckpoint = 0; "
+                              "INSERT INTO properties VALUES ('c2', 'FirstName', 'Bo'), "
+                              "('c2', 'PrimaryEmail', 'bo@example.com'); SELECT 'written';\n");
+            ASSERT_TRUE(RunUntil([&] { return thunderbird.waitForReadyRead(50) || thunderbird.bytesAvailable() > 0; }));
+            ASSERT_GT(QFileInfo(book + QStringLiteral("-wal")).size(), 0);
+            expected << "Bo bo@example.com";
+        } else if (c.wal) {
+            CloseThunderbirdBook(book);
+        }
+        QStringList before;
+        for (const QString& f : Listing(profile))
+            before << f;
+        QStringList digests;
+        for (const QFileInfo& f : QDir(profile).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            digests << QString::fromLatin1(Digest(f.filePath()).toHex());
+
+        const ABAddressBook ab;
+        EXPECT_TRUE(ab.Complete()) << ab.Refusals().join(u'\n').toStdString();
+        QStringList read;
+        for (const ABPerson& p : ab.people())
+            read << p.firstName + u' ' + p.emails.at(0).address;
+        EXPECT_EQ(read, expected);
+
+        EXPECT_EQ(Listing(profile), before);
+        QStringList after;
+        for (const QFileInfo& f : QDir(profile).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+            after << QString::fromLatin1(Digest(f.filePath()).toHex());
+        EXPECT_EQ(after, digests);
+        // Nor is a copy left behind.
+        const QString temporary = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + QStringLiteral("/Quillvane/Temporary");
+        EXPECT_TRUE(QDir(temporary).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+        if (c.liveLog) {
+            thunderbird.write(".quit\n");
+            thunderbird.closeWriteChannel();
+            ASSERT_TRUE(thunderbird.waitForFinished(10000));
+        }
+    }
 }
 
 TEST(AddressBook, EvolutionBookAndVCardFilesWithCategoryGroups)
@@ -252,7 +345,7 @@ TEST(AddressBook, EvolutionBookAndVCardFilesWithCategoryGroups)
     // folder's Team is a group of its own.
     QStringList names;
     for (const ABGroup& g : ab.groups())
-        names << g.name + QString::number(g.memberIds.size());
+        names << g.name + QString::number(g.members.size());
     EXPECT_EQ(names, QStringList({ "Team2", "Family1", "Team1" }));
 
     // A second read of the unchanged book gives the same identifiers.
@@ -309,49 +402,53 @@ TEST(VCardParser, ValuesLongerThanAFieldAreCutAndCounted)
 namespace
 {
 
-// Evolution's contact list of Ada and Zoe, as its data server stores it
-// and as its own vCard export writes it: Ada's entry names her card, Zoe's
-// (an encoded display name) names her card too, and a third entry holds
-// an address alone that matches nobody's card.
-QString EvolutionListCard()
-{
-    return QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:pas-id-list\r\nFN:Friends\r\nN:;Friends;;;\r\n"
-                          "X-EVOLUTION-LIST:TRUE\r\nX-EVOLUTION-LIST-SHOW-ADDRESSES:FALSE\r\n"
-                          "EMAIL;X-EVOLUTION-DEST-CONTACT-UID=pas-id-ada;X-EVOLUTION-DEST-EMAIL-NUM=0;"
-                          "X-EVOLUTION-DEST-HTML-MAIL=FALSE;X-EVOLUTION-DEST-NAME=Ada Lovelace;"
-                          "X-EVOLUTION-DEST-EMAIL=ada@example.com:Ada Lovelace <ada@example.com>\r\n"
-                          "EMAIL;X-EVOLUTION-DEST-CONTACT-UID=pas-id-zoe;X-EVOLUTION-DEST-EMAIL-NUM=0;"
-                          "X-EVOLUTION-DEST-HTML-MAIL=FALSE:=?ISO-8859-1?Q?Zo=EB_Z=FCrn?= <zoe@example.com>\r\n"
-                          "EMAIL;X-EVOLUTION-DEST-HTML-MAIL=FALSE:Stranger <stranger@example.com>\r\n"
-                          "END:VCARD");
-}
-
-QString EvolutionPersonCard(const QString& uid, const QString& family, const QString& given, const QString& address)
+QString EvolutionPersonCard(const QString& uid, const QString& family, const QString& given, const QString& address,
+    const QString& more = QString())
 {
     return QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:%2;%3;;;\r\nFN:%3 %2\r\n"
-                          "EMAIL;TYPE=HOME:%4\r\nEND:VCARD")
-        .arg(uid, family, given, address);
+                          "EMAIL;TYPE=HOME:%4\r\n%5END:VCARD")
+        .arg(uid, family, given, address, more);
+}
+
+// Evolution's contact list "Book Club" as its data server stores it
+// (folded, quoted member ids): Ada at the second of her addresses, Zoë,
+// and an address typed into the list, which is no contact of the book.
+QString BookClub()
+{
+    return EvolutionListCard(QStringLiteral("pas-id-list-0123456789abcdef"), QStringLiteral("Book Club"),
+        { EvolutionListEntry(QStringLiteral("pas-id-ada-0123456789abcdef"), 1, QStringLiteral("Ada Lovelace"),
+              QStringLiteral("ada@work.example")),
+            EvolutionListEntry(QStringLiteral("pas-id-zoe-0123456789abcdef"), 0, QStringLiteral("Zoë Zürn"),
+                QStringLiteral("zoe@example.com")),
+            EvolutionListEntry(QString(), 0, QStringLiteral("Walk In"), QStringLiteral("walkin@example.org")) });
+}
+
+QString Ada()
+{
+    return EvolutionPersonCard(QStringLiteral("pas-id-ada-0123456789abcdef"), QStringLiteral("Lovelace"),
+        QStringLiteral("Ada"), QStringLiteral("ada@example.com"),
+        QStringLiteral("EMAIL;TYPE=WORK:ada@work.example\r\n"));
+}
+
+QString Zoe()
+{
+    return EvolutionPersonCard(QStringLiteral("pas-id-zoe-0123456789abcdef"), QStringLiteral("Zürn"),
+        QStringLiteral("Zoë"), QStringLiteral("zoe@example.com"));
 }
 
 } // namespace
 
-TEST(AddressBook, AnEvolutionContactListIsAGroupOfTheContactsItNames)
+TEST(AddressBook, AnEvolutionContactListHoldsEveryEntryAtTheAddressItMails)
 {
     TempHome home;
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    ASSERT_TRUE(BookClub().contains(QStringLiteral("\r\n ")));
     MakeEvolutionBook(dataHome,
-        { { "pas-id-list", EvolutionListCard() },
-            { "pas-id-ada", EvolutionPersonCard("pas-id-ada", "Lovelace", "Ada", "ada@example.com") },
-            { "pas-id-zoe",
-                EvolutionPersonCard(
-                    "pas-id-zoe", QStringLiteral("Zürn"), QStringLiteral("Zoë"), "zoe@example.com") } });
+        { { "pas-id-list-0123456789abcdef", BookClub() }, { "pas-id-ada-0123456789abcdef", Ada() },
+            { "pas-id-zoe-0123456789abcdef", Zoe() } });
     // The same book exported by Evolution as one vCard file.
     const QString exported = home.File(QStringLiteral("contacts.vcf"));
-    WriteAll(exported,
-        (EvolutionListCard() + QStringLiteral("\r\n\r\n")
-            + EvolutionPersonCard("pas-id-ada", "Lovelace", "Ada", "ada@example.com") + QStringLiteral("\r\n\r\n")
-            + EvolutionPersonCard("pas-id-zoe", QStringLiteral("Zürn"), QStringLiteral("Zoë"), "zoe@example.com"))
-            .toUtf8());
+    WriteAll(exported, (BookClub() + QStringLiteral("\r\n\r\n") + Ada() + QStringLiteral("\r\n\r\n") + Zoe()).toUtf8());
 
     const ABAddressBook ab(exported);
     EXPECT_TRUE(ab.Complete()) << ab.Refusals().join(u'\n').toStdString();
@@ -359,18 +456,27 @@ TEST(AddressBook, AnEvolutionContactListIsAGroupOfTheContactsItNames)
     for (const ABPerson& p : ab.people())
         people << p.uniqueId + u' ' + p.firstName + u' ' + p.lastName + u' ' + Addresses(p).join(u',');
     EXPECT_EQ(people,
-        QStringList({ "evolution:pas-id-ada Ada Lovelace ada@example.com/Home",
-            QStringLiteral("evolution:pas-id-zoe Zoë Zürn zoe@example.com/Home"),
-            "vcard:pas-id-ada Ada Lovelace ada@example.com/Home",
-            QStringLiteral("vcard:pas-id-zoe Zoë Zürn zoe@example.com/Home") }));
+        QStringList({ "evolution:pas-id-ada-0123456789abcdef Ada Lovelace ada@example.com/Home,ada@work.example/Work",
+            QStringLiteral("evolution:pas-id-zoe-0123456789abcdef Zoë Zürn zoe@example.com/Home"),
+            "vcard:pas-id-ada-0123456789abcdef Ada Lovelace ada@example.com/Home,ada@work.example/Work",
+            QStringLiteral("vcard:pas-id-zoe-0123456789abcdef Zoë Zürn zoe@example.com/Home") }));
     ASSERT_EQ(ab.groups().size(), 2u);
     for (const ABGroup& group : ab.groups()) {
-        EXPECT_EQ(group.name, "Friends");
+        SCOPED_TRACE(group.id.toStdString());
+        EXPECT_EQ(group.name, "Book Club");
+        EXPECT_EQ(group.kind, "contact list");
         QStringList members;
-        for (const ABPerson* p : ab.members(group))
-            members << p->firstName;
-        EXPECT_EQ(members, QStringList({ "Ada", QStringLiteral("Zoë") }));
+        for (const ABPerson& p : ab.members(group))
+            members << p.firstName + u' ' + Addresses(p).join(u',');
+        EXPECT_EQ(members,
+            QStringList({ "Ada ada@work.example/Work,ada@example.com/Home", QStringLiteral("Zoë zoe@example.com/Home"),
+                "Walk In walkin@example.org/Other" }));
+        const ABPerson walkIn = ab.members(group).at(2);
+        EXPECT_TRUE(walkIn.uniqueId.startsWith(group.id)) << walkIn.uniqueId.toStdString();
     }
+    EXPECT_EQ(ab.groups()[0].book, "Personal");
+    EXPECT_EQ(ab.groups()[1].book, "contacts.vcf");
+    EXPECT_NE(ab.groups()[0].id, ab.groups()[1].id);
 }
 
 TEST(AddressBook, HostileDatabasesAndPathsAreReadOnceOrRefused)
@@ -416,4 +522,135 @@ TEST(AddressBook, HostileDatabasesAndPathsAreReadOnceOrRefused)
         EXPECT_TRUE(contents.people.empty());
         EXPECT_EQ(contents.refusals, QStringList({ path + ": It is not a file." }));
     }
+}
+
+TEST(VCardParser, ACardLeftOpenEndsWhereTheNextCardBegins)
+{
+    auto card = [](const char* name, bool end = true) {
+        return QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + name + "\r\nEMAIL:" + QByteArray(name).toLower()
+            + "@example.com\r\n" + (end ? "END:VCARD\r\n" : "");
+    };
+    const QByteArray agent = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Olga\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n"
+                             "FN:Ivo\r\nEND:VCARD\r\nEMAIL:olga@example.com\r\nEND:VCARD\r\n";
+    const QByteArray agentLeftOpen = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Olga\r\nAGENT:\r\nBEGIN:VCARD\r\n"
+                                     "VERSION:2.1\r\nFN:Ivo\r\n";
+    const struct {
+        const char* what;
+        QByteArray data;
+        QStringList names;
+        QStringList problems;
+    } cases[] = {
+        { "the third of five without its end", card("A") + card("B") + card("C", false) + card("D") + card("E"),
+            { "A", "B", "C", "D", "E" },
+            { "The card that begins on line 11 has no END:VCARD; it was read up to line 15, where the next card "
+              "begins." } },
+        { "the last without its end", card("A") + card("B", false), { "A", "B" },
+            { "The card that begins on line 6 has no END:VCARD; it was read to the end of the file (line 10)." } },
+        { "an AGENT's card is no card of the book", agent + card("N"), { "Olga", "N" }, {} },
+        { "an AGENT's card left open", agentLeftOpen + card("N"), { "Olga", "N" },
+            { "The card that begins on line 1 has no END:VCARD; it was read up to line 8, where the next card "
+              "begins." } },
+        { "vCard 3 writes an AGENT's card in its value",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Olga\r\n"
+            "AGENT:BEGIN:VCARD\\nFN:Ivo\\nEND:VCARD\r\nEND:VCARD\r\n"
+                + card("N"),
+            { "Olga", "N" }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList problems;
+        QStringList names;
+        for (const VCard& v : VCardParser::Parse(c.data, &problems))
+            names << VCardParser::Person(v).person.firstName;
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(problems, c.problems);
+    }
+
+    // In a file of the book: every card read, the damage said.
+    TempHome home;
+    const QString file = home.File(QStringLiteral("cards.vcf"));
+    WriteAll(file, card("A") + card("B") + card("C", false) + card("D"));
+    AddressBookContents contents;
+    VCardAddressBook(file).Read(contents);
+    EXPECT_EQ(contents.people.size(), 4u);
+    EXPECT_EQ(contents.refusals,
+        QStringList({ file
+            + ": The card that begins on line 11 has no END:VCARD; it was read up to line 15, where the next card "
+              "begins." }));
+}
+
+TEST(VCardParser, AddressesNamesAndLabelsAsTheBooksShowThem)
+{
+    const struct {
+        const char* what;
+        QByteArray lines;
+        QString first;
+        QString last;
+        QStringList addresses;
+    } cases[] = {
+        { "display form", "EMAIL:Walk In <walkin@example.org>", "Walk In", "", { "walkin@example.org/Other" } },
+        { "display form with an encoded name (vCard 2.1 export)",
+            "EMAIL;INTERNET:=?UTF-8?Q?=E6=9D=8E=E9=9B=B7?= <lilei@example.org>", QStringLiteral("李雷"), "",
+            { "lilei@example.org/Other" } },
+        { "a quoted name", "N:Doe;Jane;;;\r\nEMAIL;TYPE=work:\"Doe, Jane\" <jane@example.org>", "Jane", "Doe",
+            { "jane@example.org/Work" } },
+        { "a company card without a name", "ORG:Widgets GmbH;Sales\r\nEMAIL:info@widgets.example", "Widgets GmbH", "",
+            { "info@widgets.example/Other" } },
+        { "vCard 4 types quoted as one list", "FN:Al\r\nEMAIL;TYPE=\"work,voice\":al@example.com", "Al", "",
+            { "al@example.com/Work" } },
+        { "the known type counts, wherever it stands", "FN:Al\r\nEMAIL;TYPE=voice,internet,HOME:al@example.com", "Al",
+            "", { "al@example.com/Home" } },
+        { "no type but technical ones", "FN:Al\r\nEMAIL;TYPE=INTERNET;TYPE=PREF:al@example.com", "Al", "",
+            { "al@example.com/Other" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<VCard> cards
+            = VCardParser::Parse("BEGIN:VCARD\r\nVERSION:3.0\r\n" + c.lines + "\r\nEND:VCARD\r\n");
+        ASSERT_EQ(cards.size(), 1u);
+        const ABPerson p = VCardParser::Person(cards[0]).person;
+        EXPECT_EQ(p.firstName, c.first);
+        EXPECT_EQ(p.lastName, c.last);
+        EXPECT_EQ(Addresses(p), c.addresses);
+    }
+}
+
+TEST(VCardParser, TellsHowFarItIsWhileItParses)
+{
+    QByteArray data;
+    for (int i = 0; i < 20000; ++i)
+        data += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + QByteArray::number(i) + "\r\nEMAIL:p"
+            + QByteArray::number(i) + "@example.com\r\nEND:VCARD\r\n";
+    std::vector<double> told;
+    const std::vector<VCard> cards = VCardParser::Parse(data, nullptr, [&](double f) { told.push_back(f); });
+    ASSERT_EQ(cards.size(), 20000u);
+    // Steadily, from near the start to the whole.
+    ASSERT_GE(told.size(), 20u);
+    EXPECT_LT(told.front(), 0.05);
+    EXPECT_EQ(told.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+}
+
+TEST(AddressBook, ACardIdWithALineBreakGivesAnIdWithout)
+{
+    TempHome home;
+    const QString profile = MakeThunderbirdProfile(home.Path());
+    const QString book = QDir(profile).filePath(QStringLiteral("abook.sqlite"));
+    CreateThunderbirdBook(book);
+    AddThunderbirdCard(book, "odd\nid", { { "FirstName", "Odd" }, { "PrimaryEmail", "odd@example.com" } });
+    AddThunderbirdCard(book, "odd id", { { "FirstName", "Spaced" }, { "PrimaryEmail", "spaced@example.com" } });
+    AddThunderbirdList(book, "l1", "Odd ones", { "odd\nid" });
+    CloseThunderbirdBook(book);
+
+    const ABAddressBook ab;
+    ASSERT_EQ(ab.people().size(), 2u);
+    for (const ABPerson& p : ab.people()) {
+        EXPECT_FALSE(p.uniqueId.contains(u'\n')) << p.uniqueId.toStdString();
+        EXPECT_FALSE(p.uniqueId.contains(u'\r')) << p.uniqueId.toStdString();
+    }
+    EXPECT_NE(ab.people()[0].uniqueId, ab.people()[1].uniqueId);
+    ASSERT_EQ(ab.groups().size(), 1u);
+    const std::vector<ABPerson> members = ab.members(ab.groups()[0]);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].firstName, "Odd");
 }

@@ -438,7 +438,9 @@ TEST_F(AddressBookPageTest, VariableListsAndDesktopsWithoutABook)
 
 TEST_F(AddressBookPageTest, ABookInUseIsSaidOnThePageWhileTheWindowAnswers)
 {
-    // Thunderbird running holds its book locked.
+    // An older Thunderbird's book, in rollback-journal mode, held locked by
+    // the running program.
+    RunSql(book, "PRAGMA journal_mode = DELETE;");
     QProcess thunderbird;
     thunderbird.start(QStringLiteral("sqlite3"), { book });
     ASSERT_TRUE(thunderbird.waitForStarted());
@@ -494,4 +496,138 @@ TEST_F(AddressBookPageTest, AnEvolutionListImportsAsAGroupOfItsMembers)
     ASSERT_TRUE(Import(page));
     EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
     EXPECT_EQ(Rows(editor), QStringList({ "Cy|Cole|cy@work.example|Imported|evolution:cy" }));
+}
+
+namespace
+{
+
+// Chooses a row of a pop-up menu the user's way: a click opens it, the
+// arrow keys go to the row and Return chooses it.
+void ChooseInPopup(QComboBox* popup, const QString& text)
+{
+    QTest::mouseClick(popup, Qt::LeftButton);
+    QAbstractItemView* view = popup->view();
+    ASSERT_TRUE(RunUntil([view] { return view->isVisible(); }));
+    const int row = popup->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(RunUntil([view] { return !view->isVisible(); }));
+    ASSERT_EQ(popup->currentText(), text);
+}
+
+} // namespace
+
+TEST_F(AddressBookPageTest, EachGroupOfferedIsTheGroupImported)
+{
+    // A second Thunderbird book, "Arbeit", with a list "Team" of its own.
+    const QString arbeit = QDir(profile).filePath(QStringLiteral("abook-1.sqlite"));
+    CreateThunderbirdBook(arbeit);
+    AddThunderbirdCard(
+        arbeit, "dora", ThunderbirdPerson("dora", "Dora", "Diaz", { { "work", "dora@arbeit.example" } }));
+    AddThunderbirdList(arbeit, "team2", "Team", { "dora" });
+    NameThunderbirdBooks(profile, { { QStringLiteral("abook-1.sqlite"), QStringLiteral("Arbeit") } });
+    CloseThunderbirdBook(book);
+    CloseThunderbirdBook(arbeit);
+    // Evolution: the category "Friends" (Eve) and the contact list
+    // "Friends" (Cy); the list "Book Club" of Ada at her work address, Cy,
+    // and an address typed into the list.
+    const QString ada = QStringLiteral("pas-id-ada-5f1c2e0b9d8a7c6e5f4d3c2b1a09");
+    RunSql(evolution,
+        QStringLiteral("INSERT INTO folder_id (uid, is_list, vcard) VALUES ('eve', 0, %1), (%2, 0, %3), "
+                       "('friends', 1, %4), ('club', 1, %5);")
+            .arg(SqlText("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:eve\r\nN:Eng;Eve;;;\r\nEMAIL;TYPE=HOME:eve@example.com\r\n"
+                         "CATEGORIES:Friends\r\nEND:VCARD"),
+                SqlText(ada),
+                SqlText(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%1\r\nN:Lovelace;Ada;;;\r\n"
+                                       "EMAIL;TYPE=HOME:ada@example.com\r\nEMAIL;TYPE=WORK:ada@work.example\r\n"
+                                       "END:VCARD")
+                            .arg(ada)),
+                SqlText(EvolutionListCard(
+                    "friends", "Friends", { EvolutionListEntry("cy", 0, "Cy Cole", "cy@work.example") })),
+                SqlText(EvolutionListCard("club", "Book Club",
+                    { EvolutionListEntry(ada, 1, "Ada Lovelace", "ada@work.example"),
+                        EvolutionListEntry("cy", 0, "Cy Cole", "cy@work.example"),
+                        EvolutionListEntry(QString(), 0, "Walk In", "walkin@example.org") }))));
+
+    const struct {
+        QString title;
+        QStringList rows;
+    } cases[] = {
+        { "Team (Personal Address Book)",
+            { "Bo|Berg|bo@example.com|Imported|thunderbird:bo", "Ann|Lee|ann@example.com|Imported|thunderbird:ann" } },
+        { "Team (Arbeit)", { "Dora|Diaz|dora@arbeit.example|Imported|thunderbird:dora" } },
+        { "Friends (Personal, category)", { "Eve|Eng|eve@example.com|Imported|evolution:eve" } },
+        { "Friends (Personal, contact list)", { "Cy|Cole|cy@work.example|Imported|evolution:cy" } },
+        // The first address of each member is the one the list mails.
+        { "Book Club",
+            { "Ada|Lovelace|ada@work.example|Imported|evolution:" + ada,
+                "Cy|Cole|cy@work.example|Imported|evolution:cy", "Walk In||walkin@example.org|Imported|" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        TestListEditor editor;
+        editor.show();
+        ccImportAB* page = OpenPage(editor);
+        if (&c == &cases[0]) {
+            QStringList offered;
+            for (int i = 0; i < page->popGroup()->count(); ++i)
+                offered << page->popGroup()->itemText(i);
+            EXPECT_EQ(offered,
+                QStringList({ "Team (Personal Address Book)", "Team (Arbeit)", "Family", "Friends (Personal, category)",
+                    "Friends (Personal, contact list)", "Book Club" }));
+        }
+        QPointer<QWidget> window = page->window();
+        Tick(page->chkImportOnlyFromGroup());
+        ChooseInPopup(page->popGroup(), c.title);
+        ASSERT_TRUE(Import(page));
+        EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
+        QStringList rows = Rows(editor);
+        // An address alone is known by its list.
+        for (QString& row : rows)
+            if (row.startsWith(u"Walk In"))
+                row = row.section(u'|', 0, 3) + u'|';
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(messages.Messages().empty());
+    }
+    // Nothing was written into the profile.
+    EXPECT_FALSE(QFileInfo::exists(book + QStringLiteral("-shm")));
+    EXPECT_FALSE(QFileInfo::exists(arbeit + QStringLiteral("-shm")));
+}
+
+TEST_F(AddressBookPageTest, ACardWithoutItsEndIsSaidAndTheCardsAfterItImported)
+{
+    QByteArray cards;
+    for (int i = 1; i <= 14; ++i) {
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Card;Number" + QByteArray::number(i) + ";;;\r\nEMAIL:card"
+            + QByteArray::number(i) + "@example.com\r\n";
+        if (i != 3)
+            cards += "END:VCARD\r\n";
+    }
+    const QString file = home.File(QStringLiteral("fourteen.vcf"));
+    WriteAll(file, cards);
+    Preferences::SetAddressBookVCardPath(file);
+    RunSql(book, "DELETE FROM properties;");
+    RunSql(evolution, "DELETE FROM folder_id;");
+
+    TestListEditor editor;
+    editor.show();
+    ccImportAB* page = OpenPage(editor);
+    EXPECT_EQ(page->lblBookStatus()->text(), "One address book could not be read whole.");
+    QTest::mouseClick(page->btnBookDetails(), Qt::LeftButton);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        "Some of your address books could not be read whole.\n\n" + file
+            + ": The card that begins on line 11 has no END:VCARD; it was read up to line 15, where the next card "
+              "begins.");
+    messages.Clear();
+
+    QPointer<QWidget> window = page->window();
+    ASSERT_TRUE(Import(page));
+    EXPECT_TRUE(RunUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(editor.list->MyContacts().size(), 14);
+    EXPECT_EQ(editor.list->MyContacts().at(3)->EMailAddress(), "card4@example.com");
+    EXPECT_EQ(editor.list->MyContacts().at(13)->FirstName(), "Number14");
 }
