@@ -83,6 +83,14 @@ protected:
     // Creates the preview canvas and the controls below it.
     void createPreviewControls(const Layout& layout);
 
+    // What a panel says when the chosen file is a pipe, a device or a
+    // folder: that alone, since neither permissions nor the file's content
+    // are the matter.
+    static QString NotRegularFileMessage()
+    {
+        return QStringLiteral("The chosen file cannot be read.\n\nIt is not a regular file.");
+    }
+
     // Shows record index, or the empty state when there is no such record.
     void goRecord(int index);
     // Appends the destinations not yet taken to menu.

@@ -69,9 +69,11 @@ void ccImportCSV::ImportCSVFile(const FolderItem& file)
         return;
     auto reader = std::make_unique<CSVRecordSet>(file);
     if (!reader->IsOpen()) {
-        ShowMessage(QStringLiteral("The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to "
-                                   "access this file and it is indeed a valid CSV database. ")
-            + reader->OpenError());
+        ShowMessage(reader->NotRegularFile()
+                ? NotRegularFileMessage()
+                : QStringLiteral("The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to "
+                                 "access this file and it is indeed a valid CSV database. ")
+                    + reader->OpenError());
         emit FileRead(false);
         return;
     }

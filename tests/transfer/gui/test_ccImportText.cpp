@@ -1,6 +1,7 @@
 #include "ImportTestSupport.h"
 
 #include "ui/controls/TextFieldUndo.h"
+#include "util/ValueHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <sys/stat.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_TEST_ASAN 1
+#endif
+#endif
+#ifndef QV_TEST_ASAN
+#define QV_TEST_ASAN 0
+#endif
 
 using namespace qv;
 using namespace qv::test;
@@ -34,6 +46,12 @@ protected:
     {
         const QString path = home.File(QStringLiteral("file%1.txt").arg(++files));
         WriteAll(path, bytes);
+        OpenPath(path);
+    }
+
+    // Chooses the file through "Open..." and waits for the split or a message.
+    void OpenPath(const QString& path)
+    {
         bool parsed = false;
         auto c = QObject::connect(text, &ccImportText::Parsed, [&] { parsed = true; });
         const size_t before = messages.Messages().size();
@@ -220,40 +238,76 @@ TEST_F(TextPanelTest, APipeIsRefusedWithoutWaiting)
         QCoreApplication::sendEvent(w, &drop);
         delete data;
         ASSERT_EQ(messages.Messages().size(), 1u);
-        EXPECT_TRUE(messages.Messages()[0].message.startsWith("The chosen file cannot be read."));
-        EXPECT_TRUE(messages.Messages()[0].message.contains("not a regular file"))
-            << messages.Messages()[0].message.toStdString();
+        EXPECT_EQ(messages.Messages()[0].message, "The chosen file cannot be read.\n\nIt is not a regular file.");
     }
 }
 
-// Run by the next test with an allocation limit: memory running out while
-// a large file is decoded in the background is told, and the program goes on.
-TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingEnds)
+// Run by the next test with an allocation limit of 100 MB: memory running
+// out while a chosen file is read, or while it is decoded, is told with the
+// file's name and size, and the text, records and mapping on show stay.
+TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost)
 {
-    Choose(text->popTextEncoding(), "Western (Windows Latin 1)");
-    messages.Clear();
-    QByteArray large(60 << 20, 'x'); // decoding it needs twice its size
-    large.back() = '\n';
-    Open(large);
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(
-        messages.Messages()[0].message, "The chosen file cannot be read.\n\nThere is not enough memory to read it.");
-    EXPECT_EQ(text->lblTextCount()->text(), "Record 0 of 0");
     Open("a\tb\n");
-    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b" } }));
+    ASSERT_TRUE(MapColumn(text, 0, QStringLiteral("First Name")).contains("First Name"));
+
+    const struct {
+        const char* encoding;
+        int megabytes;
+    } cases[] = {
+        { "Unicode (UTF-8)", 120 }, // its bytes alone are more than the limit
+        { "Western (Windows Latin 1)", 60 }, // its bytes and its UTF-8 side by side are
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const QString path = home.File(QStringLiteral("contacts-%1.txt").arg(c.megabytes));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray lines;
+            while (lines.size() < (1 << 20))
+                lines += "someone@example.com\tSomeone\n";
+            lines.truncate(1 << 20);
+            for (int i = 0; i < c.megabytes; ++i)
+                ASSERT_EQ(f.write(lines), lines.size());
+        }
+        Choose(text->popTextEncoding(), c.encoding);
+        messages.Clear();
+        OpenPath(path);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].message,
+            QStringLiteral("The chosen file cannot be read.\n\nThere is not enough memory to read \"%1\" (%2).")
+                .arg(QFileInfo(path).fileName(), FormatByteSize(double(c.megabytes) * (1 << 20))));
+        EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b" } }));
+        EXPECT_EQ(text->lblTextCount()->text(), "Record 1 of 1");
+        EXPECT_EQ(MapCaption(text, 0), "First Name");
+        EXPECT_TRUE(text->cvsTop->isEnabled());
+        QFile::remove(path);
+    }
+
+    // The panel goes on: another file reads, and what is on show imports.
+    Open("c\td\n");
+    EXPECT_EQ(Records(), (std::vector<QStringList> { { "c", "d" } }));
+    QPointer<wndImport> window = w;
+    QTest::mouseClick(text->btnImportTextAll(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(editor->list->MyContacts().size(), 1);
+    EXPECT_EQ(editor->list->MyContacts().at(0)->FirstName(), "c");
 }
 
-TEST(TextPanelMemory, RunningOutOfMemoryInTheWorkerIsTold)
+TEST(TextPanelMemory, RunningOutOfMemoryWhileReadingIsTold)
 {
-#ifndef __SANITIZE_ADDRESS__
+#if !QV_TEST_ASAN
     GTEST_SKIP() << "the allocation limit is AddressSanitizer's";
 #else
+    // Under AddressSanitizer an address-space limit cannot be set (its
+    // shadow memory alone exceeds any), but its allocator can refuse large
+    // blocks: Qt then throws std::bad_alloc as it does when memory runs out.
     const QByteArray saved = qgetenv("ASAN_OPTIONS");
     qputenv("ASAN_OPTIONS", saved + ":allocator_may_return_null=1:max_allocation_size_mb=100");
     QByteArray out, err;
     const int code = test::RunProgram(QCoreApplication::applicationFilePath(),
         { "--gtest_also_run_disabled_tests",
-            "--gtest_filter=TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingEnds" },
+            "--gtest_filter=TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost" },
         &out, &err, 120000);
     qputenv("ASAN_OPTIONS", saved);
     EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();

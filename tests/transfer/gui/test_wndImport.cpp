@@ -485,7 +485,7 @@ TEST_F(ImportWindowTest, FilesThatCannotBeImported)
     messages.Clear();
     csv->ImportCSVFile(FolderItem(home.Path()));
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(messages.Messages()[0].message.startsWith("The chosen file cannot be read.\n\nPlease ensure"));
+    EXPECT_EQ(messages.Messages()[0].message, "The chosen file cannot be read.\n\nIt is not a regular file.");
     messages.Clear();
     ASSERT_TRUE(OpenCsv(w, CsvFile("a,b\n\"c,d\ne", "open.csv")));
     EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 2");
