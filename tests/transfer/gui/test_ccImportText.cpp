@@ -199,6 +199,40 @@ TEST_F(TextPanelTest, EncodingsMappingAndFaults)
     EXPECT_EQ(editor->list->MyContacts().at(0)->FirstName(), QString::fromUtf8("Zo\xC3\xAB"));
 }
 
+// Only the file's own byte-order mark goes: a U+FEFF that starts a record
+// (the first one included) or a field is text and stays.
+TEST_F(TextPanelTest, OnlyTheFilesOwnByteOrderMarkIsDropped)
+{
+    const QString content = QStringLiteral("\uFEFFa\tx\n\uFEFFb\t\uFEFFy\n");
+    auto utf16 = [&](bool bigEndian) {
+        QByteArray bytes;
+        for (const QChar ch : u'\uFEFF' + content) {
+            const char hi = char(ch.unicode() >> 8), lo = char(ch.unicode() & 0xFF);
+            bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        const char* encoding;
+        QByteArray bytes;
+    } cases[] = {
+        { "UTF-8", "Unicode (UTF-8)", "\xEF\xBB\xBF" + content.toUtf8() },
+        { "UTF-16LE", "Unicode (UTF-16)", utf16(false) },
+        { "UTF-16BE", "Unicode (UTF-16)", utf16(true) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(text->popTextEncoding(), c.encoding);
+        messages.Clear();
+        Open(c.bytes);
+        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_EQ(Records(),
+            (std::vector<QStringList> {
+                { QStringLiteral("\uFEFFa"), "x" }, { QStringLiteral("\uFEFFb"), QStringLiteral("\uFEFFy") } }));
+    }
+}
+
 TEST_F(TextPanelTest, ALargeFileIsSplitInTheBackground)
 {
     QByteArray bytes;
