@@ -91,7 +91,13 @@ protected:
         return QStringLiteral("The chosen file cannot be read.\n\nIt is not a regular file.");
     }
 
+    // What a panel says when memory runs out while it reads the chosen file
+    // (name, of size bytes); what was loaded before stays.
+    static QString OutOfMemoryMessage(const QString& name, qint64 size);
+
     // Shows record index, or the empty state when there is no such record.
+    // When memory runs out while the record is read, that is told and the
+    // record on show stays.
     void goRecord(int index);
     // Appends the destinations not yet taken to menu.
     void PopulateMenu(QMenu& menu);

@@ -321,9 +321,7 @@ void ccImportText::runInBackground(std::optional<FileToRead> file)
                 return; // a later job supersedes it
             if (job->outOfMemory) {
                 ShowMessage(job->file
-                        ? QStringLiteral("The chosen file cannot be read.\n\nThere is not enough memory to read "
-                                         "\"%1\" (%2).")
-                              .arg(job->file->name, FormatByteSize(double(job->file->size)))
+                        ? OutOfMemoryMessage(job->file->name, job->file->size)
                         : QStringLiteral("The text could not be split into records.\n\nThere is not enough memory "
                                          "to split a text of %1.")
                               .arg(FormatByteSize(double(sFileData.size()))));

@@ -13,17 +13,6 @@
 #include <QPushButton>
 #include <sys/stat.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_TEST_ASAN 1
-#endif
-#endif
-#ifndef QV_TEST_ASAN
-#define QV_TEST_ASAN 0
-#endif
-
 using namespace qv;
 using namespace qv::test;
 
@@ -330,21 +319,10 @@ TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost)
 
 TEST(TextPanelMemory, RunningOutOfMemoryWhileReadingIsTold)
 {
-#if !QV_TEST_ASAN
-    GTEST_SKIP() << "the allocation limit is AddressSanitizer's";
-#else
-    // Under AddressSanitizer an address-space limit cannot be set (its
-    // shadow memory alone exceeds any), but its allocator can refuse large
-    // blocks: Qt then throws std::bad_alloc as it does when memory runs out.
-    const QByteArray saved = qgetenv("ASAN_OPTIONS");
-    qputenv("ASAN_OPTIONS", saved + ":allocator_may_return_null=1:max_allocation_size_mb=100");
-    QByteArray out, err;
-    const int code = test::RunProgram(QCoreApplication::applicationFilePath(),
-        { "--gtest_also_run_disabled_tests",
-            "--gtest_filter=TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost" },
-        &out, &err, 120000);
-    qputenv("ASAN_OPTIONS", saved);
-    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-#endif
+    bool passed = false;
+    const auto output = test::RunWithAllocationLimit(
+        QStringLiteral("TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost"), 100, &passed);
+    if (!output)
+        GTEST_SKIP() << "no allocation limit can be set in this build";
+    EXPECT_TRUE(passed) << output->toStdString();
 }
