@@ -277,8 +277,8 @@ TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost)
         const char* encoding;
         int megabytes;
     } cases[] = {
-        { "Unicode (UTF-8)", 120 }, // its bytes alone are more than the limit
-        { "Western (Windows Latin 1)", 60 }, // its bytes and its UTF-8 side by side are
+        { "Unicode (UTF-8)", 120 }, // reading its bytes alone needs more than the limit
+        { "Western (Windows Latin 1)", 60 }, // decoding it does (its text in UTF-8 is made whole)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding);
