@@ -74,8 +74,10 @@ void CSVRecordSet::open()
 {
     file_.setFileName(myFile.NativePath());
     // Opening a pipe would wait for a writer, and a device never ends.
+    notRegularFile_ = false;
     if (!IsRegularFile(myFile) && QFileInfo::exists(myFile.NativePath())) {
         openError_ = QStringLiteral("It is not a regular file.");
+        notRegularFile_ = true;
         return;
     }
     if (!file_.open(QIODevice::ReadOnly)) {
@@ -85,6 +87,7 @@ void CSVRecordSet::open()
     struct stat opened;
     if (file_.isSequential() || ::fstat(file_.handle(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         openError_ = QStringLiteral("It is not a regular file.");
+        notRegularFile_ = true;
         file_.close();
         return;
     }

@@ -56,6 +56,8 @@ public:
     // can.
     QString ChangedSinceOpened() const;
     QString OpenError() const { return openError_; }
+    // The file was not opened because it is not a regular file.
+    bool NotRegularFile() const { return notRegularFile_; }
     QString ReadError() const { return readError_; }
     bool UnterminatedQuote() const { return unterminatedQuote_; }
 
@@ -159,6 +161,7 @@ private:
     };
     std::optional<Identity> opened_;
     QString openError_;
+    bool notRegularFile_ = false;
     QString readError_;
     // The file's bytes from offset bufStart_ on; bufPos_ is the next byte to
     // read. While a record is read for its fields, the buffer keeps it whole

@@ -66,7 +66,10 @@ void DelimitedRecords::ReadRow(int i, QString& text, std::vector<QStringView>& f
         return;
     const QByteArrayView bytes = record(i);
     text.resize(bytes.size());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Each record is decoded on its own: a U+FEFF at its start is its text
+    // (the file's own byte-order mark went when the file was decoded).
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QChar* end = utf8.appendToBuffer(text.data(), bytes);
     text.truncate(end - text.constData());
     const QStringView piece(text);

@@ -44,6 +44,17 @@ void normalise(QByteArray& utf8)
     utf8.truncate(to);
 }
 
+// iconv's UTF-16 and UTF-32 without a named byte order take it from the
+// file's byte-order mark and drop the mark; every other converter passes
+// the mark on as U+FEFF.
+bool dropsByteOrderMark(const TextConverter& converter)
+{
+    QString name = converter.IconvName().toUpper();
+    name.remove(u'-');
+    name.remove(u'_');
+    return name == QLatin1String("UTF16") || name == QLatin1String("UTF32") || name == QLatin1String("UNICODE");
+}
+
 bool isUtf8Name(const QString& name)
 {
     return name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
@@ -56,6 +67,7 @@ DelimitedText::Decoded DelimitedText::Decode(QByteArray bytes, const QString& ic
     Decoded result;
     const QString name = iconvName.isEmpty() ? ImportEncodings::SystemIconvName() : iconvName;
     QByteArray utf8;
+    bool markDropped = false;
     if (isUtf8Name(name) && QByteArrayView(bytes).isValidUtf8()) {
         utf8 = std::move(bytes);
     } else {
@@ -65,6 +77,7 @@ DelimitedText::Decoded DelimitedText::Decode(QByteArray bytes, const QString& ic
             return result;
         }
         TextConverter::Report report;
+        markDropped = dropsByteOrderMark(converter);
         utf8 = converter.ToUtf8(bytes, &report);
         bytes = QByteArray();
         if (!report.ok()) {
@@ -77,7 +90,8 @@ DelimitedText::Decoded DelimitedText::Decode(QByteArray bytes, const QString& ic
             return result;
         }
     }
-    if (utf8.startsWith("\xEF\xBB\xBF"))
+    // Only the file's own byte-order mark goes: a U+FEFF after it is text.
+    if (!markDropped && utf8.startsWith("\xEF\xBB\xBF"))
         utf8.remove(0, 3);
     normalise(utf8);
     result.utf8 = std::move(utf8);

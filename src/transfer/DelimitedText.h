@@ -31,8 +31,9 @@ public:
         QString Text() const { return QString::fromUtf8(utf8); }
     };
     // Decodes a file's bytes from the iconv encoding (empty: the system's)
-    // into UTF-8, drops a leading byte-order mark, turns CR LF, CR and LF
-    // into the platform line end and removes every NUL. Bytes that are not
+    // into UTF-8, drops the file's own byte-order mark (a U+FEFF after it
+    // is text and stays), turns CR LF, CR and LF into the platform line end
+    // and removes every NUL. Bytes that are not
     // valid in the encoding fail the whole decode with a message naming the
     // encoding caption and the first such byte: nothing half-read is kept.
     // UTF-8 bytes are taken in place (bytes given by move cost no copy);

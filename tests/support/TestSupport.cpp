@@ -150,6 +150,30 @@ QString FixtureValue(const QString& fixture, const QString& key)
     return QString();
 }
 
+std::optional<QByteArray> RunWithAllocationLimit(const QString& disabledTest, int megabytes, bool* passed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool asan = true;
+#elif defined(__has_feature)
+    constexpr bool asan = __has_feature(address_sanitizer);
+#else
+    constexpr bool asan = false;
+#endif
+    *passed = false;
+    if (!asan)
+        return std::nullopt;
+    const QByteArray saved = qgetenv("ASAN_OPTIONS");
+    qputenv(
+        "ASAN_OPTIONS", saved + ":allocator_may_return_null=1:max_allocation_size_mb=" + QByteArray::number(megabytes));
+    QByteArray out, err;
+    const int code = RunProgram(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + disabledTest }, &out,
+        &err, 120000);
+    qputenv("ASAN_OPTIONS", saved);
+    *passed = code == 0 && out.contains("[  PASSED  ] 1 test");
+    return out + err;
+}
+
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs,
                const QByteArray& input)
 {

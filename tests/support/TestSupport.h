@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qv::test {
@@ -105,6 +106,15 @@ QString FixtureValue(const QString& fixture, const QString& key);
 // stores its standard output and error. -1 when it could not start or timed out.
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
                QByteArray* err = nullptr, int timeoutMs = 60000, const QByteArray& input = QByteArray());
+
+// Runs one disabled test of this test program (its full name, such as
+// "Suite.DISABLED_Case") in a child process whose allocator refuses any
+// block over megabytes MB: memory then runs out as on a full machine (Qt
+// throws std::bad_alloc), while the test program itself goes on. Returns
+// the child's output with *passed telling whether the test passed, or
+// nothing when the limit cannot be set (it is AddressSanitizer's: an
+// address-space limit cannot be, as its shadow memory exceeds any).
+std::optional<QByteArray> RunWithAllocationLimit(const QString& disabledTest, int megabytes, bool* passed);
 
 // The one way tests wait for something to happen: runs the event loop until
 // done() is true (checked after every batch of events); false when it never

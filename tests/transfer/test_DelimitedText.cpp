@@ -49,6 +49,8 @@ TEST(DelimitedText, SplitsATableOfCases)
         { "empty record delimiter splits nothing", "a,b\nc", "", ",", false, { { "a", "b\nc" } } },
         { "empty pieces kept", "\n\na", nl, ",", false, { { "" }, { "" }, { "a" } } },
         { "empty text", "", nl, ",", false, { { "" } } },
+        { "a U+FEFF is text wherever it stands", QStringLiteral("\uFEFFa,\uFEFFb\n\uFEFFc"), nl, ",", false,
+            { { QStringLiteral("\uFEFFa"), QStringLiteral("\uFEFFb") }, { QStringLiteral("\uFEFFc") } } },
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/SharedImages.h"
 #include "util/ShowMessage.h"
+#include "util/ValueHelpers.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <new>
 
 namespace qv
 {
@@ -167,8 +169,8 @@ QString PreviewText(const QString& field)
 
 void ImportFilePanel::goRecord(int index)
 {
-    PreviewList->DeleteAllRows();
     if (index < 0 || index > xLoadedRecords.LastIndex()) {
+        PreviewList->DeleteAllRows();
         CountLabel->setText(QStringLiteral("Record 0 of 0"));
         CountLabel->setEnabled(false);
         cvsBottom->setEnabled(false);
@@ -177,17 +179,31 @@ void ImportFilePanel::goRecord(int index)
         currentRecord_ = -1;
         return;
     }
+    myImportRecord record;
+    try {
+        record = xLoadedRecords.At(index);
+    } catch (const std::bad_alloc&) {
+        ShowMessage(
+            QStringLiteral("Record %1 cannot be shown.\n\nThere is not enough memory to read it.").arg(index + 1));
+        return;
+    }
+    PreviewList->DeleteAllRows();
     currentRecord_ = index;
     showCount(index);
     CountLabel->setEnabled(true);
     cvsBottom->setEnabled(true);
     ImportOneButton->setEnabled(true);
     ImportAllButton->setEnabled(true);
-    const myImportRecord record = xLoadedRecords.At(index);
     for (const QString& field : record.myFields)
         PreviewList->AddRow(QStringList { PreviewText(field), QString() });
     PrevButton->setEnabled(index != 0);
     NextButton->setEnabled(index != xLoadedRecords.LastIndex());
+}
+
+QString ImportFilePanel::OutOfMemoryMessage(const QString& name, qint64 size)
+{
+    return QStringLiteral("The chosen file cannot be read.\n\nThere is not enough memory to read \"%1\" (%2).")
+        .arg(name, FormatByteSize(double(size)));
 }
 
 void ImportFilePanel::showCount(int index)

@@ -83,7 +83,21 @@ protected:
     // Creates the preview canvas and the controls below it.
     void createPreviewControls(const Layout& layout);
 
+    // What a panel says when the chosen file is a pipe, a device or a
+    // folder: that alone, since neither permissions nor the file's content
+    // are the matter.
+    static QString NotRegularFileMessage()
+    {
+        return QStringLiteral("The chosen file cannot be read.\n\nIt is not a regular file.");
+    }
+
+    // What a panel says when memory runs out while it reads the chosen file
+    // (name, of size bytes); what was loaded before stays.
+    static QString OutOfMemoryMessage(const QString& name, qint64 size);
+
     // Shows record index, or the empty state when there is no such record.
+    // When memory runs out while the record is read, that is told and the
+    // record on show stays.
     void goRecord(int index);
     // Appends the destinations not yet taken to menu.
     void PopulateMenu(QMenu& menu);

@@ -67,15 +67,28 @@ void ccImportCSV::ImportCSVFile(const FolderItem& file)
 {
     if (reading_ || (wParentImport && wParentImport->isImporting))
         return;
-    auto reader = std::make_unique<CSVRecordSet>(file);
-    if (!reader->IsOpen()) {
-        ShowMessage(QStringLiteral("The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to "
-                                   "access this file and it is indeed a valid CSV database. ")
-            + reader->OpenError());
+    // The first record is read here; one too large for the memory left
+    // changes nothing loaded before.
+    std::unique_ptr<CSVRecordSet> reader;
+    try {
+        reader = std::make_unique<CSVRecordSet>(file);
+        if (reader->IsOpen())
+            reader->MoveFirst();
+    } catch (const std::bad_alloc&) {
+        reader.reset();
+        ShowMessage(OutOfMemoryMessage(file.DisplayName(), file.Length()));
         emit FileRead(false);
         return;
     }
-    reader->MoveFirst();
+    if (!reader->IsOpen()) {
+        ShowMessage(reader->NotRegularFile()
+                ? NotRegularFileMessage()
+                : QStringLiteral("The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to "
+                                 "access this file and it is indeed a valid CSV database. ")
+                    + reader->OpenError());
+        emit FileRead(false);
+        return;
+    }
     if (reader->EndOfFile()) {
         reader->Close();
         ShowMessage(QStringLiteral("This file does not contain any valid records."));

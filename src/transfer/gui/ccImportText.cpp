@@ -10,6 +10,7 @@
 #include "ui/controls/TextFieldUndo.h"
 #include "util/RegularFile.h"
 #include "util/ShowMessage.h"
+#include "util/ValueHelpers.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QCheckBox>
@@ -19,7 +20,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <unistd.h>
 
 namespace qv
 {
@@ -44,15 +48,15 @@ struct FlagGuard {
 };
 } // namespace
 
-// The input and output of one background decode and split.
+// The input and output of one background read, decode and split.
 struct ccImportText::Job {
     int generation = 0;
-    QByteArray bytes;
-    bool decode = false;
+    std::optional<FileToRead> file; // read and decoded first, when given
     QString iconvName, caption;
     QByteArray text; // UTF-8
     QString recordDelimiter, fieldDelimiter;
     bool strip = false;
+    bool outOfMemory = false;
     QString error;
     std::unique_ptr<DelimitedRecords> records;
 };
@@ -123,7 +127,7 @@ ccImportText::ccImportText(QWidget* parent)
     splitDelay_ = new QTimer(this);
     splitDelay_->setSingleShot(true);
     splitDelay_->setInterval(300);
-    connect(splitDelay_, &QTimer::timeout, this, [this] { runInBackground(nullptr); });
+    connect(splitDelay_, &QTimer::timeout, this, [this] { runInBackground(std::nullopt); });
 
     connect(popTextEncoding_, &QComboBox::currentIndexChanged, this, &ccImportText::popTextEncoding_Change);
     connect(btnImportChooseFile_, &QPushButton::clicked, this, &ccImportText::btnImportChooseFile_Action);
@@ -168,46 +172,37 @@ void ccImportText::btnImportChooseFile_Action()
 
 void ccImportText::ReadFile(const FolderItem& file)
 {
-    if (wParentImport && wParentImport->isImporting)
+    if ((wParentImport && wParentImport->isImporting) || readingFile_)
         return;
-    QByteArray bytes;
-    {
-        FlagGuard guard(assigningValues);
-        const QString cannotRead = QStringLiteral(
-            "The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to access this file.");
-        // A pipe would hold the window until something writes to it, and a
-        // device never ends.
-        if (!IsRegularFile(file) && QFileInfo::exists(file.NativePath())) {
-            ShowMessage(cannotRead + QStringLiteral(" It is not a regular file."));
-            return;
-        }
-        QFile f(file.NativePath());
-        if (!f.open(QIODevice::ReadOnly) || f.isSequential()) {
-            ShowMessage(cannotRead);
-            return;
-        }
-        if (f.size() > kMaxFileBytes) {
-            ShowMessage(QStringLiteral("The chosen file is too large to import as text (%1 MB).\n\nText files of up to "
-                                       "%2 MB can be imported; a larger comma-separated file can be imported on the "
-                                       "CSV page.")
-                            .arg(f.size() >> 20)
-                            .arg(kMaxFileBytes >> 20));
-            return;
-        }
-        bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            ShowMessage(QStringLiteral("The chosen file cannot be read.\n\n") + f.errorString());
-            return;
-        }
-    }
-    if (bytes.size() > kLargeText) {
-        runInBackground(&bytes);
+    FlagGuard guard(assigningValues);
+    // A pipe would hold the window until something writes to it, and a
+    // device never ends.
+    if (!IsRegularFile(file) && QFileInfo::exists(file.NativePath())) {
+        ShowMessage(NotRegularFileMessage());
         return;
     }
-    auto decoded = DelimitedText::Decode(
-        std::move(bytes), popTextEncoding_->currentData().toString(), popTextEncoding_->currentText());
-    if (acceptDecoded(std::move(decoded.utf8), decoded.error))
-        ParseFileData();
+    QFile f(file.NativePath());
+    if (!f.open(QIODevice::ReadOnly) || f.isSequential()) {
+        ShowMessage(QStringLiteral(
+            "The chosen file cannot be read.\n\nPlease ensure you have adequate permissions to access this file."));
+        return;
+    }
+    if (f.size() > kMaxFileBytes) {
+        ShowMessage(QStringLiteral("The chosen file is too large to import as text (%1 MB).\n\nText files of up to "
+                                   "%2 MB can be imported; a larger comma-separated file can be imported on the "
+                                   "CSV page.")
+                        .arg(f.size() >> 20)
+                        .arg(kMaxFileBytes >> 20));
+        return;
+    }
+    // The worker reads the very file opened here, whatever the name comes to
+    // stand for meanwhile.
+    const int fd = ::dup(f.handle());
+    if (fd < 0) {
+        ShowMessage(QStringLiteral("The chosen file cannot be read.\n\n") + QString::fromLocal8Bit(strerror(errno)));
+        return;
+    }
+    runInBackground(FileToRead { fd, file.DisplayName(), f.size() });
 }
 
 // Takes a decoded text as the file's, or tells why not; the earlier text
@@ -252,15 +247,20 @@ void ccImportText::applyRecords(std::unique_ptr<DelimitedRecords> records)
     emit Parsed();
 }
 
-void ccImportText::runInBackground(QByteArray* bytes)
+void ccImportText::runInBackground(std::optional<FileToRead> file)
 {
     auto job = std::make_shared<Job>();
     job->generation = ++generation_;
-    if (bytes) {
-        job->bytes = std::move(*bytes);
-        job->decode = true;
+    const bool reading = file.has_value();
+    if (reading) {
+        job->file = std::move(file);
         job->iconvName = popTextEncoding_->currentData().toString();
         job->caption = popTextEncoding_->currentText();
+        // The encoding and the delimiters stay as they are until the file
+        // is read; a split waiting for a pause in typing is overtaken.
+        readingFile_ = true;
+        splitDelay_->stop();
+        cvsTop->setEnabled(false);
     } else {
         job->text = sFileData;
     }
@@ -269,19 +269,31 @@ void ccImportText::runInBackground(QByteArray* bytes)
     job->fieldDelimiter
         = DelimitedText::DelimiterFor(popTextFieldDelimiter_->currentText(), txtTextFieldDelimiter_->text());
     job->strip = chkStripQuotes_->isChecked();
-    CountLabel->setText(bytes ? QStringLiteral("Reading the file...") : QStringLiteral("Splitting the text..."));
+    CountLabel->setText(reading ? QStringLiteral("Reading the file...") : QStringLiteral("Splitting the text..."));
 
     // The worker touches only the job; the result comes back to this panel
-    // (and is dropped when the panel is gone). Nothing it throws leaves it:
-    // a failure (memory running out) is told as one.
+    // (and is dropped when the panel is gone). Memory running out anywhere
+    // on the way (a large file needs its bytes and its text side by side)
+    // is told as such, and the text and records on show stay.
     ++jobsRunning_;
     BackgroundWork::Start(
         this,
         [job] {
             try {
-                if (job->decode) {
-                    auto decoded = DelimitedText::Decode(std::move(job->bytes), job->iconvName, job->caption);
-                    job->bytes = QByteArray();
+                if (job->file) {
+                    QFile in;
+                    if (!in.open(job->file->fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                        ::close(job->file->fd);
+                        job->error = in.errorString();
+                        return;
+                    }
+                    QByteArray bytes = in.readAll();
+                    if (in.error() != QFileDevice::NoError) {
+                        job->error = in.errorString();
+                        return;
+                    }
+                    in.close();
+                    auto decoded = DelimitedText::Decode(std::move(bytes), job->iconvName, job->caption);
                     job->error = decoded.error;
                     job->text = std::move(decoded.utf8);
                     if (!job->error.isEmpty() || job->text.isEmpty())
@@ -291,20 +303,32 @@ void ccImportText::runInBackground(QByteArray* bytes)
                     job->text, job->recordDelimiter, job->fieldDelimiter, job->strip);
             } catch (const std::bad_alloc&) {
                 job->records.reset();
-                job->error = QStringLiteral("There is not enough memory to read it.");
-            } catch (const std::exception& e) {
-                job->records.reset();
-                job->error = QString::fromLocal8Bit(e.what());
+                job->text = QByteArray();
+                job->outOfMemory = true;
             } catch (...) {
                 job->records.reset();
-                job->error = QStringLiteral("Reading it failed.");
+                job->text = QByteArray();
+                job->error = BackgroundWork::DescribeCurrentException();
             }
         },
         [this, job] {
             --jobsRunning_;
+            if (job->file) {
+                readingFile_ = false;
+                cvsTop->setEnabled(true);
+            }
             if (job->generation != generation_)
                 return; // a later job supersedes it
-            if (job->decode && !acceptDecoded(std::move(job->text), job->error)) {
+            if (job->outOfMemory) {
+                ShowMessage(job->file
+                        ? OutOfMemoryMessage(job->file->name, job->file->size)
+                        : QStringLiteral("The text could not be split into records.\n\nThere is not enough memory "
+                                         "to split a text of %1.")
+                              .arg(FormatByteSize(double(sFileData.size()))));
+                goRecord(RecordOnShow());
+                return;
+            }
+            if (job->file && !acceptDecoded(std::move(job->text), job->error)) {
                 goRecord(RecordOnShow());
                 return;
             }

@@ -3,6 +3,8 @@
 #include "framework/FolderItem.h"
 #include "transfer/gui/ImportFilePanel.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 
@@ -21,10 +23,12 @@ class TextFieldUndo;
 // (DelimitedRecords), so a file costs about its own size in memory. The
 // column mapping survives new files and new splits.
 //
-// A large text (over a million characters) is decoded and split on a
-// background thread, and a split asked for while typing waits until the
-// typing pauses; meanwhile the earlier records stay on show and the import
-// buttons only beep.
+// A file is read and decoded on a background thread (the controls above
+// the preview wait meanwhile), and so is a large text (over a million
+// characters) split; a split of such a text asked for while typing waits
+// until the typing pauses. Meanwhile the earlier records stay on show and
+// the import buttons only beep. A file that cannot be read, or for which
+// memory runs out, is told and changes nothing.
 class ccImportText : public ImportFilePanel
 {
     Q_OBJECT
@@ -50,7 +54,8 @@ public:
 
     void Initialize();
     // Reads and decodes the file in the selected encoding, then splits it
-    // (the steps after the file dialog).
+    // (the steps after the file dialog), in the background: Parsed follows
+    // once its records are on show, or a message tells why they are not.
     void ReadFile(const FolderItem& file);
     // Splits the stored text into records and shows the first.
     void ParseFileData();
@@ -84,10 +89,17 @@ private:
     void delimiterChanged(QComboBox* popup, TextFieldUndo* other);
     void otherDelimiterTyped(QComboBox* popup);
 
+    // A file opened for reading (a descriptor of its own, which the
+    // reading closes), its name and its size.
+    struct FileToRead {
+        int fd = -1;
+        QString name;
+        qint64 size = 0;
+    };
     struct Job;
-    // Decodes (when bytes are given) and splits on a background thread;
-    // the latest job's result is applied.
-    void runInBackground(QByteArray* bytes);
+    // Reads and decodes (when a file is given) and splits on a background
+    // thread; the latest job's result is applied.
+    void runInBackground(std::optional<FileToRead> file);
     void applyRecords(std::unique_ptr<DelimitedRecords> records);
     bool acceptDecoded(QByteArray text, const QString& error);
 
@@ -103,6 +115,7 @@ private:
     // The text of the last file read, as UTF-8 (see DelimitedRecords).
     QByteArray sFileData;
     bool fileRead_ = false;
+    bool readingFile_ = false;
     bool assigningValues = false;
     QTimer* splitDelay_ = nullptr;
     int generation_ = 0;

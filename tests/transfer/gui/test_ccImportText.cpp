@@ -1,6 +1,7 @@
 #include "ImportTestSupport.h"
 
 #include "ui/controls/TextFieldUndo.h"
+#include "util/ValueHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,12 @@ protected:
     {
         const QString path = home.File(QStringLiteral("file%1.txt").arg(++files));
         WriteAll(path, bytes);
+        OpenPath(path);
+    }
+
+    // Chooses the file through "Open..." and waits for the split or a message.
+    void OpenPath(const QString& path)
+    {
         bool parsed = false;
         auto c = QObject::connect(text, &ccImportText::Parsed, [&] { parsed = true; });
         const size_t before = messages.Messages().size();
@@ -181,6 +188,40 @@ TEST_F(TextPanelTest, EncodingsMappingAndFaults)
     EXPECT_EQ(editor->list->MyContacts().at(0)->FirstName(), QString::fromUtf8("Zo\xC3\xAB"));
 }
 
+// Only the file's own byte-order mark goes: a U+FEFF that starts a record
+// (the first one included) or a field is text and stays.
+TEST_F(TextPanelTest, OnlyTheFilesOwnByteOrderMarkIsDropped)
+{
+    const QString content = QStringLiteral("\uFEFFa\tx\n\uFEFFb\t\uFEFFy\n");
+    auto utf16 = [&](bool bigEndian) {
+        QByteArray bytes;
+        for (const QChar ch : u'\uFEFF' + content) {
+            const char hi = char(ch.unicode() >> 8), lo = char(ch.unicode() & 0xFF);
+            bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        const char* encoding;
+        QByteArray bytes;
+    } cases[] = {
+        { "UTF-8", "Unicode (UTF-8)", "\xEF\xBB\xBF" + content.toUtf8() },
+        { "UTF-16LE", "Unicode (UTF-16)", utf16(false) },
+        { "UTF-16BE", "Unicode (UTF-16)", utf16(true) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(text->popTextEncoding(), c.encoding);
+        messages.Clear();
+        Open(c.bytes);
+        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_EQ(Records(),
+            (std::vector<QStringList> {
+                { QStringLiteral("\uFEFFa"), "x" }, { QStringLiteral("\uFEFFb"), QStringLiteral("\uFEFFy") } }));
+    }
+}
+
 TEST_F(TextPanelTest, ALargeFileIsSplitInTheBackground)
 {
     QByteArray bytes;
@@ -220,43 +261,68 @@ TEST_F(TextPanelTest, APipeIsRefusedWithoutWaiting)
         QCoreApplication::sendEvent(w, &drop);
         delete data;
         ASSERT_EQ(messages.Messages().size(), 1u);
-        EXPECT_TRUE(messages.Messages()[0].message.startsWith("The chosen file cannot be read."));
-        EXPECT_TRUE(messages.Messages()[0].message.contains("not a regular file"))
-            << messages.Messages()[0].message.toStdString();
+        EXPECT_EQ(messages.Messages()[0].message, "The chosen file cannot be read.\n\nIt is not a regular file.");
     }
 }
 
-// Run by the next test with an allocation limit: memory running out while
-// a large file is decoded in the background is told, and the program goes on.
-TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingEnds)
+// Run by the next test with an allocation limit of 100 MB: memory running
+// out while a chosen file is read, or while it is decoded, is told with the
+// file's name and size, and the text, records and mapping on show stay.
+TEST_F(TextPanelTest, DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost)
 {
-    Choose(text->popTextEncoding(), "Western (Windows Latin 1)");
-    messages.Clear();
-    QByteArray large(60 << 20, 'x'); // decoding it needs twice its size
-    large.back() = '\n';
-    Open(large);
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(
-        messages.Messages()[0].message, "The chosen file cannot be read.\n\nThere is not enough memory to read it.");
-    EXPECT_EQ(text->lblTextCount()->text(), "Record 0 of 0");
     Open("a\tb\n");
-    EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b" } }));
+    ASSERT_TRUE(MapColumn(text, 0, QStringLiteral("First Name")).contains("First Name"));
+
+    const struct {
+        const char* encoding;
+        int megabytes;
+    } cases[] = {
+        { "Unicode (UTF-8)", 120 }, // reading its bytes alone needs more than the limit
+        { "Western (Windows Latin 1)", 60 }, // decoding it does (its text in UTF-8 is made whole)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const QString path = home.File(QStringLiteral("contacts-%1.txt").arg(c.megabytes));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray lines;
+            while (lines.size() < (1 << 20))
+                lines += "someone@example.com\tSomeone\n";
+            lines.truncate(1 << 20);
+            for (int i = 0; i < c.megabytes; ++i)
+                ASSERT_EQ(f.write(lines), lines.size());
+        }
+        Choose(text->popTextEncoding(), c.encoding);
+        messages.Clear();
+        OpenPath(path);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].message,
+            QStringLiteral("The chosen file cannot be read.\n\nThere is not enough memory to read \"%1\" (%2).")
+                .arg(QFileInfo(path).fileName(), FormatByteSize(double(c.megabytes) * (1 << 20))));
+        EXPECT_EQ(Records(), (std::vector<QStringList> { { "a", "b" } }));
+        EXPECT_EQ(text->lblTextCount()->text(), "Record 1 of 1");
+        EXPECT_EQ(MapCaption(text, 0), "First Name");
+        EXPECT_TRUE(text->cvsTop->isEnabled());
+        QFile::remove(path);
+    }
+
+    // The panel goes on: another file reads, and what is on show imports.
+    Open("c\td\n");
+    EXPECT_EQ(Records(), (std::vector<QStringList> { { "c", "d" } }));
+    QPointer<wndImport> window = w;
+    QTest::mouseClick(text->btnImportTextAll(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return window.isNull(); }));
+    ASSERT_EQ(editor->list->MyContacts().size(), 1);
+    EXPECT_EQ(editor->list->MyContacts().at(0)->FirstName(), "c");
 }
 
-TEST(TextPanelMemory, RunningOutOfMemoryInTheWorkerIsTold)
+TEST(TextPanelMemory, RunningOutOfMemoryWhileReadingIsTold)
 {
-#ifndef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the allocation limit is AddressSanitizer's";
-#else
-    const QByteArray saved = qgetenv("ASAN_OPTIONS");
-    qputenv("ASAN_OPTIONS", saved + ":allocator_may_return_null=1:max_allocation_size_mb=100");
-    QByteArray out, err;
-    const int code = test::RunProgram(QCoreApplication::applicationFilePath(),
-        { "--gtest_also_run_disabled_tests",
-            "--gtest_filter=TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingEnds" },
-        &out, &err, 120000);
-    qputenv("ASAN_OPTIONS", saved);
-    EXPECT_EQ(code, 0) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-#endif
+    bool passed = false;
+    const auto output = test::RunWithAllocationLimit(
+        QStringLiteral("TextPanelTest.DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost"), 100, &passed);
+    if (!output)
+        GTEST_SKIP() << "no allocation limit can be set in this build";
+    EXPECT_TRUE(passed) << output->toStdString();
 }

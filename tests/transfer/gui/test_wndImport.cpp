@@ -2,8 +2,10 @@
 
 #include "settings/modGlobals.h"
 #include "transfer/gui/ccImportWeb.h"
+#include "util/ValueHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -485,7 +487,7 @@ TEST_F(ImportWindowTest, FilesThatCannotBeImported)
     messages.Clear();
     csv->ImportCSVFile(FolderItem(home.Path()));
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(messages.Messages()[0].message.startsWith("The chosen file cannot be read.\n\nPlease ensure"));
+    EXPECT_EQ(messages.Messages()[0].message, "The chosen file cannot be read.\n\nIt is not a regular file.");
     messages.Clear();
     ASSERT_TRUE(OpenCsv(w, CsvFile("a,b\n\"c,d\ne", "open.csv")));
     EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 2");
@@ -555,4 +557,60 @@ TEST_F(ImportWindowTest, ALongFieldIsPreviewedCutAndImportedWhole)
     ASSERT_EQ(editor.variables->MyVariables().size(), 1001);
     EXPECT_EQ(editor.variables->MyVariables().at(0)->Value(), QString::fromLatin1(longField));
     EXPECT_EQ(editor.variables->MyVariables().at(1000)->Value(), "v");
+}
+
+// Run by the next test with an allocation limit of 100 MB: a record too
+// large for the memory left, first in its file or further on, is told, and
+// what was loaded and shown before stays.
+TEST_F(ImportWindowTest, DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost)
+{
+    TestListEditor editor;
+    wndImport* w = OpenImport(editor);
+    ccImportCSV* csv = w->myImportCSV();
+    ASSERT_TRUE(OpenCsv(w, CsvFile("a,b\nc,d\n", "small.csv")));
+    MapColumn(csv, 1, QStringLiteral("Last Name"));
+
+    // A quoted field of 120 MB (a note pasted whole, say), in the first
+    // record of one file and in the second of another.
+    auto write = [&](const QString& name, const QByteArray& before) {
+        const QString path = home.File(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before + "x,\"");
+        const QByteArray chunk(1 << 20, 'y');
+        for (int i = 0; i < 120; ++i)
+            f.write(chunk);
+        f.write("\"\nlast,row\n");
+        return path;
+    };
+    const QString first = write(QStringLiteral("huge-first.csv"), QByteArray());
+    messages.Clear();
+    ASSERT_TRUE(OpenCsv(w, first));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message,
+        QStringLiteral("The chosen file cannot be read.\n\nThere is not enough memory to read \"huge-first.csv\" (%1).")
+            .arg(FormatByteSize(double(QFileInfo(first).size()))));
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 2");
+    EXPECT_EQ(SourceTexts(csv), (QStringList { "a", "b" }));
+    EXPECT_EQ(MapCaption(csv, 1), "Last Name");
+    QFile::remove(first);
+
+    ASSERT_TRUE(OpenCsv(w, write(QStringLiteral("huge-second.csv"), "name,mail\n")));
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 3");
+    messages.Clear();
+    QTest::mouseClick(csv->btnCSVRight(), Qt::LeftButton);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].message, "Record 2 cannot be shown.\n\nThere is not enough memory to read it.");
+    EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 3");
+    EXPECT_EQ(SourceTexts(csv), (QStringList { "name", "mail" }));
+}
+
+TEST(ImportWindowMemory, RunningOutOfMemoryWhileReadingIsTold)
+{
+    bool passed = false;
+    const auto output = test::RunWithAllocationLimit(
+        QStringLiteral("ImportWindowTest.DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost"), 100, &passed);
+    if (!output)
+        GTEST_SKIP() << "no allocation limit can be set in this build";
+    EXPECT_TRUE(passed) << output->toStdString();
 }
