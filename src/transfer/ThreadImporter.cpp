@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
+#include <new>
 
 namespace qv
 {
@@ -140,6 +141,8 @@ CooperativeThread::StepResult ThreadImporter::Step()
         started_ = true;
         importValue = 0;
         row_ = iStartRecord_;
+        unreadableRow_ = -1;
+        outOfMemoryRecord_ = 0;
         if (!wParentImport || !passedRecords || !passedFieldDestinations)
             return StepResult::Done;
         makeRoom();
@@ -168,8 +171,21 @@ CooperativeThread::StepResult ThreadImporter::Step()
             StopRunning(false);
             return StepResult::Done;
         }
+        // A record too large for the memory left (a huge quoted field)
+        // ends the run there: the rows before it are imported, and the user
+        // is told.
+        if (unreadableRow_ >= 0 && row_ >= unreadableRow_) {
+            outOfMemoryRecord_ = row_ + 1;
+            StopRunning(false);
+            return StepResult::Done;
+        }
         importValue = row_;
-        readAhead();
+        try {
+            readAhead();
+        } catch (const std::bad_alloc&) {
+            unreadableRow_ = readAhead_;
+            continue;
+        }
         const std::vector<QStringView>& fields = rowViews_[static_cast<size_t>(row_ % kAhead)].fields;
         const int lastColumn = std::min<int>(static_cast<int>(fields.size()) - 1, D::kColumnCount - 1);
         if (wParentWin.contacts)
@@ -189,7 +205,9 @@ CooperativeThread::StepResult ThreadImporter::Step()
 
 void ThreadImporter::readAhead()
 {
-    const int last = std::min(row_ + kAhead - 1, iLastRecord_);
+    int last = std::min(row_ + kAhead - 1, iLastRecord_);
+    if (unreadableRow_ >= 0)
+        last = std::min(last, unreadableRow_ - 1);
     for (; readAhead_ <= last; ++readAhead_) {
         ImportRecordArray::RowView& row = rowViews_[static_cast<size_t>(readAhead_ % kAhead)];
         passedRecords->ReadRow(readAhead_, row);

@@ -108,6 +108,9 @@ public:
     // can no longer be read as they were found (their file changed); empty
     // otherwise.
     QString StopReason() const { return stopReason_; }
+    // The record (counted from 1) that could not be read for want of memory
+    // and so stopped the run; 0 when none did.
+    int OutOfMemoryRecord() const { return outOfMemoryRecord_; }
 
     // The starter's steps: false (nothing started) while the window is
     // importing; otherwise isImporting, SetUpControls, Run.
@@ -151,6 +154,9 @@ private:
     bool isColumnName(int32_t code, QStringView text) const;
 
     QString stopReason_;
+    int outOfMemoryRecord_ = 0;
+    // The first row that could not be read for want of memory; -1: none.
+    int unreadableRow_ = -1;
     int iStartRecord_ = 0;
     int iLastRecord_ = -1;
     int row_ = 0;

@@ -375,6 +375,11 @@ void ImportFilePanel::tellHowTheImportEnded(const ThreadImporter& thread, bool c
                               "imported before it stopped. Open the file again to import what it holds now.")
                    .arg(thread.StopReason())
                    .arg(thread.ImportedRows());
+    } else if (thread.OutOfMemoryRecord() > 0) {
+        text = QStringLiteral("The import stopped: there is not enough memory to read record %1.\n\n%2 records "
+                              "were imported before it stopped.")
+                   .arg(thread.OutOfMemoryRecord())
+                   .arg(thread.ImportedRows());
     } else if (completed && thread.SkippedHeaderRow()) {
         QString heading = xLoadedRecords.At(0).myFields.join(QStringLiteral(", "));
         if (heading.size() > 80)

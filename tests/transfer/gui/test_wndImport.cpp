@@ -603,6 +603,18 @@ TEST_F(ImportWindowTest, DISABLED_RunningOutOfMemoryIsToldAndNothingIsLost)
     EXPECT_EQ(messages.Messages()[0].message, "Record 2 cannot be shown.\n\nThere is not enough memory to read it.");
     EXPECT_EQ(csv->lblCSVCount()->text(), "Record 1 of 3");
     EXPECT_EQ(SourceTexts(csv), (QStringList { "name", "mail" }));
+
+    // Import reads every record: it stops at the huge one and says so,
+    // keeping the record imported before it, and the window stays open.
+    const int before = editor.list->MyContacts().size();
+    messages.Clear();
+    QTest::mouseClick(csv->btnCSVImportAll(), Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return !w->isImporting && !messages.Messages().empty(); }));
+    EXPECT_EQ(messages.Messages()[0].message,
+        "The import stopped: there is not enough memory to read record 2.\n\n1 records were imported before it "
+        "stopped.");
+    EXPECT_EQ(editor.list->MyContacts().size(), before + 1);
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST(ImportWindowMemory, RunningOutOfMemoryWhileReadingIsTold)
