@@ -2,6 +2,7 @@
 // fonts, tab order and the wiring of every control to its handler.
 #include "mailbox/wndMailboxViewer.h"
 
+#include "framework/PortNumber.h"
 #include "framework/net/POP3SecureSocket.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/UtilityButtonBar.h"
 #include "util/gui/EdgeLocks.h"
 #include "util/gui/LayoutHelpers.h"
+#include "util/gui/PortValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 namespace qv
@@ -169,9 +170,8 @@ void wndMailboxViewer::_CreateControls0()
     lblInfo_[4] = MakeLabel(settings, 32, 148, 66, 16, "LT", QStringLiteral("Port:"), system, right, false);
     txtPort_ = field("txtPort", 145, 50, "T");
     txtPort_->setText(QStringLiteral("110"));
-    txtPort_->setMaxLength(5);
-    // Digits only; the port's range is checked where it is used.
-    txtPort_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtPort_));
+    txtPort_->setMaxLength(PortNumber::kMaxDigits);
+    txtPort_->setValidator(new PortValidator(txtPort_));
     // The labels beside the fields name them for screen readers.
     txtUsername_->setAccessibleName(QStringLiteral("Username"));
     txtPassword_->setAccessibleName(QStringLiteral("Password"));
