@@ -4,6 +4,7 @@
 
 #include "framework/PortNumber.h"
 #include "framework/net/POP3SecureSocket.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextAreaUndo.h"
@@ -165,6 +166,7 @@ void wndMailboxViewer::_CreateControls0()
     lblInfo_[2] = MakeLabel(settings, 32, 88, 66, 16, "LT", QStringLiteral("Password:"), system, right, false);
     txtPassword_ = field("txtPassword", 85, 382, "LTR");
     txtPassword_->setEchoMode(QLineEdit::Password);
+    password_ = new AccountPassword(txtPassword_, &wndMailboxViewer::AccountKey, this);
     lblInfo_[3] = MakeLabel(settings, 32, 118, 66, 16, "LT", QStringLiteral("Server:"), system, right, false);
     txtServer_ = field("txtServer", 115, 382, "LTR");
     lblInfo_[4] = MakeLabel(settings, 32, 148, 66, 16, "LT", QStringLiteral("Port:"), system, right, false);

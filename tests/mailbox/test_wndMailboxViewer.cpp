@@ -710,6 +710,37 @@ public:
     QStringList lines;
 };
 
+// A password belongs to its server, port and user: used with one server,
+// it is not sent to another typed after it, nor to another user.
+TEST_F(MailboxViewerTest, APasswordGoesOnlyToItsOwnAccount)
+{
+    const auto reply = [](const QByteArray& line, QTcpSocket*) {
+        return line.startsWith("DELE") ? QByteArray("+OK deleted\r\n") : PipeliningServer::Bounce(line);
+    };
+    PipeliningServer first(reply);
+    PipeliningServer second(reply);
+    wndMailboxViewer* w = CheckerForServer(first.server.serverPort());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_TRUE(first.lines.contains(QStringLiteral("PASS secret"))) << first.lines.join(u' ').toStdString();
+
+    const auto type = [](TextFieldUndo* f, const QString& text) {
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Delete);
+        QTest::keyClicks(f, text);
+    };
+    type(w->txtPort(), QString::number(second.server.serverPort()));
+    EXPECT_EQ(w->txtPassword()->text(), QString());
+    ASSERT_TRUE(RunCheck(w));
+    type(w->txtUsername(), QStringLiteral("another"));
+    type(w->txtPort(), QString::number(first.server.serverPort()));
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_TRUE(second.lines.contains(QStringLiteral("USER user"))) << second.lines.join(u' ').toStdString();
+    EXPECT_TRUE(first.lines.contains(QStringLiteral("USER another"))) << first.lines.join(u' ').toStdString();
+    EXPECT_EQ(first.lines.filter(QStringLiteral("secret")), QStringList({ QStringLiteral("PASS secret") }));
+    EXPECT_TRUE(second.lines.filter(QStringLiteral("secret")).isEmpty()) << second.lines.join(u' ').toStdString();
+}
+
 TEST_F(MailboxViewerTest, ConnectionLostHalfWayKeepsTheRestAndTheFlags)
 {
     // Messages 1 and 2 arrive; the connection drops inside message 3.
