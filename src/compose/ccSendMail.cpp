@@ -155,7 +155,8 @@ void ccSendMail::createAuthentication()
         nullptr, false);
     field(txtSMTPPassword_, "txtSMTPPassword", 0, 122, 114, 252, L | T | R);
     txtSMTPPassword_->setEchoMode(QLineEdit::Password);
-    password_ = new AccountPassword(txtSMTPPassword_, [this] { return accountKey(); }, this);
+    password_ = new AccountPassword(
+        txtSMTPPassword_, [this] { return accountKey(); }, this);
     makeInfo(lblBigInfo_, "lblBigInfo", 4, QStringLiteral("Security:"), 0, 32, 147, 82, 18, L | T, right, false,
         nullptr, false);
     popSSLMode_ = new QComboBox(this);

@@ -9,10 +9,10 @@
 #include "filters/gui/EnhancedPopup.h"
 #include "framework/net/ReceivedMessage.h"
 #include "settings/SecretStore.h"
-#include "ui/controls/ComboBoxUndo.h"
-#include "ui/controls/TextFieldUndo.h"
 #include "support/UserInput.h"
+#include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextAreaUndo.h"
+#include "ui/controls/TextFieldUndo.h"
 #include "ui/controls/TextFieldUndo_OLD.h"
 
 #include <QFile>
@@ -133,8 +133,8 @@ std::vector<AuthAttempt> AuthAttemptsOf(const QString& marker)
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         const QString login = o.value(QStringLiteral("login")).toString();
         if (login.contains(marker))
-            attempts.push_back({ o.value(QStringLiteral("port")).toInt(), login,
-                o.value(QStringLiteral("password")).toString() });
+            attempts.push_back(
+                { o.value(QStringLiteral("port")).toInt(), login, o.value(QStringLiteral("password")).toString() });
     }
     return attempts;
 }
@@ -257,10 +257,15 @@ TEST_F(Mailing, EachServerGetsOnlyThePasswordOfItsOwnAccount)
     QDir().mkpath(tb + QStringLiteral("/p.default"));
     WriteAll(tb + QStringLiteral("/profiles.ini"), "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
     WriteAll(tb + QStringLiteral("/p.default/prefs.js"),
-        "user_pref(\"mail.smtpserver.smtp1.hostname\", \"" + host.toUtf8() + "\");\n"
-        "user_pref(\"mail.smtpserver.smtp1.port\", " + portB.toUtf8() + ");\n"
-        "user_pref(\"mail.smtpserver.smtp1.username\", \"" + alice.toUtf8() + "\");\n"
-        "user_pref(\"mail.smtpservers\", \"smtp1\");\n");
+        "user_pref(\"mail.smtpserver.smtp1.hostname\", \"" + host.toUtf8()
+            + "\");\n"
+              "user_pref(\"mail.smtpserver.smtp1.port\", "
+            + portB.toUtf8()
+            + ");\n"
+              "user_pref(\"mail.smtpserver.smtp1.username\", \""
+            + alice.toUtf8()
+            + "\");\n"
+              "user_pref(\"mail.smtpservers\", \"smtp1\");\n");
 
     MailingDocument d = Document({ QStringLiteral("Ann") });
     d.cmbSMTPServer = host;
@@ -303,12 +308,11 @@ TEST_F(Mailing, EachServerGetsOnlyThePasswordOfItsOwnAccount)
         SCOPED_TRACE(step.change);
         step.edit();
         const size_t before = AuthAttemptsOf(marker).size();
-        const QString account = page->cmbSMTPServer()->currentText() + page->txtSMTPPort()->text()
-            + page->txtSMTPUsername()->text();
+        const QString account
+            = page->cmbSMTPServer()->currentText() + page->txtSMTPPort()->text() + page->txtSMTPUsername()->text();
         if (!asked.contains(account)) {
             asked.insert(account);
-            WhenModalShows<QMessageBox>(
-                [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); },
+            WhenModalShows<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); },
                 [](QMessageBox* box) { return box->text().contains(QStringLiteral("is not encrypted")); });
         }
         // The document window is active again once the last sender closed.
