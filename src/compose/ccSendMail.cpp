@@ -5,11 +5,13 @@
 #include "document/PrepareList.h"
 #include "filters/gui/EnhancedPopup.h"
 #include "framework/PortNumber.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/AlertCanvas.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
 #include "util/gui/EdgeLocks.h"
 #include "util/gui/LayoutHelpers.h"
+#include "util/gui/PortValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,39 +31,27 @@ constexpr int L = EdgeLocks::Left;
 constexpr int T = EdgeLocks::Top;
 constexpr int R = EdgeLocks::Right;
 
-// Digits only, at most maxDigits of them; with maxValue, a number from 1 to
-// maxValue (an empty field or 0 may stand while typing).
+// Digits only, at most maxDigits of them.
 class DigitsValidator : public QValidator
 {
 public:
-    DigitsValidator(int maxDigits, int maxValue, QObject* parent)
+    DigitsValidator(int maxDigits, QObject* parent)
         : QValidator(parent)
         , maxDigits_(maxDigits)
-        , maxValue_(maxValue)
     {
     }
     State validate(QString& input, int&) const override
     {
-        if (input.isEmpty())
-            return Intermediate;
         if (input.size() > maxDigits_)
             return Invalid;
         for (const QChar c : input)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return Invalid;
-        if (maxValue_ > 0) {
-            const int value = input.toInt();
-            if (value > maxValue_)
-                return Invalid;
-            if (value < 1)
-                return Intermediate;
-        }
-        return Acceptable;
+        return input.isEmpty() ? Intermediate : Acceptable;
     }
 
 private:
     int maxDigits_;
-    int maxValue_;
 };
 
 } // namespace
@@ -156,8 +146,8 @@ void ccSendMail::createAuthentication()
         place(f, page, left, top, width, std::max(22, f->sizeHint().height()), locks);
     };
     field(txtSMTPPort_, "txtSMTPPort", 0, 421, 54, 47, T | R);
-    txtSMTPPort_->setMaxLength(5);
-    txtSMTPPort_->setValidator(new DigitsValidator(5, PortNumber::kHighest, txtSMTPPort_));
+    txtSMTPPort_->setMaxLength(PortNumber::kMaxDigits);
+    txtSMTPPort_->setValidator(new PortValidator(txtSMTPPort_));
     makeInfo(lblBigInfo_, "lblBigInfo", 2, QStringLiteral("Username:"), 0, 32, 87, 82, 16, L | T, right, false, nullptr,
         false);
     field(txtSMTPUsername_, "txtSMTPUsername", 0, 122, 84, 252, L | T | R);
@@ -165,6 +155,8 @@ void ccSendMail::createAuthentication()
         nullptr, false);
     field(txtSMTPPassword_, "txtSMTPPassword", 0, 122, 114, 252, L | T | R);
     txtSMTPPassword_->setEchoMode(QLineEdit::Password);
+    password_ = new AccountPassword(
+        txtSMTPPassword_, [this] { return accountKey(); }, this);
     makeInfo(lblBigInfo_, "lblBigInfo", 4, QStringLiteral("Security:"), 0, 32, 147, 82, 18, L | T, right, false,
         nullptr, false);
     popSSLMode_ = new QComboBox(this);
@@ -207,7 +199,7 @@ void ccSendMail::createFiltersAndLimits()
         f->setObjectName(QString::fromLatin1(name));
         f->setFont(layout::SystemFont());
         f->setMaxLength(9);
-        f->setValidator(new DigitsValidator(9, 0, f));
+        f->setValidator(new DigitsValidator(9, f));
         place(f, 1, left, top, 83, std::max(22, f->sizeHint().height()), L | T);
     };
     digits(txtFirstRecipient_, "txtFirstRecipient", 122, 105);
@@ -322,14 +314,15 @@ void ccSendMail::createAdvancedAndFooter()
 void ccSendMail::connectHandlers()
 {
     connect(tabSendMail_, &QTabWidget::currentChanged, this, [this] { tabSendMail_Change(); });
-    for (TextFieldUndo* f : { txtSMTPPort_, txtSMTPUsername_, txtSMTPPassword_, txtFirstRecipient_, txtFinalRecip_,
-             txtQueueSize_, txtSendLimit_ })
+    connect(txtSMTPPort_, &TextFieldUndo::TextChange, this, [this] { txtSMTPPort_TextChange(); });
+    connect(txtSMTPUsername_, &TextFieldUndo::TextChange, this, [this] { txtSMTPUsername_TextChange(); });
+    for (TextFieldUndo* f : { txtSMTPPassword_, txtFirstRecipient_, txtFinalRecip_, txtQueueSize_, txtSendLimit_ })
         connect(f, &TextFieldUndo::TextChange, this, [this] { fieldChanged(); });
     connect(popSSLMode_, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(); });
     connect(chkEndOfList_, &QCheckBox::toggled, this, [this] { chkEndOfList_Action(); });
     connect(chkSupportUTF8_, &QCheckBox::toggled, this, [this] { fieldChanged(); });
     connect(cmbSMTPServer_, &QComboBox::activated, this, [this](int row) { cmbSMTPServer_Change(row); });
-    connect(cmbSMTPServer_, &ComboBoxBugFix::TextChanged, this, [this] { fieldChanged(); });
+    connect(cmbSMTPServer_, &ComboBoxBugFix::TextChanged, this, [this] { cmbSMTPServer_TextChanged(); });
     connect(cmbRequiredStatus_, &ComboBoxBugFix::TextChanged, this, [this] { fieldChanged(); });
 
     // The filter rows: none, a separator, then the document's filters.
@@ -368,6 +361,41 @@ void ccSendMail::markModified()
 }
 
 void ccSendMail::fieldChanged() { markModified(); }
+
+void ccSendMail::txtSMTPPort_TextChange()
+{
+    markModified();
+    accountEdited();
+}
+
+void ccSendMail::txtSMTPUsername_TextChange()
+{
+    markModified();
+    accountEdited();
+}
+
+void ccSendMail::cmbSMTPServer_TextChanged()
+{
+    markModified();
+    accountEdited();
+}
+
+void ccSendMail::accountEdited()
+{
+    // A load fills the fields and then tells the password whose it is.
+    if (wParent == nullptr || !wParent->IsAssigningValues())
+        password_->AccountEdited();
+}
+
+QString ccSendMail::accountKey() const
+{
+    const QString server = cmbSMTPServer_->currentText();
+    const QString user = txtSMTPUsername_->text();
+    if (server.isEmpty() && user.isEmpty())
+        return QString();
+    // The key the document keeps the password under.
+    return MailingDocument::SMTPSecretKey(server, txtSMTPPort_->text(), user);
+}
 
 void ccSendMail::showPage(int page)
 {
@@ -409,6 +437,8 @@ void ccSendMail::cmbSMTPServer_Change(int row)
         port = QStringLiteral("25");
     txtSMTPPort_->setText(port);
     txtSMTPUsername_->setText(account.user);
+    // The account comes with its own password, whatever was typed.
+    password_->AccountChosen();
 }
 
 void ccSendMail::SetSystemAccounts(const std::vector<SystemMailAccount>& accounts)
@@ -465,11 +495,14 @@ void ccSendMail::LoadFromDocument(const MailingDocument& d)
     lblLastSent_->setText(d.lblLastSent.isEmpty() ? QStringLiteral("Never") : d.lblLastSent);
     chkSupportUTF8_->setChecked(d.chkSupportUTF8);
     fillFilterRows(d.filters, d.selectedFilter);
+    // The document's password is its account's.
+    password_->Reset();
     ResetUndo();
 }
 
-void ccSendMail::SaveToDocument(MailingDocument& d) const
+void ccSendMail::SaveToDocument(MailingDocument& d)
 {
+    password_->Settle();
     d.popSSLMode
         = popSSLMode_->currentIndex() >= 0 ? popSSLMode_->currentText() : MailingDocument::SSLModeRows().first();
     d.cmbSMTPServer = cmbSMTPServer_->currentText();

@@ -20,6 +20,7 @@ class QTimer;
 namespace qv
 {
 
+class AccountPassword;
 class AlertCanvas;
 class ComboBoxUndo;
 class EdgeLocks;
@@ -44,7 +45,13 @@ class filterCounter;
 //
 // The server choices are the SMTP servers of the user's mail programs
 // (SetSystemAccounts); choosing one fills the port and the user name. The
-// port takes 1 to 65535, the range, batch and limit fields digits only.
+// port field takes what every port field takes (PortValidator), the range,
+// batch and limit fields digits only.
+//
+// The password belongs to its server, port and user (AccountPassword): a
+// change of any of them, typed or chosen, takes the password shown away and
+// shows that account's own stored password, or none; it is never sent or
+// saved for another account.
 //
 // The match count of the chosen filter runs on a cooperative thread over the
 // document's recipient list; the label shows "Calculating..." until the
@@ -65,7 +72,9 @@ public:
     PanelHost* wParent = nullptr;
 
     void LoadFromDocument(const MailingDocument& document);
-    void SaveToDocument(MailingDocument& document) const;
+    // Before the settings are read, the password shown is settled as the
+    // account's (AccountPassword::Settle).
+    void SaveToDocument(MailingDocument& document);
 
     // Replaces the server rows with the hosts of accounts (the server text
     // stays); row i stands for accounts[i].
@@ -113,6 +122,9 @@ public:
     // controls do).
     void tabSendMail_Change();
     void fieldChanged(); // the fields, popups and check boxes that only mark
+    void txtSMTPPort_TextChange();
+    void txtSMTPUsername_TextChange();
+    void cmbSMTPServer_TextChanged();
     void chkEndOfList_Action();
     void cmbSMTPServer_Change(int row);
     void popFilters_Change();
@@ -141,6 +153,10 @@ private:
         int top, int width, int height, int locks, Qt::Alignment alignment, bool small, const char* colour, bool wrap);
     void showPage(int page);
     void markModified();
+    // The SMTP account the fields name changed (by the user).
+    void accountEdited();
+    // The keyring key of the account the fields name (empty for none).
+    QString accountKey() const;
     void stopCount();
     void fillFilterRows(const std::vector<filterCompareRef>& filters, const QString& selected);
     void centreSendButton();
@@ -150,6 +166,7 @@ private:
     std::vector<SystemMailAccount> accounts_;
     std::vector<filterCompareRef> filters_; // row i + 2 of popFilters
     QPointer<filterCounter> counter_;
+    AccountPassword* password_ = nullptr;
 
     std::map<int, QLabel*> lblBigInfo_;
     std::map<int, QLabel*> lblSmallGreyInfo_;

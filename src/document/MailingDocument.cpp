@@ -425,6 +425,11 @@ void MailingDocument::readRoot(const XMLData& root)
 
 // ---- secrets ----
 
+QString MailingDocument::SMTPSecretKey(const QString& server, const QString& port, const QString& user)
+{
+    return SecretStore::SMTPKey(server, PortNumber(port), user);
+}
+
 void MailingDocument::takeSecrets()
 {
     // One keyring round trip for everything the document needs: its SMTP
@@ -433,7 +438,7 @@ void MailingDocument::takeSecrets()
     // holds move into the keyring, in one more round trip.
     SecretStore& store = SecretStore::Instance();
     const bool hasAccount = !cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty();
-    const QString smtpKey = SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername);
+    const QString smtpKey = SMTPSecretKey(cmbSMTPServer, txtSMTPPort, txtSMTPUsername);
     std::vector<ContactList*> webLists;
     for (const ContactListRef& list : xContactLists)
         if (!list->WebIDSecret.isEmpty() || !list->UniqueWebID.isEmpty())
@@ -480,7 +485,7 @@ void MailingDocument::storeSecrets()
         return known == storedSecrets_.constEnd() ? !secret.isEmpty() : known.value() != secret;
     };
     if (!cmbSMTPServer.isEmpty() || !txtSMTPUsername.isEmpty() || !txtSMTPPassword.isEmpty()) {
-        const QString key = SecretStore::SMTPKey(cmbSMTPServer, PortNumber(txtSMTPPort), txtSMTPUsername);
+        const QString key = SMTPSecretKey(cmbSMTPServer, txtSMTPPort, txtSMTPUsername);
         if (differs(key, txtSMTPPassword)) {
             changed.emplace_back(key, txtSMTPPassword);
             storedSecrets_.insert(key, txtSMTPPassword);

@@ -184,6 +184,9 @@ public:
     bool SaveDocument(FolderItem& file, SaveMode mode = SaveMode::Save);
     // The XML the document saves as.
     void WriteToXML(pugi::xml_document& document) const;
+    // The keyring key of the SMTP password of an account given as the
+    // document holds it (the port as typed).
+    static QString SMTPSecretKey(const QString& server, const QString& port, const QString& user);
 
     // The document's file: the last one loaded or saved; nil for a new one.
     const FolderItem& File() const { return file_; }

@@ -11,6 +11,7 @@
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/base/ListEditorHost.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextAreaUndo.h"
@@ -117,6 +118,8 @@ void wndMailboxViewer::keyPressEvent(QKeyEvent* event)
 
 void wndMailboxViewer::Event_Close()
 {
+    // Kept with the account it belongs to.
+    password_->Settle();
     if (prepare_)
         prepare_->Kill();
     if (sktPOP3_) {
@@ -172,6 +175,8 @@ bool wndMailboxViewer::PlainTextLoginAllowed()
 void wndMailboxViewer::btnCheck_Action()
 {
     POP3SecureSocket& s = *sktPOP3_;
+    // The password goes to its own account's server only.
+    password_->Settle();
     // A port outside 1-65535 is no port: the check does not start.
     const int port = PortNumber::FromText(txtPort_->text());
     s.Port = port;

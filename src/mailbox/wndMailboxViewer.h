@@ -29,6 +29,7 @@ class QTabWidget;
 namespace qv
 {
 
+class AccountPassword;
 class ContactList;
 class ListBoxStriped;
 class POP3SecureSocket;
@@ -51,6 +52,10 @@ class ListEditorHost;
 //
 // A check that read messages ends with a summary of what it found and
 // marked (and deleted), whether it ran to its end or stopped on an error.
+//
+// The password belongs to the account's server, port and user
+// (AccountPassword): changing any of them takes the password shown away and
+// shows that account's stored one, or none.
 //
 // Flags set by a check are also kept in the stored list at the end of the
 // check, however it ends: the editor writes them there
@@ -142,6 +147,9 @@ public:
     void chkFlagUnsubRecipientsInList_Action();
     void popSSLMode_Change();
     void setupControls();
+    // The keyring key of the mailbox account the settings name (empty for
+    // none).
+    static QString AccountKey();
     void unsubMatchDelete();
     void bounceMatchDelete();
     void SaveRules();
@@ -256,6 +264,7 @@ private:
     std::array<QLabel*, 2> lblSmallInfo_ {};
     TextFieldUndo* txtUsername_ = nullptr;
     TextFieldUndo* txtPassword_ = nullptr;
+    AccountPassword* password_ = nullptr;
     TextFieldUndo* txtServer_ = nullptr;
     TextFieldUndo* txtPort_ = nullptr;
     QCheckBox* chkRemoveBounceMsgs_ = nullptr;

@@ -2,7 +2,9 @@
 // fonts, tab order and the wiring of every control to its handler.
 #include "mailbox/wndMailboxViewer.h"
 
+#include "framework/PortNumber.h"
 #include "framework/net/POP3SecureSocket.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
 #include "ui/controls/TextAreaUndo.h"
@@ -11,6 +13,7 @@
 #include "ui/controls/UtilityButtonBar.h"
 #include "util/gui/EdgeLocks.h"
 #include "util/gui/LayoutHelpers.h"
+#include "util/gui/PortValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +23,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 namespace qv
@@ -164,14 +166,14 @@ void wndMailboxViewer::_CreateControls0()
     lblInfo_[2] = MakeLabel(settings, 32, 88, 66, 16, "LT", QStringLiteral("Password:"), system, right, false);
     txtPassword_ = field("txtPassword", 85, 382, "LTR");
     txtPassword_->setEchoMode(QLineEdit::Password);
+    password_ = new AccountPassword(txtPassword_, &wndMailboxViewer::AccountKey, this);
     lblInfo_[3] = MakeLabel(settings, 32, 118, 66, 16, "LT", QStringLiteral("Server:"), system, right, false);
     txtServer_ = field("txtServer", 115, 382, "LTR");
     lblInfo_[4] = MakeLabel(settings, 32, 148, 66, 16, "LT", QStringLiteral("Port:"), system, right, false);
     txtPort_ = field("txtPort", 145, 50, "T");
     txtPort_->setText(QStringLiteral("110"));
-    txtPort_->setMaxLength(5);
-    // Digits only; the port's range is checked where it is used.
-    txtPort_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtPort_));
+    txtPort_->setMaxLength(PortNumber::kMaxDigits);
+    txtPort_->setValidator(new PortValidator(txtPort_));
     // The labels beside the fields name them for screen readers.
     txtUsername_->setAccessibleName(QStringLiteral("Username"));
     txtPassword_->setAccessibleName(QStringLiteral("Password"));

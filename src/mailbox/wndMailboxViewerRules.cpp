@@ -4,7 +4,9 @@
 
 #include "framework/PortNumber.h"
 #include "framework/TextCompare.h"
+#include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/PopupHelpers.h"
 #include "ui/controls/SharedImages.h"
@@ -64,13 +66,24 @@ void wndMailboxViewer::setupControls()
     chkRemoveUnsubsOnlyIfExist_->setEnabled(chkRemoveUnsubMsgs_->isChecked());
     FillRules(lstMatchBounce_, modGlobals::MailboxBounceMatches);
     FillRules(lstMatchUnsubscribe_, modGlobals::MailboxUnsubMatches);
+    // The password shown is the stored account's.
+    password_->Reset();
     assigningValues = saved;
+}
+
+QString wndMailboxViewer::AccountKey()
+{
+    if (modGlobals::MailBoxServer.isEmpty() && modGlobals::MailBoxUsername.isEmpty())
+        return QString();
+    return SecretStore::MailboxKey(modGlobals::MailBoxServer, modGlobals::MailBoxPort, modGlobals::MailBoxUsername);
 }
 
 void wndMailboxViewer::txtUsername_TextChange()
 {
-    if (!assigningValues)
-        modGlobals::MailBoxUsername = txtUsername_->text();
+    if (assigningValues)
+        return;
+    modGlobals::MailBoxUsername = txtUsername_->text();
+    password_->AccountEdited();
 }
 
 void wndMailboxViewer::txtPassword_TextChange()
@@ -81,8 +94,10 @@ void wndMailboxViewer::txtPassword_TextChange()
 
 void wndMailboxViewer::txtServer_TextChange()
 {
-    if (!assigningValues)
-        modGlobals::MailBoxServer = txtServer_->text();
+    if (assigningValues)
+        return;
+    modGlobals::MailBoxServer = txtServer_->text();
+    password_->AccountEdited();
 }
 
 void wndMailboxViewer::txtPort_TextChange()
@@ -91,8 +106,10 @@ void wndMailboxViewer::txtPort_TextChange()
         return;
     // Only a real port is stored (1 to 65535); a field being emptied or
     // holding a number out of range leaves the stored port as it was.
-    if (const int port = PortNumber::FromText(txtPort_->text()))
+    if (const int port = PortNumber::FromText(txtPort_->text())) {
         modGlobals::MailBoxPort = port;
+        password_->AccountEdited();
+    }
 }
 
 void wndMailboxViewer::chkRemoveBounceMsgs_Action()

@@ -2,10 +2,10 @@
 
 #include "framework/Date.h"
 #include "settings/ProgramSettings.h"
-#include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
 #include "ui/base/TBPrefs.h"
 #include "ui/base/WindowList.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
 #include "ui/shell/MenuCommands.h"
@@ -158,9 +158,7 @@ void wndPreferences::ConfigureControls()
     chkSUCheckAtStartup_->setChecked(modGlobals::CheckUpdatesAtStartup);
     ResetUndo();
     // The password shown is the stored account's.
-    passwordAccount_ = CurrentAccountKey();
-    passwordTyped_ = false;
-    passwordLookupDue_ = false;
+    password_->Reset();
 }
 
 // ---- panes ----
@@ -267,7 +265,7 @@ void wndPreferences::btnUpdateCheck_Action() { CheckForUpdates(true); }
 void wndPreferences::Event_Close()
 {
     // Saved with the account it belongs to.
-    ShowAccountPassword();
+    password_->Settle();
     // The quit sequence writes the settings itself once its windows have
     // closed.
     if (!WindowVRX::ApplicationQuitting())

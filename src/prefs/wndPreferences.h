@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -22,6 +21,7 @@ namespace qv
 {
 
 class ComboBoxUndo;
+class AccountPassword;
 class TBPrefs;
 class TextFieldUndo;
 class ToolButton;
@@ -139,27 +139,15 @@ private:
     void AddMenuHandlers();
     void SetContentHeight(int height);
     void CenterOnFrontmostScreen();
-    // The keyring key of the account the settings name now.
+    // The keyring key of the account the settings name now (empty for
+    // none).
     static QString CurrentAccountKey();
-    // The account changed: unless the user has typed a password in this
-    // window, the password shown (another account's) goes, and the new
-    // account's is looked up by ShowAccountPassword.
-    void SMTPAccountChanged();
-    // Shows and uses the stored password of the current account (none when
-    // it has none), once a change of account asked for it.
-    void ShowAccountPassword();
 
     QStringList sHosts;
     std::vector<int32_t> sPorts;
     QStringList sUsernames;
-    // The account the password shown belongs to; whether the user typed it
-    // here; whether the current account's password is still to be shown.
-    QString passwordAccount_;
-    bool passwordTyped_ = false;
-    bool passwordLookupDue_ = false;
-    // The pause in typing after which the account's password is looked up.
-    static constexpr int kPasswordLookupDelayMs = 400;
-    QTimer passwordLookup_;
+    // Keeps the password field with the account it belongs to.
+    AccountPassword* password_ = nullptr;
 
     QWidget* content_ = nullptr;
     QStackedWidget* panMain_ = nullptr;

@@ -2,10 +2,13 @@
 // tab order and the wiring of every control to its handler.
 #include "prefs/wndPreferences.h"
 
+#include "framework/PortNumber.h"
 #include "ui/base/TBPrefs.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
 #include "util/gui/LayoutHelpers.h"
+#include "util/gui/PortValidator.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,7 +17,6 @@
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <algorithm>
 
@@ -26,13 +28,6 @@ namespace
 constexpr int kLayoutHeight = 329;
 
 // A port is 1 to 65535: the field takes nothing else (empty while typing).
-const QRegularExpression& portPattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("|[1-9][0-9]{0,3}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5]"));
-    return re;
-}
-
 // A label of the layout: black, not selectable, grown to its text.
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, const QString& text, const QFont& font,
     Qt::Alignment alignment, bool multiLine)
@@ -117,8 +112,8 @@ void wndPreferences::_CreateControls0()
     lblInfo_[1]
         = makeLabel(groupMain_, "lblInfo1", inGroup(40, 79, 82, 16), QStringLiteral("Port:"), system, right, false);
     txtSMTPPort_ = makeField(groupMain_, "txtSMTPPort", inGroup(134, 76, 47, 22));
-    txtSMTPPort_->setMaxLength(5);
-    txtSMTPPort_->setValidator(new QRegularExpressionValidator(portPattern(), txtSMTPPort_));
+    txtSMTPPort_->setMaxLength(PortNumber::kMaxDigits);
+    txtSMTPPort_->setValidator(new PortValidator(txtSMTPPort_));
     lblInfo_[2] = makeLabel(
         groupMain_, "lblInfo2", inGroup(40, 109, 82, 16), QStringLiteral("Username:"), system, right, false);
     txtSMTPUsername_ = makeField(groupMain_, "txtSMTPUsername", inGroup(134, 106, 269, 22));
@@ -218,11 +213,7 @@ void wndPreferences::_CreateControls1()
     // again).
     connect(cmbSMTPServer_, &QComboBox::activated, this, [this] { cmbSMTPServer_Change(); });
     connect(cmbSMTPServer_, &ComboBoxBugFix::TextChanged, this, [this] { cmbSMTPServer_TextChanged(); });
-    // Once the account's server, port or user have been typed, its own
-    // password is shown.
-    passwordLookup_.setSingleShot(true);
-    passwordLookup_.setInterval(kPasswordLookupDelayMs);
-    connect(&passwordLookup_, &QTimer::timeout, this, [this] { ShowAccountPassword(); });
+    password_ = new AccountPassword(txtSMTPPassword_, &wndPreferences::CurrentAccountKey, this);
     connect(chkEnableLiveSearch_, &QCheckBox::toggled, this, [this] { chkEnableLiveSearch_Action(); });
     for (size_t i = 0; i < txtFieldName_.size(); ++i)
         connect(txtFieldName_[i], &TextFieldUndo::TextChange, this,

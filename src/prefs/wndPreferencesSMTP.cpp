@@ -3,9 +3,10 @@
 #include "prefs/wndPreferences.h"
 
 #include "compose/SystemMailAccounts.h"
-#include "settings/SecretStore.h"
 #include "framework/PortNumber.h"
+#include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
+#include "ui/controls/AccountPassword.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
 
@@ -37,16 +38,13 @@ void wndPreferences::cmbSMTPServer_Change()
     QString port = QString::number(sPorts[static_cast<size_t>(k)]);
     if (port.isEmpty() || port == QLatin1String("0"))
         port = QStringLiteral("25");
-    // A chosen account comes with its own password, whatever was typed.
-    passwordTyped_ = false;
     if (!assigningValues)
         modGlobals::mSMTPServer = sHosts[k];
     txtSMTPPort_->setText(port);
     txtSMTPUsername_->setText(sUsernames[k]);
-    if (!assigningValues) {
-        SMTPAccountChanged();
-        ShowAccountPassword();
-    }
+    // A chosen account comes with its own password, whatever was typed.
+    if (!assigningValues)
+        password_->AccountChosen();
 }
 
 void wndPreferences::cmbSMTPServer_TextChanged()
@@ -54,47 +52,14 @@ void wndPreferences::cmbSMTPServer_TextChanged()
     if (assigningValues)
         return;
     modGlobals::mSMTPServer = cmbSMTPServer_->currentText();
-    SMTPAccountChanged();
+    password_->AccountEdited();
 }
 
 QString wndPreferences::CurrentAccountKey()
 {
+    if (modGlobals::mSMTPServer.isEmpty() && modGlobals::mSMTPUsername.isEmpty())
+        return QString();
     return SecretStore::SMTPKey(modGlobals::mSMTPServer, modGlobals::mSMTPPort, modGlobals::mSMTPUsername);
-}
-
-void wndPreferences::SMTPAccountChanged()
-{
-    if (passwordTyped_ || CurrentAccountKey() == passwordAccount_)
-        return;
-    // Another account's password is neither shown nor used for this one.
-    // The keyring is asked once the typing has paused (ShowAccountPassword),
-    // not for every character typed.
-    passwordLookupDue_ = true;
-    passwordLookup_.start();
-    passwordAccount_.clear();
-    if (!modGlobals::mSMTPPassword.isEmpty() || !txtSMTPPassword_->text().isEmpty()) {
-        const bool was = assigningValues;
-        assigningValues = true;
-        txtSMTPPassword_->setText(QString());
-        modGlobals::mSMTPPassword.clear();
-        assigningValues = was;
-    }
-}
-
-void wndPreferences::ShowAccountPassword()
-{
-    passwordLookup_.stop();
-    if (passwordTyped_ || !passwordLookupDue_)
-        return;
-    passwordLookupDue_ = false;
-    passwordAccount_ = CurrentAccountKey();
-    const bool account = !modGlobals::mSMTPServer.isEmpty() || !modGlobals::mSMTPUsername.isEmpty();
-    const QString stored = account ? SecretStore::Instance().Read(passwordAccount_).value_or(QString()) : QString();
-    const bool was = assigningValues;
-    assigningValues = true;
-    txtSMTPPassword_->setText(stored);
-    modGlobals::mSMTPPassword = stored;
-    assigningValues = was;
 }
 
 void wndPreferences::txtSMTPPort_TextChange()
@@ -105,7 +70,7 @@ void wndPreferences::txtSMTPPort_TextChange()
     // number) keeps the last one.
     if (const int port = PortNumber::FromText(txtSMTPPort_->text())) {
         modGlobals::mSMTPPort = port;
-        SMTPAccountChanged();
+        password_->AccountEdited();
     }
 }
 
@@ -114,7 +79,7 @@ void wndPreferences::txtSMTPUsername_TextChange()
     if (assigningValues)
         return;
     modGlobals::mSMTPUsername = txtSMTPUsername_->text();
-    SMTPAccountChanged();
+    password_->AccountEdited();
 }
 
 void wndPreferences::txtSMTPPassword_TextChange()
@@ -122,10 +87,6 @@ void wndPreferences::txtSMTPPassword_TextChange()
     if (assigningValues)
         return;
     modGlobals::mSMTPPassword = txtSMTPPassword_->text();
-    // Typed by the user: it goes with the account as the user leaves it.
-    passwordTyped_ = true;
-    passwordLookupDue_ = false;
-    passwordLookup_.stop();
 }
 
 } // namespace qv

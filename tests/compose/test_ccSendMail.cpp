@@ -7,7 +7,10 @@
 #include "filters/filterCounter.h"
 #include "filters/gui/EnhancedPopup.h"
 #include "filters/gui/WNDFilterWindow.h"
+#include "settings/SecretStore.h"
+#include "support/PortTypings.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 #include "support/WindowTestSupport.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
@@ -21,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -64,6 +68,10 @@ class SendMailTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        const QString bus = test::FixtureValue(QStringLiteral("keyring"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        ASSERT_FALSE(bus.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toUtf8());
+        SecretStore::Instance().ResetForTests();
         panel = new ccSendMail();
         panel->wParent = &host;
         panel->resize(500, 541);
@@ -84,6 +92,8 @@ protected:
 
     test::MessageRecorder messages;
     Host host;
+    // Accounts of this test's own in the shared keyring.
+    const QString tag = QStringLiteral("sendmail%1").arg(::getpid());
     ccSendMail* panel = nullptr;
 };
 
@@ -129,11 +139,6 @@ TEST_F(SendMailTest, FieldsTakeDigitsAndPortsOfOneTo65535)
         QString kept;
     };
     const Case cases[] = {
-        { panel->txtSMTPPort(), QStringLiteral("587"), QStringLiteral("587") },
-        { panel->txtSMTPPort(), QStringLiteral("65535"), QStringLiteral("65535") },
-        { panel->txtSMTPPort(), QStringLiteral("70000"), QStringLiteral("7000") },
-        { panel->txtSMTPPort(), QStringLiteral("2a5"), QStringLiteral("25") },
-        { panel->txtSMTPPort(), QStringLiteral("123456"), QStringLiteral("12345") },
         { panel->txtQueueSize(), QStringLiteral("1234567890"), QStringLiteral("123456789") },
         { panel->txtSendLimit(), QStringLiteral("-5x0"), QStringLiteral("50") },
         { panel->txtSMTPUsername(), QStringLiteral("user name@example.com"), QStringLiteral("user name@example.com") },
@@ -143,7 +148,23 @@ TEST_F(SendMailTest, FieldsTakeDigitsAndPortsOfOneTo65535)
         QTest::keyClicks(c.field, c.typed);
         EXPECT_EQ(c.field->text(), c.kept) << c.typed.toStdString();
     }
-    EXPECT_FALSE(panel->txtSMTPPort()->hasAcceptableInput() && panel->txtSMTPPort()->text() == QStringLiteral("0"));
+
+    // The port takes what every port field takes, and the document's file
+    // keeps the port the text names (0 for none, which the send check
+    // refuses).
+    for (const test::PortTyping& p : test::PortTypings()) {
+        TextFieldUndo* port = panel->txtSMTPPort();
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClick(port, Qt::Key_Backspace);
+        QTest::keyClicks(port, QString::fromLatin1(p.typed));
+        EXPECT_EQ(port->text(), QString::fromLatin1(p.shown)) << p.typed;
+        MailingDocument d;
+        panel->SaveToDocument(d);
+        pugi::xml_document xml;
+        d.WriteToXML(xml);
+        EXPECT_EQ(xml.child("qvb-document").child("setup").child("txtSMTPPort").text().as_int(-1), p.port) << p.typed;
+    }
 }
 
 TEST_F(SendMailTest, EverySettingReachesTheDocumentAndBack)
@@ -259,41 +280,66 @@ TEST_F(SendMailTest, ServerChoicesComeFromTheUsersMailPrograms)
         QDir().mkpath(QFileInfo(h + path).absolutePath());
         test::WriteAll(h + path, data);
     };
+    // Host names of this test's own: the keyring is shared.
+    const QString one = tag + QStringLiteral("-one.example");
+    const QString two = tag + QStringLiteral("-two.example");
+    const QString evo = tag + QStringLiteral("-evo.example");
     write("/.thunderbird/profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=p.default\n");
     write("/.thunderbird/p.default/prefs.js",
-        "user_pref(\"mail.smtpserver.smtp1.hostname\", \"smtp.one.example\");\n"
-        "user_pref(\"mail.smtpserver.smtp1.port\", 587);\n"
-        "user_pref(\"mail.smtpserver.smtp1.username\", \"one\");\n"
-        "user_pref(\"mail.smtpserver.smtp2.hostname\", \"smtp.two.example\");\n"
-        "user_pref(\"mail.smtpservers\", \"smtp1,smtp2\");\n");
+        "user_pref(\"mail.smtpserver.smtp1.hostname\", \"" + one.toUtf8()
+            + "\");\n"
+              "user_pref(\"mail.smtpserver.smtp1.port\", 587);\n"
+              "user_pref(\"mail.smtpserver.smtp1.username\", \"one\");\n"
+              "user_pref(\"mail.smtpserver.smtp2.hostname\", \""
+            + two.toUtf8() + "\");\nuser_pref(\"mail.smtpservers\", \"smtp1,smtp2\");\n");
     write("/.config/evolution/sources/t.source",
-        "[Mail Transport]\nBackendName=smtp\n[Authentication]\nHost=smtp.evo.example\nPort=465\nUser=evo\n");
+        "[Mail Transport]\nBackendName=smtp\n[Authentication]\nHost=" + evo.toUtf8() + "\nPort=465\nUser=evo\n");
 
     host.assigning = true;
     panel->SetSystemAccounts(SystemMailAccounts::Read(h, h + QStringLiteral("/.config")));
     host.assigning = false;
     ASSERT_EQ(panel->cmbSMTPServer()->count(), 3);
-    EXPECT_EQ(panel->cmbSMTPServer()->itemText(0), QStringLiteral("smtp.one.example"));
-    EXPECT_EQ(panel->cmbSMTPServer()->itemText(1), QStringLiteral("smtp.two.example"));
-    EXPECT_EQ(panel->cmbSMTPServer()->itemText(2), QStringLiteral("smtp.evo.example"));
+    EXPECT_EQ(panel->cmbSMTPServer()->itemText(0), one);
+    EXPECT_EQ(panel->cmbSMTPServer()->itemText(1), two);
+    EXPECT_EQ(panel->cmbSMTPServer()->itemText(2), evo);
     EXPECT_EQ(host.marks, 0);
 
-    panel->txtSMTPPassword()->setText(QStringLiteral("kept"));
+    // A document of another account, with its password.
+    MailingDocument d;
+    d.cmbSMTPServer = tag + QStringLiteral("-doc.example");
+    d.txtSMTPUsername = QStringLiteral("doc");
+    d.txtSMTPPassword = QStringLiteral("pw-doc");
+    load(d);
+    SecretStore& store = SecretStore::Instance();
+    ASSERT_TRUE(store.Write(SecretStore::SMTPKey(one, 587, QStringLiteral("one")), QStringLiteral("pw-one")));
+    ASSERT_TRUE(store.Write(SecretStore::SMTPKey(evo, 465, QStringLiteral("evo")), QStringLiteral("pw-evo")));
+
+    // Each account chosen fills port and user name and shows its own stored
+    // password, or none: never the one shown before, also when the user
+    // typed it.
     struct Case {
         int row;
         QString port;
         QString user;
+        QString password;
     };
-    for (const Case& c : { Case { 2, QStringLiteral("465"), QStringLiteral("evo") },
-             Case { 1, QStringLiteral("25"), QString() }, Case { 0, QStringLiteral("587"), QStringLiteral("one") } }) {
-        panel->cmbSMTPServer()->setCurrentIndex(c.row);
-        emit panel->cmbSMTPServer()->activated(c.row);
+    for (const Case& c : { Case { 2, QStringLiteral("465"), QStringLiteral("evo"), QStringLiteral("pw-evo") },
+             Case { 1, QStringLiteral("25"), QString(), QString() },
+             Case { 0, QStringLiteral("587"), QStringLiteral("one"), QStringLiteral("pw-one") } }) {
+        QTest::keyClicks(panel->txtSMTPPassword(), QStringLiteral("typed"));
+        ASSERT_TRUE(test::ChooseComboRow(panel->cmbSMTPServer(), c.row));
         EXPECT_EQ(panel->cmbSMTPServer()->currentText(), panel->cmbSMTPServer()->itemText(c.row));
         EXPECT_EQ(panel->txtSMTPPort()->text(), c.port);
         EXPECT_EQ(panel->txtSMTPUsername()->text(), c.user);
+        EXPECT_EQ(panel->txtSMTPPassword()->text(), c.password) << c.row;
     }
-    EXPECT_EQ(panel->txtSMTPPassword()->text(), QStringLiteral("kept"));
     EXPECT_GT(host.marks, 0);
+    // What the document saves is the chosen account's own.
+    MailingDocument saved;
+    panel->SaveToDocument(saved);
+    EXPECT_EQ(saved.txtSMTPPassword, QStringLiteral("pw-one"));
+    store.Remove(SecretStore::SMTPKey(one, 587, QStringLiteral("one")));
+    store.Remove(SecretStore::SMTPKey(evo, 465, QStringLiteral("evo")));
 
     // A home with neither program: no rows, the typed server stays.
     test::TempHome empty;

@@ -13,6 +13,7 @@ TEST(PortNumber, ATextNamesAPortFrom1To65535OrNone)
     } cases[] = {
         { "25", 25 },
         { " 587 ", 587 },
+        { "025", 25 },
         { "1", 1 },
         { "65535", 65535 },
         { "0", 0 },

@@ -7,6 +7,7 @@
 #include "mailbox/wndMailboxViewer.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
+#include "support/PortTypings.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/ProgressWheel.h"
@@ -310,7 +311,8 @@ TEST_F(MailboxViewerTest, SettingsAreWrittenThroughAsTheUserEditsThem)
     EXPECT_FALSE(w->chkRemoveUnsubsOnlyIfExist()->isEnabled());
     EXPECT_EQ(w->txtServer()->text(), QStringLiteral("pop.example.com"));
 
-    // The port takes digits only, at most five, and only a real port is kept.
+    // The port takes what every port field takes, and is stored as the user
+    // types: a text that names no port keeps the last one.
     TextFieldUndo* port = w->txtPort();
     port->selectAll();
     QTest::keyClick(port, Qt::Key_Delete);
@@ -321,9 +323,15 @@ TEST_F(MailboxViewerTest, SettingsAreWrittenThroughAsTheUserEditsThem)
         seen.push_back(modGlobals::MailBoxPort);
     }
     EXPECT_EQ(seen, std::vector<int>({ 9, 9, 99, 995 }));
-    QTest::keyClicks(port, QStringLiteral("999"));
-    EXPECT_EQ(port->text(), QStringLiteral("99599"));
-    EXPECT_EQ(modGlobals::MailBoxPort, 9959);
+    int stored = modGlobals::MailBoxPort;
+    for (const PortTyping& p : PortTypings()) {
+        port->selectAll();
+        QTest::keyClick(port, Qt::Key_Delete);
+        QTest::keyClicks(port, QString::fromLatin1(p.typed));
+        EXPECT_EQ(port->text(), QString::fromLatin1(p.shown)) << p.typed;
+        stored = p.port != 0 ? p.port : stored;
+        EXPECT_EQ(modGlobals::MailBoxPort, stored) << p.typed;
+    }
 
     QTest::keyClicks(w->txtUsername(), QStringLiteral("jo"));
     EXPECT_EQ(modGlobals::MailBoxUsername, QStringLiteral("jo"));
@@ -337,10 +345,10 @@ TEST_F(MailboxViewerTest, SettingsAreWrittenThroughAsTheUserEditsThem)
     w->popSSLMode()->setCurrentIndex(0);
     EXPECT_EQ(modGlobals::MailBoxEncryption, QStringLiteral("No encryption"));
 
-    // A check does not start on a port out of range.
+    // A check does not start on a text that names no port.
     Account(w, QStringLiteral("nobody"), QStringLiteral("x"));
     port->selectAll();
-    QTest::keyClicks(port, QStringLiteral("99999"));
+    QTest::keyClicks(port, QStringLiteral("0"));
     messages.Clear();
     QTest::mouseClick(w->btnCheck(), Qt::LeftButton);
     EXPECT_TRUE(w->btnCheck()->isEnabled());
@@ -701,6 +709,37 @@ public:
     QTcpServer server;
     QStringList lines;
 };
+
+// A password belongs to its server, port and user: used with one server,
+// it is not sent to another typed after it, nor to another user.
+TEST_F(MailboxViewerTest, APasswordGoesOnlyToItsOwnAccount)
+{
+    const auto reply = [](const QByteArray& line, QTcpSocket*) {
+        return line.startsWith("DELE") ? QByteArray("+OK deleted\r\n") : PipeliningServer::Bounce(line);
+    };
+    PipeliningServer first(reply);
+    PipeliningServer second(reply);
+    wndMailboxViewer* w = CheckerForServer(first.server.serverPort());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_TRUE(first.lines.contains(QStringLiteral("PASS secret"))) << first.lines.join(u' ').toStdString();
+
+    const auto type = [](TextFieldUndo* f, const QString& text) {
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Delete);
+        QTest::keyClicks(f, text);
+    };
+    type(w->txtPort(), QString::number(second.server.serverPort()));
+    EXPECT_EQ(w->txtPassword()->text(), QString());
+    ASSERT_TRUE(RunCheck(w));
+    type(w->txtUsername(), QStringLiteral("another"));
+    type(w->txtPort(), QString::number(first.server.serverPort()));
+    ASSERT_TRUE(RunCheck(w));
+    EXPECT_TRUE(second.lines.contains(QStringLiteral("USER user"))) << second.lines.join(u' ').toStdString();
+    EXPECT_TRUE(first.lines.contains(QStringLiteral("USER another"))) << first.lines.join(u' ').toStdString();
+    EXPECT_EQ(first.lines.filter(QStringLiteral("secret")), QStringList({ QStringLiteral("PASS secret") }));
+    EXPECT_TRUE(second.lines.filter(QStringLiteral("secret")).isEmpty()) << second.lines.join(u' ').toStdString();
+}
 
 TEST_F(MailboxViewerTest, ConnectionLostHalfWayKeepsTheRestAndTheFlags)
 {

@@ -9,14 +9,15 @@
 #include "settings/ProgramSettings.h"
 #include "settings/SecretStore.h"
 #include "settings/modGlobals.h"
+#include "support/PortTypings.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 #include "support/WindowTestSupport.h"
 #include "ui/base/TBPrefs.h"
 #include "ui/controls/ComboBoxUndo.h"
 #include "ui/controls/TextFieldUndo.h"
 #include "ui/shell/menuMain.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -86,15 +87,7 @@ protected:
         QTest::keyClicks(field, text);
     }
     // Chooses a row of the box from its popup, with the mouse.
-    static void ChooseRow(ComboBoxUndo* box, int row)
-    {
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(RunUntil([view] { return view->isVisible(); }));
-        const QRect r = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        ASSERT_TRUE(RunUntil([view] { return !view->isVisible(); }));
-    }
+    static void ChooseRow(ComboBoxUndo* box, int row) { ASSERT_TRUE(ChooseComboRow(box, row)); }
     // A click on the box itself (the widget is wider than box and caption).
     static void ClickCheckBox(QCheckBox* box)
     {
@@ -311,20 +304,14 @@ TEST_F(PreferencesWindow, EditsReachTheSettingsAtOnce)
     EXPECT_EQ(g::mSMTPPassword, "pa ss");
     EXPECT_EQ(w->txtSMTPPort()->text(), "25");
 
-    // The port takes 1 to 65535 only.
-    const struct {
-        const char* typed;
-        const char* shown;
-        int stored;
-    } ports[] = {
-        { "587", "587", 587 }, { "65535", "65535", 65535 }, { "65536", "6553", 6553 }, // the last digit is refused
-        { "99999", "9999", 9999 }, { "0", "", 9999 }, // no port: the field stays empty, the last port stays
-        { "x1", "1", 1 }, { "", "", 1 }, // an emptied field keeps the last port
-    };
-    for (const auto& p : ports) {
+    // The port takes what every port field takes; a text that names no
+    // port keeps the last one.
+    int stored = g::mSMTPPort;
+    for (const PortTyping& p : PortTypings()) {
         TypeInto(w->txtSMTPPort(), QString::fromLatin1(p.typed));
         EXPECT_EQ(w->txtSMTPPort()->text(), p.shown) << p.typed;
-        EXPECT_EQ(g::mSMTPPort, p.stored) << p.typed;
+        stored = p.port != 0 ? p.port : stored;
+        EXPECT_EQ(g::mSMTPPort, stored) << p.typed;
     }
 
     ClickCheckBox(w->chkEnableLiveSearch());

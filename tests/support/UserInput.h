@@ -1,14 +1,17 @@
 #pragma once
 
 // The user's own ways into menus: a right click that opens a control's
-// contextual menu, a click on a title of a window's menu bar, and a click
-// on an item of the menu that is open, all through the window system's
-// mouse events (so the focus moves to the popup and back as it does for the
-// user). Tests that include this link Qt6::Test.
+// contextual menu, a click on a title of a window's menu bar, a click on an
+// item of the menu that is open, and a row chosen from a combo box's list,
+// all through the window system's mouse events (so the focus moves to the
+// popup and back as it does for the user). Tests that include this link
+// Qt6::Test.
 
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -165,6 +168,19 @@ inline bool OpenAndEscapeFromMenuBar(QWidget* window, const QString& title)
         return false;
     QTest::keyClick(menu, Qt::Key_Escape);
     return RunUntil([] { return QApplication::activePopupWidget() == nullptr; }, 10000);
+}
+
+// Opens the combo box's list and clicks row in it; false when the list did
+// not open or close again.
+inline bool ChooseComboRow(QComboBox* box, int row)
+{
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    if (!RunUntil([view] { return view->isVisible(); }))
+        return false;
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    return RunUntil([view] { return !view->isVisible(); });
 }
 
 } // namespace qv::test
