@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 namespace qv
@@ -37,7 +38,9 @@ public:
     void Event_EnableMenuItems();
     bool Event_CancelClose();
     // Saves the Preferences, closes the remaining windows and saves the
-    // program settings; false when a window refused to close.
+    // program settings; false when a window refused to close, or when a
+    // save failed and the user chose to stay (asked: Try Again, Quit Without
+    // Saving or Cancel).
     bool Event_Close();
 
     void EnableMenuItems() override { Event_EnableMenuItems(); }
@@ -97,10 +100,14 @@ private:
     void rebuildRecentMenu();
     void rebuildGlobalListsMenu();
     void onLastWindowClosed();
+    // Runs a save of the quit; on failure asks until it is saved or the user
+    // quits without saving (true) or stays (false).
+    bool saveAtQuit(const std::function<bool(QString*)>& save);
 
     int iNewDocumentCount = 0;
     bool quitting_ = false;
     bool quitWhenLastWindowCloses_ = false;
+    bool stayedAfterFailedSave_ = false;
 };
 
 } // namespace qv

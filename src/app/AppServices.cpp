@@ -56,10 +56,10 @@ AppServices makeDefaults()
         ensureUserFolder(QStandardPaths::GenericDataLocation);
         Preferences::Load();
     };
-    s.PreferencesSave = [] { Preferences::Save(); };
+    s.PreferencesSave = [](QString* failure) { return Preferences::Save(failure); };
     s.LastUpdateCheck = [] { return Preferences::LastUpdateCheck(); };
     s.LoadProgramSettings = [] { modGlobals::LoadProgramSettings(); };
-    s.SaveProgramSettings = [] { modGlobals::SaveProgramSettings(); };
+    s.SaveProgramSettings = [](QString* failure) { return modGlobals::SaveProgramSettings(failure); };
     s.LoadPictures = [] { return modGlobals::LoadPictures(); };
     s.LoadRequiredImages = [] { return SharedGlobals::LoadRequiredImages(); };
     s.GlobalContactLists = [] {

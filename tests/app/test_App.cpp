@@ -358,9 +358,10 @@ TEST_F(AppTest, QuitAskedForDuringTheSettingsSaveIsRefused)
     Start();
     calls.clear();
     bool nested = true;
-    Services().SaveProgramSettings = [&] {
+    Services().SaveProgramSettings = [&](QString*) {
         calls.push_back("SaveProgramSettings");
         nested = app->Quit();
+        return true;
     };
     EXPECT_TRUE(app->Quit());
     EXPECT_FALSE(nested);
