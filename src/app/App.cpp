@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/GuiMessageBox.h"
+#include "app/InstanceServer.h"
 #include "app/SharedGlobals.h"
 #include "app/wndAbout.h"
 #include "compose/wndMain.h"
@@ -10,6 +11,7 @@
 #include "framework/Resources.h"
 #include "lists/ListEditorWindow.h"
 #include "prefs/wndPreferences.h"
+#include "settings/DBReports.h"
 #include "settings/modGlobals.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
@@ -22,7 +24,6 @@
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 #include "util/gui/DesktopOpener.h"
-#include "util/kCommonStrings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -209,9 +210,8 @@ void App::Event_Open()
         s.CheckForUpdates(false);
 
     if (s.OpenHistoryDatabase && !s.OpenHistoryDatabase()) {
-        ShowMessage(kCommonStrings_kUnableToCreateDatabase() + QStringLiteral("\n\n")
-                + kCommonStrings_kUnableToMakeDatabaseMSG(),
-            false, MessageKind::Stop);
+        stopServingLaunches();
+        ShowMessage(cDB::CreationFailureText(QString::fromLatin1(kHistoryFolderName)), false, MessageKind::Stop);
         Quit();
         return;
     }
@@ -225,6 +225,7 @@ void App::Event_Open()
 
 void App::AppInitFailed(const QString& message)
 {
+    stopServingLaunches();
     if (!message.isEmpty()) {
         ErrorTrail::LogMessage(message);
         ShowMessage(message, false, MessageKind::Stop);
@@ -233,6 +234,25 @@ void App::AppInitFailed(const QString& message)
         Services().QuitImmediately();
     else
         SharedGlobals::QuitImmediately();
+}
+
+void App::ServeLaterLaunches(InstanceServer* server)
+{
+    launches_ = server;
+    connect(server, &InstanceServer::OpenRequested, this, [this](const QStringList& paths) {
+        if (paths.isEmpty())
+            Event_NewDocument();
+        for (const QString& path : paths)
+            OpenDocumentRequest(FolderItem(path));
+    });
+}
+
+void App::stopServingLaunches()
+{
+    // A program that cannot work must not take the documents of a later
+    // launch: that launch then starts on its own and tells its user why.
+    if (launches_)
+        launches_->Close();
 }
 
 void App::EventLoadedPrefs()

@@ -11,6 +11,7 @@
 namespace qv
 {
 
+class InstanceServer;
 class MenuItem;
 class wndMain;
 
@@ -56,6 +57,11 @@ public:
     // closed (there is no menu bar without a window on this platform).
     void SetQuitWhenLastWindowCloses(bool on);
 
+    // Later launches of the program hand their documents to this one
+    // through server, which opens them here. A start-up that fails stops
+    // serving them before it tells the user.
+    void ServeLaterLaunches(InstanceServer* server);
+
     void CreateNewDocument();
     void EventLoadedPrefs();
     bool PerformAlmostQuit();
@@ -96,6 +102,7 @@ public:
 
 private:
     void AppInitFailed(const QString& message);
+    void stopServingLaunches();
     void openWindow(wndMain* w, const FolderItem& file, const QString& newTitle);
     void rebuildRecentMenu();
     void rebuildGlobalListsMenu();
@@ -108,6 +115,7 @@ private:
     bool quitting_ = false;
     bool quitWhenLastWindowCloses_ = false;
     bool stayedAfterFailedSave_ = false;
+    QPointer<InstanceServer> launches_;
 };
 
 } // namespace qv

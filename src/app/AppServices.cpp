@@ -88,7 +88,7 @@ AppServices makeDefaults()
         ensureUserFolder(QStandardPaths::GenericDataLocation);
         HistoryDatabase = std::make_unique<DBReports>();
         return HistoryDatabase->CreateDBinApplicationSupport(
-            QStringLiteral("Quillvane"), QStringLiteral("Quillvane History"));
+            QString::fromLatin1(kHistoryFolderName), QString::fromLatin1(kHistoryFileName));
     };
     s.InitThemeColors = [] { SharedGlobals::InitThemeColors(); };
     // There is no help-book registry here: the manual opens as a PDF.

@@ -237,8 +237,8 @@ bool Save(QString* failure)
     QString told;
     if (SaveXMLText(text.toUtf8(), destination, &told))
         return true;
-    ErrorTrail::LogMessage(QStringLiteral("Preferences.Save: the preferences file %1 was not replaced.")
-                               .arg(destination.NativePath()));
+    ErrorTrail::LogMessage(
+        QStringLiteral("Preferences.Save: the preferences file %1 was not replaced.").arg(destination.NativePath()));
     if (failure)
         *failure = told;
     else if (!told.isEmpty())

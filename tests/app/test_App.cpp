@@ -6,6 +6,8 @@
 #include "settings/ProgramSettings.h"
 
 #include "app/GuiMessageBox.h"
+#include "app/InstallGuiMessageBox.h"
+#include "app/InstanceServer.h"
 #include "compose/wndMain.h"
 #include "prefs/wndPreferences.h"
 #include "support/DesktopOpenerStandIn.h"
@@ -16,6 +18,7 @@
 #include "util/ShowMessage.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -24,6 +27,7 @@
 
 #include <deque>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qv::test
@@ -130,6 +134,9 @@ TEST_F(AppTest, StartupFailuresEndTheProgramWithTheirMessages)
         TearDown();
         SetUp();
         messages.Clear();
+        InstanceServer launches(home.File(QStringLiteral("instance.socket")));
+        ASSERT_TRUE(launches.Listen());
+        app->ServeLaterLaunches(&launches);
         const std::string what = c.what;
         if (what == "pictures")
             picturesOK = false;
@@ -150,6 +157,9 @@ TEST_F(AppTest, StartupFailuresEndTheProgramWithTheirMessages)
         EXPECT_TRUE(WindowTitles().isEmpty());
         EXPECT_TRUE(SharedGlobals::bStartingUp);
         EXPECT_FALSE(SharedGlobals::bAcceptNewDocuments);
+        // A later launch finds no program to hand over to: it starts itself.
+        InstanceServer later(home.File(QStringLiteral("instance.socket")));
+        EXPECT_TRUE(later.Listen()) << c.what;
     }
 }
 
@@ -162,6 +172,63 @@ TEST_F(AppTest, HistoryDatabaseFailureTellsTheUserAndQuitsInOrder)
     EXPECT_TRUE(WindowTitles().isEmpty());
     const Strings tail(calls.end() - 4, calls.end());
     EXPECT_EQ(tail, (Strings { "OpenHistoryDatabase", "PreferencesSave", "SaveProgramSettings", "ExitEventLoop" }));
+}
+
+// The user's data folder cannot be made (its parent is a plain file): the
+// real message box names this program and the folder, and while it shows,
+// a later launch gets no answer from this program that is about to quit:
+// it goes on on its own (and tells its user the same).
+TEST_F(AppTest, AStartWithoutItsDataFolderSaysWhereAndLeavesLaterLaunchesAlone)
+{
+    WriteAll(home.File(QStringLiteral("plain")), "not a folder");
+    const QString dataHome = home.File(QStringLiteral("plain/data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    Services().PreferencesLoad = defaults.PreferencesLoad;
+    Services().OpenHistoryDatabase = defaults.OpenHistoryDatabase;
+    const QString socket = home.File(QStringLiteral("instance.socket"));
+    InstanceServer launches(socket);
+    ASSERT_TRUE(launches.Listen());
+    app->ServeLaterLaunches(&launches);
+    QStringList handedOver;
+    QObject::connect(&launches, &InstanceServer::OpenRequested, [&](const QStringList& p) { handedOver << p; });
+    const MessageBoxSink recorder = SetMessageBoxSink(nullptr);
+    InstallGuiMessageBox();
+
+    const QString letter = MakeFile(QStringLiteral("letter.qvb"));
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool laterAnswered = true;
+    bool laterListens = false;
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        icon = box->icon();
+        // A later launch with a document, while the message shows.
+        QEventLoop loop;
+        std::thread later([&] {
+            InstanceServer other(socket);
+            laterAnswered = other.SendToRunning({ letter });
+            laterListens = other.Listen();
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        });
+        loop.exec();
+        later.join();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    Start();
+    SetMessageBoxSink(recorder);
+
+    EXPECT_EQ(shown.toStdString(),
+        ("Unable To Create Database\n\nQuillvane could not create its database in the folder " + dataHome
+            + "/Quillvane. Make sure you have write permission on this folder. Quillvane will now quit. If you are "
+              "unable to solve this issue, please visit https://www.orvintasoft.com/support and we will work with "
+              "you to solve this problem.")
+            .toStdString());
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_FALSE(laterAnswered);
+    EXPECT_TRUE(laterListens);
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_TRUE(WindowTitles().isEmpty());
+    EXPECT_EQ(calls.back(), "ExitEventLoop");
 }
 
 TEST_F(AppTest, UnsupportedWarningOnlyWhenAskedForAndUnsupported)

@@ -247,8 +247,8 @@ TEST(XMLFiles, ASaveKilledPartWayLeavesTheFileWholeAndItsTemporaryGoes)
         ASSERT_TRUE(way.save(dest, "new"));
         EXPECT_TRUE(QDir(temporaries).entryList(QDir::Files | QDir::Hidden).isEmpty())
             << QDir(temporaries).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
-        EXPECT_EQ(ReadXMLFile(FolderItem(path), false).GetRawString(QStringLiteral("v"), QString()),
-            QStringLiteral("new"));
+        EXPECT_EQ(
+            ReadXMLFile(FolderItem(path), false).GetRawString(QStringLiteral("v"), QString()), QStringLiteral("new"));
     }
     EXPECT_TRUE(messages.Messages().empty());
 }
