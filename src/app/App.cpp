@@ -1,6 +1,8 @@
 #include "app/App.h"
 
 #include "app/AppServices.h"
+#include "app/GuiMessageBox.h"
+#include "app/InstanceServer.h"
 #include "app/SharedGlobals.h"
 #include "app/wndAbout.h"
 #include "compose/wndMain.h"
@@ -9,6 +11,7 @@
 #include "framework/Resources.h"
 #include "lists/ListEditorWindow.h"
 #include "prefs/wndPreferences.h"
+#include "settings/DBReports.h"
 #include "settings/modGlobals.h"
 #include "ui/base/WindowList.h"
 #include "ui/base/WindowMenu.h"
@@ -21,12 +24,13 @@
 #include "util/FileHelpers.h"
 #include "util/ShowMessage.h"
 #include "util/gui/DesktopOpener.h"
-#include "util/kCommonStrings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -43,6 +47,28 @@ constexpr double kUpdateCheckInterval = 518400; // six days
 QString menuText(const QString& s) { return QString(s).replace(QLatin1Char('&'), QLatin1String("&&")); }
 
 bool fileExists(const FolderItem& f) { return !f.IsNil() && f.Exists(); }
+
+enum class FailedSaveAnswer { TryAgain, QuitWithoutSaving, Cancel };
+
+// Asks what to do about a file that could not be saved at quit: the
+// program is still open, so nothing is lost yet.
+FailedSaveAnswer askAfterFailedSave(const QString& failure)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(IconFor(MessageKind::Caution));
+    box.setText(failure);
+    box.setInformativeText(QStringLiteral("Quillvane has not quit, so your changes are not lost yet. Try again once "
+                                          "the problem is solved, or quit without saving them."));
+    QPushButton* again = box.addButton(QStringLiteral("&Try Again"), QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton(QStringLiteral("&Quit Without Saving"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(again);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == again)
+        return FailedSaveAnswer::TryAgain;
+    return box.clickedButton() == quit ? FailedSaveAnswer::QuitWithoutSaving : FailedSaveAnswer::Cancel;
+}
 } // namespace
 
 App::App()
@@ -184,9 +210,8 @@ void App::Event_Open()
         s.CheckForUpdates(false);
 
     if (s.OpenHistoryDatabase && !s.OpenHistoryDatabase()) {
-        ShowMessage(kCommonStrings_kUnableToCreateDatabase() + QStringLiteral("\n\n")
-                + kCommonStrings_kUnableToMakeDatabaseMSG(),
-            false, MessageKind::Stop);
+        stopServingLaunches();
+        ShowMessage(cDB::CreationFailureText(QString::fromLatin1(kHistoryFolderName)), false, MessageKind::Stop);
         Quit();
         return;
     }
@@ -200,6 +225,7 @@ void App::Event_Open()
 
 void App::AppInitFailed(const QString& message)
 {
+    stopServingLaunches();
     if (!message.isEmpty()) {
         ErrorTrail::LogMessage(message);
         ShowMessage(message, false, MessageKind::Stop);
@@ -208,6 +234,25 @@ void App::AppInitFailed(const QString& message)
         Services().QuitImmediately();
     else
         SharedGlobals::QuitImmediately();
+}
+
+void App::ServeLaterLaunches(InstanceServer* server)
+{
+    launches_ = server;
+    connect(server, &InstanceServer::OpenRequested, this, [this](const QStringList& paths) {
+        if (paths.isEmpty())
+            Event_NewDocument();
+        for (const QString& path : paths)
+            OpenDocumentRequest(FolderItem(path));
+    });
+}
+
+void App::stopServingLaunches()
+{
+    // A program that cannot work must not take the documents of a later
+    // launch: that launch then starts on its own and tells its user why.
+    if (launches_)
+        launches_->Close();
 }
 
 void App::EventLoadedPrefs()
@@ -325,8 +370,18 @@ bool App::Quit()
         if (doc && !doc->bClosedForSure)
             return stop();
     }
-    if (!Event_Close())
-        return stop();
+    if (!Event_Close()) {
+        stop();
+        // The user stays after a failed save: the document windows are
+        // closed by then, and a new one gives them the program back.
+        if (stayedAfterFailedSave_) {
+            stayedAfterFailedSave_ = false;
+            const QList<QWidget*> windows = WindowList::Windows();
+            if (std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<wndMain*>(w); }))
+                CreateNewDocument();
+        }
+        return false;
+    }
     WindowVRX::SetApplicationQuitting(false);
     if (Services().ExitEventLoop)
         Services().ExitEventLoop();
@@ -337,9 +392,32 @@ bool App::Quit()
 
 bool App::Event_Close()
 {
-    if (Services().PreferencesSave)
-        Services().PreferencesSave();
+    if (!saveAtQuit(Services().PreferencesSave))
+        return false;
     return PerformAlmostQuit();
+}
+
+bool App::saveAtQuit(const std::function<bool(QString*)>& save)
+{
+    if (!save)
+        return true;
+    for (;;) {
+        QString failure;
+        // A save refused by design (a file kept because it could not be
+        // read) has nothing to ask: the user was told when it was kept.
+        if (save(&failure) || failure.isEmpty())
+            return true;
+        ErrorTrail::LogMessage(QStringLiteral("Saving at quit failed: ") + failure);
+        switch (askAfterFailedSave(failure)) {
+        case FailedSaveAnswer::TryAgain:
+            continue;
+        case FailedSaveAnswer::QuitWithoutSaving:
+            return true;
+        case FailedSaveAnswer::Cancel:
+            stayedAfterFailedSave_ = true;
+            return false;
+        }
+    }
 }
 
 bool App::PerformAlmostQuit()
@@ -364,9 +442,7 @@ bool App::PerformAlmostQuit()
         if (!base && w && w->isVisible())
             return false;
     }
-    if (Services().SaveProgramSettings)
-        Services().SaveProgramSettings();
-    return true;
+    return saveAtQuit(Services().SaveProgramSettings);
 }
 
 void App::SetQuitWhenLastWindowCloses(bool on)

@@ -5,11 +5,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 namespace qv
 {
 
+class InstanceServer;
 class MenuItem;
 class wndMain;
 
@@ -37,7 +39,9 @@ public:
     void Event_EnableMenuItems();
     bool Event_CancelClose();
     // Saves the Preferences, closes the remaining windows and saves the
-    // program settings; false when a window refused to close.
+    // program settings; false when a window refused to close, or when a
+    // save failed and the user chose to stay (asked: Try Again, Quit Without
+    // Saving or Cancel).
     bool Event_Close();
 
     void EnableMenuItems() override { Event_EnableMenuItems(); }
@@ -52,6 +56,11 @@ public:
     // Runs the quit sequence when the last window of a running program has
     // closed (there is no menu bar without a window on this platform).
     void SetQuitWhenLastWindowCloses(bool on);
+
+    // Later launches of the program hand their documents to this one
+    // through server, which opens them here. A start-up that fails stops
+    // serving them before it tells the user.
+    void ServeLaterLaunches(InstanceServer* server);
 
     void CreateNewDocument();
     void EventLoadedPrefs();
@@ -93,14 +102,20 @@ public:
 
 private:
     void AppInitFailed(const QString& message);
+    void stopServingLaunches();
     void openWindow(wndMain* w, const FolderItem& file, const QString& newTitle);
     void rebuildRecentMenu();
     void rebuildGlobalListsMenu();
     void onLastWindowClosed();
+    // Runs a save of the quit; on failure asks until it is saved or the user
+    // quits without saving (true) or stays (false).
+    bool saveAtQuit(const std::function<bool(QString*)>& save);
 
     int iNewDocumentCount = 0;
     bool quitting_ = false;
     bool quitWhenLastWindowCloses_ = false;
+    bool stayedAfterFailedSave_ = false;
+    QPointer<InstanceServer> launches_;
 };
 
 } // namespace qv

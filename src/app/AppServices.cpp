@@ -56,10 +56,10 @@ AppServices makeDefaults()
         ensureUserFolder(QStandardPaths::GenericDataLocation);
         Preferences::Load();
     };
-    s.PreferencesSave = [] { Preferences::Save(); };
+    s.PreferencesSave = [](QString* failure) { return Preferences::Save(failure); };
     s.LastUpdateCheck = [] { return Preferences::LastUpdateCheck(); };
     s.LoadProgramSettings = [] { modGlobals::LoadProgramSettings(); };
-    s.SaveProgramSettings = [] { modGlobals::SaveProgramSettings(); };
+    s.SaveProgramSettings = [](QString* failure) { return modGlobals::SaveProgramSettings(failure); };
     s.LoadPictures = [] { return modGlobals::LoadPictures(); };
     s.LoadRequiredImages = [] { return SharedGlobals::LoadRequiredImages(); };
     s.GlobalContactLists = [] {
@@ -88,7 +88,7 @@ AppServices makeDefaults()
         ensureUserFolder(QStandardPaths::GenericDataLocation);
         HistoryDatabase = std::make_unique<DBReports>();
         return HistoryDatabase->CreateDBinApplicationSupport(
-            QStringLiteral("Quillvane"), QStringLiteral("Quillvane History"));
+            QString::fromLatin1(kHistoryFolderName), QString::fromLatin1(kHistoryFileName));
     };
     s.InitThemeColors = [] { SharedGlobals::InitThemeColors(); };
     // There is no help-book registry here: the manual opens as a PDF.

@@ -19,14 +19,16 @@ namespace qv
 // stand in for the desktop. An empty entry is a step that this build does not
 // have; it is skipped, or (for a window opener) the user is told.
 struct AppServices {
-    // Preferences file.
+    // Preferences file. A save gives false when the file could not be
+    // written, with what the user is to be told in failure (left empty when
+    // saving was refused and there is nothing to ask).
     std::function<void()> PreferencesLoad;
-    std::function<void()> PreferencesSave;
+    std::function<bool(QString* failure)> PreferencesSave;
     // Preferences::LastUpdateCheck (0 when missing).
     std::function<double()> LastUpdateCheck;
-    // Program-settings file.
+    // Program-settings file (a save as the Preferences file's).
     std::function<void()> LoadProgramSettings;
-    std::function<void()> SaveProgramSettings;
+    std::function<bool(QString* failure)> SaveProgramSettings;
     // Pictures and images needed at start-up.
     std::function<bool()> LoadPictures;
     std::function<bool()> LoadRequiredImages;

@@ -102,6 +102,18 @@ bool InstanceServer::Listen()
     return true;
 }
 
+void InstanceServer::Close()
+{
+    if (!server_)
+        return;
+    server_->close(); // removes the socket file
+    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>())
+        socket->abort();
+    // (Possibly called from a request's own handler: deleted later.)
+    server_->deleteLater();
+    server_ = nullptr;
+}
+
 void InstanceServer::onNewConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

@@ -27,6 +27,9 @@ public:
     // Starts listening; false when that failed (the program then runs
     // alone).
     bool Listen();
+    // Stops listening and removes the socket, so that a later launch starts
+    // on its own; requests not answered yet are dropped unanswered.
+    void Close();
 
 signals:
     // A later launch asked to open these documents (empty: a new document).

@@ -61,12 +61,7 @@ int main(int argc, char** argv)
     application.SetQuitWhenLastWindowCloses(true);
     for (const QString& p : paths)
         application.OpenDocumentRequest(qv::FolderItem(p));
-    QObject::connect(&instance, &qv::InstanceServer::OpenRequested, &application, [&application](const QStringList& p) {
-        if (p.isEmpty())
-            application.Event_NewDocument();
-        for (const QString& path : p)
-            application.OpenDocumentRequest(qv::FolderItem(path));
-    });
+    application.ServeLaterLaunches(&instance);
     QTimer::singleShot(0, &application, &qv::App::Event_Open);
     const int status = qv::QuillvaneApplication::Exec();
     // Closing the history database writes its option rows.

@@ -6,6 +6,7 @@
 #include "model/XMLNodeOut.h"
 #include "model/XMLTextOut.h"
 #include "util/FileHelpers.h"
+#include "util/HeldTempFile.h"
 #include "util/ShowMessage.h"
 #include "util/TempFiles.h"
 #include "util/ValueHelpers.h"
@@ -344,6 +345,30 @@ QString XMLErrorMessage(const FolderItem& destination)
         + QStringLiteral("\" to be saved due to an XML error.\n\nPlease inform Orvinta Software of this error.");
 }
 
+// The temporary file of one save, held while the save runs (HeldTempFile):
+// a save killed part-way leaves a file nobody holds, which the next save
+// (or the next start) removes. Made nil when no temporary file can be had.
+class HeldTemp
+{
+public:
+    HeldTemp()
+        : held_(HeldTempFile::Create())
+    {
+    }
+    ~HeldTemp()
+    {
+        const FolderItem folder = held_.IsNil() ? FolderItem() : held_.File().Parent();
+        held_.Release();
+        HeldTempFile::RemoveStale(folder);
+    }
+    HeldTemp(const HeldTemp&) = delete;
+    HeldTemp& operator=(const HeldTemp&) = delete;
+    const FolderItem& File() const { return held_.File(); }
+
+private:
+    HeldTempFile held_;
+};
+
 // Puts a written temporary file in place of destination, with its codes.
 bool PutInPlace(FolderItem& temp, FolderItem& destination, bool quiet, const QString& macType,
     const QString& macCreator, QString* message)
@@ -389,11 +414,12 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
 {
     if (destination.IsNil())
         return false;
-    FolderItem temp = NewTempFile(QString());
+    HeldTemp held;
+    const FolderItem& temp = held.File();
     QString failure;
     if (temp.IsNil() || !document || !WriteDocument(*document, temp, destination, &failure)) {
         if (!temp.IsNil())
-            temp.Delete();
+            FolderItem(temp).Delete();
         // (No failure said yet: no temporary file, or no document.)
         if (failure.isEmpty())
             failure = document ? WriteFailureMessage(destination, temp, nullptr) : XMLErrorMessage(destination);
@@ -401,7 +427,8 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
             ShowMessage(failure);
         return false;
     }
-    return PutInPlace(temp, destination, quiet, macType, macCreator, nullptr);
+    FolderItem written = temp;
+    return PutInPlace(written, destination, quiet, macType, macCreator, nullptr);
 }
 
 bool SaveXMLFileStreamed(const std::function<void(XMLOut&)>& write, FolderItem& destination, const QString& macType,
@@ -409,7 +436,43 @@ bool SaveXMLFileStreamed(const std::function<void(XMLOut&)>& write, FolderItem& 
 {
     if (destination.IsNil())
         return false;
-    return SaveXMLFileStreamedThrough(NewTempFile(QString()), write, destination, macType, macCreator, message);
+    HeldTemp held;
+    return SaveXMLFileStreamedThrough(held.File(), write, destination, macType, macCreator, message);
+}
+
+bool SaveXMLText(const QByteArray& text, FolderItem& destination, QString* message)
+{
+    if (destination.IsNil())
+        return false;
+    HeldTemp held;
+    const FolderItem& temp = held.File();
+    QString failure;
+    if (temp.IsNil()) {
+        failure = WriteFailureMessage(destination, temp, nullptr);
+    } else {
+        QFile file(temp.NativePath());
+        WriteError failed;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            failed = { file.error(), file.errorString() };
+        } else {
+            const bool whole = WriteWhole(file, text.constData(), text.size());
+            failed = FinishFile(file);
+            if (!whole && failed.error == QFileDevice::NoError)
+                failed = { QFileDevice::WriteError, file.errorString() };
+        }
+        if (failed.error != QFileDevice::NoError)
+            failure = WriteFailureMessage(destination, temp, &failed);
+    }
+    if (failure.isEmpty()) {
+        FolderItem written = temp;
+        if (PutInPlace(written, destination, true, QString(), QString(), &failure))
+            return true;
+    } else if (temp.Exists()) {
+        FolderItem(temp).Delete();
+    }
+    if (message)
+        *message = failure;
+    return false;
 }
 
 bool SaveXMLFileStreamedThrough(FolderItem temp, const std::function<void(XMLOut&)>& write, FolderItem& destination,

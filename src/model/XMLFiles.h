@@ -78,6 +78,10 @@ enum class XMLFileOutcome {
 XMLData ReadXMLFile(
     const FolderItem& file, bool showErrors, XMLFileOutcome* outcome = nullptr, bool askWhenLarge = true);
 
+// The temporary file of every save here is held while the save runs
+// (HeldTempFile); after the save, those that saves killed part-way left
+// behind are removed.
+
 // Writes document whole to a fresh temporary file and puts it in place of
 // destination atomically (ReplaceFileWithTemp), keeping the destination's
 // mode, owner and group (new files get 0600). macType and macCreator, when
@@ -96,11 +100,14 @@ bool SaveXMLFile(const pugi::xml_document* document, FolderItem& destination, bo
 // for a nil destination.
 bool SaveXMLFileStreamed(const std::function<void(XMLOut&)>& write, FolderItem& destination,
     const QString& macType = QString(), const QString& macCreator = QString(), QString* message = nullptr);
-// The same through a temporary file the caller made with NewTempFile (it is
+// The same through a temporary file the caller made and holds (HeldTempFile; it is
 // removed on failure): a writer on another thread makes it on the
 // user-interface thread, so that the worker reads no per-user location.
 bool SaveXMLFileStreamedThrough(FolderItem temp, const std::function<void(XMLOut&)>& write, FolderItem& destination,
     const QString& macType = QString(), const QString& macCreator = QString(), QString* message = nullptr);
+// The same for a document already serialised to text (UTF-8): its bytes
+// are written as they are.
+bool SaveXMLText(const QByteArray& text, FolderItem& destination, QString* message = nullptr);
 
 // Parses text into a reader over its root element; empty text gives a reader
 // over nothing; malformed text too, with a message when showErrors.

@@ -27,10 +27,15 @@ protected:
     void Event_CreateTables() override;
 };
 
+// Where the history database lives: the file kHistoryFileName in the
+// program's folder kHistoryFolderName of the user's data folder.
+inline constexpr char kHistoryFolderName[] = "Quillvane";
+inline constexpr char kHistoryFileName[] = "Quillvane History";
+
 // The program's one history database, from start-up to the end of the run.
-// The application creates it, calls CreateDBinApplicationSupport("Quillvane",
-// "Quillvane History"), and resets it before it quits, which writes the
-// options and closes the file.
+// The application creates it, calls CreateDBinApplicationSupport with the
+// folder and file names above, and resets it before it quits, which writes
+// the options and closes the file.
 extern std::unique_ptr<DBReports> HistoryDatabase;
 
 } // namespace qv

@@ -4,11 +4,12 @@
 #include "framework/MessageBox.h"
 #include "model/LargeXMLPrompt.h"
 #include "model/SystemPreferences.h"
+#include "model/XMLFiles.h"
 #include "settings/TransportableValue.h"
 #include "settings/TransportableXML.h"
 #include "util/ErrorTrail.h"
 #include "util/FileCommands.h"
-#include "util/TempFiles.h"
+#include "util/ShowMessage.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -204,20 +205,26 @@ void Load()
     gStore = std::move(dictionary);
 }
 
-void Save()
+bool Save(QString* failure)
 {
     if (!gStore)
-        return;
+        return true;
     FolderItem destination = File();
     if (!destination) {
         ErrorTrail::LogMessage(QStringLiteral("Preferences.Save: no configuration folder to save the preferences in."));
-        return;
+        const QString told = QStringLiteral("The preferences could not be saved: there is no configuration folder "
+                                            "to keep them in.");
+        if (failure)
+            *failure = told;
+        else
+            ShowMessage(told, false);
+        return false;
     }
     if (!gUnreadFile.isEmpty() && destination.NativePath() == gUnreadFile && destination.Exists()) {
         ErrorTrail::LogMessage(QStringLiteral("Preferences.Save: the preferences file %1 could not be read at "
                                               "start-up and is left as it is; the preferences were not saved.")
                                    .arg(gUnreadFile));
-        return;
+        return false;
     }
     QString text;
     try {
@@ -225,30 +232,18 @@ void Save()
     } catch (const RuntimeException& e) {
         ErrorTrail::LogMessage(
             QStringLiteral("Preferences.Save: the preferences could not be written: ") + e.Message());
-        return;
+        return false;
     }
-    FolderItem temp = NewTempFile(QStringLiteral(".xml"));
-    if (!temp) {
-        ErrorTrail::LogMessage(QStringLiteral("Preferences.Save: no temporary file for the preferences."));
-        return;
-    }
-    QFile out(temp.NativePath());
-    const QByteArray bytes = text.toUtf8();
-    const bool written
-        = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    if (!written) {
-        ErrorTrail::LogMessage(
-            QStringLiteral("Preferences.Save: writing the temporary file failed: ") + out.errorString());
-        temp.Delete();
-        return;
-    }
-    if (!ReplaceFileWithTemp(temp, destination, false)) {
-        ErrorTrail::LogMessage(QStringLiteral("Preferences.Save: the preferences file %1 was not replaced.")
-                                   .arg(destination.NativePath()));
-        if (temp.Exists())
-            temp.Delete();
-    }
+    QString told;
+    if (SaveXMLText(text.toUtf8(), destination, &told))
+        return true;
+    ErrorTrail::LogMessage(
+        QStringLiteral("Preferences.Save: the preferences file %1 was not replaced.").arg(destination.NativePath()));
+    if (failure)
+        *failure = told;
+    else if (!told.isEmpty())
+        ShowMessage(told, false);
+    return false;
 }
 
 void EnsureDictionary()

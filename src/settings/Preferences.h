@@ -29,13 +29,16 @@ inline constexpr char kApplicationIdentifier[] = "com.orvintasoft.quillvanedata"
 // start-up). Never throws.
 void Load();
 
-// Writes the store to the file atomically (through ReplaceFileWithTemp:
-// staged in the file's own folder, fsynced, renamed over; a new file is
-// created 0600). Does nothing while the store has never been created, and
-// only logs a line while the file is one that Load could not read. A failure
-// leaves the old file as it was and is logged (ReplaceFileWithTemp also tells
-// the user). Never throws.
-void Save();
+// Writes the store to the file atomically (SaveXMLText: a held temporary
+// file, then staged in the file's own folder, fsynced, renamed over; a new
+// file is created 0600). True when the file now holds the store, or when
+// there is nothing to save (the store was never created). False when the
+// file could not be written: the old file is left as it was, a line is
+// logged, and the user is told what went wrong (shown here, or with
+// failure, put there for the caller to show). Also false, with nothing to
+// tell, while the file is one that Load could not read (it is left alone)
+// or when the store cannot be written out (logged). Never throws.
+bool Save(QString* failure = nullptr);
 
 // Each value of the file has one typed accessor here; the key it is stored
 // under and its default are written once, in the key table of

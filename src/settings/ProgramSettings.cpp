@@ -557,24 +557,31 @@ bool queueSave()
     return queued;
 }
 
-bool finishWrites()
+bool finishWrites(QString* failure = nullptr)
 {
     if (!g_writer)
         return true;
     const XMLFileWriter::Outcome outcome = g_writer->Finish();
-    if (!outcome.message.isEmpty())
+    if (failure) {
+        *failure = outcome.message;
+        // (Told already, or no file to write to: still a save that failed.)
+        if (!outcome.saved && failure->isEmpty())
+            *failure = QStringLiteral("The program settings could not be saved to ")
+                + ProgramSettingsFile(QString()).NativePath() + QLatin1Char('.');
+    } else if (!outcome.message.isEmpty()) {
         ShowMessage(outcome.message, false);
+    }
     return outcome.saved;
 }
 } // namespace
 
-bool SaveProgramSettings()
+bool SaveProgramSettings(QString* failure)
 {
     // Asked for during the keyring wait of another save: that one writes it.
     const bool nested = g_saving;
     if (!queueSave())
         return false;
-    return nested || finishWrites();
+    return nested || finishWrites(failure);
 }
 
 bool SaveProgramSettingsInBackground() { return queueSave(); }

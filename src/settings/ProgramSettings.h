@@ -45,8 +45,11 @@ void LoadProgramSettings();
 // Saves and waits until the file is written (the quit does this). True when
 // the file now holds the settings; false when it could not be written or
 // was kept because it failed to load (the user is told), or when
-// LoadProgramSettings has not run in this run (nothing is written).
-bool SaveProgramSettings();
+// LoadProgramSettings has not run in this run (nothing is written). With
+// failure, what the user is to be told of a write that failed is put there
+// instead of being shown (the quit asks what to do); it stays empty when
+// saving was refused (a kept file is told of here, once).
+bool SaveProgramSettings(QString* failure = nullptr);
 // Saves without waiting: returns once the copy is taken (false when saving
 // is refused, as above). A failed write is told to the user through the
 // event loop when it ends.

@@ -267,10 +267,17 @@ bool cDB::CreateDBinApplicationSupport(const QString& folderName, const QString&
     return LastErrorCode == 0;
 }
 
+QString cDB::CreationFailureText(const QString& folderName)
+{
+    const FolderItem support = SpecialFolder::ApplicationData();
+    const QString folder = support ? support.NativePath() + u'/' + folderName : folderName;
+    return kCommonStrings_kUnableToCreateDatabase() + kLineEnds
+        + kCommonStrings_kUnableToMakeDatabaseMSG().replace(QLatin1String("[FOLDER]"), folder);
+}
+
 bool cDB::CreateSupportDB(const QString& name)
 {
-    const QString failure
-        = kCommonStrings_kUnableToCreateDatabase() + kLineEnds + kCommonStrings_kUnableToMakeDatabaseMSG();
+    const QString failure = CreationFailureText(name);
     const FolderItem support = SpecialFolder::ApplicationData();
     if (!FileCommands::ItemExists(support)) {
         ShowMessageBox(failure);

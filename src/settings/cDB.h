@@ -73,6 +73,9 @@ public:
     // folder. When that folder is unusable it shows the database-creation
     // failure message and returns false: the caller then quits the program.
     virtual bool CreateSupportDB(const QString& name);
+    // The database-creation failure message for the program's folder
+    // folderName of the user's data folder, which it names by its path.
+    static QString CreationFailureText(const QString& folderName);
     virtual bool DatabaseExists();
     virtual FolderItem GetNewDBRef();
 

@@ -4,7 +4,7 @@
 
 // Texts of the editing context menus and of the message shown when the
 // history database cannot be created (kUnableToCreateDatabase, two line ends,
-// kUnableToMakeDatabaseMSG).
+// kUnableToMakeDatabaseMSG with "[FOLDER]" replaced by the folder's path).
 namespace qv
 {
 
@@ -19,8 +19,8 @@ QV_LOCALIZED(kCommonStrings, kStartSpeaking, "Start Speaking")
 QV_LOCALIZED(kCommonStrings, kStopSpeaking, "Stop Speaking")
 QV_LOCALIZED(kCommonStrings, kUnableToCreateDatabase, "Unable To Create Database")
 QV_LOCALIZED(kCommonStrings, kUnableToMakeDatabaseMSG,
-    "Lintmoor could not create the database in your Application Support folder. Make sure you have "
-    "write permission on this directory. Lintmoor will now quit. If you are unable to solve this issue, "
+    "Quillvane could not create its database in the folder [FOLDER]. Make sure you have "
+    "write permission on this folder. Quillvane will now quit. If you are unable to solve this issue, "
     "please visit https://www.orvintasoft.com/support and we will work with you to solve this problem.")
 
 } // namespace qv

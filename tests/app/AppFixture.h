@@ -40,10 +40,16 @@ protected:
         Services() = defaults;
         AppServices& s = Services();
         s.PreferencesLoad = [this] { calls.push_back("PreferencesLoad"); };
-        s.PreferencesSave = [this] { calls.push_back("PreferencesSave"); };
+        s.PreferencesSave = [this](QString*) {
+            calls.push_back("PreferencesSave");
+            return true;
+        };
         s.LastUpdateCheck = [this] { return lastUpdateCheck; };
         s.LoadProgramSettings = [this] { calls.push_back("LoadProgramSettings"); };
-        s.SaveProgramSettings = [this] { calls.push_back("SaveProgramSettings"); };
+        s.SaveProgramSettings = [this](QString*) {
+            calls.push_back("SaveProgramSettings");
+            return true;
+        };
         s.LoadPictures = [this] {
             calls.push_back("LoadPictures");
             return picturesOK;

@@ -1,8 +1,13 @@
 // Start-up, document requests, untitled numbering, recent documents and the
 // quit sequence of the application object.
 #include "AppFixture.h"
+#include "model/SystemPreferences.h"
+#include "settings/Preferences.h"
+#include "settings/ProgramSettings.h"
 
 #include "app/GuiMessageBox.h"
+#include "app/InstallGuiMessageBox.h"
+#include "app/InstanceServer.h"
 #include "compose/wndMain.h"
 #include "prefs/wndPreferences.h"
 #include "support/DesktopOpenerStandIn.h"
@@ -13,9 +18,17 @@
 #include "util/ShowMessage.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
-
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <deque>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace qv::test
 {
@@ -121,6 +134,9 @@ TEST_F(AppTest, StartupFailuresEndTheProgramWithTheirMessages)
         TearDown();
         SetUp();
         messages.Clear();
+        InstanceServer launches(home.File(QStringLiteral("instance.socket")));
+        ASSERT_TRUE(launches.Listen());
+        app->ServeLaterLaunches(&launches);
         const std::string what = c.what;
         if (what == "pictures")
             picturesOK = false;
@@ -141,6 +157,9 @@ TEST_F(AppTest, StartupFailuresEndTheProgramWithTheirMessages)
         EXPECT_TRUE(WindowTitles().isEmpty());
         EXPECT_TRUE(SharedGlobals::bStartingUp);
         EXPECT_FALSE(SharedGlobals::bAcceptNewDocuments);
+        // A later launch finds no program to hand over to: it starts itself.
+        InstanceServer later(home.File(QStringLiteral("instance.socket")));
+        EXPECT_TRUE(later.Listen()) << c.what;
     }
 }
 
@@ -153,6 +172,63 @@ TEST_F(AppTest, HistoryDatabaseFailureTellsTheUserAndQuitsInOrder)
     EXPECT_TRUE(WindowTitles().isEmpty());
     const Strings tail(calls.end() - 4, calls.end());
     EXPECT_EQ(tail, (Strings { "OpenHistoryDatabase", "PreferencesSave", "SaveProgramSettings", "ExitEventLoop" }));
+}
+
+// The user's data folder cannot be made (its parent is a plain file): the
+// real message box names this program and the folder, and while it shows,
+// a later launch gets no answer from this program that is about to quit:
+// it goes on on its own (and tells its user the same).
+TEST_F(AppTest, AStartWithoutItsDataFolderSaysWhereAndLeavesLaterLaunchesAlone)
+{
+    WriteAll(home.File(QStringLiteral("plain")), "not a folder");
+    const QString dataHome = home.File(QStringLiteral("plain/data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    Services().PreferencesLoad = defaults.PreferencesLoad;
+    Services().OpenHistoryDatabase = defaults.OpenHistoryDatabase;
+    const QString socket = home.File(QStringLiteral("instance.socket"));
+    InstanceServer launches(socket);
+    ASSERT_TRUE(launches.Listen());
+    app->ServeLaterLaunches(&launches);
+    QStringList handedOver;
+    QObject::connect(&launches, &InstanceServer::OpenRequested, [&](const QStringList& p) { handedOver << p; });
+    const MessageBoxSink recorder = SetMessageBoxSink(nullptr);
+    InstallGuiMessageBox();
+
+    const QString letter = MakeFile(QStringLiteral("letter.qvb"));
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool laterAnswered = true;
+    bool laterListens = false;
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        icon = box->icon();
+        // A later launch with a document, while the message shows.
+        QEventLoop loop;
+        std::thread later([&] {
+            InstanceServer other(socket);
+            laterAnswered = other.SendToRunning({ letter });
+            laterListens = other.Listen();
+            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        });
+        loop.exec();
+        later.join();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    Start();
+    SetMessageBoxSink(recorder);
+
+    EXPECT_EQ(shown.toStdString(),
+        ("Unable To Create Database\n\nQuillvane could not create its database in the folder " + dataHome
+            + "/Quillvane. Make sure you have write permission on this folder. Quillvane will now quit. If you are "
+              "unable to solve this issue, please visit https://www.orvintasoft.com/support and we will work with "
+              "you to solve this problem.")
+            .toStdString());
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_FALSE(laterAnswered);
+    EXPECT_TRUE(laterListens);
+    EXPECT_TRUE(handedOver.isEmpty());
+    EXPECT_TRUE(WindowTitles().isEmpty());
+    EXPECT_EQ(calls.back(), "ExitEventLoop");
 }
 
 TEST_F(AppTest, UnsupportedWarningOnlyWhenAskedForAndUnsupported)
@@ -358,9 +434,10 @@ TEST_F(AppTest, QuitAskedForDuringTheSettingsSaveIsRefused)
     Start();
     calls.clear();
     bool nested = true;
-    Services().SaveProgramSettings = [&] {
+    Services().SaveProgramSettings = [&](QString*) {
         calls.push_back("SaveProgramSettings");
         nested = app->Quit();
+        return true;
     };
     EXPECT_TRUE(app->Quit());
     EXPECT_FALSE(nested);
@@ -443,6 +520,205 @@ TEST_F(AppTest, HiddenWindowsTakePartInTheQuit)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "close hidden (quitting)"), 1);
     EXPECT_EQ(calls.back(), "ExitEventLoop");
 }
+
+// Ctrl+Q with the disk of the settings folder full: the program stays open
+// and asks, with the caution icon, for each file it could not save, whether
+// to try again, to quit without saving or to stay. Each case is one run:
+// the buttons pressed in turn ("room" first makes room on the disk;
+// "Escape" closes the question with the key), whether the program quits,
+// and the file each question named.
+struct FullDiskCase {
+    const char* what;
+    std::vector<const char*> buttons;
+    bool quits;
+    std::vector<const char*> files;
+};
+const char kPrefsName[] = "com.orvintasoft.quillvanedata.xml";
+const char kSettingsName[] = "com.orvintasoft.quillvane.xml";
+const FullDiskCase kFullDiskCases[] = {
+    { "TryAgainOnceThereIsRoom", { "Try Again", "room Try Again" }, true, { kPrefsName, kPrefsName } },
+    { "QuitWithoutSaving", { "Quit Without Saving", "Quit Without Saving" }, true, { kPrefsName, kSettingsName } },
+    { "Cancel", { "Cancel" }, false, { kPrefsName } },
+    { "CloseWithEscape", { "Escape" }, false, { kPrefsName } },
+    { "QuitWithoutSavingThePreferencesThenStay", { "Quit Without Saving", "Cancel" }, false,
+        { kPrefsName, kSettingsName } },
+};
+
+class QuitOnAFullDiskTest : public AppTest, public ::testing::WithParamInterface<FullDiskCase>
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        Preferences::SetStore(nullptr);
+        modGlobals::ResetForTests();
+        AppServices& s = Services();
+        s.PreferencesLoad = defaults.PreferencesLoad;
+        s.PreferencesSave = defaults.PreferencesSave;
+        s.LoadProgramSettings = defaults.LoadProgramSettings;
+        s.SaveProgramSettings = defaults.SaveProgramSettings;
+        // The whole private home on a small disk of its own.
+        for (const char* folder : { "config", "data", "cache" })
+            QDir(home.Path()).mkpath(QString::fromLatin1(folder));
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        modGlobals::ResetForTests();
+        Preferences::SetStore(nullptr);
+    }
+
+    // Fills the disk with one file; false when it did not fill.
+    static bool FillDisk(const QString& file)
+    {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'f');
+        bool full = false;
+        for (int n = 0; n < 100000 && !full; ++n)
+            full = ::write(fd, block.constData(), static_cast<size_t>(block.size())) < block.size();
+        ::close(fd);
+        return full;
+    }
+
+    struct Answer {
+        QString button;
+        std::function<void()> before;
+    };
+    // Answers the quit's questions in turn, as they show.
+    void AnswerInTurn(std::shared_ptr<std::deque<Answer>> answers)
+    {
+        WhenModalShows<QMessageBox>(
+            [this, answers](QMessageBox* box) {
+                asked << box->text();
+                icons.push_back(box->icon());
+                const Answer answer = answers->front();
+                answers->pop_front();
+                if (answer.before)
+                    answer.before();
+                if (!answers->empty())
+                    AnswerInTurn(answers);
+                if (answer.button == QLatin1String("Escape")) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().remove(QLatin1Char('&')) == answer.button) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+                ADD_FAILURE() << "no button " << answer.button.toStdString();
+            },
+            [](QMessageBox* box) {
+                const QList<QAbstractButton*> buttons = box->buttons();
+                return std::any_of(buttons.begin(), buttons.end(),
+                    [](QAbstractButton* b) { return b->text() == QLatin1String("&Try Again"); });
+            });
+    }
+
+    static void PressCtrlQ()
+    {
+        QWidget* doc = WindowList::Window(0);
+        QApplication::setActiveWindow(doc);
+        QTest::keyClick(doc, Qt::Key_Q, Qt::ControlModifier);
+    }
+
+    bool QuitHappened() const { return std::count(calls.begin(), calls.end(), "ExitEventLoop") > 0; }
+
+    // What the files hold now, read as the next start reads them.
+    static std::pair<double, QString> Stored()
+    {
+        Preferences::SetStore(nullptr);
+        Preferences::Load();
+        modGlobals::ResetForTests();
+        modGlobals::LoadProgramSettings();
+        return { Preferences::LastUpdateCheck(), modGlobals::DefaultFieldNames[0] };
+    }
+
+    SmallFileSystem disk { home.Path(), 256 };
+    QStringList asked;
+    std::vector<QMessageBox::Icon> icons;
+};
+
+TEST_P(QuitOnAFullDiskTest, AFailedSaveAsksAndLosesNothingUnlessTheUserSaysSo)
+{
+    const FullDiskCase& c = GetParam();
+    if (!disk.ok)
+        GTEST_SKIP() << "a small file system of its own needs root here";
+    Start();
+
+    // The last good write.
+    Preferences::SetLastUpdateCheck(1000);
+    modGlobals::DefaultFieldNames[0] = QStringLiteral("before");
+    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(modGlobals::SaveProgramSettings());
+    const QString prefsPath = Preferences::File().NativePath();
+    const QString settingsPath = ProgramSettingsFile().NativePath();
+    const QByteArray prefsBefore = ReadAll(prefsPath);
+    const QByteArray settingsBefore = ReadAll(settingsPath);
+    ASSERT_FALSE(prefsBefore.isEmpty());
+    ASSERT_FALSE(settingsBefore.isEmpty());
+
+    // Changes since, then the disk fills up.
+    Preferences::SetLastUpdateCheck(2000);
+    modGlobals::DefaultFieldNames[0] = QStringLiteral("after");
+    const QString filler = home.File(QStringLiteral("filler"));
+    ASSERT_TRUE(FillDisk(filler));
+
+    auto answers = std::make_shared<std::deque<Answer>>();
+    for (const char* pressed : c.buttons) {
+        QString button = QString::fromLatin1(pressed);
+        const bool room = button.startsWith(QLatin1String("room "));
+        answers->push_back({ button.remove(QStringLiteral("room ")),
+            room ? std::function<void()>([filler] { QFile::remove(filler); }) : std::function<void()>() });
+    }
+    AnswerInTurn(answers);
+    PressCtrlQ();
+
+    EXPECT_TRUE(answers->empty());
+    ASSERT_EQ(static_cast<size_t>(asked.size()), c.files.size());
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const QString name = QString::fromLatin1(c.files[static_cast<size_t>(i)]);
+        EXPECT_TRUE(asked[i].startsWith(QLatin1Char('"') + name + QLatin1Char('"'))) << asked[i].toStdString();
+        EXPECT_TRUE(asked[i].contains(QStringLiteral("Make room on that disk and save again.")))
+            << asked[i].toStdString();
+        EXPECT_EQ(icons[static_cast<size_t>(i)], QMessageBox::Warning);
+    }
+    EXPECT_EQ(QuitHappened(), c.quits);
+    // What was not saved is still as the last good write left it.
+    const bool saved = c.buttons.back() == std::string("room Try Again");
+    if (!saved) {
+        EXPECT_EQ(ReadAll(settingsPath), settingsBefore);
+        EXPECT_EQ(ReadAll(prefsPath), prefsBefore);
+    }
+
+    if (!c.quits) {
+        // The program stays, with a document window and the changes: once
+        // there is room, the next Ctrl+Q saves them and quits.
+        EXPECT_FALSE(app->IsQuitting());
+        ASSERT_EQ(WindowTitles().size(), 1);
+        EXPECT_TRUE(WindowList::Window(0)->isVisible());
+        EXPECT_EQ(modGlobals::DefaultFieldNames[0], QStringLiteral("after"));
+        QFile::remove(filler);
+        asked.clear();
+        PressCtrlQ();
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_TRUE(QuitHappened());
+    }
+    const auto [lastCheck, fieldName] = Stored();
+    if (c.quits && !saved) {
+        EXPECT_EQ(lastCheck, 1000);
+        EXPECT_EQ(fieldName, QStringLiteral("before"));
+    } else {
+        EXPECT_EQ(lastCheck, 2000);
+        EXPECT_EQ(fieldName, QStringLiteral("after"));
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitOnAFullDiskTest, ::testing::ValuesIn(kFullDiskCases),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.what); });
 
 TEST_F(AppTest, MessageBoxesShowTheIconOfTheirKind)
 {

@@ -2,6 +2,8 @@
 #include "model/LargeXMLPrompt.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
+#include "model/XMLOut.h"
+#include "util/TempFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -190,6 +192,65 @@ TEST(XMLFiles, SaveIsAtomicAndReportsFailures)
             leftovers << f;
     }
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u',').toStdString();
+}
+
+// A save killed part-way (a kill, a crash) leaves the file as the last whole
+// save wrote it, whichever way the document is written; the temporary file
+// the killed save was writing goes with the next save.
+TEST(XMLFiles, ASaveKilledPartWayLeavesTheFileWholeAndItsTemporaryGoes)
+{
+    TempHome home;
+    MessageRecorder messages;
+    const std::string big(16 * 1024 * 1024, 'b');
+    auto writeDocument = [](XMLOut& out, const std::string& value) {
+        out.Open("root");
+        out.Value("v", value);
+        out.Close();
+    };
+    const struct Way {
+        const char* what;
+        std::function<bool(FolderItem&, const std::string&)> save;
+    } ways[] = {
+        { "a tree",
+            [](FolderItem& dest, const std::string& value) {
+                pugi::xml_document doc;
+                doc.append_child("root").append_child("v").append_child(pugi::node_pcdata).set_value(value.c_str());
+                return SaveXMLFile(&doc, dest, true);
+            } },
+        { "streamed",
+            [&](FolderItem& dest, const std::string& value) {
+                return SaveXMLFileStreamed([&](XMLOut& out) { writeDocument(out, value); }, dest);
+            } },
+        { "text",
+            [](FolderItem& dest, const std::string& value) {
+                return SaveXMLText(QByteArray("<root><v>") + QByteArray::fromStdString(value) + "</v></root>", dest);
+            } },
+    };
+    const QString temporaries = TempFilesFolder().NativePath();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        const QString path = home.File(QString::fromLatin1(way.what) + QStringLiteral(".xml"));
+        FolderItem dest(path);
+        ASSERT_TRUE(way.save(dest, "old"));
+
+        const QStringList left = KillSaveMidWrite(
+            [&] {
+                FolderItem again(path);
+                way.save(again, big);
+            },
+            temporaries);
+        ASSERT_FALSE(left.isEmpty());
+        const QString value = ReadXMLFile(FolderItem(path), false).GetRawString(QStringLiteral("v"), QString());
+        EXPECT_TRUE(value == QLatin1String("old") || value.size() == static_cast<qsizetype>(big.size()))
+            << value.left(20).toStdString();
+
+        ASSERT_TRUE(way.save(dest, "new"));
+        EXPECT_TRUE(QDir(temporaries).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(temporaries).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+        EXPECT_EQ(
+            ReadXMLFile(FolderItem(path), false).GetRawString(QStringLiteral("v"), QString()), QStringLiteral("new"));
+    }
+    EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST(SystemPreferences, ConversionsByDefaultKind)

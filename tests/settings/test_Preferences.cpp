@@ -4,6 +4,7 @@
 #include "settings/TransportableValue.h"
 #include "support/TestSupport.h"
 #include "util/ErrorTrail.h"
+#include "util/TempFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 
 using namespace qv;
 using qv::test::MessageRecorder;
+using qv::test::KillSaveMidWrite;
 using qv::test::ReadAll;
 using qv::test::RunProgram;
 using qv::test::TempHome;
@@ -170,6 +172,47 @@ TEST_F(PreferencesTest, DamagedFileIsSetAsideAndStartUpGoesOn)
         Preferences::Load();
         EXPECT_EQ(Preferences::MainWindowSize(QSize()), QSize(900, 700));
     }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A save killed part-way (a kill, a crash, a power cut) leaves the file as
+// the last whole save wrote it; the temporary file the killed save was
+// writing is removed by the next save.
+TEST_F(PreferencesTest, ASaveKilledPartWayLeavesTheFileWholeAndItsTemporaryGoes)
+{
+    Preferences::Load();
+    Preferences::SetLastUpdateCheck(1000);
+    ASSERT_TRUE(Preferences::Save());
+    const QByteArray before = ReadAll(FilePath());
+
+    // A large store: its write takes a while.
+    Preferences::SetLastUpdateCheck(2000);
+    Preferences::SetAddressBookVCardPath(QString(8 * 1024 * 1024, QLatin1Char('v')));
+    const QString temporaries = TempFilesFolder().NativePath();
+    const QStringList left = KillSaveMidWrite([] { Preferences::Save(); }, temporaries);
+    ASSERT_FALSE(left.isEmpty());
+
+    // The file holds one whole save: the last good one, or the killed
+    // process's own earlier one.
+    const QByteArray after = ReadAll(FilePath());
+    if (after != before) {
+        Preferences::SetStore(nullptr);
+        Preferences::Load();
+        EXPECT_EQ(Preferences::LastUpdateCheck(), 2000);
+        EXPECT_EQ(Preferences::AddressBookVCardPath().size(), 8 * 1024 * 1024);
+    }
+    EXPECT_TRUE(SetAside().isEmpty());
+
+    Preferences::SetStore(nullptr);
+    Preferences::Load();
+    Preferences::SetLastUpdateCheck(3000);
+    ASSERT_TRUE(Preferences::Save());
+    for (const QString& name : left)
+        EXPECT_FALSE(QFileInfo::exists(temporaries + u'/' + name)) << name.toStdString();
+    EXPECT_TRUE(QDir(temporaries).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    Preferences::SetStore(nullptr);
+    Preferences::Load();
+    EXPECT_EQ(Preferences::LastUpdateCheck(), 3000);
     EXPECT_TRUE(messages.Messages().empty());
 }
 

@@ -651,8 +651,8 @@ std::string TempFileNames()
 // A settings write killed part-way leaves its temporary file (as large as
 // the settings file), and every save queued behind it an empty one. The
 // next start removes them, and so does every write; a temporary file still
-// held by a write of a running copy of the program is kept, and so is one
-// of another kind (a document being saved).
+// held by a write under way (of a running copy of the program, or a
+// document's save in this one) is kept.
 TEST_F(ProgramSettingsTest, TemporariesOfKilledWritesAreRemovedAtStartAndAfterEachWrite)
 {
     // Writes that were killed: their files, held by nobody now.
@@ -676,9 +676,10 @@ TEST_F(ProgramSettingsTest, TemporariesOfKilledWritesAreRemovedAtStartAndAfterEa
         { QStringLiteral("-c"), QStringLiteral("exec 9<\"$0\" && flock -x 9 && exec sleep 600"), running });
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(RunUntil([&] { return HeldByAnother(running); }));
-    // A document's save under way: not a file of the settings writer.
-    const FolderItem document = NewTempFile(QString());
-    ASSERT_FALSE(document.IsNil());
+    // A document's save under way in this program: held, so kept.
+    HeldTempFile documentSave = HeldTempFile::Create();
+    ASSERT_FALSE(documentSave.IsNil());
+    const FolderItem document = documentSave.File();
     ASSERT_EQ(QDir(TempFilesFolder().NativePath()).entryList(QDir::Files).size(), 5);
 
     // The start removes what the killed writes left, nothing else.

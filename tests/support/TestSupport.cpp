@@ -9,8 +9,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qv::test {
@@ -115,6 +119,32 @@ bool CopyFolder(const QString& from, const QString& to)
             return false;
     }
     return true;
+}
+
+QStringList KillSaveMidWrite(const std::function<void()>& save, const QString& tempFolder)
+{
+    const QStringList temporaries { QStringLiteral("VRXTemp-*") };
+    auto written = [&] {
+        const QFileInfoList files = QDir(tempFolder).entryInfoList(temporaries, QDir::Files);
+        return std::any_of(files.begin(), files.end(), [](const QFileInfo& f) { return f.size() > 0; });
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return {};
+        if (child == 0) {
+            for (;;)
+                save();
+        }
+        RunUntil(written);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QStringList left = QDir(tempFolder).entryList(temporaries, QDir::Files);
+        if (!left.isEmpty())
+            return left;
+    }
+    return {};
 }
 
 QByteArray ReadAll(const QString& path)

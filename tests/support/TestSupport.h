@@ -91,6 +91,12 @@ struct SmallFileSystem {
     bool ok = false;
 };
 
+// Kills a save part-way, as a user's kill or a crash does: save runs over
+// and over in a child process (a fork of this one), which gets SIGKILL once
+// a temporary file of the save ("VRXTemp-*" in tempFolder) has content. Gives the temporary files the killed save left behind; tries
+// again (up to 20 times) while a kill happened to leave none.
+QStringList KillSaveMidWrite(const std::function<void()>& save, const QString& tempFolder);
+
 // Reads a file whole; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);

@@ -171,9 +171,9 @@ TEST(LocalizedConstants, EnglishDefaults)
 
     const QString msg = kCommonStrings_kUnableToMakeDatabaseMSG();
     EXPECT_TRUE(msg.startsWith(
-        QStringLiteral("Lintmoor could not create the database in your Application Support folder. Make sure you "
-                       "have write permission on this directory. Lintmoor will now quit. If you are unable to solve "
-                       "this issue, please visit ")));
+        QStringLiteral("Quillvane could not create its database in the folder [FOLDER]. Make sure you have write "
+                       "permission on this folder. Quillvane will now quit. If you are unable to solve this issue, "
+                       "please visit ")));
     EXPECT_TRUE(msg.endsWith(QStringLiteral(" and we will work with you to solve this problem.")));
 }
 
