@@ -35,8 +35,7 @@ class XMLData
 {
 public:
     // What GetArray does with an item element that holds no text.
-    enum class EmptyItems
-    {
+    enum class EmptyItems {
         Skip, // leaves it out: lists of paths, where an empty one names nothing
         Keep, // reads it as an empty text: lists whose every item is a value
     };

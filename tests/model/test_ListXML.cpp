@@ -289,8 +289,7 @@ TEST(ListXML, EmptyValuesInAnyFormAreRead)
         QStringList values;
     };
     const Case cases[] = {
-        { "<variable>red</variable><variable /><variable /><variable>blue</variable>",
-            { "red", "", "", "blue" } },
+        { "<variable>red</variable><variable /><variable /><variable>blue</variable>", { "red", "", "", "blue" } },
         { "<variable></variable><variable>a%20b</variable><Variable></Variable>", { "", "a b", "" } },
         { "<variable><!-- none --></variable><other>no</other><variable>z</variable>", { "", "z" } },
         { "<variable/>", { "" } },
