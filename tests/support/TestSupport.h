@@ -106,6 +106,11 @@ QString FixtureValue(const QString& fixture, const QString& key);
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
                QByteArray* err = nullptr, int timeoutMs = 60000, const QByteArray& input = QByteArray());
 
+// The rows python3's csv.reader reads from a UTF-8 file, as an independent
+// reader of what the program writes; error gets python's complaint when it
+// could not read the file (the rows are then empty).
+QList<QStringList> ReadCsvWithPython(const QString& path, QString* error = nullptr);
+
 // The one way tests wait for something to happen: runs the event loop until
 // done() is true (checked after every batch of events); false when it never
 // became true within a generous guard time (a hang, not a speed limit).
