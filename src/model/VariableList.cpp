@@ -21,8 +21,10 @@ VariableListRef VariableList::duplicateMe() const
 void VariableList::SetupFromXML(const XMLData& data)
 {
     Name = data.GetXMLData(QStringLiteral("list-setup")).GetURLDecodedString(QStringLiteral("mName"), QString());
-    // Empty values are left out, as the stored files have always been read.
-    const QStringList values = data.GetArray(QStringLiteral("variables"), QStringLiteral("variable"), true, false);
+    // An empty value is a value like any other: the list keeps its length,
+    // and a sequential merge its turns.
+    const QStringList values = data.GetArray(
+        QStringLiteral("variables"), QStringLiteral("variable"), true, false, XMLData::EmptyItems::Keep);
     for (const QString& value : values) {
         auto variable = QVBVariable::Create(value);
         variable->SetUniqueID(generateNewVariableUID());

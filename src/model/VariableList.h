@@ -40,8 +40,8 @@ public:
     int32_t generateNewVariableUID() { return ++masterItemCount_; }
     VariableListRef duplicateMe() const;
 
-    // Reads a variable-list element: the name is overwritten, the non-empty
-    // values are appended and numbered on from the counter.
+    // Reads a variable-list element: the name is overwritten, the values
+    // (empty ones included) are appended and numbered on from the counter.
     void SetupFromXML(const XMLData& data);
     // Appends one variable-list element to parent.
     void WriteToXML(pugi::xml_node parent) const;

@@ -220,7 +220,8 @@ uint32_t XMLData::GetColor(const QString& name, uint32_t defaultValue) const
     return static_cast<uint32_t>(d);
 }
 
-QStringList XMLData::GetArray(const QString& containerName, const QString& itemName, bool decode, bool raw) const
+QStringList XMLData::GetArray(
+    const QString& containerName, const QString& itemName, bool decode, bool raw, EmptyItems empties) const
 {
     QStringList result;
     const pugi::xml_node container = GetNode(containerName);
@@ -230,8 +231,11 @@ QStringList XMLData::GetArray(const QString& containerName, const QString& itemN
         if (child.type() != pugi::node_element || !TextEquals(QString::fromUtf8(child.name()), itemName))
             continue;
         const char* v = XmlElementText(child);
-        if (!v)
+        if (!v) {
+            if (empties == EmptyItems::Keep)
+                result.append(QString());
             continue;
+        }
         const auto n = static_cast<qsizetype>(std::strlen(v));
         if (!decode)
             result.append(QString::fromUtf8(v, n));

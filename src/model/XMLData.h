@@ -34,6 +34,12 @@ using XmlDocumentRef = std::shared_ptr<pugi::xml_document>;
 class XMLData
 {
 public:
+    // What GetArray does with an item element that holds no text.
+    enum class EmptyItems {
+        Skip, // leaves it out: lists of paths, where an empty one names nothing
+        Keep, // reads it as an empty text: lists whose every item is a value
+    };
+
     XMLData() = default;
     XMLData(XmlDocumentRef document, pugi::xml_node node);
     XMLData(XmlDocumentRef document, pugi::xml_attribute attribute);
@@ -59,8 +65,10 @@ public:
     uint32_t GetColor(const QString& name, uint32_t defaultValue) const;
     bool Exists() const { return node_ || attribute_; }
     // The texts of the item children of the container (letter case of the
-    // item name ignored), in document order, skipping items without text.
-    QStringList GetArray(const QString& containerName, const QString& itemName, bool decode, bool raw) const;
+    // item name ignored), in document order; an item without text is left
+    // out or read as an empty text as empties says.
+    QStringList GetArray(const QString& containerName, const QString& itemName, bool decode, bool raw,
+        EmptyItems empties = EmptyItems::Skip) const;
     std::optional<Date> GetDate(const QString& name, const std::optional<Date>& defaultValue) const;
     // The XML text of the node; empty over nothing.
     QString ToString() const;

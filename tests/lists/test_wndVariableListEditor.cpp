@@ -3,6 +3,8 @@
 // the toolbar and the menu, and saved back (or not) when it closes.
 #include "ListEditorTestSupport.h"
 #include "lists/wndVariableListEditor.h"
+#include "model/SystemPreferences.h"
+#include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/base/TBVariables.h"
 #include "ui/controls/BluebarVRX.h"
@@ -12,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -371,6 +374,116 @@ TEST_F(VariableListEditorTest, AGlobalListIsSavedIntoTheGlobalListsAndRefusedOnc
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(modGlobals::GlobalVariableLists.empty());
     EXPECT_TRUE(e->GetWindowModifiedVRX());
+}
+
+// A key as the user presses it: to the control that has the focus.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+// "Colours" made in the editor with the keys (red, two values left empty,
+// blue), saved, stored to disk and read back by a new load of the settings
+// file or by opening the document again: it comes back as it was made.
+TEST_F(VariableListEditorTest, EmptyValuesMadeInTheEditorComeBackAfterStoringAndLoading)
+{
+    const QString docPath = home.File(QStringLiteral("Colours.qvb"));
+    struct Case {
+        const char* where;
+        // Makes the empty list "Colours" and opens its editor.
+        std::function<wndVariableListEditor*()> open;
+        // Writes the list's holder to disk and reads it back into new lists.
+        std::function<void()> storeAndLoad;
+        // The stored file.
+        std::function<QString()> file;
+        // Opens the editor of the list read back.
+        std::function<wndVariableListEditor*()> reopen;
+    };
+    const auto findEditor = [] {
+        wndVariableListEditor* e = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<wndVariableListEditor*>(w); found && found->isVisible())
+                e = found;
+        if (e)
+            QApplication::setActiveWindow(e);
+        return e;
+    };
+    const auto openGlobal = [&] {
+        for (const VariableListRef& l : modGlobals::GlobalVariableLists)
+            if (l->Name == QStringLiteral("Colours"))
+                modGlobals::OpenGlobalListEditor(false, l->UniqueID);
+        return findEditor();
+    };
+    const auto openLocal = [&] {
+        doc->lstLocalLists->SetListIndex(0);
+        return EditSelectedList<wndVariableListEditor>();
+    };
+    const Case cases[] = {
+        { "global",
+            [&] {
+                modGlobals::LoadProgramSettings();
+                modGlobals::GlobalVariableLists.push_back(
+                    makeList(QStringLiteral("Colours"), modGlobals::NextVariableListID(), {}));
+                return openGlobal();
+            },
+            [&] {
+                ASSERT_TRUE(modGlobals::SaveProgramSettings());
+                modGlobals::ResetForTests();
+                modGlobals::LoadProgramSettings();
+            },
+            [] { return ProgramSettingsFile().NativePath(); }, openGlobal },
+        { "local",
+            [&] {
+                doc = Open();
+                doc->xVariableLists().push_back(
+                    makeList(QStringLiteral("Colours"), doc->generateNewVariableListUID(), {}));
+                doc->reloadLocalLists();
+                return openLocal();
+            },
+            [&] {
+                saveAs = FolderItem(docPath);
+                QApplication::setActiveWindow(doc);
+                ASSERT_TRUE(Choose(QStringLiteral("FileSave")));
+                ASSERT_FALSE(doc->GetWindowModifiedVRX());
+                doc->close();
+                doc = Open(FolderItem(docPath));
+            },
+            [&] { return docPath; }, openLocal },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        wndVariableListEditor* e = c.open();
+        ASSERT_NE(e, nullptr);
+        for (const char* value : { "red", "", "", "blue" }) {
+            press(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier); // File > New Variable
+            ASSERT_TRUE(e->lstVariables()->IsEditing());
+            auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(field && e->lstVariables()->isAncestorOf(field));
+            QTest::keyClicks(field, QString::fromUtf8(value));
+            QTest::keyClick(field, Qt::Key_Return);
+            ASSERT_TRUE(RunUntil([e] { return !e->lstVariables()->IsEditing(); }));
+        }
+        EXPECT_EQ(rows(e), QStringList({ "red", "", "", "blue" }));
+        EXPECT_EQ(status(e), QStringLiteral("4 variables"));
+        press(Qt::Key_S, Qt::ControlModifier); // File > Save
+        EXPECT_FALSE(e->GetWindowModifiedVRX());
+        QPointer<wndVariableListEditor> closing(e);
+        press(Qt::Key_W, Qt::ControlModifier); // File > Close
+        ASSERT_TRUE(RunUntil([&] { return !closing || !closing->isVisible(); }));
+
+        c.storeAndLoad();
+        const QString stored
+            = QString::fromUtf8(ReadAll(c.file())).replace(QRegularExpression(QStringLiteral(">\\s+<")), "><");
+        EXPECT_TRUE(stored.contains(
+            QStringLiteral("<variable>red</variable><variable /><variable /><variable>blue</variable>")));
+        e = c.reopen();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(status(e), QStringLiteral("4 variables"));
+        EXPECT_EQ(rows(e), QStringList({ "red", "", "", "blue" }));
+        e->close();
+    }
 }
 
 } // namespace

@@ -249,7 +249,7 @@ TEST(ListXML, EmptyListsAndVariables)
     empty.WriteToXML(root);
     noVars.WriteToXML(root);
     VariableList withEmpty;
-    for (const char* s : { "x", "", "y" }) {
+    for (const char* s : { "x", "", "y", "" }) {
         auto v = QVBVariable::Create(QString::fromUtf8(s));
         v->SetUniqueID(withEmpty.generateNewVariableUID());
         withEmpty.MyVariables().Append(v);
@@ -258,20 +258,55 @@ TEST(ListXML, EmptyListsAndVariables)
     EXPECT_TRUE(root.child("recipient-list").child("recipients"));
     EXPECT_FALSE(root.child("variable-list").child("variables"));
     EXPECT_EQ(
-        std::distance(root.last_child().child("variables").begin(), root.last_child().child("variables").end()), 3);
+        std::distance(root.last_child().child("variables").begin(), root.last_child().child("variables").end()), 4);
 
     std::ostringstream text;
     doc.save(text);
     const XMLData r = ParseXMLString(QString::fromStdString(text.str()), false);
     VariableList back;
     back.SetupFromXML(r.Over(r.Node().last_child()));
-    // The empty value is dropped on reading, as stored files always were.
-    ASSERT_EQ(back.MyVariables().Count(), 2);
-    EXPECT_EQ(back.MyVariables()[1]->Value(), QStringLiteral("y"));
-    EXPECT_EQ(back.MyVariables()[1]->UniqueID(), 2);
+    // Empty values are values: the list keeps its length, order and numbering.
+    ASSERT_EQ(back.MyVariables().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.MyVariables()[i]->Value(), withEmpty.MyVariables()[i]->Value()) << i;
+        EXPECT_EQ(back.MyVariables()[i]->UniqueID(), i + 1);
+    }
+    VariableList none;
+    none.SetupFromXML(r.GetXMLData(QStringLiteral("variable-list")));
+    EXPECT_EQ(none.Name, QStringLiteral("v"));
+    EXPECT_TRUE(none.MyVariables().isEmpty());
     ContactList emptyBack;
     emptyBack.SetupFromXML(r.GetXMLData(QStringLiteral("recipient-list")));
     EXPECT_TRUE(emptyBack.MyContacts().isEmpty());
+}
+
+// The empty values of a list as stored files hold them: self-closed, as
+// this program writes them, open and closed, or holding only a comment.
+TEST(ListXML, EmptyValuesInAnyFormAreRead)
+{
+    struct Case {
+        const char* variables;
+        QStringList values;
+    };
+    const Case cases[] = {
+        { "<variable>red</variable><variable /><variable /><variable>blue</variable>", { "red", "", "", "blue" } },
+        { "<variable></variable><variable>a%20b</variable><Variable></Variable>", { "", "a b", "" } },
+        { "<variable><!-- none --></variable><other>no</other><variable>z</variable>", { "", "z" } },
+        { "<variable/>", { "" } },
+        { "", {} },
+    };
+    for (const Case& c : cases) {
+        const QString xml = QStringLiteral("<variable-list><list-setup><mName>Colours</mName></list-setup>"
+                                           "<variables>%1</variables></variable-list>")
+                                .arg(QString::fromUtf8(c.variables));
+        VariableList list;
+        list.SetupFromXML(ParseXMLString(xml, false));
+        QStringList values;
+        for (const QVBVariableRef& v : list.MyVariables())
+            values << v->Value();
+        EXPECT_EQ(values, c.values) << c.variables;
+        EXPECT_EQ(list.MasterItemCount(), c.values.size()) << c.variables;
+    }
 }
 
 TEST(ListXML, EntitiesAndDoctypeDoNothing)

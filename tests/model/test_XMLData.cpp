@@ -129,11 +129,14 @@ TEST(XMLData, AttributesAndQueries)
     EXPECT_THROW(r.GetRawString(QStringLiteral("a[["), QString()), XmlException);
 }
 
-TEST(XMLData, ArraysSkipEmptyItemsAndIgnoreCase)
+TEST(XMLData, ArraysSkipOrKeepEmptyItemsAndIgnoreCase)
 {
     const XMLData r = Parse(kDoc);
     EXPECT_EQ(r.GetArray(QStringLiteral("variables"), QStringLiteral("variable"), true, false),
         (QStringList { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("thr ee") }));
+    EXPECT_EQ(
+        r.GetArray(QStringLiteral("variables"), QStringLiteral("variable"), true, false, XMLData::EmptyItems::Keep),
+        (QStringList { QStringLiteral("one"), QStringLiteral("two"), QString(), QStringLiteral("thr ee") }));
     EXPECT_EQ(r.GetArray(QStringLiteral("variables"), QStringLiteral("VARIABLE"), false, false),
         (QStringList { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("thr%20ee") }));
     EXPECT_TRUE(r.GetArray(QStringLiteral("nothing"), QStringLiteral("variable"), true, false).isEmpty());

@@ -226,9 +226,10 @@ TEST_F(ProgramSettingsTest, ListsSettingsAndSecretsRoundTrip)
     ASSERT_EQ(g::GlobalVariableLists.size(), 2u);
     EXPECT_EQ(g::GlobalVariableLists[1]->UniqueID, 2);
     EXPECT_EQ(g::NextVariableListID(), 3);
-    // The empty variable is dropped on reading.
-    EXPECT_EQ(g::GlobalVariableLists[0]->MyVariables().Count(), static_cast<int>(std::size(kHostile)) - 1);
-    EXPECT_EQ(g::GlobalVariableLists[0]->MyVariables()[0]->Value(), kHostile[0]);
+    // Every value comes back in its place, the empty one included.
+    ASSERT_EQ(g::GlobalVariableLists[0]->MyVariables().Count(), static_cast<int>(std::size(kHostile)));
+    for (int i = 0; i < static_cast<int>(std::size(kHostile)); ++i)
+        EXPECT_EQ(g::GlobalVariableLists[0]->MyVariables()[i]->Value(), kHostile[i]) << i;
 
     EXPECT_EQ(g::mSMTPPassword, QStringLiteral("smtp-PW-93ab"));
     EXPECT_EQ(g::MailBoxPassword, QStringLiteral("pop-PW-51de"));

@@ -4,8 +4,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -236,6 +238,30 @@ bool RunUntil(const std::function<bool()>& done, int limitMs)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+QList<QStringList> ReadCsvWithPython(const QString& path, QString* error)
+{
+    QByteArray out, err;
+    const int code = RunProgram(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f))))\n"),
+            path },
+        &out, &err);
+    if (error)
+        *error = code == 0 ? QString() : QString::fromUtf8(err);
+    QList<QStringList> rows;
+    if (code != 0)
+        return rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(out).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
 }
 
 } // namespace qv::test

@@ -122,6 +122,11 @@ int RunProgram(const QString& program, const QStringList& args, QByteArray* out 
 // address-space limit cannot be, as its shadow memory exceeds any).
 std::optional<QByteArray> RunWithAllocationLimit(const QString& disabledTest, int megabytes, bool* passed);
 
+// The rows python3's csv.reader reads from a UTF-8 file, as an independent
+// reader of what the program writes; error gets python's complaint when it
+// could not read the file (the rows are then empty).
+QList<QStringList> ReadCsvWithPython(const QString& path, QString* error = nullptr);
+
 // The one way tests wait for something to happen: runs the event loop until
 // done() is true (checked after every batch of events); false when it never
 // became true within a generous guard time (a hang, not a speed limit).

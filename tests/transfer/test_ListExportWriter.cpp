@@ -10,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -39,22 +37,9 @@ QVBContactRef contact(ContactList& list, const QString& first, const QString& la
 // The rows python3's csv.reader reads from the file.
 QList<QStringList> readWithPython(const QString& path)
 {
-    QByteArray out, err;
-    const int code = RunProgram(QStringLiteral("python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import csv, json, sys\n"
-                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                           "    print(json.dumps(list(csv.reader(f))))\n"),
-            path },
-        &out, &err);
-    EXPECT_EQ(code, 0) << err.constData();
-    QList<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(out).array()) {
-        QStringList cells;
-        for (const QJsonValue& cell : row.toArray())
-            cells << cell.toString();
-        rows << cells;
-    }
+    QString error;
+    const QList<QStringList> rows = ReadCsvWithPython(path, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     return rows;
 }
 
@@ -255,9 +240,6 @@ TEST_F(ListExportWriterTest, SelectedIdsGoInTheirOrderAndUnknownOnesAreSkipped)
     const std::vector<int32_t> ids = { 3, 99, 1 };
     EXPECT_EQ(ListExportWriter::VariablesText(list, &ids, o), "three\r\none");
     EXPECT_EQ(ListExportWriter::VariablesText(list, nullptr, o), "one\r\ntwo\r\nthree");
-    // No field checked: an empty line per value.
-    o.fields.clear();
-    EXPECT_EQ(ListExportWriter::VariablesText(list, nullptr, o), "\r\n\r\n");
     // An empty selection with a header: the header alone.
     ContactList contacts;
     ListExportOptions h;

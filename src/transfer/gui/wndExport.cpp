@@ -1,5 +1,6 @@
 #include "transfer/gui/wndExport.h"
 
+#include "framework/MessageBox.h"
 #include "model/ContactStatus.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/controls/ComboBoxUndo.h"
@@ -194,6 +195,7 @@ void wndExport::setupControls()
         lblFilter->hide();
         cmbStatus->hide();
         chkTextIncludeHeaderRow->hide();
+        StaticText1->hide(); // it speaks of the status filter hidden above
     }
     QHash<QString, Qt::CheckState> checks;
     for (int i = 0; i < lstTextExportFields->topLevelItemCount(); ++i) {
@@ -212,7 +214,10 @@ void wndExport::setupControls()
         for (int i = 0; i < QVBContact::kCustomFieldCount; ++i)
             AddSpecialRow(list->FieldNames[static_cast<size_t>(i)], i);
     } else {
+        // The one field a variable list has: unchecked, Export would write
+        // nothing but line ends.
         AddSpecialRow(QStringLiteral("Value"), ExportFieldTag::Value);
+        lstTextExportFields->topLevelItem(0)->setCheckState(0, Qt::Checked);
     }
     for (int i = 0; i < lstTextExportFields->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lstTextExportFields->topLevelItem(i);
@@ -275,6 +280,14 @@ void wndExport::btnExportText_Action()
 {
     if (!wParent)
         return;
+    // A file of empty lines says nothing; the user is told before choosing
+    // a file, and the window stays as it is.
+    if (Options().fields.empty()) {
+        ShowMessageBox(QStringLiteral("No field is checked for export."),
+            QStringLiteral("Check the fields to write in the list on the right, then click Export again."),
+            MessageKind::Caution);
+        return;
+    }
     const bool csv = same(popTextFieldDelimiter->currentText(), kCSV);
     const ContactListRef contacts = editor_->WorkingContactList();
     const VariableListRef variables = editor_->WorkingVariableList();

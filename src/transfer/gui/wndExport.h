@@ -25,7 +25,8 @@ class TextFieldUndo;
 // ("Comma (CSV)" writes CSV and keeps the record delimiter at "PC
 // Linebreak"), which fields go out in which order (checked rows of the field
 // list, reordered by dragging), the rows selected in the editor only, a
-// header row and, for a contact list, one status. Export asks for the file
+// header row and, for a contact list, one status. With no field checked,
+// Export says so and writes nothing; otherwise it asks for the file
 // ("Export List"), writes the editor's working copy there (ListExportWriter)
 // and closes; a cancelled dialog or a failed write leaves it open as it was.
 // The window belongs to its editor, which closes it when it closes.
@@ -53,9 +54,10 @@ public:
     QPushButton* btnExportText = nullptr;
     QLabel* StaticText1 = nullptr;
 
-    // Fills the field list from the editor's list (every row unchecked; the
-    // checks of rows already there are kept by name) and hides the
-    // contact-only controls for a variable list.
+    // Fills the field list from the editor's list (a contact list's rows
+    // unchecked, a variable list's one row checked; the checks of rows
+    // already there are kept by name) and hides the contact-only controls
+    // for a variable list.
     void setupControls();
     void popTextFieldDelimiter_Change();
     void popTextRecordDelimiter_Change();

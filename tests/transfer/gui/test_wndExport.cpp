@@ -2,6 +2,7 @@
 // controls for contact and variable lists, the delimiter popups that steer
 // each other, and an export written where the save dialog says, read back.
 #include "../../lists/ListEditorTestSupport.h"
+#include "../../support/WindowTestSupport.h"
 #include "lists/wndVariableListEditor.h"
 #include "transfer/gui/InstallExportWindows.h"
 #include "transfer/gui/wndExport.h"
@@ -12,7 +13,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -106,6 +111,32 @@ protected:
         return e;
     }
 
+    // A document's local variable list "Greetings" of values, and its editor
+    // opened from the document's lists.
+    wndVariableListEditor* VariableEditor(const QStringList& values)
+    {
+        doc = Open();
+        VariableListRef l = VariableList::Create();
+        l->Name = QStringLiteral("Greetings");
+        l->UniqueID = doc->generateNewVariableListUID();
+        for (const QString& text : values) {
+            QVBVariableRef v = QVBVariable::Create(text);
+            v->SetUniqueID(l->generateNewVariableUID());
+            l->MyVariables().Append(v);
+        }
+        doc->xVariableLists().push_back(l);
+        doc->reloadLocalLists();
+        doc->lstLocalLists->SetListIndex(0);
+        return EditSelectedList<wndVariableListEditor>();
+    }
+
+    // The editor's Export toolbar button clicked; the export window it opens.
+    static wndExport* ClickExport(wndVariableListEditor* editor)
+    {
+        QTest::mouseClick(editor->TBVariables1->widgetForAction(editor->TBVariables1->TBExport), Qt::LeftButton);
+        return openExport();
+    }
+
     FolderItem saveTo;
     QString dialogTitle;
     QString suggestedName;
@@ -191,32 +222,19 @@ TEST_F(ExportTest, ExportsTheMatchingContactsAsCsvAndCloses)
 
 TEST_F(ExportTest, AVariableListExportsItsSelectedValuesFromTheEditorsExport)
 {
-    doc = Open();
-    VariableListRef l = VariableList::Create();
-    l->Name = QStringLiteral("Greetings");
-    l->UniqueID = doc->generateNewVariableListUID();
-    for (const char* text : { "Hi", "Hello, you", "Hey" }) {
-        QVBVariableRef v = QVBVariable::Create(QString::fromUtf8(text));
-        v->SetUniqueID(l->generateNewVariableUID());
-        l->MyVariables().Append(v);
-    }
-    doc->xVariableLists().push_back(l);
-    doc->reloadLocalLists();
-    doc->lstLocalLists->SetListIndex(0);
-    auto* editor = EditSelectedList<wndVariableListEditor>();
+    auto* editor = VariableEditor({ "Hi", "Hello, you", "Hey" });
     ASSERT_NE(editor, nullptr);
     editor->lstVariables()->SetListIndex(2);
     editor->lstVariables()->SetSelected(0, true);
-    editor->TBVariables1->TBExport->trigger();
-    wndExport* w = openExport();
+    wndExport* w = ClickExport(editor);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(fieldRows(w), QStringList({ "Value=-7" }));
+    EXPECT_EQ(fieldRows(w), QStringList({ "Value=-7+" }));
+    // Nothing about contacts or their status.
     EXPECT_FALSE(w->cmbStatus->isVisible());
     EXPECT_FALSE(w->lblFilter->isVisible());
+    EXPECT_FALSE(w->StaticText1->isVisible());
     EXPECT_FALSE(w->chkTextIncludeHeaderRow->isVisible());
-    EXPECT_TRUE(w->StaticText1->isVisible());
 
-    doubleClickRow(w, 0);
     w->chkTextSelectedItemsOnly->setChecked(true);
     w->popTextFieldDelimiter->setCurrentText(QStringLiteral("Tab"));
     w->popTextRecordDelimiter->setCurrentText(QStringLiteral("UNIX Linebreak"));
@@ -225,6 +243,111 @@ TEST_F(ExportTest, AVariableListExportsItsSelectedValuesFromTheEditorsExport)
     EXPECT_EQ(suggestedName, QStringLiteral("Greetings Export.txt"));
     EXPECT_EQ(ReadAll(saveTo.NativePath()), "Hi\nHey");
     EXPECT_EQ(editor->TempVariableList->MyVariables().Count(), 3) << "the list is only read";
+}
+
+// Export clicked at once, the file named in the real save dialog: every
+// value is written, the empty ones as empty records, as python's csv module
+// and a plain reading of the text file see them.
+TEST_F(ExportTest, AVariableListIsExportedWholeWithoutCheckingAnything)
+{
+    wndExport::SetSaveFileQuestion(nullptr);
+    auto* editor = VariableEditor({ "red", "", "", "blue, green" });
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* fieldDelimiter;
+        const char* recordDelimiter;
+        const char* file;
+        QList<QStringList> csvRows; // read by python; none: read plainly
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "Comma (CSV)", "PC Linebreak", "colours.csv", { { "red" }, { "" }, { "" }, { "blue, green" } }, {} },
+        { "Tab", "UNIX Linebreak", "colours.txt", {}, "red\n\n\nblue, green" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        wndExport* w = ClickExport(editor);
+        ASSERT_NE(w, nullptr);
+        w->popTextFieldDelimiter->setCurrentText(QString::fromUtf8(c.fieldDelimiter));
+        w->popTextRecordDelimiter->setCurrentText(QString::fromUtf8(c.recordDelimiter));
+        const QString path = home.File(QString::fromUtf8(c.file));
+        bool asked = false;
+        WhenFileDialogShows([&](QFileDialog* dialog) {
+            asked = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export List"));
+            dialog->selectFile(path); // the folder and the name
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QString::fromUtf8(c.file));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            QAbstractButton* save = nullptr;
+            for (QAbstractButton* b : buttons->buttons())
+                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                    save = b;
+            ASSERT_NE(save, nullptr);
+            EXPECT_EQ(save->text().remove(u'&'), QStringLiteral("Save"));
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        QPointer<wndExport> window(w);
+        QTest::mouseClick(w->btnExportText, Qt::LeftButton);
+        EXPECT_TRUE(asked);
+        ASSERT_TRUE(RunUntil([&] { return !window || !window->isVisible(); }));
+        if (c.csvRows.isEmpty()) {
+            EXPECT_EQ(ReadAll(path), c.bytes);
+        } else {
+            QString error;
+            EXPECT_EQ(ReadCsvWithPython(path, &error), c.csvRows);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+    }
+}
+
+// With no field checked (a variable list's Value unchecked, or a contact
+// list's fields left as they start), Export says so before asking for a
+// file; nothing is written and the window stays for the user to check one.
+TEST_F(ExportTest, WithNoFieldCheckedExportSaysSoAndWritesNothing)
+{
+    struct Case {
+        const char* list;
+        std::function<wndExport*()> open;
+    };
+    FakeContactEditor* contacts = nullptr;
+    const Case cases[] = {
+        { "variables",
+            [&]() -> wndExport* {
+                auto* editor = VariableEditor({ "red", "blue" });
+                wndExport* w = editor ? ClickExport(editor) : nullptr;
+                if (w)
+                    doubleClickRow(w, 0);
+                return w;
+            } },
+        { "contacts",
+            [&]() -> wndExport* {
+                contacts = ContactEditor();
+                return OpenContactExport(*contacts) ? openExport() : nullptr;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        messages.Clear();
+        dialogTitle.clear();
+        wndExport* w = c.open();
+        ASSERT_NE(w, nullptr);
+        for (const QString& row : fieldRows(w))
+            ASSERT_FALSE(row.endsWith(u'+')) << row.toStdString();
+        saveTo = FolderItem(home.File(QString::fromUtf8(c.list) + QStringLiteral(".csv")));
+        QTest::mouseClick(w->btnExportText, Qt::LeftButton);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].message, QStringLiteral("No field is checked for export."));
+        EXPECT_EQ(messages.Messages()[0].explanation,
+            QStringLiteral("Check the fields to write in the list on the right, then click Export again."));
+        EXPECT_TRUE(dialogTitle.isEmpty()) << "no file was asked for";
+        EXPECT_FALSE(QFileInfo::exists(saveTo.NativePath()));
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+    }
+    contacts->close();
 }
 
 } // namespace
