@@ -69,7 +69,7 @@ SECTIONS = [
      "you how many contacts will be skipped, if any, then opens the sender window with a preview of each "
      "recipient's copy; Preview in Web Browser shows the HTML copy in your web browser. Send All "
      "sends the mailing in batches. While it runs, the Transcript page shows one line per step "
-     "(preparing a batch, the server's greeting, each message sent or refused with "
+     "(preparing a batch, the server's greeting, each message sent, each refusal with "
      "the server's reply, the batch sent, disconnecting) and keeps its newest line in "
      "view, unless you scroll up to read (scroll back to the end and it follows again); the "
      "Recipients page shows each contact's status; Stop ends it. When every "
