@@ -5,7 +5,8 @@
 // list in other letter case. Side by side in the same run with a python3
 // script using csv.reader and a dict for the duplicate test, for the given
 // number of rows and for ten times as many; each import runs in a fresh
-// process, as python's does.
+// process, as python's does. Its time must grow with the rows as python's
+// does (within half as much again), in the same run.
 // Run: bench_CSVImport [rows]   (default 100000)
 //      bench_CSVImport --once FILE ROWS   (one import; prints wall-clock and
 //      processor seconds)
@@ -31,6 +32,8 @@ namespace
 {
 
 constexpr int kExisting = 100000;
+// How much more than python's our time may grow for ten times the rows.
+constexpr double kGrowthOverReference = 1.5;
 
 // Processor seconds (user and system) this process has used, its threads
 // included (the import's memory is filled ahead on worker threads).
@@ -226,10 +229,18 @@ int main(int argc, char** argv)
             *std::min_element(ours[k].begin(), ours[k].end()), qPrintable(Seconds(ours[k])), Median(oursProcessor[k]),
             pythonMedian[k], qPrintable(Seconds(python[k])), pythonMedian[k] / oursMedian[k]);
     }
+    // Ten times the rows no longer fit the processor's caches as the smaller
+    // file does, so even a linear import takes more than ten times as long,
+    // by as much as the machine's caches and memory make it: the growth is
+    // judged against python's, measured beside it. An import that grew with
+    // the square of the rows would take about ten times python's growth.
     const double growth = oursMedian[1] / oursMedian[0];
-    std::printf("10x the rows took %.1fx the time (target at most 12x; best runs %.1fx; python %.1fx)\n", growth,
-        *std::min_element(ours[1].begin(), ours[1].end()) / *std::min_element(ours[0].begin(), ours[0].end()),
-        pythonMedian[1] / pythonMedian[0]);
+    const double pythonGrowth = pythonMedian[1] / pythonMedian[0];
+    const bool scales = growth <= kGrowthOverReference * pythonGrowth;
+    std::printf("10x the rows took %.1fx the time (python %.1fx; target at most %.1f times python's growth, %.1fx; "
+                "best runs %.1fx)\n",
+        growth, pythonGrowth, kGrowthOverReference, kGrowthOverReference * pythonGrowth,
+        *std::min_element(ours[1].begin(), ours[1].end()) / *std::min_element(ours[0].begin(), ours[0].end()));
 
     // The earlier way, for comparison: all runs of ours in this one process
     // (3 of the smaller size, then 2 of the larger), the best of each.
@@ -244,7 +255,7 @@ int main(int argc, char** argv)
         warm[0], warm[1], pythonMedian[0] / warm[0], warm[1] / warm[0]);
 
     const bool fast = pythonMedian[0] / oursMedian[0] >= 5.0;
-    std::printf("verdict: %s (at least 5x faster than python: %s; scaling: %s)\n",
-        fast && growth <= 12.0 ? "PASS" : "FAIL", fast ? "yes" : "no", growth <= 12.0 ? "yes" : "no");
+    std::printf("verdict: %s (at least 5x faster than python: %s; grows like python: %s)\n",
+        fast && scales ? "PASS" : "FAIL", fast ? "yes" : "no", scales ? "yes" : "no");
     return 0;
 }

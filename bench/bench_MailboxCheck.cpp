@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -327,8 +328,11 @@ OurResult RunOurs(const QMap<QString, QString>& pop3, const QString& caFile, con
         result.p99WaitMs, result.longestWaitMs, longHolds.isEmpty() ? " none" : qPrintable(longHolds.chopped(1)),
         result.longestEventMs, qPrintable(longestEvent));
     SetMessageBoxSink(previous);
-    const qsizetype space = shown.indexOf(QLatin1Char(' '));
-    result.deleted = shown.endsWith(QStringLiteral("message(s) deleted.")) ? shown.left(space).toInt() : -1;
+    // The closing message's last paragraph: "<n> message(s) deleted." (the
+    // summary of what was read and marked comes before it).
+    const QRegularExpressionMatch deletedLine
+        = QRegularExpression(QStringLiteral("(?:^|\\n)(\\d+) message\\(s\\) deleted\\.$")).match(shown);
+    result.deleted = deletedLine.hasMatch() ? deletedLine.captured(1).toInt() : -1;
     w->close();
     editor->setProperty("doNotSave", true);
     editor->close();

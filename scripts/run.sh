@@ -21,9 +21,16 @@ MSG
 fi
 
 bash scripts/install-deps.sh
+# The build folder is made in the clone by root: it is handed to the clone's
+# owner whenever the script ends, built or not, so that they can build in it
+# again or delete it like the rest of their clone.
+owner="$(stat -c %u:%g .)"
+hand_back() { if [ -d build ]; then chown -R "$owner" build; fi; }
+trap hand_back EXIT
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr/local
 cmake --build build
 cmake --install build
+hand_back
 if command -v update-mime-database >/dev/null 2>&1; then update-mime-database /usr/local/share/mime >/dev/null 2>&1 || true; fi
 if command -v update-desktop-database >/dev/null 2>&1; then update-desktop-database /usr/local/share/applications >/dev/null 2>&1 || true; fi
 if command -v gtk-update-icon-cache >/dev/null 2>&1; then gtk-update-icon-cache -q -t -f /usr/local/share/icons/hicolor >/dev/null 2>&1 || true; fi

@@ -215,7 +215,7 @@ public:
     bool _FileReverttoSaved_Action();
     bool _MessageSendNow_Action();
     // The checks before a mailing; opens the sender when they pass.
-    void SendMessages();
+    void SendMessages() override;
     // What the sender window asks of its document.
     MailingDocument& SendingDocument() override { return document_; }
     void SetLastSent(const QString& text) override;

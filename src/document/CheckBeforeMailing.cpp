@@ -48,8 +48,8 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
         }
     }
     if (hooks.LocalListEditorOpen && hooks.LocalListEditorOpen()) {
-        Tell(QStringLiteral("Cannot send while recipient browser is open!"),
-            QStringLiteral("Please close any recipient browsers associated with this document before continuing."));
+        Tell(QStringLiteral("Cannot send while a list editor is open!"),
+            QStringLiteral("Please close this document's list editors before continuing."));
         return result;
     }
 
@@ -92,9 +92,8 @@ MailingCheck CheckBeforeMailing(MailingDocument& document, const MailingCheckHoo
         // A global list's editor belongs to no document: it is named.
         const bool local = std::find(document.xContactLists.begin(), document.xContactLists.end(), list)
             != document.xContactLists.end();
-        Tell(QStringLiteral("Cannot send while recipient browser is open!"),
-            local ? QStringLiteral("Please close any recipient browsers associated with this document before "
-                                   "continuing.")
+        Tell(QStringLiteral("Cannot send while a list editor is open!"),
+            local ? QStringLiteral("Please close this document's list editors before continuing.")
                   : QStringLiteral("Please close the editor of the global list \"") + list->Name
                     + QStringLiteral("\" before continuing."));
         return result;

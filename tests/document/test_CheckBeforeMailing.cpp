@@ -185,11 +185,12 @@ TEST(CheckBeforeMailing, PassingDocumentGoesToTheSender)
     stages.clear();
     EXPECT_FALSE(CheckBeforeMailing(d, hooks).passed);
     EXPECT_TRUE(stages.isEmpty()) << "stopped before the wait window";
+    // Heading and text both speak of the list editor the user has open.
     ASSERT_EQ(messages.Messages().size(), 2u);
-    EXPECT_TRUE(
-        messages.Messages()[1].message.startsWith(QStringLiteral("Cannot send while recipient browser is open!")));
-    EXPECT_TRUE(messages.Messages()[0].message.endsWith(
-        QStringLiteral("Please close any recipient browsers associated with this document before continuing.")));
+    for (const MessageBoxRequest& m : messages.Messages())
+        EXPECT_EQ(m.message,
+            QStringLiteral("Cannot send while a list editor is open!\n\nPlease close this document's list editors "
+                           "before continuing."));
 
     // A global list's open editor is named: it belongs to no document.
     auto global = ContactList::Create();
@@ -205,7 +206,7 @@ TEST(CheckBeforeMailing, PassingDocumentGoesToTheSender)
     EXPECT_FALSE(CheckBeforeMailing(d, hooks).passed);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].message,
-        QStringLiteral("Cannot send while recipient browser is open!\n\nPlease close the editor of the global list "
+        QStringLiteral("Cannot send while a list editor is open!\n\nPlease close the editor of the global list "
                        "\"Club Members\" before continuing."));
     modGlobals::GlobalContactLists.clear();
 }

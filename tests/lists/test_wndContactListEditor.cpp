@@ -339,7 +339,7 @@ TEST_F(ContactListEditorTest, AGlobalListIsEditedFromTheGlobalListsMenu)
     doc->_MessageSendNow_Action();
     bool refused = false;
     for (const MessageBoxRequest& m : messages.Messages())
-        refused = refused || m.message.contains(QStringLiteral("recipient browser is open"));
+        refused = refused || m.message.contains(QStringLiteral("list editor is open"));
     EXPECT_TRUE(refused) << "a global list's editor stops the mailing of that list";
     EXPECT_EQ(doc->SenderWindow(), nullptr);
 

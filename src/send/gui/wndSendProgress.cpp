@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -229,6 +230,17 @@ void wndSendProgress::CreateControls()
     lstTranscript_->DoNotUseGradient = true;
     lstTranscript_->KeydownSearch = false;
     Place(lstTranscript_, 24, 46, 552, 342, "LTRB");
+    // The transcript follows its newest line, as a log does, until the user
+    // scrolls up to read; scrolled back to the end, it follows again. The
+    // scroll range grows when the view lays out the new rows, which it does
+    // lazily (and only once the page shows): the end is kept there.
+    QScrollBar* transcriptBar = lstTranscript_->verticalScrollBar();
+    connect(transcriptBar, &QScrollBar::valueChanged, this,
+        [this, transcriptBar](int value) { followTranscript_ = value >= transcriptBar->maximum(); });
+    connect(transcriptBar, &QScrollBar::rangeChanged, this, [this, transcriptBar](int, int maximum) {
+        if (followTranscript_)
+            transcriptBar->setValue(maximum);
+    });
 
     LSTFilteredEmails_ = new cLSTFilteredEmails(page2);
     LSTFilteredEmails_->setObjectName(QStringLiteral("LSTFilteredEmails"));

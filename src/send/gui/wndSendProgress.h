@@ -242,6 +242,7 @@ private:
     QPushButton* btnNext_ = nullptr;
     ElidedLabel* lblFrom_ = nullptr;
     ListBoxStriped* lstTranscript_ = nullptr;
+    bool followTranscript_ = true; // the transcript shows its newest line
     cLSTFilteredEmails* LSTFilteredEmails_ = nullptr;
     QTimer* TMRDelay_ = nullptr;
     QLabel* lblBCC_ = nullptr;

@@ -8,14 +8,17 @@
 #include "support/WindowTestSupport.h"
 #include "ui/controls/ListBoxStriped.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -138,6 +141,78 @@ TEST_F(Mailing, BatchesAndTheHourlyLimit)
     EXPECT_TRUE(boxes[0].explanation.contains(QStringLiteral("Sent: 50. Refused by the server: 0. Not sent: 0.")));
     EXPECT_GE(owner.modified, 2); // Send All, and the changed statuses of the local list
     EXPECT_EQ(owner.closed, 1);
+}
+
+// The transcript shows its newest line as the mailing adds lines, until the
+// user scrolls up to read; scrolled back down to the end, it follows again.
+// The hourly limit holds the mailing at each step while the test looks.
+TEST_F(Mailing, TranscriptFollowsItsNewestLineUnlessScrolledUp)
+{
+    SetUpDocument(owner.doc, "notls_port");
+    owner.doc.txtQueueSize = QStringLiteral("1");
+    owner.doc.txtSendLimit = QStringLiteral("5");
+    auto list = MakeList(20, [&](int i) { return Local(QStringLiteral("follow%1").arg(i)); });
+    QPointer<wndSendProgress> w = OpenSender(owner, list);
+    QDateTime clock(QDate(2026, 12, 13), QTime(10, 0));
+    w->Now = [&] { return clock; };
+    ListBoxStriped* transcript = w->lstTranscript();
+    QScrollBar* bar = transcript->verticalScrollBar();
+    const auto lastRowShown = [&] {
+        const QRect last = transcript->visualRect(transcript->model()->index(transcript->RowCount() - 1, 0));
+        return transcript->viewport()->rect().contains(last);
+    };
+    const auto waitForTheHourlyLimit = [&] {
+        return RunUntil(
+                   [&] {
+                       return !w
+                           || (StatusLine(w).startsWith(QStringLiteral("Send limit reached"))
+                               && w->TMRDelay()->isActive());
+                   },
+                   600000)
+            && w;
+    };
+    const auto wheel = [&](int notches) {
+        const QPointF at = transcript->viewport()->rect().center();
+        QWheelEvent e(at, transcript->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(transcript->viewport(), &e);
+    };
+    const auto nextHour = [&] {
+        clock = clock.addSecs(3660);
+        w->TMRDelay()->stop();
+        w->TMRDelay_Action();
+    };
+
+    w->btnSendAll()->click();
+    ASSERT_EQ(w->tabMailing()->currentIndex(), 1) << "the mailing shows its transcript";
+    ASSERT_TRUE(waitForTheHourlyLimit());
+    ASSERT_TRUE(RunUntil(lastRowShown)) << "the newest line is shown";
+    ASSERT_GT(bar->maximum(), 0) << "the transcript is longer than its page";
+
+    // Scrolled up to read: new lines leave the view where the user put it.
+    wheel(3);
+    const int readingAt = bar->value();
+    ASSERT_LT(readingAt, bar->maximum());
+    const QModelIndex reading = transcript->indexAt(QPoint(1, 1));
+    const int endBefore = bar->maximum();
+    nextHour();
+    ASSERT_TRUE(waitForTheHourlyLimit());
+    // The view has laid out the new rows once the scroll range has grown.
+    ASSERT_TRUE(RunUntil([&] { return bar->maximum() > endBefore; }));
+    EXPECT_EQ(bar->value(), readingAt);
+    EXPECT_EQ(transcript->indexAt(QPoint(1, 1)), reading);
+    EXPECT_FALSE(lastRowShown());
+
+    // Scrolled back to the end (the wheel moves a page at most per notch):
+    // it follows again.
+    for (int notches = 0; notches < 100 && bar->value() < bar->maximum(); ++notches)
+        wheel(-1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const int endBefore2 = bar->maximum();
+    nextHour();
+    ASSERT_TRUE(waitForTheHourlyLimit());
+    ASSERT_TRUE(RunUntil([&] { return bar->maximum() > endBefore2 && lastRowShown(); }));
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // Replies that refuse one recipient mark that recipient only; the mailing
