@@ -56,6 +56,9 @@ bool SaveProgramSettingsInBackground();
 // caller that knows a save is coming (a mailbox check starting); the memory
 // goes back when that save's write has ended.
 void PrepareProgramSettingsSave();
+// Lets go of what PrepareProgramSettingsSave made ready, when the save it
+// was made for does not come (a mailbox check that flagged nothing).
+void ForgoProgramSettingsSave();
 // Waits for the writes still queued or under way; false when the last one
 // failed (the user is told, once).
 bool FinishProgramSettingsWrites();

@@ -433,7 +433,9 @@ TEST_F(MailboxViewerTest, RuleListsAreEditedAndWrittenBackByDone)
         { "Undeliverable", "Message" } };
     EXPECT_EQ(modGlobals::MailboxBounceMatches, expected);
     EXPECT_TRUE(modGlobals::MailboxUnsubMatches.empty());
-    EXPECT_TRUE(editor->GetWindowModifiedVRX());
+    // The rules are the program's, not the list's: the editor has nothing
+    // to save.
+    EXPECT_FALSE(editor->GetWindowModifiedVRX());
 
     // The rules are in the settings file at the next start.
     ASSERT_TRUE(modGlobals::SaveProgramSettings());
@@ -495,9 +497,10 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
     EXPECT_EQ(Statuses(editor), QStringList({ "Bounced", "Unsubscribe", "OK", "Bounced" }));
     EXPECT_EQ(editor->lstContacts()->Cell(0, wndContactListEditor::ColStatus), QStringLiteral("Bounced"));
     EXPECT_EQ(editor->lstContacts()->Cell(1, wndContactListEditor::ColStatus), QStringLiteral("Unsubscribe"));
-    EXPECT_TRUE(editor->GetWindowModifiedVRX());
     // The statuses are kept with the document's list at once, as the
-    // sender keeps its statuses; the document is marked modified.
+    // sender keeps its statuses; the document is marked modified, the
+    // editor has nothing more of them to save.
+    EXPECT_FALSE(editor->GetWindowModifiedVRX());
     const ContactListRef stored = doc->xContactLists().front();
     EXPECT_EQ(stored->MyContacts()[0]->StatusView().toString(), QStringLiteral("Bounced"));
     EXPECT_EQ(stored->MyContacts()[1]->StatusView().toString(), QStringLiteral("Unsubscribe"));
