@@ -168,9 +168,17 @@ std::vector<ContactListSnapshot::Taking*> g_taking;
 void BeforeContactChange(const QVBContact& c)
 {
     const std::lock_guard lock(g_takingMutex);
-    for (ContactListSnapshot::Taking* t : g_taking)
+    for (ContactListSnapshot::Taking* t : g_taking) {
+        // While the list's order is as it was, its contacts are those it
+        // holds: a contact being made, or another list's alone (an editor's
+        // working copy flagged all at once), is not kept. (Once the order
+        // changed, a contact taken out of the list may still be copied.)
+        if (!t->orderKept
+            && (!c.Listed() || (c.SoleHolder() && c.SoleHolder() != &t->list->MyContacts())))
+            continue;
         if (t->held.find(&c) == t->held.end())
             t->held.emplace(&c, Held(c));
+    }
 }
 
 // The snapshots being taken of one list, told together before its order

@@ -164,6 +164,11 @@ public:
     // began. One watcher for the program; nullptr when none.
     using ChangeWatcher = void (*)(const QVBContact& before);
     static void SetChangeWatcher(ChangeWatcher watcher) { changeWatcher_.store(watcher); }
+    // Whether a list holds the contact, and the one array holding it
+    // (nullptr when none or several do): for a watcher, which contacts
+    // cannot be in a list it copies.
+    bool Listed() const { return listedCount_ > 0; }
+    const RecordArray<QVBContact>* SoleHolder() const { return holder_; }
 
 private:
     static std::atomic<ChangeWatcher> changeWatcher_;
