@@ -40,10 +40,10 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <functional>
-#include <thread>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace qv;
@@ -102,9 +102,8 @@ double BackgroundJobWait()
 {
     const auto asked = std::chrono::steady_clock::now();
     std::atomic<double> waited { -1 };
-    BackgroundWork::Start([&] {
-        waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-    });
+    BackgroundWork::Start(
+        [&] { waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count(); });
     while (waited.load() < 0)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     return waited.load();
@@ -268,7 +267,8 @@ void StartUp(int n)
     ContactListSnapshot::WaitUntilPrepared();
     usleep(300 * 1000); // anything a worker would still fill
     Row("a moment later", ResidentMB(), before);
-    std::printf("  snapshot memory kept or made ready: %.1f MB\n", double(ContactListSnapshot::KeptBytes()) / (1 << 20));
+    std::printf(
+        "  snapshot memory kept or made ready: %.1f MB\n", double(ContactListSnapshot::KeptBytes()) / (1 << 20));
     double ms = 0;
     const double held = LongestWait([] { modGlobals::SaveProgramSettingsInBackground(); },
         [] { return !modGlobals::ProgramSettingsWriteBusy(); }, &ms);

@@ -68,10 +68,9 @@ struct ContactListSnapshot::Storage {
     {
         const QStringView texts[kTextCount] = { c.AddressBookUIDView(), c.EMailAddressView(), c.FirstNameView(),
             c.LastNameView(), c.StatusView(), c.CustomFieldValueView(0), c.CustomFieldValueView(1),
-            c.CustomFieldValueView(2), c.CustomFieldValueView(3), c.CustomFieldValueView(4),
-            c.CustomFieldValueView(5), c.CustomFieldValueView(6), c.CustomFieldValueView(7),
-            c.CustomFieldValueView(8), c.CustomFieldValueView(9), c.CustomFieldValueView(10),
-            c.CustomFieldValueView(11) };
+            c.CustomFieldValueView(2), c.CustomFieldValueView(3), c.CustomFieldValueView(4), c.CustomFieldValueView(5),
+            c.CustomFieldValueView(6), c.CustomFieldValueView(7), c.CustomFieldValueView(8), c.CustomFieldValueView(9),
+            c.CustomFieldValueView(10), c.CustomFieldValueView(11) };
         const std::optional<Date> date = c.dateSubscribed();
         Append(texts, date ? date->TotalSeconds() : std::nan(""));
     }
@@ -85,10 +84,10 @@ struct Held {
     std::array<QString, kTextCount> texts;
     double date;
     explicit Held(const QVBContact& c)
-        : texts { c.AddressBookUID(), c.EMailAddress(), c.FirstName(), c.LastName(), c.Status(),
-            c.CustomFieldValue(0), c.CustomFieldValue(1), c.CustomFieldValue(2), c.CustomFieldValue(3),
-            c.CustomFieldValue(4), c.CustomFieldValue(5), c.CustomFieldValue(6), c.CustomFieldValue(7),
-            c.CustomFieldValue(8), c.CustomFieldValue(9), c.CustomFieldValue(10), c.CustomFieldValue(11) }
+        : texts { c.AddressBookUID(), c.EMailAddress(), c.FirstName(), c.LastName(), c.Status(), c.CustomFieldValue(0),
+            c.CustomFieldValue(1), c.CustomFieldValue(2), c.CustomFieldValue(3), c.CustomFieldValue(4),
+            c.CustomFieldValue(5), c.CustomFieldValue(6), c.CustomFieldValue(7), c.CustomFieldValue(8),
+            c.CustomFieldValue(9), c.CustomFieldValue(10), c.CustomFieldValue(11) }
     {
         const std::optional<Date> d = c.dateSubscribed();
         date = d ? d->TotalSeconds() : std::nan("");
@@ -173,8 +172,7 @@ void BeforeContactChange(const QVBContact& c)
         // holds: a contact being made, or another list's alone (an editor's
         // working copy flagged all at once), is not kept. (Once the order
         // changed, a contact taken out of the list may still be copied.)
-        if (!t->orderKept
-            && (!c.Listed() || (c.SoleHolder() && c.SoleHolder() != &t->list->MyContacts())))
+        if (!t->orderKept && (!c.Listed() || (c.SoleHolder() && c.SoleHolder() != &t->list->MyContacts())))
             continue;
         if (t->held.find(&c) == t->held.end())
             t->held.emplace(&c, Held(c));
@@ -564,8 +562,8 @@ int ContactListSnapshot::KeptSetsFor(size_t contacts)
 {
     std::lock_guard lock(g_keptMutex);
     const auto holds = [&](const StorageRef& s) { return s->Capacity() >= contacts; };
-    return static_cast<int>(std::count_if(g_kept.begin(), g_kept.end(), holds)
-        + std::count_if(g_ready.begin(), g_ready.end(), holds));
+    return static_cast<int>(
+        std::count_if(g_kept.begin(), g_kept.end(), holds) + std::count_if(g_ready.begin(), g_ready.end(), holds));
 }
 
 size_t ContactListSnapshot::KeptBytes()

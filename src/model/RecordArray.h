@@ -434,8 +434,9 @@ private:
             ++mailChanges_;
         int32_t pos = -1;
         if (current(taken))
-            pos = (mail ? mails_ : ids_).Take(
-                keyHash(r, key), [&](int32_t p) { return items_[static_cast<size_t>(p)].get() == &r; });
+            pos = (mail ? mails_ : ids_).Take(keyHash(r, key), [&](int32_t p) {
+                return items_[static_cast<size_t>(p)].get() == &r;
+            });
         if (pos < 0) {
             taken = kStale;
             if (mail)

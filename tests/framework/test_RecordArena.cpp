@@ -42,7 +42,8 @@ size_t ResidentPagesOf(const std::set<uintptr_t>& chunks)
     for (const uintptr_t chunk : chunks) {
         if (mincore(reinterpret_cast<void*>(chunk), kChunk, pages.data()) != 0)
             return size_t(-1);
-        resident += static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+        resident
+            += static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
     }
     return resident;
 }
@@ -188,4 +189,3 @@ TEST(RecordArenaDeathTest, AFreedBlockCannotBeRead)
         "use-after-poison");
 }
 #endif
-

@@ -580,8 +580,9 @@ TEST_F(ProgramSettingsTest, QuickBackgroundSavesEndWithTheLastState)
 QString Written(const QVBContact& c)
 {
     const std::optional<Date> date = c.dateSubscribed();
-    return QStringList({ c.AddressBookUID(), c.EMailAddress(), c.FirstName(), c.LastName(), c.Status(),
-               c.CustomFieldValues().join(u'|'), date ? QString::number(date->TotalSeconds(), 'f', 3) : "none" })
+    return QStringList(
+        { c.AddressBookUID(), c.EMailAddress(), c.FirstName(), c.LastName(), c.Status(),
+            c.CustomFieldValues().join(u'|'), date ? QString::number(date->TotalSeconds(), 'f', 3) : "none" })
         .join(u'/');
 }
 
