@@ -194,6 +194,8 @@ void OrderWatchers::BeforeOrderChange()
     // The array has forgotten this watch: it goes at the end of this call.
     const std::unique_ptr<OrderWatchers> going = std::move(g_orderWatchers[array]);
     g_orderWatchers.erase(array);
+    // (The contacts' watcher reads whether an order was kept.)
+    const std::lock_guard lock(g_takingMutex);
     for (ContactListSnapshot::Taking* t : takings)
         t->BeforeOrderChange();
 }
@@ -421,7 +423,7 @@ bool ContactListSnapshot::CopyMore(std::chrono::microseconds budget)
         // A set made ready (or kept) that holds it all, else one made now
         // for a small list; a large one's is made on a worker meanwhile
         // (its pages would hold this thread for long).
-        std::lock_guard lock(g_keptMutex);
+        std::unique_lock lock(g_keptMutex);
         StorageRef ready = TakeBest(g_ready, t.count, t.chars);
         if (ready && !Fits(*ready, t.count, t.chars)) {
             g_ready.push_back(std::move(ready));
@@ -438,8 +440,11 @@ bool ContactListSnapshot::CopyMore(std::chrono::microseconds budget)
         if (!ready) {
             const bool coming = std::any_of(g_preparing.begin(), g_preparing.end(),
                 [&](const Preparing& p) { return p.contacts >= t.count && p.chars >= t.chars; });
-            if (!coming)
-                StartMaking(NewPreparing(t.count, t.chars));
+            if (!coming) {
+                const Preparing need = NewPreparing(t.count, t.chars);
+                lock.unlock();
+                StartMaking(need);
+            }
             return false;
         }
         storage_ = std::move(ready);
