@@ -5,15 +5,22 @@
 // (99%, 99.99%, 80% and none, spread through the list), and again once its
 // survivors were moved together (ContactCompaction, run as the window runs
 // it, between its events); and at start-up with the same list as a global
-// list in the settings file. Target: freed, within 30 MB of before; after
-// the move, memory follows the contacts that live (a few MB for 10,000
-// survivors), and the window never waits more than 100 ms at once for it;
-// at start-up, no more than the list itself needs.
+// list in the settings file, its first save (asked for from an event, as a
+// window asks) and a mailbox check of it that flags nothing; and how long a
+// background job started right after a large list was freed waits for a
+// worker. Target: freed, within 30 MB of before; after the move, memory
+// follows the contacts that live (a few MB for 10,000 survivors), and the
+// window never waits more than 100 ms at once for it; at start-up, no more
+// than the list itself needs; the first save never holds the window more
+// than 100 ms at once; a job after a free starts at once (a few ms); after a
+// check that flags nothing, nothing kept for the save that does not come.
 // Run: bench_ListMemory [contacts]   (default 1000000), with
 // DBUS_SESSION_BUS_ADDRESS empty and HOME, XDG_CONFIG_HOME pointing at a
 // scratch folder (the settings file is written there).
 
 #include "BenchTiming.h"
+#include "framework/BackgroundWork.h"
+#include "framework/FilledPages.h"
 #include "framework/RecordArena.h"
 #include "model/ContactCompaction.h"
 #include "model/ContactList.h"
@@ -31,9 +38,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace qv;
@@ -87,6 +97,45 @@ void Row(const char* what, double mb, double base)
     std::printf("  %-44s %8.1f MB  (%+8.1f MB)\n", what, mb, mb - base);
 }
 
+// How long a background job started now waits for a worker.
+double BackgroundJobWait()
+{
+    const auto asked = std::chrono::steady_clock::now();
+    std::atomic<double> waited { -1 };
+    BackgroundWork::Start(
+        [&] { waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count(); });
+    while (waited.load() < 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return waited.load();
+}
+
+// Runs start from an event, then the event loop until done() holds; gives the
+// longest the event loop waited at once meanwhile, in ms (start included).
+double LongestWait(const std::function<void()>& start, const std::function<bool()>& done, double* totalMs)
+{
+    QEventLoop loop;
+    QElapsedTimer total;
+    QElapsedTimer sinceTurn;
+    double longest = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.start();
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(0, [&] {
+        total.start();
+        sinceTurn.start();
+        turn.start();
+        start();
+    });
+    loop.exec();
+    *totalMs = double(total.nsecsElapsed()) / 1e6;
+    return longest;
+}
+
 void BuildSaveFree(int n, bool inArena, const QString& path)
 {
     std::printf("%d contacts %s:\n", n, inArena ? "imported into an arena" : "made one by one on the heap");
@@ -109,6 +158,8 @@ void BuildSaveFree(int n, bool inArena, const QString& path)
         list.reset();
         std::printf("  freeing the list took %.0f ms\n",
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        std::printf("  a background job started right after waited %.1f ms for a worker (target: a few ms)\n",
+            BackgroundJobWait());
     }
     RecordArena::WaitForSweeps();
     const double after = ResidentMB();
@@ -216,13 +267,28 @@ void StartUp(int n)
     ContactListSnapshot::WaitUntilPrepared();
     usleep(300 * 1000); // anything a worker would still fill
     Row("a moment later", ResidentMB(), before);
-    std::printf("  snapshot memory kept or made ready: %.1f MB\n", double(ContactListSnapshot::KeptBytes()) / (1 << 20));
-    const auto t0 = std::chrono::steady_clock::now();
-    modGlobals::SaveProgramSettings();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("  first save (copy and write, waited for): %.0f ms\n", ms);
+    std::printf(
+        "  snapshot memory kept or made ready: %.1f MB\n", double(ContactListSnapshot::KeptBytes()) / (1 << 20));
+    double ms = 0;
+    const double held = LongestWait([] { modGlobals::SaveProgramSettingsInBackground(); },
+        [] { return !modGlobals::ProgramSettingsWriteBusy(); }, &ms);
+    std::printf("  first save, asked for from an event: written in %.0f ms; the window waited at most %.1f ms at "
+                "once (target: 100 ms)\n",
+        ms, held);
     Row("after the first save", ResidentMB(), before);
     std::printf("\n");
+
+    std::printf("a mailbox check of that list that flags nothing:\n");
+    const double beforeCheck = ResidentMB();
+    Row("before", beforeCheck, beforeCheck);
+    modGlobals::PrepareProgramSettingsSave(); // as the check starts
+    ContactListSnapshot::WaitUntilPrepared();
+    Row("the check under way (its save made ready)", ResidentMB(), beforeCheck);
+    modGlobals::ForgoProgramSettingsSave(); // as the check ends, nothing flagged
+    ContactListSnapshot::WaitUntilPrepared();
+    FilledPages::ReleaseFreedHeap();
+    Row("after the check", ResidentMB(), beforeCheck);
+    std::printf("  kept for a save: %.1f MB (target: none)\n\n", double(ContactListSnapshot::KeptBytes()) / (1 << 20));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace qv
@@ -16,21 +17,57 @@ namespace
 {
 
 // Long tasks (a ZIP run, an address book waiting on a locked database, a
-// settings write) must not hold back short ones, and a few tasks sleep a
-// moment before they work: more threads than cores, made only when needed
-// and let go after a while unused.
+// settings write) must not hold back short ones: more threads than cores,
+// made only when needed and let go after a while unused.
 int PoolSize() { return std::max(8, 2 * QThread::idealThreadCount()); }
 
-QThreadPool& Pool()
+// The pool is kept for the whole run (never destroyed, so that a static
+// object going at exit, such as a list freeing its records, can still start
+// a task), but the end of the program waits for it: a static object made
+// with it lets every task started or queued run to its end when the program
+// ends (main returns or exit is called), with or without an application
+// object. A task started after that runs at once on the caller's thread:
+// nothing is left to run it later.
+struct PoolHolder {
+    QThreadPool* const pool = new QThreadPool;
+    std::atomic<bool> ended { false };
+    std::atomic<int> underWay { 0 }; // tasks started and not yet ended
+};
+
+struct WaitAtEnd {
+    PoolHolder* holder;
+    ~WaitAtEnd()
+    {
+        holder->pool->waitForDone();
+        holder->ended = true;
+    }
+};
+
+PoolHolder& Holder()
 {
-    // Kept for the whole run (never destroyed, so that no static object's
-    // destructor can meet it gone); the drain at exit ends its threads.
-    static QThreadPool* const pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(PoolSize());
+    static PoolHolder* const holder = [] {
+        auto* made = new PoolHolder;
+        made->pool->setMaxThreadCount(PoolSize());
         return made;
     }();
-    return *pool;
+    static const WaitAtEnd waitAtEnd { holder };
+    return *holder;
+}
+
+// Runs task on the pool, counted while it is under way; at once on the
+// caller's thread once the end of the program has waited for the pool.
+void StartOnPool(std::function<void()> task)
+{
+    PoolHolder& holder = Holder();
+    if (holder.ended) {
+        task();
+        return;
+    }
+    ++holder.underWay;
+    holder.pool->start([&holder, task = std::move(task)] {
+        task();
+        --holder.underWay;
+    });
 }
 
 // The drain runs from the application object's destructor. Its routines are
@@ -52,7 +89,7 @@ void Drain()
 void DrainAtExit()
 {
     if (!QCoreApplication::instance())
-        return; // the pool's own destructor, at the end of the program, waits
+        return; // the pool's holder waits, at the end of the program
     const std::lock_guard lock(g_drainMutex);
     if (g_drainAdded)
         return;
@@ -106,7 +143,7 @@ private:
 void BackgroundWork::Start(Task task)
 {
     DrainAtExit();
-    Pool().start([task = std::move(task)] {
+    StartOnPool([task = std::move(task)] {
         if (const QString failure = RunCatching(task); !failure.isNull())
             Warn(failure);
     });
@@ -118,7 +155,7 @@ void BackgroundWork::Start(
     auto link = std::make_shared<ReplyLink>();
     new ReplyCarrier(context, link);
     DrainAtExit();
-    Pool().start([link, task = std::move(task), done = std::move(done), failed = std::move(failed)]() mutable {
+    StartOnPool([link, task = std::move(task), done = std::move(done), failed = std::move(failed)]() mutable {
         const QString failure = RunCatching(task);
         const std::lock_guard lock(link->mutex);
         if (!link->carrier)
@@ -142,9 +179,11 @@ void BackgroundWork::Start(
     });
 }
 
-void BackgroundWork::WaitForAll() { Pool().waitForDone(); }
+void BackgroundWork::WaitForAll() { Holder().pool->waitForDone(); }
 
-int BackgroundWork::MaxThreads() { return Pool().maxThreadCount(); }
+int BackgroundWork::MaxThreads() { return Holder().pool->maxThreadCount(); }
+
+int BackgroundWork::TasksUnderWay() { return Holder().underWay.load(); }
 
 QString BackgroundWork::DescribeCurrentException()
 {

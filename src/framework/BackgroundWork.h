@@ -42,8 +42,12 @@ namespace qv
 // At exit, when the application object goes, every task started or queued
 // is run to its end before the pool's threads are joined (WaitForAll), so
 // that no work is left running without the event loop and the objects it
-// reports to. A task that waits for the user-interface thread would hang
-// the exit there: tasks never wait for it.
+// reports to. A program without an application object gets the same when
+// it ends: the pool is destroyed then, after its tasks. A task that waits
+// for the user-interface thread would hang the exit there: tasks never wait
+// for it. Nor does a task sleep, or wait for a moment to pass: it would
+// hold a worker the other tasks (a settings write, a mailing's preparation)
+// wait for.
 class BackgroundWork
 {
 public:
@@ -63,6 +67,8 @@ public:
 
     // The worker threads the pool may run at once.
     static int MaxThreads();
+    // Tasks started and not yet ended (running or waiting for a worker).
+    static int TasksUnderWay();
 
     // The text a task's exception is reported with.
     static QString DescribeCurrentException();

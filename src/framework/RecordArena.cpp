@@ -4,9 +4,7 @@
 #include "framework/FilledPages.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,16 +32,28 @@ constexpr size_t kPages = kChunkSize / kPage;
 constexpr uint64_t kFilling = uint64_t(1) << 62;
 // Pages emptied before a chunk gives them back, on a worker thread and in
 // as few calls as their runs allow: each call costs more than freeing the
-// records of many pages. The worker first lets a deletion under way go on:
-// a chunk whose blocks are all gone by then is simply unmapped.
+// records of many pages.
 constexpr uint32_t kSweepPages = 32;
-constexpr std::chrono::milliseconds kSweepDelay(50);
 
 std::atomic<size_t> g_chunks { 0 };
 // Sweeps queued or running.
 std::atomic<int> g_sweeps { 0 };
 
 size_t roundUp(size_t bytes) { return (bytes + 7) & ~size_t(7); }
+
+// The sweeps of all chunks, one after the other on one worker: freeing a
+// large list queues hundreds of them, which would otherwise take every
+// worker of the pool from the other background work (a settings write, a
+// mailing's preparation). Queued behind each other, they also let a
+// deletion under way go on: a chunk whose blocks are all gone by its turn
+// is simply unmapped.
+// Never destroyed: a list freed by a static object at exit still queues
+// its sweeps (the pool runs them at once then).
+BackgroundQueue& Sweeper()
+{
+    static BackgroundQueue* const sweeper = new BackgroundQueue;
+    return *sweeper;
+}
 } // namespace
 
 struct RecordArena::Chunk {
@@ -134,8 +144,7 @@ struct RecordArena::Chunk {
         emptied.store(0, std::memory_order_relaxed);
         live.fetch_add(1, std::memory_order_relaxed);
         ++g_sweeps;
-        BackgroundWork::Start([this] {
-            std::this_thread::sleep_for(kSweepDelay);
+        Sweeper().Post([this] {
             sweepQueued.store(false, std::memory_order_release);
             // Only the worker's hold left: the whole chunk goes below.
             if (live.load(std::memory_order_acquire) > 1)

@@ -18,8 +18,9 @@ namespace qv
 // itself may be gone. Freed room is not reused, but memory follows the
 // records that live: each chunk counts the live blocks on each of its 4 KB
 // pages, and the pages whose last block is freed (once the arena has moved
-// past them) go back to the system, a few dozen at a time on a worker
-// thread; the chunk is unmapped when its last block is freed and no arena is
+// past them) go back to the system, a few dozen at a time on one worker
+// thread for all chunks (freeing a large list never takes the pool from
+// other background work); the chunk is unmapped when its last block is freed and no arena is
 // still filling it. So the arena suits records that
 // mostly live and die together (a list's contacts), and a list that lost
 // most of its imported contacts keeps about a page per survivor until its

@@ -112,6 +112,7 @@ public:
     void PrepareRowLookup() override;
     void KeepStatusesInStoredList(const std::vector<KeptStatus>& statuses) override;
     void PrepareStatusesKept() override;
+    void NoStatusesKept() override;
 
     // Runs a toolbar command, given by its identifier
     // ("com.orvintasoft.quillvane.macToolbarRecipEditor.new"...) or its

@@ -85,6 +85,7 @@ void wndContactListEditor::UpdateCount()
 void wndContactListEditor::UpdateRowStatusFromUID(int32_t uniqueID, const QString& status)
 {
     setRowStatus(rowOfUniqueID(uniqueID), status);
+    SetWindowModifiedVRX(true);
 }
 
 void wndContactListEditor::UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status)
@@ -102,7 +103,6 @@ void wndContactListEditor::setRowStatus(int row, const QString& status)
         list->SetCell(row, ColStatus, status);
         list->viewport()->update();
     }
-    SetWindowModifiedVRX(true);
 }
 
 void wndContactListEditor::PrepareRowLookup()

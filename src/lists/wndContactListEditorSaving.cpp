@@ -37,20 +37,35 @@ void wndContactListEditor::PrepareStatusesKept()
         modGlobals::PrepareProgramSettingsSave();
 }
 
+void wndContactListEditor::NoStatusesKept()
+{
+    if (IsGlobal())
+        modGlobals::ForgoProgramSettingsSave();
+}
+
 void wndContactListEditor::KeepStatusesInStoredList(const std::vector<KeptStatus>& statuses)
 {
     if (statuses.empty())
         return;
     const ContactListRef stored = storedList();
-    if (!stored)
+    if (!stored) {
+        // Kept nowhere else: they are changes of the working copy only.
+        SetWindowModifiedVRX(true);
         return;
+    }
     RecordArray<QVBContact>& contacts = stored->MyContacts();
     for (const KeptStatus& s : statuses) {
         int pos = s.position;
         if (pos < 0 || pos >= contacts.Count() || contacts[pos]->UniqueID() != s.uniqueID)
             pos = stored->returnContactArrayPosFromUniqueID(s.uniqueID);
-        if (pos >= 0)
+        if (pos >= 0) {
             contacts[pos]->SetStatus(s.status);
+            // The working copy and the stored list agree on it now: a later
+            // save of the editor takes it as its own, not as a mailing's.
+            baseline_[s.uniqueID] = s.status;
+        } else {
+            SetWindowModifiedVRX(true);
+        }
     }
     if (IsGlobal())
         modGlobals::SaveProgramSettingsInBackground();

@@ -379,6 +379,7 @@ void wndMailboxViewer::PrepareCheck()
         return;
     // The check ends by keeping its flags in the stored list.
     Editor()->PrepareStatusesKept();
+    savePrepared_ = true;
     rowsPrepared_ = false;
     prepare_->Kill();
     prepare_->Run();
@@ -398,7 +399,8 @@ void wndMailboxViewer::FlagContacts(const std::vector<int>& positions, const QSt
         pendingFlags_.insert(c.UniqueID(), { p, status });
         marked_.insert(c.UniqueID(), status);
     }
-    wParent->SetWindowModifiedVRX(true);
+    // (The editor is not marked modified: the flags are kept in the stored
+    // list when the check ends, however it ends, the editor's close too.)
 }
 
 ContactListRef wndMailboxViewer::WorkingList() const
@@ -409,10 +411,15 @@ ContactListRef wndMailboxViewer::WorkingList() const
 
 void wndMailboxViewer::KeepFlagsSafe()
 {
-    if (pendingFlags_.isEmpty())
-        return;
-    const QHash<int32_t, PendingFlag> flags = std::exchange(pendingFlags_, {});
     ListEditorHost* editor = Editor();
+    const bool prepared = std::exchange(savePrepared_, false);
+    if (pendingFlags_.isEmpty()) {
+        // The save made ready for the flags does not come.
+        if (prepared && editor)
+            editor->NoStatusesKept();
+        return;
+    }
+    const QHash<int32_t, PendingFlag> flags = std::exchange(pendingFlags_, {});
     if (!editor)
         return;
     std::vector<ListEditorHost::KeptStatus> statuses;
@@ -652,9 +659,9 @@ void wndMailboxViewer::btnCancel_Action()
         sktPOP3_->Close();
     }
     KeepFlagsSafe();
+    // (The rules go into the settings, not into the list: the editor has
+    // nothing more to save.)
     SaveRules();
-    if (wParent)
-        wParent->SetWindowModifiedVRX(true);
     close();
 }
 

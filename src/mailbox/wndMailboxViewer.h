@@ -60,7 +60,8 @@ class ListEditorHost;
 // Flags set by a check are also kept in the stored list at the end of the
 // check, however it ends: the editor writes them there
 // (ListEditorHost::KeepStatusesInStoredList), as the sender keeps its
-// statuses.
+// statuses. So neither they nor Done mark the editor modified: closing it
+// afterwards has nothing of the check to save.
 //
 // The window deletes itself when it closes; the editor closes it when it
 // closes itself.
@@ -241,6 +242,9 @@ private:
     // Runs the steps of PrepareCheck, a few milliseconds a slice.
     CooperativeThread* prepare_ = nullptr;
     bool rowsPrepared_ = false;
+    // The editor was asked to get the flags' save ready (PrepareStatusesKept)
+    // and has not been told since whether it comes.
+    bool savePrepared_ = false;
     // Contacts flagged in this check and not yet kept: UniqueID -> their
     // position in the working list (where the stored list has them too,
     // unless the editor added or removed some) and status.

@@ -5,12 +5,14 @@
 #include "model/ContactList.h"
 #include "model/XMLFiles.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace qv
 {
@@ -43,6 +45,89 @@ struct ContactListSnapshot::Storage {
         ends.clear();
         dates.clear();
     }
+    // Room for contacts contacts of about chars characters in all, made now.
+    void Reserve(size_t contacts, size_t chars)
+    {
+        this->chars.reserve(chars);
+        starts.reserve(contacts);
+        ends.reserve(contacts * kTextCount);
+        dates.reserve(contacts);
+    }
+    // Appends one contact: its texts in the order of Text, and its date.
+    void Append(const QStringView (&texts)[kTextCount], double date)
+    {
+        const size_t start = chars.size();
+        starts.push_back(start);
+        for (const QStringView& v : texts) {
+            chars.insert(chars.end(), v.utf16(), v.utf16() + v.size());
+            ends.push_back(static_cast<uint32_t>(chars.size() - start));
+        }
+        dates.push_back(date);
+    }
+    void Append(const QVBContact& c)
+    {
+        const QStringView texts[kTextCount] = { c.AddressBookUIDView(), c.EMailAddressView(), c.FirstNameView(),
+            c.LastNameView(), c.StatusView(), c.CustomFieldValueView(0), c.CustomFieldValueView(1),
+            c.CustomFieldValueView(2), c.CustomFieldValueView(3), c.CustomFieldValueView(4), c.CustomFieldValueView(5),
+            c.CustomFieldValueView(6), c.CustomFieldValueView(7), c.CustomFieldValueView(8), c.CustomFieldValueView(9),
+            c.CustomFieldValueView(10), c.CustomFieldValueView(11) };
+        const std::optional<Date> date = c.dateSubscribed();
+        Append(texts, date ? date->TotalSeconds() : std::nan(""));
+    }
+};
+
+namespace
+{
+// What a contact held when it was about to change, for a snapshot being
+// taken that may not have copied it yet.
+struct Held {
+    std::array<QString, kTextCount> texts;
+    double date;
+    explicit Held(const QVBContact& c)
+        : texts { c.AddressBookUID(), c.EMailAddress(), c.FirstName(), c.LastName(), c.Status(), c.CustomFieldValue(0),
+            c.CustomFieldValue(1), c.CustomFieldValue(2), c.CustomFieldValue(3), c.CustomFieldValue(4),
+            c.CustomFieldValue(5), c.CustomFieldValue(6), c.CustomFieldValue(7), c.CustomFieldValue(8),
+            c.CustomFieldValue(9), c.CustomFieldValue(10), c.CustomFieldValue(11) }
+    {
+        const std::optional<Date> d = c.dateSubscribed();
+        date = d ? d->TotalSeconds() : std::nan("");
+    }
+    void AppendTo(ContactListSnapshot::Storage& s) const
+    {
+        QStringView views[kTextCount];
+        for (int i = 0; i < kTextCount; ++i)
+            views[i] = texts[static_cast<size_t>(i)];
+        s.Append(views, date);
+    }
+};
+} // namespace
+
+struct ContactListSnapshot::Taking {
+    ContactListRef list;
+    size_t count = 0; // the list's contacts when the snapshot began
+    size_t next = 0; // the next to copy
+    size_t chars = 0; // about how many characters they hold
+    // The order of the contacts from restFrom on, as it was, once the list's
+    // order changed.
+    bool orderKept = false;
+    size_t restFrom = 0;
+    std::vector<QVBContactRef> rest;
+    // What contacts held before they changed (under g_takingMutex).
+    std::unordered_map<const QVBContact*, Held> held;
+
+    void BeforeOrderChange()
+    {
+        // Nothing has changed the order before (this is told once): the
+        // list still holds its first count contacts as they were.
+        const RecordArray<QVBContact>& contacts = list->MyContacts();
+        rest.assign(contacts.begin() + static_cast<ptrdiff_t>(next), contacts.begin() + static_cast<ptrdiff_t>(count));
+        restFrom = next;
+        orderKept = true;
+    }
+    const QVBContact& At(size_t i) const
+    {
+        return orderKept ? *rest[i - restFrom] : *list->MyContacts()[static_cast<int>(i)];
+    }
 };
 
 namespace
@@ -62,9 +147,87 @@ std::vector<StorageRef> g_kept;
 // each set waits for the snapshot it was made for, and goes when a later
 // PrepareFor no longer needs it.
 std::vector<StorageRef> g_ready;
-// Sets being made ready by PrepareFor, as (contacts, characters) they hold.
-std::vector<std::pair<size_t, size_t>> g_preparing;
+// Sets being made ready on a worker, as (contacts, characters) they hold;
+// one released before it is ready is freed by its worker.
+struct Preparing {
+    uint64_t id;
+    size_t contacts;
+    size_t chars;
+};
+std::vector<Preparing> g_preparing;
+uint64_t g_lastPreparing = 0;
+int g_makers = 0; // workers making a set (or freeing one released)
 std::condition_variable g_prepared;
+
+// Snapshots being taken in steps, and the contacts' watcher that keeps for
+// them what contacts held before they change.
+std::mutex g_takingMutex;
+std::vector<ContactListSnapshot::Taking*> g_taking;
+
+void BeforeContactChange(const QVBContact& c)
+{
+    const std::lock_guard lock(g_takingMutex);
+    for (ContactListSnapshot::Taking* t : g_taking) {
+        // While the list's order is as it was, its contacts are those it
+        // holds: a contact being made, or another list's alone (an editor's
+        // working copy flagged all at once), is not kept. (Once the order
+        // changed, a contact taken out of the list may still be copied.)
+        if (!t->orderKept && (!c.Listed() || (c.SoleHolder() && c.SoleHolder() != &t->list->MyContacts())))
+            continue;
+        if (t->held.find(&c) == t->held.end())
+            t->held.emplace(&c, Held(c));
+    }
+}
+
+// The snapshots being taken of one list, told together before its order
+// changes (an array has one watch), on the list's thread. Made with the
+// first of them, gone with the last or once it was told.
+struct OrderWatchers final : RecordOrderWatch {
+    const RecordArray<QVBContact>* array = nullptr;
+    std::vector<ContactListSnapshot::Taking*> takings;
+    void BeforeOrderChange() override;
+};
+std::unordered_map<const RecordArray<QVBContact>*, std::unique_ptr<OrderWatchers>> g_orderWatchers;
+
+void OrderWatchers::BeforeOrderChange()
+{
+    // The array has forgotten this watch: it goes at the end of this call.
+    const std::unique_ptr<OrderWatchers> going = std::move(g_orderWatchers[array]);
+    g_orderWatchers.erase(array);
+    // (The contacts' watcher reads whether an order was kept.)
+    const std::lock_guard lock(g_takingMutex);
+    for (ContactListSnapshot::Taking* t : takings)
+        t->BeforeOrderChange();
+}
+
+void WatchOrder(ContactListSnapshot::Taking* t)
+{
+    const RecordArray<QVBContact>* array = &t->list->MyContacts();
+    std::unique_ptr<OrderWatchers>& watchers = g_orderWatchers[array];
+    if (!watchers) {
+        watchers = std::make_unique<OrderWatchers>();
+        watchers->array = array;
+        array->SetOrderWatch(watchers.get());
+    }
+    watchers->takings.push_back(t);
+}
+
+void UnwatchOrder(ContactListSnapshot::Taking* t)
+{
+    const auto it = g_orderWatchers.find(&t->list->MyContacts());
+    if (it == g_orderWatchers.end())
+        return;
+    std::vector<ContactListSnapshot::Taking*>& takings = it->second->takings;
+    takings.erase(std::remove(takings.begin(), takings.end(), t), takings.end());
+    if (takings.empty()) {
+        it->first->SetOrderWatch(nullptr);
+        g_orderWatchers.erase(it);
+    }
+}
+
+// Below this many contacts, a snapshot's memory is made at once on the
+// thread that takes it: a few milliseconds at most.
+constexpr size_t kMadeOnWorkerFrom = 50000;
 
 bool Fits(const ContactListSnapshot::Storage& s, size_t contacts, size_t chars)
 {
@@ -159,7 +322,48 @@ void KeepStorage(StorageRef storage)
     // Freed outside the lock.
 }
 
+// Makes the set need asks for on a worker (need is in g_preparing, and
+// g_makers counts it, already).
+void StartMaking(const Preparing& need)
+{
+    BackgroundWork::Start([need] {
+        // Written once through, so that the kernel maps every page here.
+        auto storage = std::make_unique<ContactListSnapshot::Storage>();
+        // Room to spare: the estimate comes from a sample, and the texts may
+        // grow before the snapshot.
+        storage->chars.resize(need.chars * 3 / 2 + 4096);
+        storage->starts.resize(need.contacts);
+        storage->ends.resize(need.contacts * kTextCount);
+        storage->dates.resize(need.contacts);
+        storage->Clear();
+        {
+            std::lock_guard lock(g_keptMutex);
+            const auto it = std::find_if(
+                g_preparing.begin(), g_preparing.end(), [&](const Preparing& p) { return p.id == need.id; });
+            if (it != g_preparing.end()) {
+                g_ready.push_back(std::move(storage));
+                g_preparing.erase(it);
+            }
+        }
+        storage.reset(); // released meanwhile: it goes here, on the worker
+        std::lock_guard lock(g_keptMutex);
+        --g_makers;
+        g_prepared.notify_all();
+    });
+}
+
+// Registers a set to make for contacts and chars; under g_keptMutex.
+Preparing NewPreparing(size_t contacts, size_t chars)
+{
+    const Preparing need { ++g_lastPreparing, contacts, chars };
+    g_preparing.push_back(need);
+    ++g_makers;
+    return need;
+}
+
 } // namespace
+
+ContactListSnapshot::ContactListSnapshot() = default;
 
 ContactListSnapshot::ContactListSnapshot(const ContactList& list)
     : name_(list.Name)
@@ -170,31 +374,118 @@ ContactListSnapshot::ContactListSnapshot(const ContactList& list)
     const size_t count = static_cast<size_t>(contacts.Count());
     const size_t chars = EstimatedChars(contacts);
     storage_ = TakeStorage(count, chars);
-    Storage& s = *storage_;
-    s.chars.reserve(chars + chars / 8);
-    s.starts.reserve(count);
-    s.ends.reserve(count * kTextCount);
-    s.dates.reserve(count);
-    for (const QVBContactRef& c : contacts) {
-        const size_t start = s.chars.size();
-        s.starts.push_back(start);
-        const QStringView texts[kTextCount]
-            = { c->AddressBookUIDView(), c->EMailAddressView(), c->FirstNameView(), c->LastNameView(), c->StatusView(),
-                  c->CustomFieldValueView(0), c->CustomFieldValueView(1), c->CustomFieldValueView(2),
-                  c->CustomFieldValueView(3), c->CustomFieldValueView(4), c->CustomFieldValueView(5),
-                  c->CustomFieldValueView(6), c->CustomFieldValueView(7), c->CustomFieldValueView(8),
-                  c->CustomFieldValueView(9), c->CustomFieldValueView(10), c->CustomFieldValueView(11) };
-        for (const QStringView& v : texts) {
-            s.chars.insert(s.chars.end(), v.utf16(), v.utf16() + v.size());
-            s.ends.push_back(static_cast<uint32_t>(s.chars.size() - start));
-        }
-        const std::optional<Date> date = c->dateSubscribed();
-        s.dates.push_back(date ? date->TotalSeconds() : std::nan(""));
+    storage_->Reserve(count, chars + chars / 8);
+    for (const QVBContactRef& c : contacts)
+        storage_->Append(*c);
+}
+
+ContactListSnapshot ContactListSnapshot::Begin(const ContactListRef& list)
+{
+    ContactListSnapshot snapshot;
+    snapshot.name_ = list->Name;
+    snapshot.webID_ = list->UniqueWebID;
+    snapshot.fieldNames_ = list->FieldNames;
+    const RecordArray<QVBContact>& contacts = list->MyContacts();
+    auto taking = std::make_unique<Taking>();
+    taking->list = list;
+    taking->count = static_cast<size_t>(contacts.Count());
+    taking->chars = EstimatedChars(contacts);
+    WatchOrder(taking.get());
+    {
+        const std::lock_guard lock(g_takingMutex);
+        g_taking.push_back(taking.get());
+        QVBContact::SetChangeWatcher(&BeforeContactChange);
     }
+    snapshot.taking_ = std::move(taking);
+    return snapshot;
+}
+
+void ContactListSnapshot::endTaking()
+{
+    if (!taking_)
+        return;
+    {
+        const std::lock_guard lock(g_takingMutex);
+        g_taking.erase(std::find(g_taking.begin(), g_taking.end(), taking_.get()));
+        if (g_taking.empty())
+            QVBContact::SetChangeWatcher(nullptr);
+    }
+    UnwatchOrder(taking_.get());
+    taking_.reset();
+}
+
+bool ContactListSnapshot::CopyMore(std::chrono::microseconds budget)
+{
+    if (!taking_)
+        return true;
+    Taking& t = *taking_;
+    if (!storage_) {
+        // A set made ready (or kept) that holds it all, else one made now
+        // for a small list; a large one's is made on a worker meanwhile
+        // (its pages would hold this thread for long).
+        std::unique_lock lock(g_keptMutex);
+        StorageRef ready = TakeBest(g_ready, t.count, t.chars);
+        if (ready && !Fits(*ready, t.count, t.chars)) {
+            g_ready.push_back(std::move(ready));
+            ready = nullptr;
+        }
+        if (!ready)
+            ready = TakeBest(g_kept, t.count, t.chars);
+        if (ready && !Fits(*ready, t.count, t.chars)) {
+            g_kept.push_back(std::move(ready));
+            ready = nullptr;
+        }
+        if (!ready && t.count < kMadeOnWorkerFrom)
+            ready = std::make_unique<Storage>();
+        if (!ready) {
+            const bool coming = std::any_of(g_preparing.begin(), g_preparing.end(),
+                [&](const Preparing& p) { return p.contacts >= t.count && p.chars >= t.chars; });
+            if (!coming) {
+                const Preparing need = NewPreparing(t.count, t.chars);
+                lock.unlock();
+                StartMaking(need);
+            }
+            return false;
+        }
+        storage_ = std::move(ready);
+        storage_->Reserve(t.count, std::max(storage_->chars.capacity(), t.chars));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 budgetNs = std::max<qint64>(1, std::chrono::nanoseconds(budget).count());
+    {
+        const std::lock_guard lock(g_takingMutex);
+        while (t.next < t.count) {
+            const size_t end = std::min(t.count, t.next + 1024);
+            for (; t.next < end; ++t.next) {
+                const QVBContact& c = t.At(t.next);
+                if (!t.held.empty())
+                    if (const auto h = t.held.find(&c); h != t.held.end()) {
+                        h->second.AppendTo(*storage_);
+                        continue;
+                    }
+                storage_->Append(c);
+            }
+            if (clock.nsecsElapsed() >= budgetNs)
+                break;
+        }
+    }
+    if (t.next < t.count)
+        return false;
+    endTaking();
+    return true;
+}
+
+void ContactListSnapshot::CopyRest()
+{
+    while (taking_ && !CopyMore(std::chrono::hours(1)))
+        if (!storage_)
+            WaitUntilPrepared(); // then taken (or made) at the next call
 }
 
 ContactListSnapshot::~ContactListSnapshot()
 {
+    endTaking();
     if (storage_)
         KeepStorage(std::move(storage_));
 }
@@ -204,6 +495,8 @@ ContactListSnapshot::ContactListSnapshot(ContactListSnapshot&&) noexcept = defau
 ContactListSnapshot& ContactListSnapshot::operator=(ContactListSnapshot&& other) noexcept
 {
     if (this != &other) {
+        endTaking();
+        taking_ = std::move(other.taking_);
         if (storage_)
             KeepStorage(std::move(storage_));
         name_ = std::move(other.name_);
@@ -223,7 +516,8 @@ void ContactListSnapshot::PrepareFor(const std::vector<const ContactList*>& list
         if (list && list->MyContacts().Count() > 0)
             needs.emplace_back(static_cast<size_t>(list->MyContacts().Count()), EstimatedChars(list->MyContacts()));
     std::sort(needs.begin(), needs.end(), std::greater<>());
-    std::vector<std::pair<size_t, size_t>> toMake;
+    std::vector<std::pair<size_t, size_t>> unmet;
+    std::vector<Preparing> toMake;
     std::vector<StorageRef> unneeded;
     {
         std::lock_guard lock(g_keptMutex);
@@ -234,49 +528,47 @@ void ContactListSnapshot::PrepareFor(const std::vector<const ContactList*>& list
                 if (!readyUsed[i] && Fits(*g_ready[i], contacts, chars))
                     readyUsed[i] = met = true;
             for (size_t i = 0; i < g_preparing.size() && !met; ++i)
-                if (!preparingUsed[i] && g_preparing[i].first >= contacts && g_preparing[i].second >= chars)
+                if (!preparingUsed[i] && g_preparing[i].contacts >= contacts && g_preparing[i].chars >= chars)
                     preparingUsed[i] = met = true;
             if (!met)
-                toMake.emplace_back(contacts, chars);
+                unmet.emplace_back(contacts, chars);
         }
+        for (const auto& [contacts, chars] : unmet)
+            toMake.push_back(NewPreparing(contacts, chars));
         for (size_t i = g_ready.size(); i-- > 0;)
             if (!readyUsed[i]) {
                 unneeded.push_back(std::move(g_ready[i]));
                 g_ready.erase(g_ready.begin() + static_cast<ptrdiff_t>(i));
             }
-        g_preparing.insert(g_preparing.end(), toMake.begin(), toMake.end());
     }
-    for (const auto& need : toMake)
-        BackgroundWork::Start([need] {
-            // Written once through, so that the kernel maps every page here.
-            auto storage = std::make_unique<Storage>();
-            const auto [contacts, chars] = need;
-            // Room to spare: the estimate comes from a sample, and the
-            // texts may grow before the snapshot.
-            storage->chars.resize(chars * 3 / 2 + 4096);
-            storage->starts.resize(contacts);
-            storage->ends.resize(contacts * kTextCount);
-            storage->dates.resize(contacts);
-            storage->Clear();
-            std::lock_guard lock(g_keptMutex);
-            g_ready.push_back(std::move(storage));
-            g_preparing.erase(std::find(g_preparing.begin(), g_preparing.end(), need));
-            g_prepared.notify_all();
-        });
+    for (const Preparing& need : toMake)
+        StartMaking(need);
 }
 
 void ContactListSnapshot::WaitUntilPrepared()
 {
     std::unique_lock lock(g_keptMutex);
-    g_prepared.wait(lock, [] { return g_preparing.empty(); });
+    g_prepared.wait(lock, [] { return g_preparing.empty() && g_makers == 0; });
+}
+
+void ContactListSnapshot::ReleasePrepared()
+{
+    std::vector<StorageRef> released;
+    {
+        std::lock_guard lock(g_keptMutex);
+        released.swap(g_ready);
+        // Their workers free them when they are done.
+        g_preparing.clear();
+    }
+    // Freed outside the lock.
 }
 
 int ContactListSnapshot::KeptSetsFor(size_t contacts)
 {
     std::lock_guard lock(g_keptMutex);
     const auto holds = [&](const StorageRef& s) { return s->Capacity() >= contacts; };
-    return static_cast<int>(std::count_if(g_kept.begin(), g_kept.end(), holds)
-        + std::count_if(g_ready.begin(), g_ready.end(), holds));
+    return static_cast<int>(
+        std::count_if(g_kept.begin(), g_kept.end(), holds) + std::count_if(g_ready.begin(), g_ready.end(), holds));
 }
 
 size_t ContactListSnapshot::KeptBytes()

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@ namespace qv
 {
 
 class ContactList;
+using ContactListRef = std::shared_ptr<ContactList>;
 
 // What a contact list writes to XML, copied at one moment: its name, web
 // identity and field names, and every contact's texts and date, packed in a
@@ -27,12 +29,34 @@ class ContactList;
 // write is over); when a save of large lists is about to come, PrepareFor
 // makes their memory ready on a worker.
 //
+// A million contacts take far longer: Begin takes such a snapshot in steps
+// (CopyMore), between the events of the list's thread, of the list as it was
+// when it began. Changes made to the list meanwhile do not reach it: a
+// contact about to change is shown to it first (it keeps what the contact
+// held, if it has not copied it yet), and so is a change of the list's order
+// (it keeps the rest of the order as it was). Its memory, when none is ready
+// or kept, is made ready on a worker meanwhile, as by PrepareFor.
+//
 // WriteToXML is the one writer of the recipient-list element:
 // ContactList::WriteToXML goes through it too.
 class ContactListSnapshot
 {
 public:
+    // The whole list, copied now.
     explicit ContactListSnapshot(const ContactList& list);
+    // The list as it is now; its contacts are copied by CopyMore or
+    // CopyRest, on this thread, before the snapshot is written.
+    static ContactListSnapshot Begin(const ContactListRef& list);
+    // Copies more contacts, for about budget (at least one step); true once
+    // every contact is copied. False without copying while the memory the
+    // copy fills is being made ready on a worker: call again a moment
+    // later.
+    bool CopyMore(std::chrono::microseconds budget);
+    // Copies every contact not copied yet, now.
+    void CopyRest();
+    bool Complete() const { return !taking_; }
+    // Not complete, and the memory it fills is being made ready.
+    bool WaitingForMemory() const { return taking_ && !storage_; }
     ~ContactListSnapshot();
     ContactListSnapshot(ContactListSnapshot&&) noexcept;
     ContactListSnapshot& operator=(ContactListSnapshot&&) noexcept;
@@ -57,17 +81,25 @@ public:
     // and the bytes all of them hold (for tests).
     static int KeptSetsFor(size_t contacts);
     static size_t KeptBytes();
+    // Lets go of the memory made ready (or being made ready) by PrepareFor,
+    // when the save it was made for does not come.
+    static void ReleasePrepared();
 
     // The packed texts and dates (kept for reuse between snapshots).
     struct Storage;
+    // A snapshot being taken in steps.
+    struct Taking;
 
 private:
+    ContactListSnapshot();
     QStringView text(size_t contact, int which) const;
+    void endTaking();
 
     QString name_;
     QString webID_;
     std::array<QString, QVBContact::kCustomFieldCount> fieldNames_;
     std::unique_ptr<Storage> storage_;
+    std::unique_ptr<Taking> taking_;
 };
 
 } // namespace qv

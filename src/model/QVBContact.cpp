@@ -36,11 +36,14 @@ QStringView QVBContact::StatusView() const
 void QVBContact::SetStatus(QStringView value)
 {
     const uint8_t common = commonStatusOf(value);
+    aboutToChange();
     texts_.Set(kStatus, common ? QStringView() : value);
     commonStatus_ = common;
 }
 
 uint64_t QVBContact::KeyEpoch() { return g_keyEpoch; }
+
+std::atomic<QVBContact::ChangeWatcher> QVBContact::changeWatcher_ { nullptr };
 
 QVBContact::QVBContact()
     : date_(Date::Now().TotalSeconds())
@@ -102,14 +105,17 @@ void QVBContact::SetEMailAddress(QStringView value)
 {
     if (texts_.View(kEMail) == value)
         return;
+    aboutToChange();
     changeEMail([&] { texts_.Set(kEMail, value); });
 }
 
 void QVBContact::SetCustomFieldValue(int i, QStringView value)
 {
     const int slot = customSlot(i);
-    if (slot >= 0)
-        texts_.Set(slot, value);
+    if (slot < 0)
+        return;
+    aboutToChange();
+    texts_.Set(slot, value);
 }
 
 QStringList QVBContact::CustomFieldValues() const
@@ -123,6 +129,7 @@ QStringList QVBContact::CustomFieldValues() const
 
 void QVBContact::SetTexts(const Texts& t, RecordArena* arena)
 {
+    aboutToChange();
     const bool emailChanged = texts_.View(kEMail) != t.EMailAddress;
     std::array<QStringView, kCustom0 + kCustomFieldCount> all;
     all[kABUID] = t.AddressBookUID;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -85,16 +86,28 @@ public:
     uint32_t EMailKeyHash() const { return mailHash_; }
     QString FirstName() const { return texts_.Text(kFirst); }
     QStringView FirstNameView() const { return texts_.View(kFirst); }
-    void SetFirstName(QStringView value) { texts_.Set(kFirst, value); }
+    void SetFirstName(QStringView value)
+    {
+        aboutToChange();
+        texts_.Set(kFirst, value);
+    }
     QString LastName() const { return texts_.Text(kLast); }
     QStringView LastNameView() const { return texts_.View(kLast); }
-    void SetLastName(QStringView value) { texts_.Set(kLast, value); }
+    void SetLastName(QStringView value)
+    {
+        aboutToChange();
+        texts_.Set(kLast, value);
+    }
     QString Status() const;
     QStringView StatusView() const;
     void SetStatus(QStringView value);
     QString AddressBookUID() const { return texts_.Text(kABUID); }
     QStringView AddressBookUIDView() const { return texts_.View(kABUID); }
-    void SetAddressBookUID(QStringView value) { texts_.Set(kABUID, value); }
+    void SetAddressBookUID(QStringView value)
+    {
+        aboutToChange();
+        texts_.Set(kABUID, value);
+    }
 
     // Custom field i (0 to 11); an index outside gives the empty text and
     // setting it does nothing.
@@ -121,7 +134,11 @@ public:
             return std::nullopt;
         return Date::FromTotalSeconds(date_);
     }
-    void SetDateSubscribed(const std::optional<Date>& date) { date_ = date ? date->TotalSeconds() : std::nan(""); }
+    void SetDateSubscribed(const std::optional<Date>& date)
+    {
+        aboutToChange();
+        date_ = date ? date->TotalSeconds() : std::nan("");
+    }
 
     bool IgnoreDuringMail() const { return ignoreDuringMail_; }
     void SetIgnoreDuringMail(bool value) { ignoreDuringMail_ = value; }
@@ -141,7 +158,26 @@ public:
     // rebuild. (A contact one list holds tells that list alone.)
     static uint64_t KeyEpoch();
 
+    // While a copy of lists is taken in steps (ContactListSnapshot), watcher
+    // sees every contact before its texts or its date change, on the thread
+    // that changes it, so that the copy can keep what it held when the copy
+    // began. One watcher for the program; nullptr when none.
+    using ChangeWatcher = void (*)(const QVBContact& before);
+    static void SetChangeWatcher(ChangeWatcher watcher) { changeWatcher_.store(watcher); }
+    // Whether a list holds the contact, and the one array holding it
+    // (nullptr when none or several do): for a watcher, which contacts
+    // cannot be in a list it copies.
+    bool Listed() const { return listedCount_ > 0; }
+    const RecordArray<QVBContact>* SoleHolder() const { return holder_; }
+
 private:
+    static std::atomic<ChangeWatcher> changeWatcher_;
+    void aboutToChange() const
+    {
+        if (const ChangeWatcher watcher = changeWatcher_.load(std::memory_order_acquire))
+            watcher(*this);
+    }
+
     template <class> friend class RecordArray;
 
     enum Slot { kABUID, kEMail, kFirst, kLast, kStatus, kCustom0 };

@@ -11,10 +11,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qv
 {
+
+// Told, once, before the order of the records of an array it watches
+// changes (a record comes, goes or is replaced): a copy of the array taken
+// in steps keeps the rest of the order as it was (see ContactListSnapshot).
+class RecordOrderWatch
+{
+public:
+    virtual void BeforeOrderChange() = 0;
+
+protected:
+    ~RecordOrderWatch() = default;
+};
 
 // The ordered records of a list (a list's MyContacts or MyVariables): a
 // growable, zero-based array of shared record references, with lookup
@@ -76,9 +89,15 @@ public:
             mails_.Reserve(reserved_);
     }
 
+    // Watch is told before the next change of the order, then forgotten;
+    // nullptr forgets the watch set before. One watch at a time.
+    void SetOrderWatch(RecordOrderWatch* watch) const { orderWatch_ = watch; }
+    RecordOrderWatch* OrderWatch() const { return orderWatch_; }
+
     void Append(Ref record)
     {
         requireRecord(record);
+        beforeOrderChange();
         listed(*record);
         const bool hashes = hashesCurrent();
         items_.push_back(std::move(record));
@@ -104,6 +123,7 @@ public:
     {
         checkIndex(i, Count() + 1);
         requireRecord(record);
+        beforeOrderChange();
         listed(*record);
         const bool hashes = hashesCurrent();
         items_.insert(items_.begin() + i, std::move(record));
@@ -117,6 +137,7 @@ public:
     void Remove(int i)
     {
         checkIndex(i, Count());
+        beforeOrderChange();
         unlisted(*items_[static_cast<size_t>(i)]);
         const bool hashes = hashesCurrent();
         items_.erase(items_.begin() + i);
@@ -132,6 +153,7 @@ public:
     {
         checkIndex(i, Count());
         requireRecord(record);
+        beforeOrderChange();
         listed(*record);
         unlisted(*items_[static_cast<size_t>(i)]);
         items_[static_cast<size_t>(i)] = std::move(record);
@@ -147,6 +169,7 @@ public:
     // memory its records freed.
     void Clear()
     {
+        beforeOrderChange();
         for (const Ref& r : items_)
             unlisted(*r);
         const bool large = items_.size() >= kLargeList;
@@ -340,6 +363,11 @@ private:
         if (!r)
             throw NilObjectException(QStringLiteral("A list cannot hold a nil record"));
     }
+    void beforeOrderChange()
+    {
+        if (orderWatch_)
+            std::exchange(orderWatch_, nullptr)->BeforeOrderChange();
+    }
     void listed(T& r)
     {
         if (r.listedCount_ == 0) {
@@ -406,8 +434,9 @@ private:
             ++mailChanges_;
         int32_t pos = -1;
         if (current(taken))
-            pos = (mail ? mails_ : ids_).Take(
-                keyHash(r, key), [&](int32_t p) { return items_[static_cast<size_t>(p)].get() == &r; });
+            pos = (mail ? mails_ : ids_).Take(keyHash(r, key), [&](int32_t p) {
+                return items_[static_cast<size_t>(p)].get() == &r;
+            });
         if (pos < 0) {
             taken = kStale;
             if (mail)
@@ -544,6 +573,7 @@ private:
     // changes elsewhere then advance T::KeyEpoch(), which the above watch.
     bool holdsShared_ = false;
     mutable int rebuilds_ = 0;
+    mutable RecordOrderWatch* orderWatch_ = nullptr;
     // Counts the changes EMailsVersion tells of.
     uint64_t mailChanges_ = 0;
     // Records the last Reserve made room for.

@@ -1,5 +1,6 @@
 #include "settings/ProgramSettings.h"
 
+#include "framework/CooperativeThread.h"
 #include "framework/FilledPages.h"
 #include "framework/TextCompare.h"
 #include "model/ContactListSnapshot.h"
@@ -15,10 +16,12 @@
 #include "util/TempFiles.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
+#include <deque>
 #include <variant>
 
 namespace qv::modGlobals
@@ -220,9 +223,11 @@ void WriteRules(XMLOut& out, const char* container, const std::vector<MailboxMat
     out.Close();
 }
 
-// Everything the file holds, copied on the user-interface thread in a few
-// milliseconds, so that the file can be written on the writer's thread while
-// the settings and lists go on changing.
+// Everything the file holds, copied on the user-interface thread, so that
+// the file can be written on the writer's thread while the settings and
+// lists go on changing. The contacts of large lists are copied in slices
+// between the events (see ContactListSnapshot::Begin): the copy is still
+// of the moment it began.
 struct SettingsCopy {
     std::vector<std::pair<const char*, Value>> before; // rows 1 to 31
     std::array<QString, 12> headers;
@@ -234,6 +239,23 @@ struct SettingsCopy {
     QStringList recent;
 
     void WriteTo(XMLOut& out) const;
+    // Copies more contacts for about budget; true once all are copied.
+    bool CopyMore(std::chrono::microseconds budget)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (ContactListSnapshot& list : contactLists) {
+            const auto spent = std::chrono::microseconds(clock.nsecsElapsed() / 1000);
+            if (!list.Complete() && (spent >= budget || !list.CopyMore(budget - spent)))
+                return false;
+        }
+        return true;
+    }
+    void CopyRest()
+    {
+        for (ContactListSnapshot& list : contactLists)
+            list.CopyRest();
+    }
 };
 
 void SettingsCopy::WriteTo(XMLOut& out) const
@@ -451,10 +473,28 @@ bool g_saveAgain = false;
 XMLFileWriter* g_writer = nullptr;
 bool g_stopRegistered = false;
 
+// The copies being taken in slices, oldest first: each is of the moment its
+// save was asked for, and their writes are queued in that order. The oldest
+// is being copied; of those that wait, only the latest is kept (the writes
+// of the others would be replaced at once).
+std::deque<std::shared_ptr<SettingsCopy>> g_copies;
+CooperativeThread* g_copier = nullptr;
+// The work of one slice of the copy; the window keeps its turn between two.
+constexpr std::chrono::milliseconds kCopySlice(8);
+
+void StopCopying()
+{
+    delete g_copier;
+    g_copier = nullptr;
+    g_copies.clear();
+}
+
 // At the end of the run (the application object going away): the writes
-// still queued are finished before the worker stops.
+// still queued are finished before the worker stops (a copy not yet whole
+// was not asked to be waited for: it is dropped).
 void StopWriter()
 {
+    StopCopying();
     delete g_writer;
     g_writer = nullptr;
 }
@@ -472,7 +512,7 @@ XMLFileWriter& Writer()
     return *g_writer;
 }
 
-std::shared_ptr<const SettingsCopy> TakeCopy()
+std::shared_ptr<SettingsCopy> TakeCopy()
 {
     auto copy = std::make_shared<SettingsCopy>();
     for (const Row& row : RowsBeforeHeaders())
@@ -485,12 +525,85 @@ std::shared_ptr<const SettingsCopy> TakeCopy()
     copy->unsubRules = MailboxUnsubMatches;
     copy->contactLists.reserve(GlobalContactLists.size());
     for (const ContactListRef& list : GlobalContactLists)
-        copy->contactLists.emplace_back(*list);
+        copy->contactLists.push_back(ContactListSnapshot::Begin(list));
     for (const VariableListRef& list : GlobalVariableLists)
         copy->variableLists.push_back(list->duplicateMe());
     for (const FolderItem& f : RecentFiles())
         copy->recent.append(SaveInfoText(f));
     return copy;
+}
+
+void SubmitCopy(std::shared_ptr<const SettingsCopy> copy)
+{
+    Writer().Submit(
+        ProgramSettingsFile(QString()), [copy](XMLOut& out) { copy->WriteTo(out); }, QStringLiteral("XML?"),
+        QStringLiteral("QVEC"));
+}
+
+// One step of the copier: a slice's worth of the oldest copy; once it is
+// whole, its write is queued.
+CooperativeThread::StepResult CopyStep()
+{
+    if (g_copies.empty())
+        return CooperativeThread::StepResult::Done;
+    SettingsCopy& oldest = *g_copies.front();
+    if (!oldest.CopyMore(kCopySlice)) {
+        // Waiting for its memory (made on a worker): a moment later.
+        for (const ContactListSnapshot& list : oldest.contactLists)
+            if (list.WaitingForMemory()) {
+                g_copier->Sleep(5);
+                break;
+            }
+        return CooperativeThread::StepResult::Continue;
+    }
+    SubmitCopy(std::move(g_copies.front()));
+    g_copies.pop_front();
+    return g_copies.empty() ? CooperativeThread::StepResult::Done : CooperativeThread::StepResult::Continue;
+}
+
+// Takes a copy of the settings as they are now and queues its write: at
+// once for small lists, in slices for large ones.
+void StartCopy()
+{
+    std::shared_ptr<SettingsCopy> copy = TakeCopy();
+    if (!g_copies.empty()) {
+        if (g_copies.size() > 1)
+            g_copies.pop_back(); // replaced by this later one
+        g_copies.push_back(std::move(copy));
+        return;
+    }
+    if (copy->CopyMore(kCopySlice)) {
+        SubmitCopy(std::move(copy));
+        return;
+    }
+    g_copies.push_back(std::move(copy));
+    if (!QCoreApplication::instance()) {
+        // No event loop to slice it in.
+        g_copies.front()->CopyRest();
+        SubmitCopy(std::move(g_copies.front()));
+        g_copies.clear();
+        return;
+    }
+    if (!g_copier) {
+        g_copier = new CooperativeThread;
+        g_copier->SetSliceBudget(kCopySlice);
+        g_copier->SetBody(&CopyStep);
+    }
+    g_copier->Run();
+}
+
+// Finishes the copies under way now, in order.
+void FinishCopy()
+{
+    if (g_copies.empty())
+        return;
+    if (g_copier)
+        g_copier->Kill();
+    for (std::shared_ptr<SettingsCopy>& copy : g_copies) {
+        copy->CopyRest();
+        SubmitCopy(std::move(copy));
+    }
+    g_copies.clear();
 }
 
 // Takes the settings as they are and queues their write. False when saving
@@ -531,10 +644,7 @@ bool queueSaveOnce()
 
     // The copy is taken after the keyring wait, in which the settings may
     // have changed; the file is written on the writer's thread.
-    std::shared_ptr<const SettingsCopy> copy = TakeCopy();
-    Writer().Submit(
-        ProgramSettingsFile(QString()), [copy](XMLOut& out) { copy->WriteTo(out); }, QStringLiteral("XML?"),
-        QStringLiteral("QVEC"));
+    StartCopy();
     return true;
 }
 
@@ -559,6 +669,7 @@ bool queueSave()
 
 bool finishWrites(QString* failure = nullptr)
 {
+    FinishCopy();
     if (!g_writer)
         return true;
     const XMLFileWriter::Outcome outcome = g_writer->Finish();
@@ -594,9 +705,11 @@ void PrepareProgramSettingsSave()
     ContactListSnapshot::PrepareFor(lists);
 }
 
+void ForgoProgramSettingsSave() { ContactListSnapshot::ReleasePrepared(); }
+
 bool FinishProgramSettingsWrites() { return finishWrites(); }
 
-bool ProgramSettingsWriteBusy() { return g_writer && g_writer->Busy(); }
+bool ProgramSettingsWriteBusy() { return !g_copies.empty() || (g_writer && g_writer->Busy()); }
 
 int ProgramSettingsWritesDone() { return g_writer ? g_writer->WritesDone() : 0; }
 

@@ -35,12 +35,15 @@ namespace qv::modGlobals
 void LoadProgramSettings();
 
 // Saving takes a copy of every setting, rule and global list on the calling
-// (user-interface) thread, which costs a few milliseconds even for a list of
-// 100,000 contacts, and writes the file from that copy on a writer thread
-// (streamed, then put in place atomically). Saves are written in the order
-// asked; one asked for while an earlier one still waits replaces it, so the
-// last state always reaches the disk and is never overtaken by an older one.
-// A write that fails tells the user with the messages of SaveXMLFile.
+// (user-interface) thread, and writes the file from that copy on a writer
+// thread (streamed, then put in place atomically). The copy is of the moment
+// the save is asked for; the contacts of large lists are copied in slices
+// between the events (a million contacts never hold the window more than a
+// few milliseconds at once), while the lists go on changing: their changes
+// go into the next save. Saves are written in the order asked; one asked
+// for while an earlier one still waits replaces it, so the last state always
+// reaches the disk and is never overtaken by an older one. A write that
+// fails tells the user with the messages of SaveXMLFile.
 
 // Saves and waits until the file is written (the quit does this). True when
 // the file now holds the settings; false when it could not be written or
@@ -50,7 +53,7 @@ void LoadProgramSettings();
 // instead of being shown (the quit asks what to do); it stays empty when
 // saving was refused (a kept file is told of here, once).
 bool SaveProgramSettings(QString* failure = nullptr);
-// Saves without waiting: returns once the copy is taken (false when saving
+// Saves without waiting: returns once the copy is begun (false when saving
 // is refused, as above). A failed write is told to the user through the
 // event loop when it ends.
 bool SaveProgramSettingsInBackground();
@@ -59,10 +62,13 @@ bool SaveProgramSettingsInBackground();
 // caller that knows a save is coming (a mailbox check starting); the memory
 // goes back when that save's write has ended.
 void PrepareProgramSettingsSave();
+// Lets go of what PrepareProgramSettingsSave made ready, when the save it
+// was made for does not come (a mailbox check that flagged nothing).
+void ForgoProgramSettingsSave();
 // Waits for the writes still queued or under way; false when the last one
 // failed (the user is told, once).
 bool FinishProgramSettingsWrites();
-// A write of the file is queued or under way.
+// A copy for the file is being taken, or its write is queued or under way.
 bool ProgramSettingsWriteBusy();
 // Writes carried out in this run (coalesced saves count once; for tests).
 int ProgramSettingsWritesDone();

@@ -3,9 +3,12 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -221,6 +224,39 @@ TEST_F(BackgroundWorkTest, NoWorkOutlivesTheApplicationObject)
     });
     app_.reset();
     EXPECT_TRUE(again);
+}
+
+// A program without an application object: when it ends, the task it left
+// running ends first, and what the task writes is there whole.
+TEST(BackgroundWorkWithoutApplication, TheEndOfTheProgramWaitsForItsTasks)
+{
+    // The program that ends runs this test anew (a forked one would lack the
+    // pool's threads): it writes where the test began, as its environment
+    // tells.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    if (!qEnvironmentVariableIsSet("QV_TEST_WRITTEN"))
+        qputenv("QV_TEST_WRITTEN", dir.filePath(QStringLiteral("written.txt")).toUtf8());
+    const QString path = qEnvironmentVariable("QV_TEST_WRITTEN");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::promise<void> ending;
+            BackgroundWork::Start([path, ended = ending.get_future().share()] {
+                // Held until the program has begun to end: exit runs the
+                // handler below before the static objects made earlier go.
+                ended.wait();
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("whole");
+            });
+            std::atexit([] { ending.set_value(); });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("whole"));
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "framework/RecordArena.h"
 
+#include "framework/BackgroundWork.h"
+#include "support/TestSupport.h"
+
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -37,7 +42,8 @@ size_t ResidentPagesOf(const std::set<uintptr_t>& chunks)
     for (const uintptr_t chunk : chunks) {
         if (mincore(reinterpret_cast<void*>(chunk), kChunk, pages.data()) != 0)
             return size_t(-1);
-        resident += static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+        resident
+            += static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
     }
     return resident;
 }
@@ -90,6 +96,33 @@ TEST(RecordArena, BlocksStayApartAndChunksGoBackWhenAllAreFreed)
         RecordArena::WaitForSweeps(); // the workers that give pages back hold their chunks
         EXPECT_EQ(RecordArena::ChunkCount(), chunksBefore);
     }
+}
+
+TEST(RecordArena, FreeingALargeListLeavesThePoolToOtherWork)
+{
+    // More chunks than the pool has workers, each with a sweep to run once
+    // its blocks are freed.
+    const size_t chunksBefore = RecordArena::ChunkCount();
+    const int chunks = 3 * BackgroundWork::MaxThreads();
+    std::vector<void*> blocks;
+    {
+        RecordArena arena;
+        while (RecordArena::ChunkCount() < chunksBefore + static_cast<size_t>(chunks))
+            blocks.push_back(arena.Allocate(4000));
+    }
+    // (The pages the filling passed go first.)
+    ASSERT_TRUE(qv::test::RunUntil([] { return BackgroundWork::TasksUnderWay() == 0; }));
+    for (void* block : blocks)
+        RecordArena::Free(block, 4000);
+
+    // The pages go back one chunk after another, on one worker at most: a
+    // job started now finds the others free and runs.
+    EXPECT_LE(BackgroundWork::TasksUnderWay(), 1);
+    std::atomic<bool> ran { false };
+    BackgroundWork::Start([&] { ran = true; });
+    EXPECT_TRUE(qv::test::RunUntil([&] { return ran.load(); }));
+    RecordArena::WaitForSweeps();
+    EXPECT_EQ(RecordArena::ChunkCount(), chunksBefore);
 }
 
 TEST(RecordArena, RequestsItCannotServeThrow)
@@ -156,4 +189,3 @@ TEST(RecordArenaDeathTest, AFreedBlockCannotBeRead)
         "use-after-poison");
 }
 #endif
-

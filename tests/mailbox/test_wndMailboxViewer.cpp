@@ -5,6 +5,7 @@
 #include "lists/wndContactListEditor.h"
 #include "mailbox/InstallMailboxChecker.h"
 #include "mailbox/wndMailboxViewer.h"
+#include "model/ContactListSnapshot.h"
 #include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "support/PortTypings.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -441,7 +443,9 @@ TEST_F(MailboxViewerTest, RuleListsAreEditedAndWrittenBackByDone)
         { "Undeliverable", "Message" } };
     EXPECT_EQ(modGlobals::MailboxBounceMatches, expected);
     EXPECT_TRUE(modGlobals::MailboxUnsubMatches.empty());
-    EXPECT_TRUE(editor->GetWindowModifiedVRX());
+    // The rules are the program's, not the list's: the editor has nothing
+    // to save.
+    EXPECT_FALSE(editor->GetWindowModifiedVRX());
 
     // The rules are in the settings file at the next start.
     ASSERT_TRUE(modGlobals::SaveProgramSettings());
@@ -503,9 +507,10 @@ TEST_F(MailboxViewerTest, CheckFlagsDeletesAndLogsOut)
     EXPECT_EQ(Statuses(editor), QStringList({ "Bounced", "Unsubscribe", "OK", "Bounced" }));
     EXPECT_EQ(editor->lstContacts()->Cell(0, wndContactListEditor::ColStatus), QStringLiteral("Bounced"));
     EXPECT_EQ(editor->lstContacts()->Cell(1, wndContactListEditor::ColStatus), QStringLiteral("Unsubscribe"));
-    EXPECT_TRUE(editor->GetWindowModifiedVRX());
     // The statuses are kept with the document's list at once, as the
-    // sender keeps its statuses; the document is marked modified.
+    // sender keeps its statuses; the document is marked modified, the
+    // editor has nothing more of them to save.
+    EXPECT_FALSE(editor->GetWindowModifiedVRX());
     const ContactListRef stored = doc->xContactLists().front();
     EXPECT_EQ(stored->MyContacts()[0]->StatusView().toString(), QStringLiteral("Bounced"));
     EXPECT_EQ(stored->MyContacts()[1]->StatusView().toString(), QStringLiteral("Unsubscribe"));
@@ -977,6 +982,118 @@ TEST_F(MailboxViewerTest, ChecksOfAGlobalListAreSavedToTheSettingsFile)
     ASSERT_EQ(modGlobals::GlobalContactLists.size(), 1u);
     EXPECT_EQ(modGlobals::GlobalContactLists.front()->MyContacts()[0]->StatusView().toString(),
         QStringLiteral("Unsubscribe"));
+}
+
+// After a check of a global list, closing its editor with Ctrl+W asks to
+// save only when the editor has changes of its own: the statuses the check
+// set are in the stored list (and the settings file) already, and stay
+// there whatever the answer. A check that flagged nothing lets go of the
+// memory it made ready for the save that does not come.
+TEST_F(MailboxViewerTest, ClosingTheEditorAfterACheckAsksOnlyAboutItsOwnChanges)
+{
+    struct Case {
+        const char* name;
+        bool flagged; // the mailbox's request matches a contact
+        bool editedBefore; // a contact deleted in the editor before the check
+    };
+    const Case cases[] = {
+        { "nothing flagged", false, false },
+        { "flagged", true, false },
+        { "flagged, with a deletion of the editor's own", true, true },
+    };
+    // The real question, answered Don't Save when it shows.
+    ListEditorWindow::ResetQuestions();
+    struct Answers {
+        int asked = 0;
+        bool waiting = false;
+    };
+    const auto answers = std::make_shared<Answers>();
+    const auto answerDontSave = [answers] {
+        answers->waiting = true;
+        WhenModalShows<QMessageBox>(
+            [answers](QMessageBox* box) {
+                answers->waiting = false;
+                ++answers->asked;
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().remove(u'&') == QStringLiteral("Don't Save"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            },
+            [](QMessageBox* box) {
+                return box->text() == QStringLiteral("Do you want to save changes to this list before closing?");
+            });
+    };
+
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString user = UniqueUser("close") + QString::number(++n);
+        MakeMailbox(user, { Crlf("From: quit@example.test\nSubject: unsubscribe\n\nplease\n") });
+        modGlobals::GlobalContactLists.clear();
+        ContactListRef global = ContactList::Create();
+        global->Name = QStringLiteral("Everyone");
+        global->UniqueID = modGlobals::NextContactListID();
+        for (const char* address : { "keep@example.test", k.flagged ? "quit@example.test" : "other@example.test" }) {
+            QVBContactRef c = QVBContact::Create();
+            c->SetUniqueID(global->generateNewContactUID());
+            c->SetEMailAddress(QString::fromLatin1(address));
+            c->SetStatus(u"OK");
+            global->MyContacts().Append(c);
+        }
+        modGlobals::GlobalContactLists.push_back(global);
+        ASSERT_TRUE(modGlobals::SaveProgramSettings());
+        modGlobals::OpenGlobalListEditor(true, global->UniqueID);
+        QPointer<wndContactListEditor> editor;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<wndContactListEditor*>(w); e && e->IsGlobal() && e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        ListBoxStriped* rows = editor->lstContacts();
+        ASSERT_TRUE(RunUntil([&] { return rows->RowCount() == 2; }));
+        if (k.editedBefore) {
+            const QRect first = rows->visualRect(rows->Model()->index(0, 1));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
+            WhenModalShows<QMessageBox>([](QMessageBox* box) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().remove(u'&') == QStringLiteral("Delete"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            });
+            QTest::keyClick(rows, Qt::Key_Backspace);
+            ASSERT_EQ(rows->RowCount(), 1);
+        }
+        EXPECT_EQ(editor->GetWindowModifiedVRX(), k.editedBefore);
+
+        ContactListSnapshot::WaitUntilPrepared();
+        const size_t keptBefore = ContactListSnapshot::KeptBytes();
+        wndMailboxViewer* w = CheckerForMailbox(editor, user);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(RunCheck(w));
+        if (!k.flagged) {
+            ContactListSnapshot::WaitUntilPrepared();
+            EXPECT_EQ(ContactListSnapshot::KeptBytes(), keptBefore);
+        }
+        QTest::mouseClick(w->btnCancel(), Qt::LeftButton); // Done
+        EXPECT_EQ(editor->GetWindowModifiedVRX(), k.editedBefore);
+
+        if (!answers->waiting)
+            answerDontSave();
+        const int askedBefore = answers->asked;
+        QApplication::setActiveWindow(editor);
+        QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier); // File > Close
+        ASSERT_TRUE(RunUntil([&] { return editor.isNull() || !editor->isVisible(); }));
+        EXPECT_EQ(answers->asked - askedBefore, k.editedBefore ? 1 : 0);
+
+        // The check's status is kept; the deletion the user did not save is not.
+        const ContactList& stored = *modGlobals::GlobalContactLists.front();
+        ASSERT_EQ(stored.MyContacts().Count(), 2);
+        EXPECT_EQ(stored.MyContacts()[1]->StatusView().toString(),
+            k.flagged ? QStringLiteral("Unsubscribe") : QStringLiteral("OK"));
+        ASSERT_TRUE(modGlobals::FinishProgramSettingsWrites());
+        modGlobals::ResetForTests();
+        modGlobals::LoadProgramSettings();
+        ASSERT_EQ(modGlobals::GlobalContactLists.size(), 1u);
+        EXPECT_EQ(modGlobals::GlobalContactLists.front()->MyContacts()[1]->StatusView().toString(),
+            k.flagged ? QStringLiteral("Unsubscribe") : QStringLiteral("OK"));
+    }
 }
 
 } // namespace

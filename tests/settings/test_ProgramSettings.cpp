@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -574,6 +575,109 @@ TEST_F(ProgramSettingsTest, QuickBackgroundSavesEndWithTheLastState)
     EXPECT_EQ(back.MyContacts()[kSaves + 1]->Status(), QStringLiteral("OK"));
     EXPECT_EQ(back.MyContacts()[7999]->FirstName(), QStringLiteral("Reader & <7999>"));
     EXPECT_EQ(g::DefaultFieldNames[0], QStringLiteral("state %1").arg(kSaves));
+}
+
+// Every value the file keeps of a contact, in one text.
+QString Written(const QVBContact& c)
+{
+    const std::optional<Date> date = c.dateSubscribed();
+    return QStringList(
+        { c.AddressBookUID(), c.EMailAddress(), c.FirstName(), c.LastName(), c.Status(),
+            c.CustomFieldValues().join(u'|'), date ? QString::number(date->TotalSeconds(), 'f', 3) : "none" })
+        .join(u'/');
+}
+
+QStringList Written(const ContactList& list)
+{
+    QStringList contacts;
+    for (const QVBContactRef& c : list.MyContacts())
+        contacts << Written(*c);
+    return contacts;
+}
+
+// How many contacts of a and b differ (a contact too many or too few
+// counts as one).
+qsizetype Differences(const QStringList& a, const QStringList& b)
+{
+    qsizetype differ = std::abs(a.size() - b.size());
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        differ += a[i] != b[i];
+    return differ;
+}
+
+QStringList WrittenInFile()
+{
+    const XMLData root = ReadXMLFile(ProgramSettingsFile(), false);
+    ContactList list;
+    list.SetupFromXML(root.GetXMLData(QStringLiteral("recipient-lists/recipient-list")));
+    return Written(list);
+}
+
+// A large list is copied for its save in slices, between the events, while
+// the user goes on changing it (every kind of change, one at each turn of
+// the event loop): the file holds the list as it was when the save was
+// asked for, and the next save holds the changes.
+TEST_F(ProgramSettingsTest, TheFileHoldsTheListAsItWasWhenTheSaveWasAskedFor)
+{
+    g::LoadProgramSettings();
+    g::GlobalContactLists.push_back(LargeList(50000));
+    const ContactListRef list = g::GlobalContactLists.front();
+    const QStringList asked = Written(*list);
+    ASSERT_TRUE(g::SaveProgramSettingsInBackground());
+    int turns = 0;
+    std::mt19937 random(11);
+    QTimer editing;
+    editing.setInterval(0);
+    QObject::connect(&editing, &QTimer::timeout, [&] {
+        RecordArray<QVBContact>& contacts = list->MyContacts();
+        QVBContact& c = *contacts[static_cast<int>(random() % static_cast<unsigned>(contacts.Count()))];
+        const int at = static_cast<int>(random() % static_cast<unsigned>(contacts.Count()));
+        switch (turns++ % 7) {
+        case 0:
+            c.SetStatus(QStringLiteral("Bounced %1").arg(turns));
+            break;
+        case 1:
+            c.SetFirstName(u"Renamed");
+            c.SetLastName(u"Again");
+            break;
+        case 2:
+            c.SetEMailAddress(QStringLiteral("moved%1@example.org").arg(turns));
+            c.SetAddressBookUID(u"AB-1");
+            break;
+        case 3:
+            c.SetCustomFieldValue(turns % 12, u"field");
+            c.SetDateSubscribed(std::nullopt);
+            break;
+        case 4:
+            contacts.Remove(at);
+            break;
+        case 5: {
+            auto added = QVBContact::Create();
+            added->SetEMailAddress(u"added@example.org");
+            added->SetUniqueID(list->generateNewContactUID());
+            contacts.Insert(at, added);
+            break;
+        }
+        case 6: {
+            QVBContact::Texts texts;
+            texts.EMailAddress = u"replaced@example.org";
+            texts.Status = u"Imported";
+            c.SetTexts(texts);
+            break;
+        }
+        }
+    });
+    editing.start();
+    ASSERT_TRUE(RunUntil([] { return !g::ProgramSettingsWriteBusy(); }));
+    editing.stop();
+    EXPECT_GE(turns, 7) << "the save held the window";
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(Differences(WrittenInFile(), asked), 0);
+
+    const QStringList changed = Written(*list);
+    ASSERT_GT(Differences(changed, asked), 0);
+    ASSERT_TRUE(g::SaveProgramSettings());
+    EXPECT_EQ(Differences(WrittenInFile(), changed), 0);
 }
 
 // The quit saves with SaveProgramSettings, which waits: a background write

@@ -65,7 +65,9 @@ public:
     // A run of status updates (a mailbox check's): PrepareRowLookup gets the
     // rows ready for it, UpdateRowStatusAt updates the row of the contact at
     // position in the working copy (found by uniqueID when that row shows
-    // another contact). Contact list editors only.
+    // another contact). It does not mark the editor modified: the check
+    // keeps its statuses in the stored list too (KeepStatusesInStoredList).
+    // Contact list editors only.
     virtual void PrepareRowLookup() { }
     virtual void UpdateRowStatusAt(int position, int32_t uniqueID, const QString& status)
     {
@@ -80,7 +82,10 @@ public:
     // statuses. Only the statuses go in; the editor's other changes wait for
     // its save. A contact is found at position, or by uniqueID when the
     // stored list has another there; one the stored list lacks is skipped.
-    // PrepareStatusesKept gets that write ready while a check starts.
+    // PrepareStatusesKept gets that write ready while a check starts;
+    // NoStatusesKept lets go of what it made ready when the check ended
+    // with nothing to keep. Since the statuses are kept at once, they do not
+    // mark the editor modified: closing it loses nothing of them.
     // Contact list editors only.
     struct KeptStatus {
         int32_t uniqueID;
@@ -89,6 +94,7 @@ public:
     };
     virtual void KeepStatusesInStoredList(const std::vector<KeptStatus>& statuses) { (void)statuses; }
     virtual void PrepareStatusesKept() { }
+    virtual void NoStatusesKept() { }
     // Writes the working copy back to the stored list (as File > Save);
     // false, with a message shown, when it could not.
     virtual bool SaveList() = 0;
