@@ -119,9 +119,11 @@ std::unique_ptr<Recorder> unpack(
     bool finished = false;
     QObject::connect(&thread, &ZipThread::Finished, [&] { finished = true; });
     QDir().mkpath(dest);
-    thread.Decompress(openArchive(archive), FolderItem(dest), true, recorder.get());
+    // Asked before the worker starts: a small archive could otherwise be
+    // unpacked whole before the request arrives.
     if (abortAtOnce)
         thread.Abort();
+    thread.Decompress(openArchive(archive), FolderItem(dest), true, recorder.get());
     EXPECT_TRUE(RunUntil([&] { return finished; }));
     return recorder;
 }
