@@ -1,5 +1,6 @@
 #include "transfer/ListExportWriter.h"
 
+#include "util/HeldTempFile.h"
 #include "util/TempFiles.h"
 
 #include <QFile>
@@ -298,7 +299,10 @@ bool WriteFile(FolderItem& destination, const QByteArray& bytes, QString* errorM
                 + QStringLiteral("\" to disk.\n\nError Code: ") + label;
         return false;
     };
-    FolderItem temp = NewTempFile(QStringLiteral(".txt"));
+    // Held while it is written: one left by a killed export is removed
+    // later (HeldTempFile::RemoveStale), never one still being written.
+    HeldTempFile held = HeldTempFile::Create();
+    FolderItem temp = held.File();
     if (temp.IsNil())
         return fail(QStringLiteral("No temporary file could be made."));
     {
@@ -321,6 +325,9 @@ bool WriteFile(FolderItem& destination, const QByteArray& bytes, QString* errorM
         if (errorMessage)
             errorMessage->clear();
     }
+    // What an export killed part-way left behind (a copy of a list) goes.
+    held.Release();
+    HeldTempFile::RemoveStale(TempFilesFolder());
     return replaced;
 }
 

@@ -1,6 +1,7 @@
 // The list export writer: CSV read back by python's csv module, delimited
 // text read back by awk, the status filter, fields told apart by their tags,
-// and a write that fails on a full disk without leaving anything behind.
+// a write that fails on a full disk without leaving anything behind, and
+// one killed part-way.
 #include "../support/TestSupport.h"
 #include "transfer/CSVRecordSet.h"
 #include "transfer/ImportRecordArray.h"
@@ -281,6 +282,30 @@ TEST_F(ListExportWriterTest, AFailedWriteOnAFullDiskLeavesNothingBehind)
         EXPECT_EQ(ReadAll(mountPoint + QStringLiteral("/old.csv")), "old content\n");
         EXPECT_TRUE(QDir(tempFolder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no temporary copy stays";
     }
+}
+
+// An export killed part-way (a crash, a kill) leaves the old file whole;
+// the copy of the list it was writing goes at the next export.
+TEST_F(ListExportWriterTest, AKilledExportLeavesTheOldFileAndItsTemporaryGoes)
+{
+    const QString path = Write(QStringLiteral("list.csv"), "old content\n");
+    const QString temporaries = TempFilesFolder().NativePath();
+    const QByteArray big(64 * 1024 * 1024, 'x');
+    const QStringList left = KillSaveMidWrite(
+        [&] {
+            FolderItem file(path);
+            QString error;
+            ListExportWriter::WriteFile(file, big, &error);
+        },
+        temporaries);
+    ASSERT_FALSE(left.isEmpty());
+    const QByteArray now = ReadAll(path);
+    EXPECT_TRUE(now == "old content\n" || now == big) << now.left(20).constData();
+
+    Write(QStringLiteral("list.csv"), "new content\n");
+    EXPECT_EQ(ReadAll(path), "new content\n");
+    EXPECT_TRUE(QDir(temporaries).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(temporaries).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 
 // A one-column list with empty values (one of them last) reads back value

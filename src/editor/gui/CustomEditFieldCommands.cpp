@@ -14,6 +14,7 @@
 #include "ui/shell/MenuCommands.h"
 #include "ui/shell/MenuItem.h"
 #include "ui/shell/menuMain.h"
+#include "util/HeldTempFile.h"
 #include "util/TempFiles.h"
 
 #include <QClipboard>
@@ -243,7 +244,10 @@ bool CustomEditField::Save(FolderItem file, const QString& fileTypeName, const Q
 
     // The new content goes to a temporary file first and then replaces the
     // old file in one step: a failed write leaves the old file as it was.
-    FolderItem temp = NewTempFile();
+    // Held while it is written: one left by a killed save is removed later
+    // (HeldTempFile::RemoveStale), never one still being written.
+    HeldTempFile held = HeldTempFile::Create();
+    FolderItem temp = held.File();
     if (temp.IsNil())
         return false;
     QFile out(temp.NativePath());
