@@ -20,12 +20,12 @@
 
 #include "BenchTiming.h"
 #include "lists/wndContactListEditor.h"
-#include "settings/ProgramSettings.h"
-#include "settings/modGlobals.h"
 #include "model/ContactList.h"
 #include "model/ContactListCleaning.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/TextFieldUndo.h"
 
@@ -213,10 +213,14 @@ void printRuns(const char* what, int n, const Runs& r)
 void SaveGlobalList(int n)
 {
     modGlobals::LoadProgramSettings(); // none yet: the settings are saved from here on
-    ContactListRef list = MakeList(n, 10);
-    list->UniqueID = modGlobals::NextContactListID();
-    modGlobals::GlobalContactLists.push_back(list);
-    auto* editor = new wndContactListEditor(nullptr, list->duplicateMe());
+    {
+        // Held by the global lists alone, as the program holds them: the
+        // save frees it.
+        const ContactListRef list = MakeList(n, 10);
+        list->UniqueID = modGlobals::NextContactListID();
+        modGlobals::GlobalContactLists.push_back(list);
+    }
+    auto* editor = new wndContactListEditor(nullptr, modGlobals::GlobalContactLists.back()->duplicateMe());
     editor->show();
     runUntil([&] { return !editor->IsLoading(); });
     QApplication::setActiveWindow(editor);
@@ -236,10 +240,8 @@ void SaveGlobalList(int n)
         QTest::keyClick(editor->lstContacts(), Qt::Key_S, Qt::ControlModifier);
         pressed = true;
     });
-    const auto stored = [&] {
-        const ContactListRef now = modGlobals::GlobalContactLists.back();
-        return now != list && now->MyContacts()[0]->StatusView() == u"Flagged";
-    };
+    const auto stored
+        = [] { return modGlobals::GlobalContactLists.back()->MyContacts()[0]->StatusView() == u"Flagged"; };
     runUntil([&] { return pressed && stored() && !modGlobals::ProgramSettingsWriteBusy(); });
     QCoreApplication::processEvents(); // the watch's tick after the last event
     const double ms = double(clock.nsecsElapsed()) / 1e6;
