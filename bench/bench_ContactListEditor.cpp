@@ -9,9 +9,12 @@
 // - "Flag Same E-Mails" and "Flag Malformed Addresses" on 100,000 contacts
 //   with 10% duplicates (and on 10,000 and 1,000,000 for their growth),
 //   against a python3 script doing the same with a dict and re: medians of
-//   the same number of runs on both sides.
-// Run: bench_ContactListEditor [contacts [editor|flags]]   (default 100000;
-// the flag sizes are fixed), or
+//   the same number of runs on both sides;
+// - saving a global list in its editor (Ctrl+S, as the user saves): the
+//   longest the event loop waited from the key until the list is stored and
+//   the settings file written (target: 100 ms, at 1,000,000 contacts).
+// Run: bench_ContactListEditor [contacts [editor|flags|save]]   (default
+// 100000; the flag sizes are fixed), or
 //      bench_ContactListEditor contacts same|malformed [runs]
 // to time one flag command alone at one size (a loop for a profiler).
 
@@ -21,6 +24,8 @@
 #include "model/ContactListCleaning.h"
 #include "model/SystemPreferences.h"
 #include "model/XMLFiles.h"
+#include "settings/ProgramSettings.h"
+#include "settings/modGlobals.h"
 #include "ui/controls/ListBoxStriped.h"
 #include "ui/controls/TextFieldUndo.h"
 
@@ -29,6 +34,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <array>
@@ -202,6 +208,52 @@ void printRuns(const char* what, int n, const Runs& r)
         r.Min(), r.Max(), r.ms.size(), r.flagged);
 }
 
+// A global list of n contacts saved in its editor with Ctrl+S, timed from
+// the key until the list is stored and the settings file written.
+void SaveGlobalList(int n)
+{
+    modGlobals::LoadProgramSettings(); // none yet: the settings are saved from here on
+    {
+        // Held by the global lists alone, as the program holds them: the
+        // save frees it.
+        const ContactListRef list = MakeList(n, 10);
+        list->UniqueID = modGlobals::NextContactListID();
+        modGlobals::GlobalContactLists.push_back(list);
+    }
+    auto* editor = new wndContactListEditor(nullptr, modGlobals::GlobalContactLists.back()->duplicateMe());
+    editor->show();
+    runUntil([&] { return !editor->IsLoading(); });
+    QApplication::setActiveWindow(editor);
+    editor->lstContacts()->setFocus();
+    editor->TempContactList->MyContacts()[0]->SetStatus(u"Flagged");
+    editor->SetWindowModifiedVRX(true);
+    QCoreApplication::processEvents();
+
+    // The key is pressed from an event, as the user presses it: the watch
+    // sees how long that event holds the loop.
+    LoopWatch watch;
+    QElapsedTimer clock;
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        watch.reset();
+        clock.start();
+        QTest::keyClick(editor->lstContacts(), Qt::Key_S, Qt::ControlModifier);
+        pressed = true;
+    });
+    const auto stored
+        = [] { return modGlobals::GlobalContactLists.back()->MyContacts()[0]->StatusView() == u"Flagged"; };
+    runUntil([&] { return pressed && stored() && !modGlobals::ProgramSettingsWriteBusy(); });
+    QCoreApplication::processEvents(); // the watch's tick after the last event
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("save a %d-contact global list in its editor (Ctrl+S): stored and written in %.0f ms; the event loop "
+                "waited at most %.1f ms at once (target: 100 ms)%s\n",
+        n, ms, watch.worstMs(), editor->GetWindowModifiedVRX() ? "   STILL MODIFIED" : "");
+    editor->setProperty("doNotSave", true);
+    editor->close();
+    delete editor;
+    modGlobals::GlobalContactLists.clear();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -233,6 +285,10 @@ int main(int argc, char** argv)
             }));
         }
         printRuns(only == "same" ? "Flag Same E-Mails" : "Flag Malformed Addresses", n, r);
+        return 0;
+    }
+    if (only == "save") {
+        SaveGlobalList(n);
         return 0;
     }
     if (only != "flags") {
@@ -347,6 +403,7 @@ int main(int argc, char** argv)
     }
     if (only == "editor")
         return 0;
+    SaveGlobalList(n);
 
     // Flag Same E-Mails and Flag Malformed Addresses: linear, against python.
     constexpr int kRuns = 11;
