@@ -172,34 +172,23 @@ void BuildSaveFree(int n, bool inArena, const QString& path)
 // longest the event loop waited at once.
 void Compact(const ContactListRef& list)
 {
-    QEventLoop loop;
-    QElapsedTimer total;
-    QElapsedTimer sinceTurn;
-    double longest = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
-        sinceTurn.start();
-    });
     int moved = 0;
+    bool finished = false;
     ContactCompaction::Usage usage;
-    QTimer::singleShot(0, [&] {
-        total.start();
-        sinceTurn.start();
-        turn.start();
-        ContactCompaction* thread = ContactCompaction::Start(list, nullptr);
-        QObject::connect(thread, &CooperativeThread::Finished, [&, thread] {
-            moved = thread->Moved();
-            usage = thread->Measured();
-            loop.quit();
-        });
-    });
-    loop.exec();
+    double totalMs = 0;
+    const double longest = LongestWait(
+        [&] {
+            ContactCompaction* thread = ContactCompaction::Start(list, nullptr);
+            QObject::connect(thread, &CooperativeThread::Finished, [&, thread] {
+                moved = thread->Moved();
+                usage = thread->Measured();
+                finished = true;
+            });
+        },
+        [&] { return finished; }, &totalMs);
     std::printf("  compaction: %.1f MB live in %.1f MB held, %d contacts moved in %.0f ms; the window waited at most "
                 "%.1f ms at once (target: 100 ms)\n",
-        double(usage.liveBytes) / (1 << 20), double(usage.heldBytes) / (1 << 20), moved,
-        double(total.nsecsElapsed()) / 1e6, longest);
+        double(usage.liveBytes) / (1 << 20), double(usage.heldBytes) / (1 << 20), moved, totalMs, longest);
 }
 
 void DeleteMost(int n, int keepEvery)
