@@ -1,6 +1,7 @@
 #include "lists/wndVariableListEditor.h"
 
 #include "compose/wndMain.h"
+#include "settings/ProgramSettings.h"
 #include "settings/modGlobals.h"
 #include "ui/base/ListEditorHost.h"
 #include "ui/base/TBVariables.h"
@@ -393,6 +394,9 @@ bool wndVariableListEditor::SaveList()
     }
     if (IsGlobal()) {
         modGlobals::GlobalVariableLists[static_cast<size_t>(pos)] = TempVariableList->duplicateMe();
+        // A saved global list is on disk at once, as a contact list is, not
+        // only at the quit.
+        modGlobals::SaveProgramSettingsInBackground();
     } else {
         wParent->xVariableLists()[static_cast<size_t>(pos)] = TempVariableList->duplicateMe();
         wParent->SetWindowModifiedVRX(true);

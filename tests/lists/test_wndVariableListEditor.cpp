@@ -429,7 +429,10 @@ TEST_F(VariableListEditorTest, EmptyValuesMadeInTheEditorComeBackAfterStoringAnd
                 return openGlobal();
             },
             [&] {
-                ASSERT_TRUE(modGlobals::SaveProgramSettings());
+                // The editor's Save writes the settings file by itself.
+                ASSERT_TRUE(RunUntil(
+                    [] { return ReadAll(ProgramSettingsFile().NativePath()).contains("<variable>blue</variable>"); }));
+                ASSERT_TRUE(modGlobals::FinishProgramSettingsWrites());
                 modGlobals::ResetForTests();
                 modGlobals::LoadProgramSettings();
             },
