@@ -33,7 +33,9 @@ SECTIONS = [
      "contact lists give their twelve custom fields, and its Software Update pane the check for a "
      "newer version. Passwords are kept in the desktop keyring, never in the settings files or "
      "documents; where no keyring can be reached, a password is kept only until you quit, and "
-     "Quillvane tells you so."),
+     "Quillvane tells you so. A password belongs to its server, port and user name: change any "
+     "of them, or choose another account, and the password field is cleared or shows the "
+     "password kept for that account, so that no server is ever sent another's password."),
     ("Making a contact list",
      "Choose Global Lists > New Global List... to make a list that every document can use, or "
      "press + on a document's Mailing Lists page to make a local list of that document. A list "
